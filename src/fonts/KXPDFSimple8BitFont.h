@@ -1,0 +1,60 @@
+#pragma once
+// A simple font: one byte is one character code. The text of a code comes from /ToUnicode, else
+// the /Differences glyph names, else a single-byte character set chosen by /Encoding; its width
+// from /Widths, the standard-font metrics or a substitute standard font.
+
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "fonts/KXPDFFont.h"
+
+class KXPDFSimple8BitFont : public KXPDFFont {
+public:
+    // A /CharProcs entry: a glyph procedure for a stream, the text of a string or a name.
+    using CharProcEntry = std::variant<std::shared_ptr<const KXPDFFontCharProc>, std::string>;
+
+    KXPDFSimple8BitFont();
+    KXPDFSimple8BitFont(const KXPDFSimple8BitFont& other);
+    ~KXPDFSimple8BitFont() override;
+    std::unique_ptr<KXPDFFont> clone() const override;
+
+    bool initWithDictionary(const kx::PDFObject& dict, const std::string& objectKey) override;
+    int getNextChar(const unsigned char* s, int len, std::uint32_t* code, std::uint32_t* u, int uSize, int* uLen,
+                    float* dx, float* dy, float* ox, float* oy) const override;
+    const KXPDFFontCharProc* charProcForKey(const std::string& key) const override;
+    double embFontWidthForCode(std::uint16_t code) const override;
+    double widthOfSpace() const override;
+    double ascent() const override;
+    double descent() const override;
+    kx::Rect fontBBox() const override;
+
+    // Per code 0 to 319, in text space per unit of font size.
+    const std::array<double, 320>& charWidths() const { return charWidths_; }
+    const std::string& fontEncodingName() const { return fontEncodingName_; }
+    // The text of each code named in /Differences; none when /Differences gave nothing.
+    const std::optional<std::map<int, std::u16string>>& differences() const { return differences_; }
+    const std::map<std::string, CharProcEntry>& type3_charProcs() const { return type3_charProcs_; }
+
+protected:
+    void setWidthsWithFontDictionary(const kx::PDFObject& dict) override;
+    void setEncodingWithFontDictionary(const kx::PDFObject& dict);
+    void setEncodingWithEncodingObject(const kx::PDFObject& encoding);
+    void setCharProcsWithCharProcsArray(const kx::PDFObject& charProcs);
+    void setDifferencesWithDifferencesArray(const kx::PDFObject& differences);
+    void updateBankSpaceWidth();
+
+    // The encoding a font without one gets: Windows-1252 for TrueType and Type 1 fonts, the standard
+    // encoding (decoded as ASCII) for compact Type 1 and Type 3 fonts.
+    virtual bool defaultsToWinAnsi() const { return true; }
+    // What one unit of /Widths is in text space: 0.001, or the font matrix's scale for Type 3.
+    virtual double widthScale(const kx::PDFObject& dict) const;
+
+    std::array<double, 320> charWidths_{};
+    std::string fontEncodingName_;
+    std::optional<std::map<int, std::u16string>> differences_;
+    std::map<std::string, CharProcEntry> type3_charProcs_;
+};
