@@ -6,6 +6,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/BitmapContext.h"
+#include "platform/LeftOut.h"
 #include "platform/pdf/PDFDocument.h"
 #include "platform/pdf/PDFSession_p.h"
 
@@ -213,13 +215,16 @@ void releaseTileGuard() {
 // ---- Paths that cost more than any real page ----
 //
 // Filling or stroking a path costs the draw device a step for every row of pixels each edge
-// crosses, and more where edges cross each other: one path of a few hundred thousand segments
-// across the page takes minutes, and stroked, an edge list of gigabytes, however small its file;
-// so do a few dozen such paths of a few thousand segments each. A path that would take the rows of
-// pixels crossed by the edges of the page's paths past the budget of our own drawings
-// (kx::BitmapContext::kMostEdgeRows) is not drawn; a clip path is scan converted once, into the
-// mask that what is painted under it goes through, and one past the budget lets nothing through.
-// The busiest real pages stay far below it.
+// crosses within the page, and more where edges cross each other: one path of a few hundred
+// thousand segments across the page takes minutes, and stroked, an edge list of gigabytes, however
+// small its file; so do a few dozen such paths of a few thousand segments each. The rows crossed by
+// the edges of the page's paths are counted against the budget of a bitmap of the page's size
+// (kx::BitmapContext::edgeRowBudget), which grows with the resolution. A path that would go past it,
+// or past the most one path may take (kx::BitmapContext::kMostPathRows), is drawn simplified to the
+// pixels (kx::PixelPathSimplifier), a stroke in pieces, and cut off where the budget ends. A
+// clip path is scan converted once, into the mask that what is painted under it goes through, and
+// counted once; a rectangle upright on the page is only a box for the device, and costs nothing. A
+// clip past the budget lets nothing through. What is left out is noted (kx::LeftOut).
 
 struct PathGuard {
     void (*fillPath)(fz_context*, fz_device*, const fz_path*, int, fz_matrix, fz_colorspace*, const float*, float,
@@ -230,20 +235,40 @@ struct PathGuard {
     void (*clipStrokePath)(fz_context*, fz_device*, const fz_path*, const fz_stroke_state*, fz_matrix,
                            fz_rect) = nullptr;
     double edgeRows = 0;  // of the paths drawn so far
+    double budget = kx::BitmapContext::kLeastEdgeRows;
+    double width = 0, height = 0;  // of the page's bitmap
 };
 
 thread_local PathGuard tPathGuard;
 
-// The rows a path's edges span in device space; a curve counts as its control polygon.
+double rowsBetween(double y0, double y1) {
+    const double h = tPathGuard.height;
+    return std::fabs(std::clamp(y1, 0.0, h) - std::clamp(y0, 0.0, h));
+}
+
+// The rows a path's edges span in device space within the bitmap; a curve counts as its control
+// polygon. Also whether the path is one rectangle upright in device space.
 struct EdgeRows {
     fz_matrix ctm;
     fz_point current{}, start{};
     double spans = 0, edges = 0;
+    int moves = 0, lines = 0, closes = 0, curves = 0;
+    fz_point corners[5]{};
 
     void to(float x, float y) {
         const fz_point p = fz_transform_point(fz_make_point(x, y), ctm);
-        spans += std::fabs(static_cast<double>(p.y) - current.y);
+        spans += rowsBetween(current.y, p.y);
         current = p;
+    }
+    bool isUprightRect() const {
+        if (moves != 1 || curves != 0 || closes > 1 || (lines != 3 && lines != 4)) return false;
+        if (lines == 4 && !(corners[4].x == corners[0].x && corners[4].y == corners[0].y)) return false;
+        for (int i = 0; i < 4; ++i) {
+            const fz_point a = corners[i], b = corners[(i + 1) % 4], c = corners[(i + 2) % 4];
+            const bool level = a.y == b.y, plumb = a.x == b.x, nextLevel = b.y == c.y, nextPlumb = b.x == c.x;
+            if (!(level && nextPlumb) && !(plumb && nextLevel)) return false;
+        }
+        return true;
     }
 };
 
@@ -252,11 +277,14 @@ EdgeRows& rowsOf(void* arg) { return *static_cast<EdgeRows*>(arg); }
 void rowsMoveTo(fz_context*, void* arg, float x, float y) {
     EdgeRows& r = rowsOf(arg);
     r.current = r.start = fz_transform_point(fz_make_point(x, y), r.ctm);
+    if (r.moves++ == 0) r.corners[0] = r.current;
 }
 
 void rowsLineTo(fz_context*, void* arg, float x, float y) {
-    rowsOf(arg).to(x, y);
-    rowsOf(arg).edges += 1;
+    EdgeRows& r = rowsOf(arg);
+    r.to(x, y);
+    r.edges += 1;
+    if (++r.lines < 5) r.corners[r.lines] = r.current;
 }
 
 void rowsCurveTo(fz_context*, void* arg, float x1, float y1, float x2, float y2, float x3, float y3) {
@@ -265,38 +293,239 @@ void rowsCurveTo(fz_context*, void* arg, float x1, float y1, float x2, float y2,
     r.to(x2, y2);
     r.to(x3, y3);
     r.edges += 1;
+    r.curves += 1;
 }
 
 void rowsClose(fz_context*, void* arg) {
     EdgeRows& r = rowsOf(arg);
-    r.spans += std::fabs(static_cast<double>(r.start.y) - r.current.y);
+    r.spans += rowsBetween(r.start.y, r.current.y);
     r.current = r.start;
     r.edges += 1;
+    r.closes += 1;
 }
 
-// Whether the path, filled (no stroke) or stroked, still fits in the page's budget; it is counted
-// in when it does.
-bool isDrawable(fz_context* ctx, const fz_path* path, const fz_stroke_state* stroke, fz_matrix ctm) {
+EdgeRows edgeRowsOf(fz_context* ctx, const fz_path* path, fz_matrix ctm) {
     const fz_path_walker walker = {rowsMoveTo, rowsLineTo, rowsCurveTo, rowsClose, nullptr, nullptr, nullptr, nullptr};
     EdgeRows rows{ctm};
     fz_walk_path(ctx, path, &walker, &rows);
-    const double total =
-        stroke ? kx::BitmapContext::strokeRows(
-                     rows.spans, rows.edges, std::fabs(static_cast<double>(stroke->linewidth) * fz_matrix_expansion(ctm)))
-               : kx::BitmapContext::fillRows(rows.spans, rows.edges);
-    if (!std::isfinite(total) || total > kx::BitmapContext::kMostEdgeRows - tPathGuard.edgeRows) return false;
-    tPathGuard.edgeRows += total;
+    return rows;
+}
+
+// The width in pixels of a stroke; a negative width for a fill.
+double strokePixels(const fz_stroke_state* stroke, fz_matrix ctm) {
+    return stroke ? std::fabs(static_cast<double>(stroke->linewidth) * fz_matrix_expansion(ctm)) : -1.0;
+}
+
+double costOf(const EdgeRows& rows, double width) {
+    return width >= 0 ? kx::BitmapContext::strokeRows(rows.spans, rows.edges, width)
+                      : kx::BitmapContext::fillRows(rows.spans, rows.edges);
+}
+
+// Whether the cost fits in what is left of the page's budget; it is counted in when it does.
+bool take(double cost) {
+    if (!std::isfinite(cost) || cost > tPathGuard.budget - tPathGuard.edgeRows) return false;
+    tPathGuard.edgeRows += cost;
     return true;
+}
+
+// Whether a path of this cost may be drawn as it is given: within the most one path may take, and
+// within what is left of the page's budget; it is counted in when it may.
+bool takeWhole(double cost) { return cost <= kx::BitmapContext::kMostPathRows && take(cost); }
+
+fz_path* newPathOrNull(fz_context* ctx) {
+    fz_path* path;
+    fz_var(path);
+    path = nullptr;
+    fz_try(ctx) { path = fz_new_path(ctx); }
+    fz_catch(ctx) { path = nullptr; }
+    return path;
+}
+
+// Builds the simplified path in user space (the device points taken back through the inverse of
+// the path's transform). MuPDF's calls are guarded here: an error leaves the path as it stands.
+class UserPathSink : public kx::PixelPathSimplifier::Sink {
+public:
+    // A stroke is made of pieces of `pieceEdges` edges each (none for a fill), stroked one after
+    // another: the scan converter sorts all the edges that cross a row again wherever two of them
+    // cross, and the pieces of a line over thousands of columns each cross a few rows only.
+    UserPathSink(fz_context* ctx, fz_matrix toUser, int pieceEdges)
+        : ctx_(ctx), toUser_(toUser), pieceEdges_(pieceEdges) {}
+    void moveTo(kx::Point p) override {
+        start_ = last_ = before_ = p;
+        split_ = false;
+        if ((paths_.empty() || (pieceEdges_ > 0 && edges_ >= pieceEdges_)) && !newPiece()) return;
+        add(0, p);
+    }
+    void lineTo(kx::Point p) override {
+        if (pieceEdges_ > 0 && edges_ >= pieceEdges_) {
+            // The new piece takes the last edge again, so that the join at its end is drawn.
+            if (!newPiece()) return;
+            split_ = true;
+            add(0, before_);
+            if (!(before_ == last_)) add(1, last_);
+        }
+        add(1, p);
+        before_ = last_;
+        last_ = p;
+        ++edges_;
+    }
+    void close() override {
+        if (split_) add(1, start_);
+        else add(2, {});
+        before_ = last_;
+        last_ = start_;
+        ++edges_;
+    }
+    std::vector<fz_path*> paths_;
+
+private:
+    // A fill is one path; a stroke starts a new piece every pieceEdges edges.
+    bool newPiece() {
+        fz_path* path = newPathOrNull(ctx_);
+        if (!path) return false;
+        paths_.push_back(path);
+        edges_ = 0;
+        return true;
+    }
+    void add(int op, kx::Point p) {
+        if (paths_.empty()) return;
+        fz_path* path = paths_.back();
+        const fz_point u = fz_transform_point(fz_make_point(static_cast<float>(p.x), static_cast<float>(p.y)), toUser_);
+        fz_try(ctx_) {
+            if (op == 0) fz_moveto(ctx_, path, u.x, u.y);
+            else if (op == 1) fz_lineto(ctx_, path, u.x, u.y);
+            else fz_closepath(ctx_, path);
+        }
+        fz_catch(ctx_) {}
+    }
+    fz_context* ctx_;
+    fz_matrix toUser_;
+    int pieceEdges_;
+    int edges_ = 0;
+    bool split_ = false;
+    kx::Point start_{}, last_{}, before_{};
+};
+
+class NullSink : public kx::PixelPathSimplifier::Sink {
+public:
+    void moveTo(kx::Point) override {}
+    void lineTo(kx::Point) override {}
+    void close() override {}
+};
+
+struct SimplifyWalk {
+    fz_matrix ctm;
+    kx::PixelPathSimplifier* simple;
+    kx::Point device(float x, float y) const {
+        const fz_point p = fz_transform_point(fz_make_point(x, y), ctm);
+        return {p.x, p.y};
+    }
+};
+
+SimplifyWalk& walkOf(void* arg) { return *static_cast<SimplifyWalk*>(arg); }
+void simpleMoveTo(fz_context*, void* arg, float x, float y) { walkOf(arg).simple->moveTo(walkOf(arg).device(x, y)); }
+void simpleLineTo(fz_context*, void* arg, float x, float y) { walkOf(arg).simple->lineTo(walkOf(arg).device(x, y)); }
+void simpleCurveTo(fz_context*, void* arg, float x1, float y1, float x2, float y2, float x3, float y3) {
+    SimplifyWalk& w = walkOf(arg);
+    w.simple->curveTo(w.device(x1, y1), w.device(x2, y2), w.device(x3, y3));
+}
+void simpleClose(fz_context*, void* arg) { walkOf(arg).simple->close(); }
+
+// The path simplified to the pixels within what is left of the budget (counted in), as one path for
+// a fill and in pieces for a stroke (`width` of zero or more); none when nothing of it fits. `cut`
+// says whether part of it was left out.
+std::vector<fz_path*> simplifiedPath(fz_context* ctx, const fz_path* path, fz_matrix ctm, double width, bool& cut) {
+    cut = true;
+    const double det = static_cast<double>(ctm.a) * ctm.d - static_cast<double>(ctm.b) * ctm.c;
+    if (!(std::fabs(det) > 1e-12)) return {};
+    const fz_path_walker walker = {simpleMoveTo, simpleLineTo, simpleCurveTo, simpleClose,
+                                   nullptr,      nullptr,      nullptr,       nullptr};
+    // The simplified path's edges first: a path that keeps more than a line through the pixels can
+    // is cut at the most one path may take.
+    NullSink none;
+    kx::PixelPathSimplifier probe(none, tPathGuard.height, width, std::numeric_limits<double>::infinity());
+    SimplifyWalk probeWalk{ctm, &probe};
+    fz_try(ctx) { fz_walk_path(ctx, path, &walker, &probeWalk); }
+    fz_catch(ctx) {}
+    probe.finish();
+    double limit = std::max(0.0, tPathGuard.budget - tPathGuard.edgeRows);
+    if (probe.edges() > kx::BitmapContext::kSimplifiedEdgesPerPixel * (tPathGuard.width + tPathGuard.height))
+        limit = std::min(limit, kx::BitmapContext::kMostPathRows);
+    UserPathSink sink(ctx, fz_invert_matrix(ctm), width >= 0 ? 256 : 0);
+    kx::PixelPathSimplifier simple(sink, tPathGuard.height, width, limit);
+    SimplifyWalk walk{ctm, &simple};
+    fz_try(ctx) { fz_walk_path(ctx, path, &walker, &walk); }
+    fz_catch(ctx) {}
+    simple.finish();
+    EdgeRows rows{ctm};
+    rows.spans = simple.spans();
+    rows.edges = simple.edges();
+    cut = simple.cut();
+    if (!simple.emitted()) {
+        for (fz_path* p : sink.paths_) fz_drop_path(ctx, p);
+        return {};
+    }
+    tPathGuard.edgeRows += costOf(rows, width);
+    return std::move(sink.paths_);
+}
+
+// Draws each held path with `draw`, and drops them all, also when the renderer throws.
+template <typename Draw>
+void drawHeld(fz_context* ctx, fz_path** held, size_t count, Draw& draw) {
+    size_t i;
+    fz_var(i);
+    i = 0;
+    fz_try(ctx) {
+        for (; i < count; ++i) draw(held[i]);
+    }
+    fz_always(ctx) {
+        for (size_t k = 0; k < count; ++k) fz_drop_path(ctx, held[k]);
+        delete[] held;
+    }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
+// Draws the pieces with `draw`; plain code between the renderer's error handling: the pieces are
+// held in a plain array while they are drawn.
+template <typename Draw>
+void drawPieces(fz_context* ctx, std::vector<fz_path*>&& pieces, bool cut, Draw draw) {
+    if (pieces.empty()) {
+        kx::LeftOut::note("paths past the drawing budget of a picture");
+        return;
+    }
+    if (cut) kx::LeftOut::note("parts of paths past the drawing budget of a picture");
+    fz_path** held = new fz_path*[pieces.size()];
+    const size_t count = pieces.size();
+    std::copy(pieces.begin(), pieces.end(), held);
+    std::vector<fz_path*>().swap(pieces);
+    drawHeld(ctx, held, count, draw);
 }
 
 void guardedFillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd, fz_matrix ctm,
                      fz_colorspace* space, const float* color, float alpha, fz_color_params params) {
-    if (isDrawable(ctx, path, nullptr, ctm)) tPathGuard.fillPath(ctx, dev, path, evenOdd, ctm, space, color, alpha, params);
+    if (takeWhole(costOf(edgeRowsOf(ctx, path, ctm), -1))) {
+        tPathGuard.fillPath(ctx, dev, path, evenOdd, ctm, space, color, alpha, params);
+        return;
+    }
+    bool cut = true;
+    std::vector<fz_path*> pieces = simplifiedPath(ctx, path, ctm, -1, cut);
+    drawPieces(ctx, std::move(pieces), cut, [&](fz_path* piece) {
+        tPathGuard.fillPath(ctx, dev, piece, evenOdd, ctm, space, color, alpha, params);
+    });
 }
 
 void guardedStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke,
                        fz_matrix ctm, fz_colorspace* space, const float* color, float alpha, fz_color_params params) {
-    if (isDrawable(ctx, path, stroke, ctm)) tPathGuard.strokePath(ctx, dev, path, stroke, ctm, space, color, alpha, params);
+    const double width = strokePixels(stroke, ctm);
+    if (takeWhole(costOf(edgeRowsOf(ctx, path, ctm), width))) {
+        tPathGuard.strokePath(ctx, dev, path, stroke, ctm, space, color, alpha, params);
+        return;
+    }
+    bool cut = true;
+    std::vector<fz_path*> pieces = simplifiedPath(ctx, path, ctm, width, cut);
+    drawPieces(ctx, std::move(pieces), cut, [&](fz_path* piece) {
+        tPathGuard.strokePath(ctx, dev, piece, stroke, ctm, space, color, alpha, params);
+    });
 }
 
 // Clips to nothing: an empty path, so that the clip is still pushed and popped in turn.
@@ -307,20 +536,33 @@ void clipToNothing(fz_context* ctx, fz_device* dev, fz_matrix ctm, fz_rect sciss
     fz_catch(ctx) { fz_rethrow(ctx); }
 }
 
+// Whether a clip path may be drawn: an upright rectangle always, free; another path when its rows
+// fit, counted once.
+bool isClipDrawable(fz_context* ctx, const fz_path* path, const fz_stroke_state* stroke, fz_matrix ctm) {
+    const EdgeRows rows = edgeRowsOf(ctx, path, ctm);
+    if (!stroke && rows.isUprightRect()) return true;
+    if (take(costOf(rows, strokePixels(stroke, ctm)))) return true;
+    kx::LeftOut::note("clips past the drawing budget of a picture");
+    return false;
+}
+
 void guardedClipPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd, fz_matrix ctm,
                      fz_rect scissor) {
-    if (isDrawable(ctx, path, nullptr, ctm)) tPathGuard.clipPath(ctx, dev, path, evenOdd, ctm, scissor);
+    if (isClipDrawable(ctx, path, nullptr, ctm)) tPathGuard.clipPath(ctx, dev, path, evenOdd, ctm, scissor);
     else clipToNothing(ctx, dev, ctm, scissor);
 }
 
 void guardedClipStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke,
                            fz_matrix ctm, fz_rect scissor) {
-    if (isDrawable(ctx, path, stroke, ctm)) tPathGuard.clipStrokePath(ctx, dev, path, stroke, ctm, scissor);
+    if (isClipDrawable(ctx, path, stroke, ctm)) tPathGuard.clipStrokePath(ctx, dev, path, stroke, ctm, scissor);
     else clipToNothing(ctx, dev, ctm, scissor);
 }
 
 // Wraps the device's path painting and clipping for one drawing on this thread.
-void guardPaths(fz_device* device) {
+void guardPaths(fz_device* device, int width, int height) {
+    tPathGuard.budget = kx::BitmapContext::edgeRowBudget(width, height);
+    tPathGuard.width = width;
+    tPathGuard.height = height;
     tPathGuard.fillPath = device->fill_path;
     tPathGuard.strokePath = device->stroke_path;
     tPathGuard.clipPath = device->clip_path;
@@ -362,7 +604,7 @@ bool drawPage(fz_context* ctx, pdf_document* doc, int index, fz_matrix userToDev
         fz_matrix ctm = fz_concat(fz_invert_matrix(pageTransform), userToDevice);
         device = fz_new_draw_device(ctx, fz_identity, pixmap);
         guardTiles(device);
-        guardPaths(device);
+        guardPaths(device, fz_pixmap_width(ctx, pixmap), fz_pixmap_height(ctx, pixmap));
         pdf_run_page(ctx, page, device, ctm, cookiePointer);
         fz_close_device(ctx, device);
         ok = true;
