@@ -1119,7 +1119,6 @@ void joinRaisedAndLoweredRuns(std::vector<std::vector<FlowRunText*>>& lines) {
         size_t line;             // the line it is on now
         size_t first;            // where its own runs start on that line (they follow each other)
         size_t own;              // how many runs of its own
-        std::vector<FlowRunText*> taken;  // the runs of the clusters that joined it, as they came
         size_t size;             // runs of its own when it was cut, then with those it took
         double height;           // of its tallest run
         size_t parent;           // the cluster it joined; itself while it has joined none
@@ -1138,7 +1137,7 @@ void joinRaisedAndLoweredRuns(std::vector<std::vector<FlowRunText*>>& lines) {
             const bool opens = k == 0 || !placed(run) || !placed(lines[i][k - 1]) ||
                                leftOf(run) - rightOf(lines[i][k - 1]) >
                                    0.5 * std::max(heightOf(run), heightOf(lines[i][k - 1]));
-            if (opens) clusters.push_back(Cluster{i, k, 0, {}, 0, 0.0, clusters.size()});
+            if (opens) clusters.push_back(Cluster{i, k, 0, 0, 0.0, clusters.size()});
             Cluster& c = clusters.back();
             ++c.own;
             ++c.size;
@@ -1230,31 +1229,71 @@ void joinRaisedAndLoweredRuns(std::vector<std::vector<FlowRunText*>>& lines) {
         const double shift = bottomOf(touched) - bottomOf(*ownBegin);
         for (auto run = ownBegin; run != ownEnd; ++run) moveDown(*run, shift);
         Cluster& t = clusters[target];
-        t.taken.insert(t.taken.end(), ownBegin, ownEnd);
         t.size += c.size;
         t.joined = true;
         c.parent = target;
         gained[t.line] = true;
     }
 
-    // The lines again, each with the clusters that are on it now, left to right.
+    // The lines again, each with the runs of its own that stayed: they are in order (left to right,
+    // as they came).
     std::vector<std::vector<FlowRunText*>> joined(lines.size());
     for (size_t i = 0; i < clusters.size(); ++i) {
         if (clusters[i].parent != i) continue;
-        std::vector<FlowRunText*>& line = joined[clusters[i].line];
         const auto [ownBegin, ownEnd] = ownRuns(clusters[i]);
-        line.insert(line.end(), ownBegin, ownEnd);
-        line.insert(line.end(), clusters[i].taken.begin(), clusters[i].taken.end());
+        joined[clusters[i].line].insert(joined[clusters[i].line].end(), ownBegin, ownEnd);
     }
-    // A line that took no cluster keeps its runs in their order (left to right, as they came), less
-    // those that left: it is in order already.
+    // Each cluster that joined a line goes in its place from the left, whole, but never inside a
+    // word: a footnote mark set back over the last letter of its word (or a mark over a word's
+    // middle) would otherwise cut the word in two. Where its place falls between two visible runs
+    // that touch (less than 1.0 apart, as the runs of a line part), it goes to the nearer end of
+    // their word: after it when its middle lies right of the word's middle, else before it.
+    auto before = [&](const FlowRunText* a, const FlowRunText* b) {
+        const double ka = leftKey(a), kb = leftKey(b);
+        return ka < kb || (ka == kb && ordinal(a) < ordinal(b));
+    };
+    auto touch = [&](const FlowRunText* a, const FlowRunText* b) {
+        return !isBlankRun(a) && !isBlankRun(b) && std::fabs(leftOf(b) - rightOf(a)) < 1.0;
+    };
+    struct Joining {
+        size_t at;  // the number of the line's own runs in front of it
+        FlowRunText* const* begin;
+        FlowRunText* const* end;
+    };
+    std::vector<std::vector<Joining>> joinings(lines.size());
+    for (size_t i = 0; i < clusters.size(); ++i) {
+        if (clusters[i].parent == i) continue;
+        const std::vector<FlowRunText*>& base = joined[clusters[root(i)].line];
+        const auto [ownBegin, ownEnd] = ownRuns(clusters[i]);
+        double left = std::numeric_limits<double>::infinity(), right = -left;
+        for (auto run = ownBegin; run != ownEnd; ++run) {
+            left = std::min(left, leftOf(*run));
+            right = std::max(right, rightOf(*run));
+        }
+        size_t at = static_cast<size_t>(std::lower_bound(base.begin(), base.end(), *ownBegin, before) - base.begin());
+        if (at > 0 && at < base.size() && touch(base[at - 1], base[at])) {
+            size_t first = at - 1, last = at;
+            while (first > 0 && touch(base[first - 1], base[first])) --first;
+            while (last + 1 < base.size() && touch(base[last], base[last + 1])) ++last;
+            const double wordMiddle = (leftOf(base[first]) + rightOf(base[last])) / 2.0;
+            at = (left + right) / 2.0 >= wordMiddle ? last + 1 : first;
+        }
+        joinings[clusters[root(i)].line].push_back({at, &*ownBegin, &*ownBegin + clusters[i].own});
+    }
     for (size_t i = 0; i < joined.size(); ++i) {
         if (!gained[i]) continue;
-        std::vector<FlowRunText*>& line = joined[i];
-        std::stable_sort(line.begin(), line.end(), [&](const FlowRunText* a, const FlowRunText* b) {
-            const double ka = leftKey(a), kb = leftKey(b);
-            return ka < kb || (ka == kb && ordinal(a) < ordinal(b));
+        std::vector<Joining>& joining = joinings[i];
+        std::stable_sort(joining.begin(), joining.end(), [&](const Joining& a, const Joining& b) {
+            return a.at < b.at || (a.at == b.at && before(*a.begin, *b.begin));
         });
+        const std::vector<FlowRunText*> base = std::move(joined[i]);
+        std::vector<FlowRunText*>& line = joined[i];
+        line.clear();
+        auto next = joining.begin();
+        for (size_t k = 0; k <= base.size(); ++k) {
+            for (; next != joining.end() && next->at == k; ++next) line.insert(line.end(), next->begin, next->end);
+            if (k < base.size()) line.push_back(base[k]);
+        }
     }
     joined.erase(std::remove_if(joined.begin(), joined.end(), [](const std::vector<FlowRunText*>& l) { return l.empty(); }),
                  joined.end());
