@@ -1246,8 +1246,8 @@ void joinRaisedAndLoweredRuns(std::vector<std::vector<FlowRunText*>>& lines) {
     // Each cluster that joined a line goes in its place from the left, whole, but never inside a
     // word: a footnote mark set back over the last letter of its word (or a mark over a word's
     // middle) would otherwise cut the word in two. Where its place falls between two visible runs
-    // that touch (less than 1.0 apart, as the runs of a line part), it goes to the nearer end of
-    // their word: after it when its middle lies right of the word's middle, else before it.
+    // that touch (less than 1.0 apart, as the runs of a line part), it goes after their word: it
+    // starts right of the word's start, and the line's parts are read by where they start.
     auto before = [&](const FlowRunText* a, const FlowRunText* b) {
         const double ka = leftKey(a), kb = leftKey(b);
         return ka < kb || (ka == kb && ordinal(a) < ordinal(b));
@@ -1264,19 +1264,10 @@ void joinRaisedAndLoweredRuns(std::vector<std::vector<FlowRunText*>>& lines) {
     for (size_t i = 0; i < clusters.size(); ++i) {
         if (clusters[i].parent == i) continue;
         const std::vector<FlowRunText*>& base = joined[clusters[root(i)].line];
-        const auto [ownBegin, ownEnd] = ownRuns(clusters[i]);
-        double left = std::numeric_limits<double>::infinity(), right = -left;
-        for (auto run = ownBegin; run != ownEnd; ++run) {
-            left = std::min(left, leftOf(*run));
-            right = std::max(right, rightOf(*run));
-        }
+        const auto ownBegin = ownRuns(clusters[i]).first;
         size_t at = static_cast<size_t>(std::lower_bound(base.begin(), base.end(), *ownBegin, before) - base.begin());
         if (at > 0 && at < base.size() && touch(base[at - 1], base[at])) {
-            size_t first = at - 1, last = at;
-            while (first > 0 && touch(base[first - 1], base[first])) --first;
-            while (last + 1 < base.size() && touch(base[last], base[last + 1])) ++last;
-            const double wordMiddle = (leftOf(base[first]) + rightOf(base[last])) / 2.0;
-            at = (left + right) / 2.0 >= wordMiddle ? last + 1 : first;
+            while (at < base.size() && touch(base[at - 1], base[at])) ++at;
         }
         joinings[clusters[root(i)].line].push_back({at, &*ownBegin, &*ownBegin + clusters[i].own});
     }
