@@ -91,6 +91,14 @@ double lineHeight(const LineSect& line) {
 double leftKey(const FlowRunText* run) { return key(std::round(run->ctmInfo().bottomLeft.x * 100.0)); }
 double leftKey(const LinePart& part) { return key(std::round(_leftXOfLinePartArray(part) * 100.0)); }
 
+bool isBlankRun(const FlowRunText* run) {
+    const std::u16string& text = run->runText();
+    auto blank = [](char16_t c) { return c == u' ' || c == 0xA0 || c == u'\t' || c == 0x3000; };
+    // Most runs are one visible character: the first unit tells.
+    if (text.empty() || !blank(text[0])) return false;
+    return std::all_of(text.begin(), text.end(), blank);
+}
+
 // The horizontal extent of a column, and whether it is running text: two lines (parts whose
 // bottoms lie less than 1.0 apart) or more, most of them wider than ten times their height.
 struct Extent {
@@ -262,25 +270,32 @@ std::vector<RunLine> linesOf(const std::vector<FlowRunText*>& sorted) {
 }
 
 void sortLinesLeftToRight(std::vector<RunLine>& lines) {
+    // A blank shown right before a visible run that starts over it, less than a blank's width
+    // before it, is a word boundary that the next word is drawn over from a little further left
+    // (over the end of the word before): it stays in front of that word. By its own left edge it
+    // would go behind the word's first letter, which would then end the word before.
+    auto boundaryKey = [](const FlowRunText* blank, const FlowRunText* next) {
+        const double left = blank->ctmInfo().bottomLeft.x, width = blank->textWidth();
+        const double nextLeft = next->ctmInfo().bottomLeft.x;
+        if (next->pdfScanIndex() != blank->pdfScanIndex() + 1 || isBlankRun(next) || !(nextLeft < left) ||
+            !(left - nextLeft < width) || !(nextLeft + next->textWidth() > left))
+            return leftKey(blank);
+        return leftKey(next) - 0.5;  // keys are hundredths of a point: just in front of it
+    };
     // Each run's key is worked out once, not twice a comparison.
     std::vector<std::pair<double, FlowRunText*>> keyed;
     for (RunLine& line : lines) {
         keyed.clear();
-        for (FlowRunText* run : line) keyed.emplace_back(leftKey(run), run);
+        for (size_t i = 0; i < line.size(); ++i) {
+            FlowRunText* run = line[i];
+            keyed.emplace_back(i + 1 < line.size() && isBlankRun(run) ? boundaryKey(run, line[i + 1]) : leftKey(run), run);
+        }
         sortMostlyOrdered(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (size_t i = 0; i < line.size(); ++i) line[i] = keyed[i].second;
     }
 }
 
 namespace {
-
-bool isBlankRun(const FlowRunText* run) {
-    const std::u16string& text = run->runText();
-    auto blank = [](char16_t c) { return c == u' ' || c == 0xA0 || c == u'\t' || c == 0x3000; };
-    // Most runs are one visible character: the first unit tells.
-    if (text.empty() || !blank(text[0])) return false;
-    return std::all_of(text.begin(), text.end(), blank);
-}
 
 // Whether a blank lies over a visible run without being shown next to it: it overlaps the run by
 // more than a quarter of its own width, and the two were not shown one right after the other (a

@@ -714,6 +714,9 @@ TEST(FlowExporter, PaddingAndClippedGlyphsNeverSplitVisibleText) {
         // A writer that marks a word boundary with a blank and draws the next word over it.
         {"a blank overprinted by the next word",
          "BT /F1 12 Tf 72 605 Td [(word ) 278 (next)] TJ ET", "word|next"},
+        // ... which starts a little before the blank, over the end of the word before it.
+        {"a blank overprinted by the next word from a little before it",
+         "BT /F1 12 Tf 72 605 Td [(word ) 350 (next)] TJ ET", "word|next"},
     };
     for (const Case& c : cases) {
         kx::test::PDFBuilder pdf;
