@@ -1259,10 +1259,12 @@ void joinRaisedAndLoweredRuns(std::vector<std::vector<FlowRunText*>>& lines) {
         joined[clusters[i].line].insert(joined[clusters[i].line].end(), ownBegin, ownEnd);
     }
     // Each cluster that joined a line goes in its place from the left, whole, but never inside a
-    // word: a footnote mark set back over the last letter of its word (or a mark over a word's
-    // middle) would otherwise cut the word in two. Where its place falls between two visible runs
-    // that touch (less than 1.0 apart, as the runs of a line part), it goes after their word: it
-    // starts right of the word's start, and the line's parts are read by where they start.
+    // word it was not shown inside of: a footnote mark set back over the last letter of its word
+    // (or over a word's middle) would otherwise cut the word in two. Where its place falls between
+    // two visible runs that touch (less than 1.0 apart, as the runs of a line part) and it was not
+    // shown between them (as the raised letter of a logo is, which the next letter follows), it
+    // goes after their word: it starts right of the word's start, and the line's parts are read by
+    // where they start.
     auto before = [&](const FlowRunText* a, const FlowRunText* b) {
         const double ka = leftKey(a), kb = leftKey(b);
         return ka < kb || (ka == kb && ordinal(a) < ordinal(b));
@@ -1282,7 +1284,9 @@ void joinRaisedAndLoweredRuns(std::vector<std::vector<FlowRunText*>>& lines) {
         const auto ownBegin = ownRuns(clusters[i]).first;
         size_t at = static_cast<size_t>(std::lower_bound(base.begin(), base.end(), *ownBegin, before) - base.begin());
         if (at > 0 && at < base.size() && touch(base[at - 1], base[at])) {
-            while (at < base.size() && touch(base[at - 1], base[at])) ++at;
+            const std::uint64_t shown = (*ownBegin)->pdfScanIndex();
+            if (!(base[at - 1]->pdfScanIndex() < shown && shown < base[at]->pdfScanIndex()))
+                while (at < base.size() && touch(base[at - 1], base[at])) ++at;
         }
         joinings[clusters[root(i)].line].push_back({at, &*ownBegin, &*ownBegin + clusters[i].own});
     }

@@ -340,7 +340,8 @@ TEST(FlowExporter, RaisedAndLoweredTextIsReadInItsPlaceOnTheLine) {
 }
 
 // A mark raised over a word (a footnote mark set back over the word's last letter, as some writers
-// place them) joins the word's line after the word, never between two of its letters. The
+// place them) joins the word's line after the word, never between two of its letters it was not
+// shown between. The
 // letters are shown one by one, as such writers show them. Helvetica 12: w 72-80.664, o to 87.336,
 // r to 91.332, d to 98.004; a 7-point mark is 3.892 wide.
 TEST(FlowExporter, RaisedMarksNeverCutTheWordTheyAreSetOver) {
@@ -357,6 +358,13 @@ TEST(FlowExporter, RaisedMarksNeverCutTheWordTheyAreSetOver) {
         {"a mark over the first letter", letters("BT /F1 7 Tf 73 704.5 Td (4) Tj ET\n"), "word4|next"},
         {"two marks over the last letters", letters("BT /F1 7 Tf 88 704.5 Td (45) Tj ET\n"), "word45|next"},
         {"a mark after the word", letters("BT /F1 7 Tf 98.004 704.5 Td (4) Tj ET\n"), "word4|next"},
+        // A logo's raised letter is shown between the two letters it stands between, the second
+        // set to follow it (L 72-78.672, A 75-80.67, T from 78.97, touching L): it stays there.
+        {"a logo whose raised letter stands between two touching letters",
+         "BT /F1 12 Tf 72 700 Td (L) Tj ET BT /F1 8.5 Tf 75 702.4 Td (A) Tj ET\n"
+         "BT /F1 12 Tf 78.97 700 Td (T) Tj ET BT /F1 12 Tf 84.8 697.4 Td (E) Tj ET\n"
+         "BT /F1 12 Tf 91.3 700 Td (X) Tj ET BT /F1 12 Tf 110 700 Td (next) Tj ET\n",
+         "LATEX|next"},
     };
     for (const Case& c : cases) {
         const std::string bytes = flowtest::onePage(c.content);
