@@ -288,7 +288,8 @@ void sortLinesLeftToRight(std::vector<RunLine>& lines) {
         keyed.clear();
         for (size_t i = 0; i < line.size(); ++i) {
             FlowRunText* run = line[i];
-            keyed.emplace_back(i + 1 < line.size() && isBlankRun(run) ? boundaryKey(run, line[i + 1]) : leftKey(run), run);
+            const bool boundary = i + 1 < line.size() && isBlankRun(run);
+            keyed.emplace_back(boundary ? boundaryKey(run, line[i + 1]) : leftKey(run), run);
         }
         sortMostlyOrdered(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (size_t i = 0; i < line.size(); ++i) line[i] = keyed[i].second;

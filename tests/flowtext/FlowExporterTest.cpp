@@ -340,10 +340,9 @@ TEST(FlowExporter, RaisedAndLoweredTextIsReadInItsPlaceOnTheLine) {
 }
 
 // A mark raised over a word (a footnote mark set back over the word's last letter, as some writers
-// place them) joins the word's line after the word, never between two of its letters it was not
-// shown between. The
-// letters are shown one by one, as such writers show them. Helvetica 12: w 72-80.664, o to 87.336,
-// r to 91.332, d to 98.004; a 7-point mark is 3.892 wide.
+// place them) joins the word's line after the word, never between two of its letters that it was
+// not shown between. The letters are shown one by one, as such writers show them. Helvetica 12:
+// w 72-80.664, o to 87.336, r to 91.332, d to 98.004; a 7-point mark is 3.892 wide.
 TEST(FlowExporter, RaisedMarksNeverCutTheWordTheyAreSetOver) {
     auto letters = [](const std::string& mark) {
         return "BT /F1 12 Tf 72 700 Td (w) Tj 8.664 0 Td (o) Tj 6.672 0 Td (r) Tj 3.996 0 Td (d) Tj ET\n" + mark +
@@ -354,7 +353,8 @@ TEST(FlowExporter, RaisedMarksNeverCutTheWordTheyAreSetOver) {
         std::string content;
         const char* words;
     } cases[] = {
-        {"a mark starting over the next to last letter", letters("BT /F1 7 Tf 90.5 704.5 Td (4) Tj ET\n"), "word4|next"},
+        {"a mark starting over the next to last letter", letters("BT /F1 7 Tf 90.5 704.5 Td (4) Tj ET\n"),
+         "word4|next"},
         {"a mark over the first letter", letters("BT /F1 7 Tf 73 704.5 Td (4) Tj ET\n"), "word4|next"},
         {"two marks over the last letters", letters("BT /F1 7 Tf 88 704.5 Td (45) Tj ET\n"), "word45|next"},
         {"a mark after the word", letters("BT /F1 7 Tf 98.004 704.5 Td (4) Tj ET\n"), "word4|next"},
@@ -369,7 +369,8 @@ TEST(FlowExporter, RaisedMarksNeverCutTheWordTheyAreSetOver) {
     for (const Case& c : cases) {
         const std::string bytes = flowtest::onePage(c.content);
         for (flowtest::Format f : flowtest::kAllFormats)
-            EXPECT_EQ(flowtest::joined(flowtest::wordsIn(f, bytes)), c.words) << c.name << " as " << flowtest::nameOf(f);
+            EXPECT_EQ(flowtest::joined(flowtest::wordsIn(f, bytes)), c.words)
+                << c.name << " as " << flowtest::nameOf(f);
     }
 }
 
