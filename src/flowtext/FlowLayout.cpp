@@ -282,18 +282,31 @@ bool isBlankRun(const FlowRunText* run) {
     return std::all_of(text.begin(), text.end(), blank);
 }
 
+// Whether a blank overlaps a visible run by more than a quarter of its own width.
+bool overlapsVisibleRun(const FlowRunText* blank, const FlowRunText* visible) {
+    const double bl = blank->ctmInfo().bottomLeft.x, br = bl + blank->textWidth();
+    const double vl = visible->ctmInfo().bottomLeft.x, vr = vl + visible->textWidth();
+    const double overlap = std::min(br, vr) - std::max(bl, vl);
+    return overlap > 0.25 * blank->textWidth() && overlap > 0;
+}
+// Whether two runs were shown one right after the other.
+bool shownInTurn(const FlowRunText* a, const FlowRunText* b) {
+    const std::uint64_t i = a->pdfScanIndex(), k = b->pdfScanIndex();
+    return i + 1 == k || k + 1 == i;
+}
 // Whether a blank lies over a visible run without being shown next to it: it overlaps the run by
 // more than a quarter of its own width, and the two were not shown one right after the other (a
 // writer that marks a word boundary with a blank and then draws the next word over it shows them
 // in turn).
 bool liesOverVisibleRun(const FlowRunText* blank, const FlowRunText* visible) {
-    if (!visible) return false;
-    const double bl = blank->ctmInfo().bottomLeft.x, br = bl + blank->textWidth();
-    const double vl = visible->ctmInfo().bottomLeft.x, vr = vl + visible->textWidth();
-    const double overlap = std::min(br, vr) - std::max(bl, vl);
-    if (!(overlap > 0.25 * blank->textWidth()) || !(overlap > 0)) return false;
-    const std::uint64_t b = blank->pdfScanIndex(), v = visible->pdfScanIndex();
-    return b + 1 != v && v + 1 != b;
+    return visible && overlapsVisibleRun(blank, visible) && !shownInTurn(blank, visible);
+}
+// Whether a blank is the word space on one side of a word: shown right after the word's last
+// character (or right before its first) and standing beside it, not over it. It parts that word
+// from the next one even where the writer sets the next word so close that it is drawn over the
+// blank's far end, and even where other blanks lie over the letters around it.
+bool isWordSpaceBeside(const FlowRunText* blank, const FlowRunText* visible) {
+    return visible && shownInTurn(blank, visible) && !overlapsVisibleRun(blank, visible);
 }
 
 }  // namespace
@@ -318,7 +331,8 @@ void dropBlanksOverVisibleText(std::vector<RunLine>& lines) {
             FlowRunText* run = line[i];
             if (!blank[i]) {
                 before = run;
-            } else if (liesOverVisibleRun(run, before) || liesOverVisibleRun(run, nextVisible[i])) {
+            } else if (!isWordSpaceBeside(run, before) && !isWordSpaceBeside(run, nextVisible[i]) &&
+                       (liesOverVisibleRun(run, before) || liesOverVisibleRun(run, nextVisible[i]))) {
                 continue;
             }
             line[kept++] = run;
@@ -1575,6 +1589,9 @@ std::vector<std::unique_ptr<FlowParagraph>> buildParagraphs(const std::vector<st
     sortLinesLeftToRight(lines);
     dropBlanksOverVisibleText(lines);
     joinRaisedAndLoweredRuns(lines);
+    // Blanks that came with a cluster from a line just above or below (that line's word spaces, or
+    // the blanks of a line of nothing else) may fall among the letters of the line they joined.
+    dropBlanksOverVisibleText(lines);
     for (RunLine& line : lines) placeAccentsOnTheirLetters(line);
     if (textMargin) textMargin->left = leftmostStart(lines);
     std::vector<LineSect> lineSects = linePartsOf(lines);
