@@ -724,6 +724,9 @@ TEST(FlowExporter, WordSpacesPartTheWordsOfTheirOwnLine) {
          "DE|LIRE|ATTENTIVEMENT|LA"},
         {"the same without the blanks drawn back", "BT /F1 12 Tf 72 600 Td [(DE LIRE ) 211 (ATTENTIVEMENT LA)] TJ ET",
          "DE|LIRE|ATTENTIVEMENT|LA"},
+        // A blank shown right after a number but drawn back over its first digit is no word space.
+        {"a blank after a number drawn over its first digit",
+         "BT /F1 9 Tf 31 600 Td (24) Tj ET BT /F1 9 Tf 31 599.1 Td ( ) Tj ET", "24"},
     };
     for (const Case& c : cases) {
         const std::string bytes = flowtest::onePage(c.content);
