@@ -317,10 +317,6 @@ bool isWordSpaceBefore(const FlowRunText* blank, const FlowRunText* visible) {
     return std::fabs(visible->ctmInfo().bottomLeft.x - end) <= 0.25 * blank->textWidth();
 }
 
-}  // namespace
-
-namespace {
-
 // Leaves out of a line the blanks that lie over its visible characters (see the header), of those
 // for which `mayGo` holds.
 template <class MayGo>
@@ -1280,8 +1276,6 @@ void joinRaisedAndLoweredRuns(std::vector<std::vector<FlowRunText*>>& lines) {
         line.insert(line.end(), ownBegin, ownEnd);
         line.insert(line.end(), clusters[i].taken.begin(), clusters[i].taken.end());
     }
-    // A line that took no cluster keeps its runs in their order (left to right, as they came), less
-    // those that left: it is in order already.
     // A cluster of blanks only (the word spaces of a line just above or below whose letters lie
     // elsewhere, or a line of nothing but blanks) may fall among the letters of the line it joined:
     // those of its blanks that lie over the line's letters are no part of the line, and would cut
@@ -1292,6 +1286,8 @@ void joinRaisedAndLoweredRuns(std::vector<std::vector<FlowRunText*>>& lines) {
         const Cluster& c = clusters[clusterOf(run)];
         return !c.shows && c.parent != clusterOf(run);
     };
+    // A line that took no cluster keeps its runs in their order (left to right, as they came), less
+    // those that left: it is in order already.
     for (size_t i = 0; i < joined.size(); ++i) {
         if (!gained[i]) continue;
         std::vector<FlowRunText*>& line = joined[i];
