@@ -282,24 +282,24 @@ bool isBlankRun(const FlowRunText* run) {
     return std::all_of(text.begin(), text.end(), blank);
 }
 
-// Whether a blank overlaps a visible run by more than a quarter of its own width.
-bool overlapsVisibleRun(const FlowRunText* blank, const FlowRunText* visible) {
-    const double bl = blank->ctmInfo().bottomLeft.x, br = bl + blank->textWidth();
-    const double vl = visible->ctmInfo().bottomLeft.x, vr = vl + visible->textWidth();
-    const double overlap = std::min(br, vr) - std::max(bl, vl);
-    return overlap > 0.25 * blank->textWidth() && overlap > 0;
-}
-// Whether two runs were shown one right after the other.
-bool shownInTurn(const FlowRunText* a, const FlowRunText* b) {
-    const std::uint64_t i = a->pdfScanIndex(), k = b->pdfScanIndex();
-    return i + 1 == k || k + 1 == i;
-}
 // Whether a blank lies over a visible run without being shown next to it: it overlaps the run by
 // more than a quarter of its own width, and the two were not shown one right after the other (a
 // writer that marks a word boundary with a blank and then draws the next word over it shows them
 // in turn).
 bool liesOverVisibleRun(const FlowRunText* blank, const FlowRunText* visible) {
-    return visible && overlapsVisibleRun(blank, visible) && !shownInTurn(blank, visible);
+    if (!visible) return false;
+    const double bl = blank->ctmInfo().bottomLeft.x, br = bl + blank->textWidth();
+    const double vl = visible->ctmInfo().bottomLeft.x, vr = vl + visible->textWidth();
+    const double overlap = std::min(br, vr) - std::max(bl, vl);
+    if (!(overlap > 0.25 * blank->textWidth()) || !(overlap > 0)) return false;
+    const std::uint64_t b = blank->pdfScanIndex(), v = visible->pdfScanIndex();
+    return b + 1 != v && v + 1 != b;
+}
+
+// Whether two runs were shown one right after the other.
+bool shownInTurn(const FlowRunText* a, const FlowRunText* b) {
+    const std::uint64_t i = a->pdfScanIndex(), k = b->pdfScanIndex();
+    return i + 1 == k || k + 1 == i;
 }
 // Whether a blank is the word space after a word or before one: shown right after the word's last
 // character and starting where that character ends, or shown right before the next word's first
@@ -1276,6 +1276,16 @@ void joinRaisedAndLoweredRuns(std::vector<std::vector<FlowRunText*>>& lines) {
         line.insert(line.end(), ownBegin, ownEnd);
         line.insert(line.end(), clusters[i].taken.begin(), clusters[i].taken.end());
     }
+    // A line that took no cluster keeps its runs in their order (left to right, as they came), less
+    // those that left: it is in order already.
+    for (size_t i = 0; i < joined.size(); ++i) {
+        if (!gained[i]) continue;
+        std::vector<FlowRunText*>& line = joined[i];
+        std::stable_sort(line.begin(), line.end(), [&](const FlowRunText* a, const FlowRunText* b) {
+            const double ka = leftKey(a), kb = leftKey(b);
+            return ka < kb || (ka == kb && ordinal(a) < ordinal(b));
+        });
+    }
     // A cluster of blanks only (the word spaces of a line just above or below whose letters lie
     // elsewhere, or a line of nothing but blanks) may fall among the letters of the line it joined:
     // those of its blanks that lie over the line's letters are no part of the line, and would cut
@@ -1286,17 +1296,8 @@ void joinRaisedAndLoweredRuns(std::vector<std::vector<FlowRunText*>>& lines) {
         const Cluster& c = clusters[clusterOf(run)];
         return !c.shows && c.parent != clusterOf(run);
     };
-    // A line that took no cluster keeps its runs in their order (left to right, as they came), less
-    // those that left: it is in order already.
-    for (size_t i = 0; i < joined.size(); ++i) {
-        if (!gained[i]) continue;
-        std::vector<FlowRunText*>& line = joined[i];
-        std::stable_sort(line.begin(), line.end(), [&](const FlowRunText* a, const FlowRunText* b) {
-            const double ka = leftKey(a), kb = leftKey(b);
-            return ka < kb || (ka == kb && ordinal(a) < ordinal(b));
-        });
-        dropBlanksOverVisibleTextOf(line, nextVisible, blank, ofBlanksOnly);
-    }
+    for (size_t i = 0; i < joined.size(); ++i)
+        if (gained[i]) dropBlanksOverVisibleTextOf(joined[i], nextVisible, blank, ofBlanksOnly);
     joined.erase(std::remove_if(joined.begin(), joined.end(), [](const std::vector<FlowRunText*>& l) { return l.empty(); }),
                  joined.end());
     lines = std::move(joined);
