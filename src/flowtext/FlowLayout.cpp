@@ -312,35 +312,63 @@ bool liesOverVisibleRun(const FlowRunText* blank, const FlowRunText* visible) {
     return b + 1 != v && v + 1 != b;
 }
 
+// Whether two runs were shown one right after the other.
+bool shownInTurn(const FlowRunText* a, const FlowRunText* b) {
+    const std::uint64_t i = a->pdfScanIndex(), k = b->pdfScanIndex();
+    return i + 1 == k || k + 1 == i;
+}
+// Whether a blank is the word space after a word or before one: shown right after the word's last
+// character and starting where that character ends, or shown right before the next word's first
+// character and ending where that one starts (within a quarter of the blank's width). It parts the
+// two words even where the writer sets the next word so close that it is drawn over the blank's
+// far end, and even where other blanks lie over the letters around it.
+bool isWordSpaceAfter(const FlowRunText* blank, const FlowRunText* visible) {
+    if (!visible || !shownInTurn(blank, visible)) return false;
+    const double end = visible->ctmInfo().bottomLeft.x + visible->textWidth();
+    return std::fabs(blank->ctmInfo().bottomLeft.x - end) <= 0.25 * blank->textWidth();
+}
+bool isWordSpaceBefore(const FlowRunText* blank, const FlowRunText* visible) {
+    if (!visible || !shownInTurn(blank, visible)) return false;
+    const double end = blank->ctmInfo().bottomLeft.x + blank->textWidth();
+    return std::fabs(visible->ctmInfo().bottomLeft.x - end) <= 0.25 * blank->textWidth();
+}
+
+// Leaves out of a line the blanks that lie over its visible characters (see the header), of those
+// for which `mayGo` holds.
+template <class MayGo>
+void dropBlanksOverVisibleTextOf(RunLine& line, std::vector<FlowRunText*>& nextVisible, std::vector<char>& blank,
+                                 MayGo mayGo) {
+    blank.resize(line.size());
+    bool any = false;
+    for (size_t i = 0; i < line.size(); ++i) any |= (blank[i] = isBlankRun(line[i])) != 0;
+    if (!any) return;
+    nextVisible.assign(line.size(), nullptr);
+    FlowRunText* after = nullptr;
+    for (size_t i = line.size(); i-- > 0;) {
+        nextVisible[i] = after;
+        if (!blank[i]) after = line[i];
+    }
+    FlowRunText* before = nullptr;
+    size_t kept = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        FlowRunText* run = line[i];
+        if (!blank[i]) {
+            before = run;
+        } else if (mayGo(run) && !isWordSpaceAfter(run, before) && !isWordSpaceBefore(run, nextVisible[i]) &&
+                   (liesOverVisibleRun(run, before) || liesOverVisibleRun(run, nextVisible[i]))) {
+            continue;
+        }
+        line[kept++] = run;
+    }
+    line.resize(kept);
+}
+
 }  // namespace
 
 void dropBlanksOverVisibleText(std::vector<RunLine>& lines) {
     std::vector<FlowRunText*> nextVisible;
     std::vector<char> blank;
-    for (RunLine& line : lines) {
-        blank.resize(line.size());
-        bool any = false;
-        for (size_t i = 0; i < line.size(); ++i) any |= (blank[i] = isBlankRun(line[i])) != 0;
-        if (!any) continue;
-        nextVisible.assign(line.size(), nullptr);
-        FlowRunText* after = nullptr;
-        for (size_t i = line.size(); i-- > 0;) {
-            nextVisible[i] = after;
-            if (!blank[i]) after = line[i];
-        }
-        FlowRunText* before = nullptr;
-        size_t kept = 0;
-        for (size_t i = 0; i < line.size(); ++i) {
-            FlowRunText* run = line[i];
-            if (!blank[i]) {
-                before = run;
-            } else if (liesOverVisibleRun(run, before) || liesOverVisibleRun(run, nextVisible[i])) {
-                continue;
-            }
-            line[kept++] = run;
-        }
-        line.resize(kept);
-    }
+    for (RunLine& line : lines) dropBlanksOverVisibleTextOf(line, nextVisible, blank, [](const FlowRunText*) { return true; });
 }
 
 float leftmostStart(const std::vector<RunLine>& lines) {
@@ -1139,6 +1167,7 @@ void joinRaisedAndLoweredRuns(std::vector<std::vector<FlowRunText*>>& lines) {
         double height;           // of its tallest run
         size_t parent;           // the cluster it joined; itself while it has joined none
         bool joined = false;     // others have joined it: it stays on its line
+        bool shows = false;      // some run of its own is not a blank
     };
     std::vector<Cluster> clusters;
     // Per run, by its order within the lines (which also orders the runs within their line): the
@@ -1157,6 +1186,7 @@ void joinRaisedAndLoweredRuns(std::vector<std::vector<FlowRunText*>>& lines) {
             Cluster& c = clusters.back();
             ++c.own;
             ++c.size;
+            c.shows = c.shows || !isBlankRun(run);
             if (placed(run)) c.height = std::max(c.height, heightOf(run));
             clusterOfOrdinal.push_back(clusters.size() - 1);
             if (placed(run)) tallest = std::max(tallest, heightOf(run));
@@ -1306,6 +1336,18 @@ void joinRaisedAndLoweredRuns(std::vector<std::vector<FlowRunText*>>& lines) {
             if (k < base.size()) line.push_back(base[k]);
         }
     }
+    // A cluster of blanks only (the word spaces of a line just above or below whose letters lie
+    // elsewhere, or a line of nothing but blanks) may fall among the letters of the line it joined:
+    // those of its blanks that lie over the line's letters are no part of the line, and would cut
+    // its words.
+    std::vector<FlowRunText*> nextVisible;
+    std::vector<char> blank;
+    auto ofBlanksOnly = [&](const FlowRunText* run) {
+        const Cluster& c = clusters[clusterOf(run)];
+        return !c.shows && c.parent != clusterOf(run);
+    };
+    for (size_t i = 0; i < joined.size(); ++i)
+        if (gained[i]) dropBlanksOverVisibleTextOf(joined[i], nextVisible, blank, ofBlanksOnly);
     joined.erase(std::remove_if(joined.begin(), joined.end(), [](const std::vector<FlowRunText*>& l) { return l.empty(); }),
                  joined.end());
     lines = std::move(joined);

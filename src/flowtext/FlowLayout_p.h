@@ -67,7 +67,9 @@ std::vector<RunLine> linesOf(const std::vector<FlowRunText*>& topToBottom);
 void sortLinesLeftToRight(std::vector<RunLine>& lines);
 // Blanks never split, push or reorder the visible characters of a line: a blank lying over a
 // visible character that it was not shown next to (the padding of one cell running under the
-// text of the next) is no part of the line.
+// text of the next) is no part of the line. A word space stays, though the next word is drawn
+// over its far end: a blank shown right after a character and starting where it ends, or shown
+// right before one and ending where it starts.
 void dropBlanksOverVisibleText(std::vector<RunLine>& lines);
 // Raised and lowered text joins the line it stands on (see FlowLayout.cpp); lines left empty go.
 void joinRaisedAndLoweredRuns(std::vector<RunLine>& lines);

@@ -736,6 +736,43 @@ TEST(FlowExporter, PaddingAndClippedGlyphsNeverSplitVisibleText) {
     }
 }
 
+// Word spaces part the words of their own line and no other. A form may draw the blanks of one line
+// where they fall among the letters of the line 5.5 points below or above it, and a writer may set
+// the next word so close after a word space that it is drawn over the blank's far end, and draw
+// more blanks back over the last letter besides. The blanks of the other line came out inside a
+// word ("aux prestati on  s"); the word space drawn over came out as nothing ("LIREATTENTIVEMENT").
+TEST(FlowExporter, WordSpacesPartTheWordsOfTheirOwnLine) {
+    // "aux prestations" at 12 points: its "tions" runs from x 128 to 153.4.
+    auto blanksAmongTions = [](double rise) {
+        return kx::format("BT /F1 12 Tf 72 600 Td (aux prestations) Tj ET\n"
+                          "BT /F1 12 Tf 133 %.2f Td ( ) Tj 8 0 Td ( ) Tj 8 0 Td ( ) Tj ET\n",
+                          600 + rise);
+    };
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* words;
+    } cases[] = {
+        {"blanks of the line above among a word's letters", blanksAmongTions(5.5), "aux|prestations"},
+        {"blanks of the line below among a word's letters", blanksAmongTions(-5.5), "aux|prestations"},
+        // After "LIRE " two blanks go back over the E; "ATTENTIVEMENT" starts 0.8 past the E,
+        // over the word space's far end.
+        {"a word space with the next word drawn over its end",
+         "BT /F1 12 Tf 72 600 Td [(DE LIRE ) 611 ( ) 195 ( ) -39 (ATTENTIVEMENT LA)] TJ ET",
+         "DE|LIRE|ATTENTIVEMENT|LA"},
+        {"the same without the blanks drawn back", "BT /F1 12 Tf 72 600 Td [(DE LIRE ) 211 (ATTENTIVEMENT LA)] TJ ET",
+         "DE|LIRE|ATTENTIVEMENT|LA"},
+        // A blank shown right after a number but drawn back over its first digit is no word space.
+        {"a blank after a number drawn over its first digit",
+         "BT /F1 9 Tf 31 600 Td (24) Tj ET BT /F1 9 Tf 31 599.1 Td ( ) Tj ET", "24"},
+    };
+    for (const Case& c : cases) {
+        const std::string bytes = flowtest::onePage(c.content);
+        for (flowtest::Format f : flowtest::kAllFormats)
+            EXPECT_EQ(flowtest::joined(flowtest::wordsIn(f, bytes)), c.words) << c.name << " as " << flowtest::nameOf(f);
+    }
+}
+
 // A page may show one part of a larger sheet: its media box is a window onto content drawn for the
 // whole sheet. Only what lies on the page is its text; the rest came out on every page that shows a
 // part of the sheet, the sheet's text three times over on a voucher of three such pages.

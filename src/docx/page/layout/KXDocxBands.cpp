@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 
@@ -30,6 +31,60 @@ KXDocxRunTextLineArray linesOf(const KXDocxRunTextColumArray& blocks, size_t beg
 }
 
 double heightOf(const std::shared_ptr<KXDocxRunTextLine>& line) { return line ? line->lineFrame().size.height : 0; }
+
+// The word spaces of a line that are the only mark of a word boundary, which trimming the line's
+// blanks would lose. A line's words are parted by the gaps between their characters; the paragraph
+// reads a gap of less than a third of a blank (or a point) as characters that touch. A writer may
+// draw a word space right after a word and set the next word so close that it is drawn over the
+// blank's far end: the words then touch, and only the blank parts them (and other blanks may be
+// drawn back over the letters around it, as padding). Such a blank, shown right after the last
+// character of a word and starting where it ends (or shown right before the first character of the
+// next word and ending where it starts), stays: one for each such boundary. The result marks the
+// row's runs to keep.
+std::vector<bool> wordSpacesOnlyMarkingABoundary(const KXDocxRunTextArray& row) {
+    std::vector<bool> keep(row.size(), false);
+    std::vector<size_t> visible;
+    std::unordered_map<std::uint64_t, size_t> blankShownAt;
+    for (size_t i = 0; i < row.size(); ++i) {
+        if (row[i]->isBankSpaceRunText())
+            blankShownAt.emplace(row[i]->pdfScanIndex(), i);
+        else
+            visible.push_back(i);
+    }
+    if (blankShownAt.empty() || visible.size() < 2) return keep;
+    std::stable_sort(visible.begin(), visible.end(),
+                     [&](size_t a, size_t b) { return row[a]->ctmInfo().xLeft < row[b]->ctmInfo().xLeft; });
+    // Within a quarter of the blank's width.
+    auto meet = [](double a, double b, const KXDocxRunText& blank) {
+        return std::fabs(a - b) <= 0.25 * (blank.ctmInfo().xRight - blank.ctmInfo().xLeft);
+    };
+    auto blankShown = [&](std::uint64_t index) -> const KXDocxRunText* {
+        auto it = blankShownAt.find(index);
+        return it == blankShownAt.end() || keep[it->second] ? nullptr : row[it->second].get();
+    };
+    auto mark = [&](const KXDocxRunText* blank) {
+        keep[blankShownAt.at(blank->pdfScanIndex())] = true;
+    };
+    for (size_t k = 0; k + 1 < visible.size(); ++k) {
+        const KXDocxRunText &left = *row[visible[k]], &right = *row[visible[k + 1]];
+        const KXPDF_CTMInfo &l = left.ctmInfo(), &r = right.ctmInfo();
+        const double gap = r.xLeft - l.xRight;
+        if (!(gap < std::max(left.spaceWidth() / 3.0, 1.0)) || !(r.xLeft > l.xLeft)) continue;
+        // The blank after the left word: the right one starts on it, not under it.
+        const KXDocxRunText* after = blankShown(left.pdfScanIndex() + std::max<std::uint64_t>(left.pdfScanLength(), 1));
+        if (after && meet(after->ctmInfo().xLeft, l.xRight, *after) && after->ctmInfo().xLeft <= r.xLeft &&
+            r.xLeft < after->ctmInfo().xRight) {
+            mark(after);
+            continue;
+        }
+        // The blank before the right word: the left one ends on it, not beyond it.
+        const KXDocxRunText* before = right.pdfScanIndex() > 0 ? blankShown(right.pdfScanIndex() - 1) : nullptr;
+        if (before && meet(before->ctmInfo().xRight, r.xLeft, *before) && before->ctmInfo().xRight >= l.xRight &&
+            l.xRight > before->ctmInfo().xLeft)
+            mark(before);
+    }
+    return keep;
+}
 
 }  // namespace
 
@@ -109,9 +164,11 @@ KXDocxRunTextLineArray linesByBaseline(KXDocxRunTextArray& runs, bool trimBlanks
             continue;
         }
         if (trimBlanks) {
+            const std::vector<bool> wordSpaces = wordSpacesOnlyMarkingABoundary(row);
             KXDocxRunTextArray kept;
-            for (const auto& r : row) {
-                if (r->isBankSpaceRunText())
+            for (size_t i = 0; i < row.size(); ++i) {
+                const auto& r = row[i];
+                if (r->isBankSpaceRunText() && !wordSpaces[i])
                     blank.push_back(r.get());
                 else
                     kept.push_back(r);

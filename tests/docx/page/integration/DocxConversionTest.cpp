@@ -293,6 +293,36 @@ TEST(DocxConversion, AnUnwritableDestinationFailsAndLeavesNothing) {
     EXPECT_FALSE(std::filesystem::exists(kx::pathJoin(blocker, "out.docx")));
 }
 
+// A writer may set the next word so close after a word space that it is drawn over the blank's far
+// end, and draw blanks back over the last letter besides: the words touch, and only the word space
+// parts them. With the line's blanks trimmed it came out as one word ("LIREATTENTIVEMENT"). The
+// blanks of a line just above, drawn among a word's letters, cut no word.
+TEST(DocxConversion, AWordSpaceDrawnUnderTheNextWordStillPartsTheWords) {
+    struct Case {
+        const char* name;
+        const char* content;
+        const char* text;
+    } cases[] = {
+        {"a word space with the next word drawn over its end",
+         "BT /F1 12 Tf 72 600 Td [(DE LIRE ) 611 ( ) 195 ( ) -39 (ATTENTIVEMENT LA)] TJ ET", "DE LIRE ATTENTIVEMENT LA"},
+        {"blanks of the line above among a word's letters",
+         "BT /F1 12 Tf 72 600 Td (aux prestations) Tj ET BT /F1 12 Tf 133 605.5 Td ( ) Tj 8 0 Td ( ) Tj 8 0 Td ( ) Tj ET",
+         "aux prestations"},
+        {"a blank after a number drawn over its first digit",
+         "BT /F1 9 Tf 31 600 Td (24) Tj ET BT /F1 9 Tf 31 599.1 Td ( ) Tj ET", "24"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::string pdf = kx::test::writeTemp("word-space.pdf", flowtest::onePage(k.content));
+        Conversion c = convert(pdf, output("word-space.docx"));
+        ASSERT_FALSE(c.error);
+        std::string text = textOf(documentPart(c.path));
+        text = std::regex_replace(text, std::regex("\\s+"), " ");
+        text = std::regex_replace(text, std::regex("^ | $"), "");
+        EXPECT_EQ(text, k.text);
+    }
+}
+
 TEST(DocxConversion, WhatTextIsKeptAndTheRunPropertiesItGets) {
     kx::test::PDFBuilder pdf;
     const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
