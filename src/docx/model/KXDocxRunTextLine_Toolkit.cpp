@@ -513,7 +513,23 @@ KXDocxRunTextLineArray KXDocxRunTextLine::FindRunTextLineArrayAs1Line(std::span<
     double tallest = heightOf(FindMaxHeightRunTextLine(group));
     if (tallest * 1.6 > FrameOfLineArray(group).size.height) return group;
     if (!HaveXOverlapRunTextArray(allRunsOf(group))) return group;
-    return {lines.front()};
+    // The walk went on into the row below, through a line that stands between the two (a comma of
+    // vertical writing set half a row lower), whose baseline lies inside the next row. The lines
+    // from the first on that reach the first one's baseline and make one line by their height
+    // are its row. The first line alone would leave each piece of a row set apart by such a glyph
+    // a line of its own, and the pieces of one row are then laid out one under another.
+    const double base = group.front()->yBaseLine();
+    kx::Rect frame = group.front()->lineFrame();
+    double tallestSoFar = heightOf(group.front());
+    size_t count = 1;
+    for (; count < group.size(); ++count) {
+        const kx::Rect& f = group[count]->lineFrame();
+        if (!(base > f.origin.y && base < f.origin.y + f.size.height)) break;
+        frame = frame.unionWith(f);
+        tallestSoFar = std::max(tallestSoFar, f.size.height);
+        if (!(tallestSoFar * 1.6 > frame.size.height)) break;
+    }
+    return KXDocxRunTextLineArray(group.begin(), group.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 KXDocxRunTextLineArray KXDocxRunTextLine::FindOverlapRunTextLineY(const KXDocxRunTextLineArray& lines) {

@@ -154,6 +154,10 @@ TEST(KXDocxLineToolkit, OneVisualLineIsNotCarriedIntoTheNextRowByATallGlyph) {
         {"a glyph 14 high beside the row carries the walk on",
          {{300, 98, 10, 14}, {0, 106, 200, 10}}, 3},
         {"lines of the row's height chain on as before", {{300, 101, 10, 10}, {0, 103, 200, 10}}, 3},
+        // A comma of vertical writing set half a row lower than this row's characters.
+        {"a glyph between this row and the next carries the walk on: the row keeps it, the next row stays apart",
+         {{300, 105, 10, 10}, {0, 110, 200, 10}}, 2},
+        {"a row 7 lower over the same place stays apart", {{0, 107, 200, 10}}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
