@@ -513,18 +513,26 @@ KXDocxRunTextLineArray KXDocxRunTextLine::FindRunTextLineArrayAs1Line(std::span<
     double tallest = heightOf(FindMaxHeightRunTextLine(group));
     if (tallest * 1.6 > FrameOfLineArray(group).size.height) return group;
     if (!HaveXOverlapRunTextArray(allRunsOf(group))) return group;
-    // The walk went on into the row below, through a line that stands between the two (a comma of
-    // vertical writing set half a row lower), whose baseline lies inside the next row. The lines
-    // from the first on that reach the first one's baseline and make one line by their height
-    // are its row. The first line alone would leave each piece of a row set apart by such a glyph
-    // a line of its own, and the pieces of one row are then laid out one under another.
+    // The walk went on into the row below. Lines on the first one's baseline are pieces of one row
+    // (a row of vertical writing is cut at every character, each the next of its column, not of
+    // its row) and stay one line with it; so do the lines set within the row's width that reach
+    // its baseline from just below or above it (a comma of vertical writing set half a row lower,
+    // through which the walk went on) while the lines make one line by their height. Left each a
+    // line of its own, the pieces of one row were laid out one under another.
     const double base = group.front()->yBaseLine();
     kx::Rect frame = group.front()->lineFrame();
     double tallestSoFar = heightOf(group.front());
     size_t count = 1;
+    for (; count < group.size() && std::fabs(group[count]->yBaseLine() - base) < 1.0; ++count) {
+        frame = frame.unionWith(group[count]->lineFrame());
+        tallestSoFar = std::max(tallestSoFar, heightOf(group[count]));
+    }
+    if (count == 1) return {lines.front()};
+    const kx::Rect row = frame;
     for (; count < group.size(); ++count) {
         const kx::Rect& f = group[count]->lineFrame();
         if (!(base > f.origin.y && base < f.origin.y + f.size.height)) break;
+        if (!(f.minX() >= row.minX() && f.maxX() <= row.maxX())) break;
         frame = frame.unionWith(f);
         tallestSoFar = std::max(tallestSoFar, f.size.height);
         if (!(tallestSoFar * 1.6 > frame.size.height)) break;
