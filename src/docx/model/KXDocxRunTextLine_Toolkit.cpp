@@ -513,7 +513,31 @@ KXDocxRunTextLineArray KXDocxRunTextLine::FindRunTextLineArrayAs1Line(std::span<
     double tallest = heightOf(FindMaxHeightRunTextLine(group));
     if (tallest * 1.6 > FrameOfLineArray(group).size.height) return group;
     if (!HaveXOverlapRunTextArray(allRunsOf(group))) return group;
-    return {lines.front()};
+    // The walk went on into the row below. Lines on the first one's baseline are pieces of one row
+    // (a row of vertical writing is cut at every character, each the next of its column, not of
+    // its row) and stay one line with it; so do the lines set within the row's width that reach
+    // its baseline from just below or above it (a comma of vertical writing set half a row lower,
+    // through which the walk went on) while the lines make one line by their height. Left each a
+    // line of its own, the pieces of one row were laid out one under another.
+    const double base = group.front()->yBaseLine();
+    kx::Rect frame = group.front()->lineFrame();
+    double tallestSoFar = heightOf(group.front());
+    size_t count = 1;
+    for (; count < group.size() && std::fabs(group[count]->yBaseLine() - base) < 1.0; ++count) {
+        frame = frame.unionWith(group[count]->lineFrame());
+        tallestSoFar = std::max(tallestSoFar, heightOf(group[count]));
+    }
+    if (count == 1) return {lines.front()};
+    const kx::Rect row = frame;
+    for (; count < group.size(); ++count) {
+        const kx::Rect& f = group[count]->lineFrame();
+        if (!(base > f.origin.y && base < f.origin.y + f.size.height)) break;
+        if (!(f.minX() >= row.minX() && f.maxX() <= row.maxX())) break;
+        frame = frame.unionWith(f);
+        tallestSoFar = std::max(tallestSoFar, f.size.height);
+        if (!(tallestSoFar * 1.6 > frame.size.height)) break;
+    }
+    return KXDocxRunTextLineArray(group.begin(), group.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 KXDocxRunTextLineArray KXDocxRunTextLine::FindOverlapRunTextLineY(const KXDocxRunTextLineArray& lines) {

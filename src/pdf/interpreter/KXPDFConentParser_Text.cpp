@@ -80,11 +80,14 @@ std::u16string textOfUnits(const std::uint32_t* u, int count) {
 
 // One step of a text-showing operator: a decoded code with its text (empty for a code that maps to
 // none) and its displacement as reported, then the move of the text position after it; an
-// adjustment of a TJ array is a move alone.
+// adjustment of a TJ array is a move alone. `origin` is where the text position stands in the
+// glyph, in text space: a glyph of vertical writing hangs below and astride the position (by the
+// font's origin offset), a horizontal one stands on it (0, 0).
 struct ShownStep {
     std::u16string text;
     kx::Size offset;
     kx::Size move;
+    kx::Size origin = {};
 };
 
 // Where the steps of a text-showing operator go on: the element of its array (0 for a single
@@ -139,8 +142,12 @@ bool forEachStep(KXPDFConentParser& p, const std::string& bytes, Take& take, siz
             advance = static_cast<float>(advance + st.characterSpacing());
         }
         if (!vertical) dx = static_cast<float>(dx * st.horizontalScaling());
+        // The glyph of vertical writing is drawn with its own (horizontal) origin that far left of
+        // and below the text position. Reported at the position itself, its box stood a row too
+        // high, across the line above it, and joined that line over the glyph drawn there.
+        const kx::Size origin = vertical ? kx::Size{ox * fontSize * st.horizontalScaling(), oy * fontSize} : kx::Size{};
         if (after) *after = {element, bytes.size() - static_cast<size_t>(left - used)};
-        if (!take(ShownStep{std::move(text), offset, {dx, dy}})) return false;
+        if (!take(ShownStep{std::move(text), offset, {dx, dy}, origin})) return false;
         s += used;
         left -= used;
     }
@@ -345,8 +352,17 @@ std::vector<size_t> reportingOrder(std::vector<PlacedGlyph>& glyphs, const std::
 
 // Reports one decoded glyph with the text position at it, then moves the position past it.
 void reportStep(KXPDFConentParser& p, const ShownStep& step) {
+    KXPDFRenderState& st = p.currentRenderingState();
     if (!step.text.empty()) {
-        if (KXPDFConentParserDelegate* delegate = p.delegate()) delegate->didScanText(p, step.text, step.offset);
+        if (KXPDFConentParserDelegate* delegate = p.delegate()) {
+            // A glyph that hangs from the text position is reported where it is drawn: the text
+            // position is its own origin while it is reported.
+            const bool hangs = step.origin.width != 0 || step.origin.height != 0;
+            const kx::AffineTransform position = st.textMatrix();
+            if (hangs) st.setTextMatrix(position.translated(-step.origin.width, -step.origin.height));
+            delegate->didScanText(p, step.text, step.offset);
+            if (hangs) p.currentRenderingState().setTextMatrix(position);
+        }
     }
     p.currentRenderingState().translateTextPosition(step.move);
 }
@@ -740,7 +756,9 @@ void KXPDFConentParser::reportHeldText() {
             text += mark.text;
             offset = {offset.width + mark.offset.width, offset.height + mark.offset.height};
         }
-        top.setTextMatrix(op.state.textMatrix().translated(g.u + (g.movable ? g.shift / g.scale + op.pieceShift : 0.0), 0));
+        const kx::Size origin = op.steps[g.step].origin;
+        top.setTextMatrix(op.state.textMatrix().translated(
+            g.u + (g.movable ? g.shift / g.scale + op.pieceShift : 0.0) - origin.width, -origin.height));
         if (delegate_) delegate_->didScanText(*this, text, offset);
     }
     currentRenderingState() = now;

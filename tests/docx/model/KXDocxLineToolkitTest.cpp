@@ -166,6 +166,40 @@ TEST(KXDocxLineToolkit, OneVisualLineIsNotCarriedIntoTheNextRowByATallGlyph) {
     }
 }
 
+TEST(KXDocxLineToolkit, APieceOfARowKeepsItsRowWhereTheWalkGoesOnIntoTheNextRow) {
+    // Lines in baseline order: a row 10 high at y 100 (baseline 108), in the pieces a row of
+    // vertical writing is cut into, then what stands below it, then the next row over the same
+    // place, 10 lower (which the walk reaches and which the row's pieces lie over).
+    struct Case {
+        const char* what;
+        std::vector<kx::Rect> pieces;   // of the row, the first one first
+        std::vector<kx::Rect> between;  // lines between the row and the next
+        size_t inLine;
+    };
+    const Case cases[] = {
+        {"a comma half a row lower among the pieces stays with them",
+         {{0, 100, 90, 10}, {100, 100, 100, 10}}, {{95, 105, 10, 10}}, 3},
+        {"two commas half a row lower, and the row's pieces", {{0, 100, 60, 10}, {70, 100, 60, 10}, {140, 100, 60, 10}},
+         {{65, 105, 5, 10}, {135, 105, 5, 10}}, 5},
+        {"a line half a row lower beside the row is not of it",
+         {{0, 100, 90, 10}, {100, 100, 100, 10}}, {{250, 105, 60, 10}}, 2},
+        {"a line 7 lower over the row's place is the next row", {{0, 100, 90, 10}, {100, 100, 100, 10}},
+         {{0, 107, 200, 10}}, 2},
+        {"a row in one piece stays alone", {{0, 100, 200, 10}}, {{95, 105, 10, 10}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KXDocxRunTextLineArray lines;
+        std::uint64_t scan = 0;
+        for (const kx::Rect& f : c.pieces)
+            lines.push_back(box(f.origin.x, f.origin.y, f.size.width, f.size.height, scan++, u"row"));
+        for (const kx::Rect& f : c.between)
+            lines.push_back(box(f.origin.x, f.origin.y, f.size.width, f.size.height, scan++, u","));
+        lines.push_back(box(0, 110, 200, 10, scan++, u"next"));
+        EXPECT_EQ(KXDocxRunTextLine::FindRunTextLineArrayAs1Line(lines).size(), c.inLine);
+    }
+}
+
 TEST(KXDocxLineToolkit, AScriptGroupNeedsItsLinesBesideTheMainLine) {
     auto main = box(0, 100, 60, 12, 0, u"E = mc", 12);
     // Below the main line's band: not a script.

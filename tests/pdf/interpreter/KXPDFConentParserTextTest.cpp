@@ -352,8 +352,10 @@ TEST(TextShowing, VerticalWritingSpacesTheLineDownItsColumn) {
         EXPECT_EQ(shown[i].text, expected[i].text);
         EXPECT_EQ(shown[i].offset.width, 0);
         EXPECT_NEAR(shown[i].offset.height, -10, 1e-5) << "the reported displacement is the glyph's own";
-        EXPECT_NEAR(shown[i].textMatrix.tx, 100, 1e-5) << "every glyph in the line's column";
-        EXPECT_NEAR(shown[i].textMatrix.ty, expected[i].y, 1e-4);
+        // Reported at the glyph's own origin: half its width (scaled by Tz) left of the column's
+        // line and 0.88 em below the text position, where its box hangs.
+        EXPECT_NEAR(shown[i].textMatrix.tx, 100 - 0.5 * 10 * 0.5, 1e-5) << "every glyph in the line's column";
+        EXPECT_NEAR(shown[i].textMatrix.ty, expected[i].y - 8.8, 1e-4);
     }
     EXPECT_NEAR(run->finalTextMatrix.tx, 100, 1e-5);
     EXPECT_NEAR(run->finalTextMatrix.ty, 661 - 13, 1e-4);
@@ -378,8 +380,9 @@ TEST(TextShowing, VerticalWritingTJAdjustmentsMoveDownTheColumn) {
     for (size_t i = 0; i < shown.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(shown[i].text, expected[i].text);
-        EXPECT_NEAR(shown[i].textMatrix.tx, 100, 1e-5) << "every glyph in the line's column";
-        EXPECT_NEAR(shown[i].textMatrix.ty, expected[i].y, 1e-4);
+        // At the glyph's own origin, half an em left and 0.88 em below the text position.
+        EXPECT_NEAR(shown[i].textMatrix.tx, 100 - 5, 1e-5) << "every glyph in the line's column";
+        EXPECT_NEAR(shown[i].textMatrix.ty, expected[i].y - 8.8, 1e-4);
     }
     EXPECT_NEAR(run->finalTextMatrix.tx, 100, 1e-5);
     EXPECT_NEAR(run->finalTextMatrix.ty, 667.5 - 10 - 10, 1e-4) << "the trailing 1000 moves one more em down";

@@ -289,6 +289,76 @@ TEST(DocxSections, EveryPageComesBackAsOnePage) {
                          pdf.build()});
     }
 
+    // The fonts of vertical Japanese set a character at a time down columns: a horizontal font, H,
+    // for the characters and a font of vertical writing, V, whose code <0267> is a comma. Returns
+    // the page's resources.
+    auto addVerticalWritingFonts = [](kx::test::PDFBuilder& pdf) {
+        const int helvetica = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+        const int descriptor = pdf.add("<< /Type /FontDescriptor /FontName /Ryumin-Light /Flags 6 /FontBBox [-170 -331 1024 903] "
+                                       "/ItalicAngle 0 /Ascent 723 /Descent -241 /CapHeight 709 /StemV 69 >>");
+        const int cidFont = pdf.add(kx::format("<< /Type /Font /Subtype /CIDFontType0 /BaseFont /Ryumin-Light /CIDSystemInfo "
+                                               "<< /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >> /FontDescriptor %d 0 R "
+                                               "/DW 1000 >>",
+                                               descriptor));
+        const std::string cmap = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Comma def\n"
+                                 "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+                                 "1 beginbfchar <0267> <3001> endbfchar\n"
+                                 "endcmap CMapName currentdict /CMap defineresource pop end end";
+        const int toUnicode = pdf.addStream("", cmap);
+        const int vertical = pdf.add(kx::format("<< /Type /Font /Subtype /Type0 /BaseFont /Ryumin-Light-Identity-V /Encoding "
+                                                "/Identity-V /DescendantFonts [%d 0 R] /ToUnicode %d 0 R >>",
+                                                cidFont, toUnicode));
+        return kx::format("<< /Font << /H %d 0 R /V %d 0 R >> >>", helvetica, vertical);
+    };
+
+    // Vertical Japanese set a character at a time down columns in a horizontal font, its
+    // punctuation in a font of vertical writing, here columns of W with a comma of such a font in
+    // about one place in eleven. The comma's glyph hangs from its text position, below and astride
+    // it, into the place of the row below the W above it. Placed as if it stood on its text
+    // position, it joined the row above and sat on that W with a spacing of less than its width,
+    // which LibreOffice does not apply: the rows wrapped and the page became two.
+    {
+        kx::test::PDFBuilder pdf;
+        const std::string resources = addVerticalWritingFonts(pdf);
+        std::string content;
+        for (int column = 0; column < 30; ++column) {
+            const double x = 40 + 8 * column;
+            int row = 0;
+            for (double y = 800; y > 40; y -= 8, ++row) {
+                if (row > 0 && (row + 7 * column) % 11 == 0)
+                    content += kx::format("BT /V 7 Tf %.2f %.2f Td <0267> Tj ET\n", x + 3.5, y + 7);
+                else
+                    content += kx::format("BT /H 7 Tf %.2f %.2f Td (W) Tj ET\n", x, y);
+            }
+        }
+        pdf.addPage(content, resources);
+        cases.push_back({"punctuation-of-vertical-writing-hanging-in-columns", {}, pdf.build()});
+    }
+
+    // The same columns, of letters that change from place to place, with punctuation set closer
+    // than a whole character: a comma half a row below the letter above it, between two rows, in
+    // about one place in eleven. The comma's line reaches into both rows, and the walk that
+    // gathers the pieces of a row into one line went on through it into the row below, found
+    // letters over letters there and gave back the row's first piece alone. Every piece of such a
+    // row became a paragraph of its own, the pieces of one row laid out one under another, and
+    // the page became twenty.
+    {
+        kx::test::PDFBuilder pdf;
+        const std::string resources = addVerticalWritingFonts(pdf);
+        std::string content;
+        for (int column = 0; column < 30; ++column) {
+            const double x = 40 + 8 * column;
+            int row = 0;
+            for (double y = 760; y > 40; y -= 8, ++row) {
+                content += kx::format("BT /H 7 Tf %.2f %.2f Td (%c) Tj ET\n", x, y, 'A' + (7 * row + 3 * column) % 26);
+                if (row > 0 && (row + 7 * column) % 11 == 0)
+                    content += kx::format("BT /V 7 Tf %.2f %.2f Td <0267> Tj ET\n", x + 3.5, y + 3);
+            }
+        }
+        pdf.addPage(content, resources);
+        cases.push_back({"punctuation-of-vertical-writing-between-two-rows", {}, pdf.build()});
+    }
+
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stem);
         const std::string document = c.document.empty() ? flowtest::textDocument({c.page}) : c.document;
