@@ -23,19 +23,21 @@
 namespace kx {
 
 // The runs kept so far, each filed under a key of its text (and of whatever else its caller folds
-// in) in a cell a point high and as wide as its reach rounded up to 1.5 points halved a whole number
-// of times: a copy lies in the cell of the run it copies or in one beside it, so that each run is
-// compared with the few of its text around it, however many the page has (a line of a million dots,
-// each in its own narrow cell). The index holds of a run its place, its reach and the caller's
-// handle of it (`Ref`: an index, small and trivially copied), never its text or its style, and
-// nothing for a page without text: some 40 to 50 bytes a run kept.
+// in) in a cell two points high and twice as wide as its reach rounded up to 1.5 points halved a
+// whole number of times: a copy lies in one of the two cells across and two along around the place
+// it is looked for at, so that each run is compared with the few of its text around it, however
+// many the page has (a line of a million dots, each in its own narrow cell). The index holds of a
+// run its place, its reach and the caller's handle of it (`Ref`: an index, small and trivially
+// copied), never its text or its style, and nothing for a page without text: some 50 bytes a run
+// kept, and a look at a run costs a few reads of a table of its cells.
 template <class Ref>
 class OverprintIndex {
 public:
-    // The most runs a page keeps (some 45 megabytes of them): a crafted page of millions of glyphs
-    // stays bounded, and the runs after these are not found as copies of one another. A page of
-    // ordinary text keeps a few thousand.
-    static constexpr std::size_t kMostKept = std::size_t{1} << 20;
+    // The most runs a page keeps (some 25 megabytes of them): a crafted page of millions of glyphs
+    // stays bounded in memory and time, as the runs after these are neither kept nor looked for
+    // (nothing is left out of the page; copies among them stay). A page of ordinary text keeps a
+    // few thousand.
+    static constexpr std::size_t kMostKept = std::size_t{1} << 19;
 
     // The key of a text, for callers that file runs by their text alone.
     static std::size_t textKey(std::u16string_view text) { return std::hash<std::u16string_view>()(text); }
@@ -43,21 +45,25 @@ public:
     // Whether a run filed under `key`, with its baseline's left end at `base` (display space),
     // copies a run kept before: one under the same key whose base lies within a point across the
     // baseline and within that run's reach along it, and for which `sameAs(ref)` says that it has
-    // the same text and look. A run with no place copies nothing.
+    // the same text and look. A run with no place copies nothing, nor one looked for once the
+    // index is full.
     template <class SameAs>
     bool isCopy(std::size_t key, kx::Point base, SameAs sameAs) const {
-        if (heads_.empty()) return false;
+        if (!count_ || count_ >= kMostKept) return false;
+        const std::optional<std::int64_t> row0 = rowOf(base.y - 1), row1 = rowOf(base.y + 1);
+        if (!row0 || !row1 || *row1 - *row0 > 2) return false;
         for (std::uint64_t levels = levels_; levels; levels &= levels - 1) {
             const int level = std::countr_zero(levels);
-            const std::optional<Cell> cell = cellOf(base, level);
-            if (!cell) continue;
-            for (std::int64_t dx = -1; dx <= 1; ++dx)
-                for (std::int64_t dy = -1; dy <= 1; ++dy) {
-                    const std::uint32_t tag = tagOf(key, level, cell->x + dx, cell->y + dy);
-                    for (std::uint32_t at = heads_[tag & (heads_.size() - 1)]; at != kNone; at = keptAt(at).next) {
+            const double reach = std::ldexp(1.5, -level);
+            const std::optional<std::int64_t> column0 = columnOf(base.x - reach, level), column1 = columnOf(base.x + reach, level);
+            if (!column0 || !column1 || *column1 - *column0 > 2) continue;
+            for (std::int64_t column = *column0; column <= *column1; ++column)
+                for (std::int64_t row = *row0; row <= *row1; ++row) {
+                    const Slot* slot = find(tagOf(key, level, column, row));
+                    if (!slot) continue;
+                    for (std::uint32_t at = slot->first; at != kNone; at = keptAt(at).next) {
                         const Kept& k = keptAt(at);
-                        if (k.tag == tag && std::fabs(base.x - k.base.x) <= k.reach &&
-                            std::fabs(base.y - k.base.y) <= 1.0 && sameAs(k.ref))
+                        if (std::fabs(base.x - k.base.x) <= k.reach && std::fabs(base.y - k.base.y) <= 1.0 && sameAs(k.ref))
                             return true;
                     }
                 }
@@ -71,23 +77,22 @@ public:
         const double reach = std::min(1.5, 0.5 * width);
         if (!(reach > 0) || count_ >= kMostKept) return;
         const int level = levelOf(reach);
-        const std::optional<Cell> cell = cellOf(base, level);
-        if (!cell) return;
-        if (count_ >= heads_.size()) grow();
+        const std::optional<std::int64_t> column = columnOf(base.x, level), row = rowOf(base.y);
+        if (!column || !row) return;
+        if ((cells_ + 1) * 2 > slots_.size()) grow();
         if (count_ == chunks_.size() * kChunk) chunks_.push_back(std::make_unique_for_overwrite<Kept[]>(kChunk));
-        const std::uint32_t tag = tagOf(key, level, cell->x, cell->y);
-        std::uint32_t& head = heads_[tag & (heads_.size() - 1)];
+        Slot& slot = place(tagOf(key, level, *column, *row));
         const std::uint32_t at = static_cast<std::uint32_t>(count_++);
-        keptAt(at) = Kept{base, reach, head, tag, ref};
-        head = at;
+        keptAt(at) = Kept{base, reach, slot.first, ref};
+        slot.first = at;
         levels_ |= std::uint64_t{1} << level;
     }
 
     // Forgets every run kept, and the memory they took.
     void clear() {
         std::vector<std::unique_ptr<Kept[]>>().swap(chunks_);
-        std::vector<std::uint32_t>().swap(heads_);
-        count_ = 0;
+        std::vector<Slot>().swap(slots_);
+        count_ = cells_ = 0;
         levels_ = 0;
     }
 
@@ -104,51 +109,81 @@ private:
     struct Kept {
         kx::Point base;
         double reach;
-        std::uint32_t next;  // the run kept before it in its chain, or kNone
-        std::uint32_t tag;   // its cell's hash
+        std::uint32_t next;  // the run kept before it in its cell, or kNone
         Ref ref;
     };
-    struct Cell {
-        std::int64_t x, y;
+    // A cell that holds runs: its hash and the run kept last in it. The table of cells is open
+    // (a cell whose place is taken goes in the next free one), at most half full.
+    struct Slot {
+        std::uint32_t tag = 0;
+        std::uint32_t first = kNone;
     };
     Kept& keptAt(std::uint32_t at) { return chunks_[at / kChunk][at % kChunk]; }
     const Kept& keptAt(std::uint32_t at) const { return chunks_[at / kChunk][at % kChunk]; }
 
-    // The level whose cells, 1.5 / 2^level points wide, are the narrowest still as wide as `reach`.
+    // The level whose runs reach at most 1.5 / 2^level points, the least that `reach` is within.
     static int levelOf(double reach) {
         int level = 0;
-        for (double width = 0.75; level < kFinestLevel && reach <= width; width *= 0.5) ++level;
+        for (double most = 0.75; level < kFinestLevel && reach <= most; most *= 0.5) ++level;
         return level;
     }
-    static std::optional<Cell> cellOf(kx::Point p, int level) {
-        constexpr double kLimit = 4e18;
-        const double x = std::floor(std::ldexp(p.x / 1.5, level)), y = std::floor(p.y);
-        if (!(std::fabs(x) < kLimit) || !(std::fabs(y) < kLimit)) return std::nullopt;
-        return Cell{static_cast<std::int64_t>(x), static_cast<std::int64_t>(y)};
+    static std::optional<std::int64_t> cellIndex(double at) {
+        const double index = std::floor(at);
+        if (!(std::fabs(index) < 4e18)) return std::nullopt;
+        return static_cast<std::int64_t>(index);
     }
-    static std::uint32_t tagOf(std::size_t key, int level, std::int64_t x, std::int64_t y) {
+    // Cells of a level are twice as wide as its runs reach, and two points high.
+    static std::optional<std::int64_t> columnOf(double x, int level) { return cellIndex(std::ldexp(x / 3.0, level)); }
+    static std::optional<std::int64_t> rowOf(double y) { return cellIndex(y / 2.0); }
+    static std::uint32_t tagOf(std::size_t key, int level, std::int64_t column, std::int64_t row) {
         std::uint64_t h = static_cast<std::uint64_t>(key) ^ (static_cast<std::uint64_t>(level) << 56);
-        for (const std::uint64_t part : {static_cast<std::uint64_t>(x), static_cast<std::uint64_t>(y)}) {
+        for (const std::uint64_t part : {static_cast<std::uint64_t>(column), static_cast<std::uint64_t>(row)}) {
             h ^= part + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
             h *= 0xff51afd7ed558ccdULL;
             h ^= h >> 33;
         }
         return static_cast<std::uint32_t>(h ^ (h >> 32));
     }
-    // Twice the chains, each run moved to the chain of its tag.
+    // The cell of `tag`; nullptr when no run is kept in it. (Cells whose hashes are equal share one:
+    // a run is always measured before it counts.)
+    const Slot* find(std::uint32_t tag) const {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
+            const Slot& slot = slots_[i];
+            if (slot.first == kNone) return nullptr;
+            if (slot.tag == tag) return &slot;
+        }
+    }
+    // The cell of `tag`, taken when it holds no run yet.
+    Slot& place(std::uint32_t tag) {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (slot.first != kNone && slot.tag != tag) continue;
+            if (slot.first == kNone) {
+                slot.tag = tag;
+                ++cells_;
+            }
+            return slot;
+        }
+    }
+    // Twice the table, each cell moved to its place in it.
     void grow() {
-        heads_.assign(std::max<std::size_t>(64, heads_.size() * 2), kNone);
-        for (std::uint32_t at = 0; at < count_; ++at) {
-            Kept& k = keptAt(at);
-            std::uint32_t& head = heads_[k.tag & (heads_.size() - 1)];
-            k.next = head;
-            head = at;
+        std::vector<Slot> old(std::max<std::size_t>(64, slots_.size() * 2));
+        old.swap(slots_);
+        const std::size_t mask = slots_.size() - 1;
+        for (const Slot& cell : old) {
+            if (cell.first == kNone) continue;
+            std::size_t i = cell.tag & mask;
+            while (slots_[i].first != kNone) i = (i + 1) & mask;
+            slots_[i] = cell;
         }
     }
 
     std::vector<std::unique_ptr<Kept[]>> chunks_;
-    std::size_t count_ = 0;
-    std::vector<std::uint32_t> heads_;
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;  // runs kept
+    std::size_t cells_ = 0;  // cells that hold them
     std::uint64_t levels_ = 0;  // a bit for each level that holds a run
 };
 

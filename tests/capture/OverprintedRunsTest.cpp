@@ -41,8 +41,9 @@ TEST(OverprintedRuns, ARunIsACopyWithinAPointAcrossAndItsFirstsReachAlong) {
         {"a point up and 1.5 points right", {{u"word", {100, 100}, 20}, {u"word", {101.5, 99}, 20}}, "word"},
         {"a little more than a point up", {{u"word", {100, 100}, 20}, {u"word", {100, 98.99}, 20}}, "word|word"},
         {"a little more than 1.5 points left", {{u"word", {100, 100}, 20}, {u"word", {98.49, 100}, 20}}, "word|word"},
-        // Cells of ordinary type are 1.5 points wide and a point high, the first from 0.
-        {"across the border of two cells", {{u"word", {1.49, 0.99}, 20}, {u"word", {2.9, 1.01}, 20}}, "word"},
+        // Cells of ordinary type are 3 points wide and 2 high, the first from 0.
+        {"across the border of two cells", {{u"word", {2.99, 1.99}, 20}, {u"word", {4.4, 2.9}, 20}}, "word"},
+        {"across the borders from the other side", {{u"word", {3.01, 2.01}, 20}, {u"word", {1.6, 1.1}, 20}}, "word"},
         {"across borders below zero", {{u"word", {-0.01, -0.01}, 20}, {u"word", {0.01, 0.01}, 20}}, "word"},
         {"another text at the place", {{u"word", {100, 100}, 20}, {u"ward", {100, 100}, 20}}, "word|ward"},
         {"another look at the place", {{u"word", {100, 100}, 20, 0}, {u"word", {100, 100}, 20, 1}}, "word|word"},
