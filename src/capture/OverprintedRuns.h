@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,8 +36,8 @@ class OverprintIndex {
 public:
     // The most runs a page keeps (some 25 megabytes of them): a crafted page of millions of glyphs
     // stays bounded in memory and time, as the runs after these are neither kept nor looked for
-    // (nothing is left out of the page; copies among them stay). A page of ordinary text keeps a
-    // few thousand.
+    // (nothing is left out of the page; copies among them stay, and standard error says so). A
+    // page of ordinary text keeps a few thousand.
     static constexpr std::size_t kMostKept = std::size_t{1} << 19;
 
     // The key of a text, for callers that file runs by their text alone.
@@ -86,6 +87,11 @@ public:
         keptAt(at) = Kept{base, reach, slot.first, ref};
         slot.first = at;
         levels_ |= std::uint64_t{1} << level;
+        if (count_ == kMostKept)
+            std::fprintf(stderr,
+                         "text drawn over itself not looked for past %zu runs of a page; the runs after them stay as "
+                         "drawn\n",
+                         kMostKept);
     }
 
     // Forgets every run kept, and the memory they took.

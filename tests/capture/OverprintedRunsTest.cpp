@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -86,4 +87,26 @@ TEST(OverprintedRuns, ALineOfTinyGlyphsDrawnAgainIsFoundGlyphByGlyph) {
               static_cast<size_t>(count));
     ASSERT_EQ(runs.size(), static_cast<size_t>(count));
     for (int i = 0; i < count; i += 997) EXPECT_EQ(runs[i].base.x, 5 + i * width) << i;
+}
+
+// A crafted page of more runs than the search keeps: the runs past the most it keeps are neither
+// kept nor looked for, and standard error says so; the page keeps all its text.
+TEST(OverprintedRuns, PastTheMostRunsItKeepsTheSearchStopsAndSaysSo) {
+    using Index = kx::OverprintIndex<std::uint32_t>;
+    Index index;
+    const std::size_t key = Index::textKey(u"a");
+    const auto any = [](std::uint32_t) { return true; };
+    testing::internal::CaptureStderr();
+    for (std::size_t i = 0; i < Index::kMostKept; ++i) {
+        const kx::Point at{static_cast<double>(i % 500) * 2, static_cast<double>(i / 500) * 2};
+        ASSERT_FALSE(index.isCopy(key, at, any)) << i;
+        index.keep(key, at, 1, static_cast<std::uint32_t>(i));
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "text drawn over itself not looked for past 524288 runs of a page; the runs after them stay as drawn\n");
+    EXPECT_EQ(index.size(), Index::kMostKept);
+    EXPECT_FALSE(index.isCopy(key, {0, 0}, any));
+    index.clear();
+    index.keep(key, {0, 0}, 1, 0);
+    EXPECT_TRUE(index.isCopy(key, {0, 0}, any));
 }
