@@ -382,7 +382,6 @@ void KXPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, kx::Size o
         made->rProperty = r;
         run = made.get();
         paragraph.runArray().push_back(std::move(made));
-        shownRuns_.push_back(ShownRun{run, boxAngle_});
         double& spacing = paragraph.pProperty().lnSpc;
         spacing = std::isnan(spacing) ? height : std::max(spacing, height);
     }

@@ -9,11 +9,12 @@
 //
 // Text: every shown string goes into a text box, but for a string whose glyph lies wholly off the
 // slide (a page that shows one part of a larger sheet draws the whole sheet) and one that copies a
-// string shown before at its place (a block drawn over itself, as flow text finds such copies). A box is opened by a string that is not a lone
-// blank, turned as its text is (angles below 5 degrees count as 0, 85 to 95 as 90, 265 to 275 as
-// 270, any other angle as it is); strings turned the same way go on in it: on the same line after
-// blanks for the gap, on the next line (less than 96 points further across the text, not before
-// the box's start) in a new paragraph; anything else opens a new box. A gap on the line becomes as
+// string shown before at its place (a block drawn over itself; found as flow text finds such
+// copies). A box is opened by a string that is not a lone blank, turned as its text is (angles
+// below 5 degrees count as 0, 85 to 95 as 90, 265 to 275 as 270, any other angle as it is);
+// strings turned the same way go on in it: on the same line after blanks for the gap, on the next
+// line (less than 96 points further across the text, not before the box's start) in a new
+// paragraph; anything else opens a new box. A gap on the line becomes as
 // many blanks as it holds whole widths of the font's blank (at most 200), and a gap that parts
 // two words at least one. Text turned a quarter is measured along and across its own lines; text
 // at any other angle along and across the slide.
