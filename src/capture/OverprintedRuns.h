@@ -108,7 +108,7 @@ private:
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
     // The runs are kept in blocks of this many: a block is never moved, and a page of many runs
     // holds no spare room for as many again.
-    static constexpr std::size_t kChunk = 4096;
+    static constexpr std::size_t kChunk = 1024;
     // The narrowest cells: a run narrower than a hundred-millionth of a point goes in them too.
     static constexpr int kFinestLevel = 26;
 

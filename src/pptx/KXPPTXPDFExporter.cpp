@@ -237,6 +237,10 @@ bool KXPPTXPDFExporter::isLeftOut(const std::u16string& text, kx::Size offset, c
     });
 }
 
+void KXPPTXPDFExporter::paintedOverText() {
+    if (shownText_.size()) shownText_.clear();
+}
+
 void KXPPTXPDFExporter::openTextBox(const std::u16string& text, kx::Size offset, const KXPDF_CTMInfo& g,
                                     double angle) {
     KXPPTXPage* slide = currentSlide();
@@ -459,6 +463,7 @@ void KXPPTXPDFExporter::didScanPath(KXPDFConentParser&, const kx::Path& path, bo
     info.setStrokecolor(stroke ? state->currentStrokeColor() : kx::Color::rgb(1, 1, 1));
     info.setFillcolor(fill ? fillColor : kx::Color::rgb(1, 1, 1));
     closeTextForPicture();
+    if (fill) paintedOverText();
 
     const std::size_t elements = shown->path.elements().size();
     if (pathPicture_ || freeformsOnSlide_ >= kMostFreeforms || elements > kMostFreeformElements ||
@@ -554,6 +559,7 @@ void KXPPTXPDFExporter::placePathPicture() {
 }
 
 void KXPPTXPDFExporter::addPicture(const std::string& file, const KXPPTXImageInfo& info) {
+    paintedOverText();
     KXPPTXPage* slide = currentSlide();
     if (!slide) return;
     if (isCrowdedWithPictures(*slide)) {
@@ -585,6 +591,7 @@ void KXPPTXPDFExporter::didScanXObjectImage(KXPDFConentParser&, const std::share
     // An image beyond the decode budget was decoded at a lower resolution than it has.
     if (image.decodeReduction() > 1) kx::LeftOut::note("images reduced to fit the memory bound");
     closeTextForPicture();
+    paintedOverText();
     const kx::AffineTransform t = paintTransform();
     KXPPTXImageInfo info(t, *state);
     if (KXPPTXPage* slide = currentSlide(); slide && isCrowdedWithPictures(*slide)) {

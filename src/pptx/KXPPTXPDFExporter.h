@@ -96,6 +96,11 @@ private:
     // Whether the string about to be shown, of geometry `g`, in a box at `angle`, is left out: its
     // glyph lies wholly outside the slide, or it copies a string shown before on the slide.
     bool isLeftOut(const std::u16string& text, kx::Size offset, const KXPDF_CTMInfo& g, double angle) const;
+    // An area is painted over the slide's text so far (a fill, a picture): a string drawn again
+    // after it stands over it and is no copy to leave out, as the string it copies may lie hidden
+    // under the paint (text drawn, covered by a box, and drawn again on the box). The strings
+    // shown before are forgotten.
+    void paintedOverText();
     // Adds the string to the box's last paragraph, `blankWidth` points of blanks in front of it;
     // the first `blanks` characters of `text` are those blanks.
     void appendPPTXTextBox(const std::u16string& text, kx::Size offset, double blankWidth, std::size_t blanks = 0);

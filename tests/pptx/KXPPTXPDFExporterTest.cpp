@@ -203,6 +203,12 @@ TEST(KXPPTXPDFExporter, TextDrawnOverItselfIsReadOnce) {
     convert(reader, pdf.build(), kx::pathJoin(kx::test::tempDir(), "pages.pptx"));
     ASSERT_EQ(reader.slides.size(), 2u);
     for (const std::vector<std::string>& slide : reader.slides) EXPECT_EQ(joined(slide), "box 0 at 72,183: [m0 (Level)]");
+    // A line drawn, covered by a box painted over it, and drawn again on the box (a flattened
+    // transparency): the line shown is the second one, and the first stays too, hidden under the
+    // box as on the page. Left out, the line vanished under the box.
+    const std::string line = flowtest::printedLine("F1", 12, 72, 600, "Level");
+    EXPECT_EQ(joined(slideOf(line + "0.8 g 60 590 100 30 re f 0 g\n" + line)),
+              "box 0 at 72,183: [m0 (Level)]\nfreeform 60.0,172.0 100.0x30.0 w1.0 filled\nbox 0 at 72,183: [m0 (Level)]");
 }
 
 TEST(KXPPTXPDFExporter, SlideOfEachPage) {
