@@ -32,4 +32,19 @@ inline bool isOutsideShown(const kx::Rect& box, const kx::Rect& shown) {
            box.minY() >= shown.maxY();
 }
 
+// Whether a glyph lies wholly outside `shown` (display space): its box runs from its top and foot
+// where it starts (`top`, `foot`) to the top and foot where the next glyph starts.
+inline bool isGlyphOutsideShown(kx::Point top, kx::Point foot, kx::Point nextTop, kx::Point nextFoot,
+                                const kx::Rect& shown) {
+    const kx::Point corners[] = {top, foot, nextTop, nextFoot};
+    double x0 = top.x, x1 = x0, y0 = top.y, y1 = y0;
+    for (const kx::Point& p : corners) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    return isOutsideShown(kx::Rect(x0, y0, x1 - x0, y1 - y0), shown);
+}
+
 }  // namespace kx

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "capture/ShownMediaBox.h"
 #include "capture/WordGaps.h"
 #include "docx/model/KXDocxPathCanvas.h"
 #include "docx/model/KXLineUtilites.h"
@@ -119,7 +120,14 @@ kx::CaptureDocument* KXPPTXPDFExporter::openDocument(const std::string& destPath
                                                      const std::shared_ptr<kx::PDFDocument>&) {
     document_ = std::make_unique<kx::detail::PPTXCaptureDocument>(
         destPath, static_cast<std::int64_t>(numberOfPagesToConvert()));
-    document_->setBeforeSlideEnds([this] { placePathPicture(); });
+    // Each slide's text is compared with its own only.
+    document_->setBeforeSlideEnds([this] {
+        placePathPicture();
+        shownText_.clear();
+        std::vector<ShownRun>().swap(shownRuns_);
+    });
+    shownText_.clear();
+    shownRuns_.clear();
     pathPicture_.reset();
     freeformsOnSlide_ = pathElementsOnSlide_ = picturesOnSlide_ = 0;
     return document_.get();
@@ -197,10 +205,48 @@ KXPPTX_RunPr KXPPTXPDFExporter::currentRProperty() const {
     });
 }
 
+std::size_t KXPPTXPDFExporter::shownKey(std::u16string_view text, double angle) {
+    return kx::OverprintIndex<ShownString>::textKey(text) ^ (std::hash<double>()(angle) * 0x9e3779b97f4a7c15ULL);
+}
+
+bool KXPPTXPDFExporter::isLeftOut(const std::u16string& text, kx::Size offset, const KXPDF_CTMInfo& g,
+                                  double angle) const {
+    // The slide is the page's box as shown, already in display space (pageGeometryOf); the glyph's
+    // box runs to where the next glyph starts.
+    if (const kx::Rect& slide = pageGeometry().mediaBox; !slide.isNull() && !slide.isInfinite()) {
+        const kx::AffineTransform t = currentDisplayTextTransform();
+        const kx::AffineTransform next = t.translated(offset.width, offset.height);
+        const kx::Point step{next.tx - t.tx, next.ty - t.ty};
+        if (kx::isGlyphOutsideShown(g.topLeft, g.bottomLeft, {g.topLeft.x + step.x, g.topLeft.y + step.y},
+                                    {g.bottomLeft.x + step.x, g.bottomLeft.y + step.y}, slide))
+            return true;
+    }
+    if (!shownText_.size()) return false;
+    // A copy has the text, the box's angle and the style of the string it copies, but for the colour
+    // (text drawn again in another colour over a tint); the style is made only for a string of the
+    // same text found at the place.
+    std::optional<KXPPTX_RunPr> style;
+    return shownText_.isCopy(shownKey(text, angle), g.bottomLeft, [&](const ShownString& s) {
+        const ShownRun& shown = shownRuns_[s.run];
+        if (shown.angle != angle || s.length != text.size() || shown.run->text.compare(s.offset, s.length, text) != 0)
+            return false;
+        if (!style) style = currentRProperty();
+        KXPPTX_RunPr mine = *style;
+        mine.rgbColor = shown.run->rProperty.rgbColor;
+        return KXPPTXRunPrIsEqual(shown.run->rProperty, mine);
+    });
+}
+
+void KXPPTXPDFExporter::paintedOverText() {
+    if (shownText_.size()) shownText_.clear();
+}
+
 void KXPPTXPDFExporter::openTextBox(const std::u16string& text, kx::Size offset, const KXPDF_CTMInfo& g,
                                     double angle) {
     KXPPTXPage* slide = currentSlide();
     if (!slide) return;
+    // A string left out opens no box: the next one opens it.
+    if (isLeftOut(text, offset, g, angle)) return;
     const kx::AffineTransform t = currentDisplayTextTransform();
     KXPPTXTextBoxInfo info;
     const kx::Point top = textTop(t, angle);
@@ -248,6 +294,9 @@ double KXPPTXPDFExporter::textBoxAngle(double rotation) const {
 kx::TextBoxStep KXPPTXPDFExporter::continueTextBox(const std::u16string& text, kx::Size offset, const KXPDF_CTMInfo& g) {
     KXPPTXPage* slide = currentSlide();
     if (!slide) return kx::TextBoxStep::Kept;
+    // A box whose first string was left out was never opened: the string opens it.
+    if (!slide->isUsingTextBox()) return kx::TextBoxStep::OpensAnotherBox;
+    if (isLeftOut(text, offset, g, textBoxAngle(g.rotation))) return kx::TextBoxStep::Kept;
     // A string a few degrees off the box's own direction goes on in it (the angles below 5
     // degrees are all the box's 0): a line drawn character by character at 2 degrees stays one
     // box instead of a box for each character.
@@ -299,7 +348,8 @@ kx::TextBoxStep KXPPTXPDFExporter::continueTextBox(const std::u16string& text, k
                     std::fabs(rise) >= kLineStepShare * std::max(height, nextCharCTMInfo().fontSize.height);
                 if (nextLine ? !isHyphen(end) : kx::separatesWords(gap, g.fontSize.width)) blanks = 1;
             }
-            appendPPTXTextBox(std::u16string(static_cast<size_t>(blanks), u' ') + text, offset, blanks * space);
+            appendPPTXTextBox(std::u16string(static_cast<size_t>(blanks), u' ') + text, offset, blanks * space,
+                              static_cast<size_t>(blanks));
             return kx::TextBoxStep::Kept;
         }
         // Well left of where the last string ended: a new paragraph of the box.
@@ -320,11 +370,13 @@ kx::TextBoxStep KXPPTXPDFExporter::continueTextBox(const std::u16string& text, k
     return kx::TextBoxStep::OpensAnotherBox;
 }
 
-void KXPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, kx::Size offset, double blankWidth) {
+void KXPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, kx::Size offset, double blankWidth,
+                                          std::size_t blanks) {
     KXPPTXPage* slide = currentSlide();
     if (!slide) return;
     const kx::AffineTransform t = currentDisplayTextTransform();
-    const double height = geometry(t).fontSize.height;
+    const KXPDF_CTMInfo g = geometry(t);
+    const double height = g.fontSize.height;
     KXPPTXParagraph& paragraph = slide->cachedTextBoxLastParagraph();
     KXPPTXRun* run = paragraph.lastRunText();
     const KXPPTX_RunPr r = currentRProperty();
@@ -345,6 +397,16 @@ void KXPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, kx::Size o
     const double advance = isTurned(boxAngle_) ? std::fabs(dot({next.tx - t.tx, next.ty - t.ty}, direction(boxAngle_)))
                                                : std::fabs(next.tx - t.tx);
     run->textWidth += kx::finiteOr(advance, 0.0) + blankWidth;
+    // The string shown, for its copies after it to be found (isLeftOut). The run continued is the
+    // last one made on the slide: a new paragraph or box makes a new run.
+    if (shownRuns_.empty() || shownRuns_.back().run != run) shownRuns_.push_back(ShownRun{run, boxAngle_});
+    const std::size_t length = text.size() - std::min(blanks, text.size());
+    if (length && run->text.size() <= 0xFFFFFFFFu && shownRuns_.size() <= 0xFFFFFFFFu)
+        shownText_.keep(shownKey(std::u16string_view(text).substr(text.size() - length), boxAngle_), g.bottomLeft,
+                        kx::finiteOr(std::hypot(next.tx - t.tx, next.ty - t.ty), 0.0),
+                        ShownString{static_cast<std::uint32_t>(shownRuns_.size() - 1),
+                                    static_cast<std::uint32_t>(run->text.size() - length),
+                                    static_cast<std::uint32_t>(length)});
 }
 
 void KXPPTXPDFExporter::closeTextBox() {
@@ -401,6 +463,7 @@ void KXPPTXPDFExporter::didScanPath(KXPDFConentParser&, const kx::Path& path, bo
     info.setStrokecolor(stroke ? state->currentStrokeColor() : kx::Color::rgb(1, 1, 1));
     info.setFillcolor(fill ? fillColor : kx::Color::rgb(1, 1, 1));
     closeTextForPicture();
+    if (fill) paintedOverText();
 
     const std::size_t elements = shown->path.elements().size();
     if (pathPicture_ || freeformsOnSlide_ >= kMostFreeforms || elements > kMostFreeformElements ||
@@ -496,6 +559,7 @@ void KXPPTXPDFExporter::placePathPicture() {
 }
 
 void KXPPTXPDFExporter::addPicture(const std::string& file, const KXPPTXImageInfo& info) {
+    paintedOverText();
     KXPPTXPage* slide = currentSlide();
     if (!slide) return;
     if (isCrowdedWithPictures(*slide)) {
@@ -527,6 +591,7 @@ void KXPPTXPDFExporter::didScanXObjectImage(KXPDFConentParser&, const std::share
     // An image beyond the decode budget was decoded at a lower resolution than it has.
     if (image.decodeReduction() > 1) kx::LeftOut::note("images reduced to fit the memory bound");
     closeTextForPicture();
+    paintedOverText();
     const kx::AffineTransform t = paintTransform();
     KXPPTXImageInfo info(t, *state);
     if (KXPPTXPage* slide = currentSlide(); slide && isCrowdedWithPictures(*slide)) {

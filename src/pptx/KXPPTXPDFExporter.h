@@ -7,11 +7,14 @@
 // scaled so that its longer side is at most 1583 points and, where that allows, its shorter side
 // at least 72 (the smallest slide a presentation may have).
 //
-// Text: every shown string goes into a text box. A box is opened by a string that is not a lone
-// blank, turned as its text is (angles below 5 degrees count as 0, 85 to 95 as 90, 265 to 275 as
-// 270, any other angle as it is); strings turned the same way go on in it: on the same line after
-// blanks for the gap, on the next line (less than 96 points further across the text, not before
-// the box's start) in a new paragraph; anything else opens a new box. A gap on the line becomes as
+// Text: every shown string goes into a text box, but for a string whose glyph lies wholly off the
+// slide (a page that shows one part of a larger sheet draws the whole sheet) and one that copies a
+// string shown before at its place (a block drawn over itself; found as flow text finds such
+// copies). A box is opened by a string that is not a lone blank, turned as its text is (angles
+// below 5 degrees count as 0, 85 to 95 as 90, 265 to 275 as 270, any other angle as it is);
+// strings turned the same way go on in it: on the same line after blanks for the gap, on the next
+// line (less than 96 points further across the text, not before the box's start) in a new
+// paragraph; anything else opens a new box. A gap on the line becomes as
 // many blanks as it holds whole widths of the font's blank (at most 200), and a gap that parts
 // two words at least one. Text turned a quarter is measured along and across its own lines; text
 // at any other angle along and across the slide.
@@ -25,9 +28,13 @@
 // the slide instead, in the place of its first freeform, at the job's image resolution. Pictures
 // beyond the 500th of a slide are drawn into that picture too.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <vector>
 
+#include "capture/OverprintedRuns.h"
 #include "capture/PageCapture.h"
 #include "pptx/KXPPTXPropertyRecords.h"
 
@@ -36,6 +43,7 @@ class KXPDFRenderState;
 class KXPPTXFreeformInfo;
 class KXPPTXWriter;
 class KXPPTXPage;
+class KXPPTXRun;
 namespace kx::detail {
 class PPTXCaptureDocument;
 }
@@ -85,8 +93,17 @@ private:
     // turned any other way, at the string's origin moved up by the ascent in the text's own "up"
     // direction, the corner of the box that its turn keeps in place.
     kx::Point textTop(const kx::AffineTransform& t, double angle) const;
-    // Adds the string to the box's last paragraph, `blankWidth` points of blanks in front of it.
-    void appendPPTXTextBox(const std::u16string& text, kx::Size offset, double blankWidth);
+    // Whether the string about to be shown, of geometry `g`, in a box at `angle`, is left out: its
+    // glyph lies wholly outside the slide, or it copies a string shown before on the slide.
+    bool isLeftOut(const std::u16string& text, kx::Size offset, const KXPDF_CTMInfo& g, double angle) const;
+    // An area is painted over the slide's text so far (a fill, a picture): a string drawn again
+    // after it stands over it and is no copy to leave out, as the string it copies may lie hidden
+    // under the paint (text drawn, covered by a box, and drawn again on the box). The strings
+    // shown before are forgotten.
+    void paintedOverText();
+    // Adds the string to the box's last paragraph, `blankWidth` points of blanks in front of it;
+    // the first `blanks` characters of `text` are those blanks.
+    void appendPPTXTextBox(const std::u16string& text, kx::Size offset, double blankWidth, std::size_t blanks = 0);
     // A new paragraph of the box for the string at `top`, `lineSpacing` below the last one.
     void newParagraph(const kx::Point& top, double lineSpacing, double height);
     // A picture of the page: the file placed as `info` says.
@@ -103,6 +120,20 @@ private:
     bool isCrowdedWithPictures(KXPPTXPage& slide);
     // The picture in a file, read once for the draws of it that follow one another.
     kx::ImageRef pictureOfFile(const std::string& file);
+
+    // The strings of the slide shown so far, for their copies to be found (isLeftOut): each by its
+    // run, an index into shownRuns_ with the angle of the run's box, and where it stands in the
+    // run's text. Emptied as each slide ends.
+    struct ShownString {
+        std::uint32_t run = 0, offset = 0, length = 0;
+    };
+    struct ShownRun {
+        const KXPPTXRun* run = nullptr;
+        double angle = 0;
+    };
+    static std::size_t shownKey(std::u16string_view text, double angle);
+    kx::OverprintIndex<ShownString> shownText_;
+    std::vector<ShownRun> shownRuns_;
 
     std::unique_ptr<kx::detail::PPTXCaptureDocument> document_;
     // The open box's anchor (the top of its first character) and direction.

@@ -149,18 +149,9 @@ void KXExcelPDFExporter::makeMainTextRun(const std::u16string& text, kx::Size of
 bool KXExcelPDFExporter::isOffThePage(const KXPDF_CTMInfo& geometry) const {
     const std::optional<kx::Rect> shown = kx::shownMediaBox(pageGeometry());
     if (!shown) return false;
-    // The glyph's box in display space: from its top and foot where it starts to where the next
-    // glyph starts.
+    // The glyph's box runs to where the next glyph starts.
     const KXPDF_CTMInfo& next = nextCharCTMInfo();
-    const kx::Point corners[] = {geometry.topLeft, geometry.bottomLeft, next.topLeft, next.bottomLeft};
-    double x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
-    for (const kx::Point& p : corners) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
-    return kx::isOutsideShown(kx::Rect(x0, y0, x1 - x0, y1 - y0), *shown);
+    return kx::isGlyphOutsideShown(geometry.topLeft, geometry.bottomLeft, next.topLeft, next.bottomLeft, *shown);
 }
 
 void KXExcelPDFExporter::addToAllRunTextArray(std::unique_ptr<KXExcelRunText> run, double wordSpace) {

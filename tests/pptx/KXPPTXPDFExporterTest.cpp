@@ -11,11 +11,13 @@
 #include <functional>
 
 #include "engine/KXPDFOptions.h"
+#include "flowtext/FlowTextFixtures.h"
 #include "pdf/xobject/KXPDFImageXObject.h"
 #include "platform/FileSystem.h"
 #include "platform/Format.h"
 #include "platform/ImageDecoding.h"
 #include "platform/LeftOut.h"
+#include "platform/Unicode.h"
 #include "platform/pdf/PDFDocument.h"
 #include "pptx/KXPPTXFreeform.h"
 #include "pptx/KXPPTXPDFExporter.h"
@@ -131,7 +133,83 @@ std::string joined(const std::vector<std::string>& lines) {
     return out;
 }
 
+// The words of each slide written for `pdf`, in order of their text, joined by '|' (a slide's
+// boxes stand in the order the page drew them, which need not be the order it is read in).
+std::vector<std::string> slideWords(const std::string& pdf) {
+    SlideReader reader;
+    convert(reader, pdf, kx::pathJoin(kx::test::tempDir(), "words.pptx"));
+    std::vector<std::string> slides;
+    for (const std::string& part : reader.slideParts) {
+        std::string text;
+        for (size_t at = part.find("<a:t>"); at != std::string::npos; at = part.find("<a:t>", at)) {
+            at += 5;
+            text += part.substr(at, part.find("</a:t>", at) - at) + " ";
+        }
+        std::vector<std::string> words;
+        for (const std::u16string& w : flowtest::wordsSplitAtAnyBlank(text)) words.push_back(kx::utf16ToUtf8(w));
+        std::sort(words.begin(), words.end());
+        std::string out;
+        for (const std::string& w : words) out += (out.empty() ? "" : "|") + w;
+        slides.push_back(out);
+    }
+    return slides;
+}
+
+std::string firstSlideWords(const std::string& pdf) {
+    const std::vector<std::string> slides = slideWords(pdf);
+    return slides.empty() ? "" : slides[0];
+}
+
 }  // namespace
+
+// A page may show one part of a larger sheet: only what lies on the slide is its text. The whole
+// sheet's text came out on every slide that shows a part of it, in boxes off the slide.
+TEST(KXPPTXPDFExporter, TextOffThePageIsNotRead) {
+    struct Case {
+        const char* name;
+        const char* extra;
+        const char* words;
+    } cases[] = {
+        {"the whole sheet", "/MediaBox [0 0 612 792]", "Edge|Lower|Right|Upper"},
+        // "Edge" crosses the page's right edge: the letters wholly beyond it go.
+        {"its upper left part", "/MediaBox [0 482 361 792]", "E|Upper"},
+        {"its lower part", "/MediaBox [0 0 612 482]", "Lower"},
+        {"its upper left part, turned", "/MediaBox [0 482 361 792] /Rotate 90", "E|Upper"},
+        {"its upper left part as its crop box", "/MediaBox [0 0 612 792] /CropBox [0 482 361 792]", "E|Upper"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(firstSlideWords(flowtest::onePage(flowtest::sheetContent(), c.extra)), c.words) << c.name;
+    // A voucher of three pages, each a window onto the one sheet: each slide reads its own part
+    // ("Edge" stands on both upper windows, its "E" across their border).
+    kx::test::PDFBuilder pdf;
+    const std::string fonts = flowtest::addFixtureFonts(pdf);
+    for (const char* window : {"/MediaBox [0 482 361 792]", "/MediaBox [361 482 612 792]", "/MediaBox [0 0 612 482]"})
+        pdf.addPage(flowtest::sheetContent(), fonts, window);
+    EXPECT_EQ(slideWords(pdf.build()), (std::vector<std::string>{"E|Upper", "Edge|Right", "Lower"}));
+}
+
+// Text drawn over itself is read once: a block drawn a second time at its place came out twice, in
+// a box over the first one, and a line printed twice a little apart as two paragraphs of one box.
+TEST(KXPPTXPDFExporter, TextDrawnOverItselfIsReadOnce) {
+    for (const flowtest::DrawnTwiceCase& c : flowtest::drawnTwiceCases())
+        EXPECT_EQ(firstSlideWords(flowtest::onePage(c.content)), c.words) << c.name;
+    // Each slide's text is compared with its own: the same word at the same place on the next page
+    // is the next slide's word.
+    kx::test::PDFBuilder pdf;
+    const std::string fonts = flowtest::addFixtureFonts(pdf);
+    for (int i = 0; i < 2; ++i)
+        pdf.addPage(flowtest::printedLine("F1", 12, 72, 600, "Level"), fonts, "/MediaBox [0 0 612 792]");
+    SlideReader reader;
+    convert(reader, pdf.build(), kx::pathJoin(kx::test::tempDir(), "pages.pptx"));
+    ASSERT_EQ(reader.slides.size(), 2u);
+    for (const std::vector<std::string>& slide : reader.slides) EXPECT_EQ(joined(slide), "box 0 at 72,183: [m0 (Level)]");
+    // A line drawn, covered by a box painted over it, and drawn again on the box (a flattened
+    // transparency): the line shown is the second one, and the first stays too, hidden under the
+    // box as on the page. Left out, the line vanished under the box.
+    const std::string line = flowtest::printedLine("F1", 12, 72, 600, "Level");
+    EXPECT_EQ(joined(slideOf(line + "0.8 g 60 590 100 30 re f 0 g\n" + line)),
+              "box 0 at 72,183: [m0 (Level)]\nfreeform 60.0,172.0 100.0x30.0 w1.0 filled\nbox 0 at 72,183: [m0 (Level)]");
+}
 
 TEST(KXPPTXPDFExporter, SlideOfEachPage) {
     struct Case {
@@ -175,6 +253,7 @@ TEST(KXPPTXPDFExporter, TextGathersIntoBoxesParagraphsAndRuns) {
         const char* what;
         std::string content;
         std::string want;
+        std::string page = "/MediaBox [0 0 612 792]";
     };
     const Case cases[] = {
         {"a lone blank opens nothing", shown(72, 700, 0, " "), ""},
@@ -205,9 +284,10 @@ TEST(KXPPTXPDFExporter, TextGathersIntoBoxesParagraphsAndRuns) {
         {"two columns, one box each",
          shown(72, 700, 0, "L1") + shown(72, 686, 0, "L2") + shown(320, 700, 0, "R1") + shown(320, 686, 0, "R2"),
          "box 0 at 72,83: [m0 (L1)] [m0 (L2)]\nbox 0 at 320,83: [m0 (R1)] [m0 (R2)]"},
+        // A page wide enough for the gap: text off the page is not read.
         {"a far gap on one line is a bounded number of blanks",
          shown(10, 700, 0, "a") + shown(10 + 6.672 + 250 * 3.336, 700, 0, "b"),
-         "box 0 at 10,83: [m0 (a" + std::string(200, ' ') + "b)]"},
+         "box 0 at 10,83: [m0 (a" + std::string(200, ' ') + "b)]", "/MediaBox [0 0 1224 792]"},
         // Text running down the page turns the other way in PDF space; its lines follow to the left.
         // Text turned a quarter is measured along and across its own lines: each line of a
         // paragraph starts where the first did (measured across the slide, the margins would climb
@@ -237,7 +317,7 @@ TEST(KXPPTXPDFExporter, TextGathersIntoBoxesParagraphsAndRuns) {
          shown(72, 700, 2, "a") + shown(72 + 6.66, 700 + 0.233, 2, "b") + shown(72 + 13.32, 700 + 0.466, 2, "c"),
          "box 358 at 72,83: [m0 (abc)]"},
     };
-    for (const Case& c : cases) EXPECT_EQ(joined(slideOf(c.content)), c.want) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(joined(slideOf(c.content, c.page)), c.want) << c.what;
 }
 
 // Every gap that parts two words is a blank, whatever the font says a space is: lines justified
