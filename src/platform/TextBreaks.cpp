@@ -53,9 +53,10 @@ bool isWhitespaceOrNewline(char32_t c) {
 }
 
 bool isSetWithoutWordSpaces(char32_t c) {
-    const auto width = static_cast<UEastAsianWidth>(u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_EAST_ASIAN_WIDTH));
+    const auto cp = static_cast<UChar32>(c);
+    const auto width = static_cast<UEastAsianWidth>(u_getIntPropertyValue(cp, UCHAR_EAST_ASIAN_WIDTH));
     if (width == U_EA_WIDE || width == U_EA_FULLWIDTH) return true;
-    return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_LINE_BREAK) == U_LB_COMPLEX_CONTEXT;
+    return u_getIntPropertyValue(cp, UCHAR_LINE_BREAK) == U_LB_COMPLEX_CONTEXT;
 }
 
 bool isControlCharacter(char32_t c) {

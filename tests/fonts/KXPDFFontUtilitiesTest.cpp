@@ -264,7 +264,8 @@ TEST(KXPDFFontUtilities, TextIsMeasuredAsDrawnWithTheFacesThatStandInForCharacte
     EXPECT_TRUE(kx::FontCatalog::hasCharacter(*stand, U'\u0531'));
     auto other = kx::FontProgram::fromFile(stand->file, stand->index);
     ASSERT_TRUE(other);
-    const double armenian = 10.0 * other->glyphAdvance(other->glyphForCharacter(U'\u0531')).value_or(0) / other->unitsPerEm();
+    const double armenian =
+        10.0 * other->glyphAdvance(other->glyphForCharacter(U'\u0531')).value_or(0) / other->unitsPerEm();
     EXPECT_EQ(KXPDFFontUtilities::SystemFontNameWidthOfString("LiberationSans", 10, u"a\u0531"), 0);
     EXPECT_NEAR(KXPDFFontUtilities::SystemFontNameWidthOfStringAsDrawn("LiberationSans", 10, u"a\u0531\u0531"),
                 own(U'a') + 2 * armenian, 1e-9);

@@ -230,9 +230,9 @@ void KXDocxRunText::optimizePropertyAtStart(bool replaceFont, PropertyCache* cac
         // place. Left at the page's width, they set the run wider or narrower than its place and
         // its line wraps.
         auto measure = [&] {
-            const double width = KXPDFFontUtilities::SystemFontNameWidthOfString(style->measuringFace, s2, runText_);
-            return width > 0 ? width
-                             : KXPDFFontUtilities::SystemFontNameWidthOfStringAsDrawn(style->measuringFace, s2, runText_);
+            const std::string& face = style->measuringFace;
+            const double width = KXPDFFontUtilities::SystemFontNameWidthOfString(face, s2, runText_);
+            return width > 0 ? width : KXPDFFontUtilities::SystemFontNameWidthOfStringAsDrawn(face, s2, runText_);
         };
         double width = 0;
         if (widths) {

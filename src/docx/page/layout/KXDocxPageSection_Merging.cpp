@@ -187,8 +187,9 @@ std::shared_ptr<KXDocxParagraph> KXDocxPageSection::mergeParagraphs(const KXDocx
         const std::u16string& b = lines[i + 1]->lineText();
         if (a.empty() || b.empty()) continue;
         const bool pair = a.size() >= 2 && a.back() >= 0xDC00 && a.back() <= 0xDFFF;
-        size_t first = 0, last = a.size() - (pair ? 2 : 1);
-        if (kx::isSetWithoutWordSpaces(kx::nextCodePoint(a, last)) && kx::isSetWithoutWordSpaces(kx::nextCodePoint(b, first)))
+        size_t end = a.size() - (pair ? 2 : 1), start = 0;
+        if (kx::isSetWithoutWordSpaces(kx::nextCodePoint(a, end)) &&
+            kx::isSetWithoutWordSpaces(kx::nextCodePoint(b, start)))
             continue;
         if (!isBlankUnit(b.front()) && !isBlankUnit(a.back())) lines[i]->addBlankSpaceTextBehind();
     }

@@ -499,11 +499,13 @@ TEST(KXDocxPageSection, JoinedParagraphs) {
     const Join joins[] = {
         {"ideographs", u"\u4E2D\u6587", u"\u6587\u5B57", u"\u4E2D\u6587\u6587\u5B57"},
         {"Thai", u"\u0E20\u0E32\u0E29\u0E32", u"\u0E44\u0E17\u0E22", u"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22"},
-        {"Greek", u"\u03BB\u03CC\u03B3\u03BF\u03C2", u"\u03BA\u03B1\u03B9", u"\u03BB\u03CC\u03B3\u03BF\u03C2 \u03BA\u03B1\u03B9"},
+        {"Greek", u"\u03BB\u03CC\u03B3\u03BF\u03C2", u"\u03BA\u03B1\u03B9",
+         u"\u03BB\u03CC\u03B3\u03BF\u03C2 \u03BA\u03B1\u03B9"},
         {"Cyrillic", u"\u0441\u043B\u043E\u0432\u043E", u"\u0434\u0435\u043B\u043E",
          u"\u0441\u043B\u043E\u0432\u043E \u0434\u0435\u043B\u043E"},
         {"accented Latin", u"caf\u00E9", u"\u00E9t\u00E9", u"caf\u00E9 \u00E9t\u00E9"},
-        {"a letter outside the first plane", u"\U00010330\U00010331", u"\U00010332", u"\U00010330\U00010331 \U00010332"},
+        {"a letter outside the first plane", u"\U00010330\U00010331", u"\U00010332",
+         u"\U00010330\U00010331 \U00010332"},
     };
     for (const Join& j : joins) {
         SCOPED_TRACE(j.what);
