@@ -1,6 +1,7 @@
 #include "fonts/KXPDFFontUtilities.h"
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -136,6 +137,17 @@ std::shared_ptr<const kx::FontProgram> installedProgram(const std::string& name)
     if (auto font = kx::FontCatalog::findFont(name)) program = kx::FontProgram::fromFile(font->file, font->index);
     programs.emplace(name, program);
     return program;
+}
+
+// Installed faces loaded for measuring, by file and face index.
+std::shared_ptr<const kx::FontProgram> programOfFace(const kx::InstalledFont& face) {
+    static std::mutex mutex;
+    static std::map<std::pair<std::string, int>, std::shared_ptr<const kx::FontProgram>> programs;
+    std::lock_guard lock(mutex);
+    auto key = std::make_pair(face.file, face.index);
+    auto it = programs.find(key);
+    if (it == programs.end()) it = programs.emplace(key, kx::FontProgram::fromFile(face.file, face.index)).first;
+    return it->second;
 }
 
 double scaled(long units, const kx::FontProgram* font, double fontSize) {
@@ -349,6 +361,30 @@ double KXPDFFontUtilities::SystemFontNameWidthOfString(const std::string& name, 
                                                        std::u16string_view text) {
     auto program = installedProgram(name);
     return CGFontWidthOfString(program.get(), fontSize, text);
+}
+
+double KXPDFFontUtilities::SystemFontNameWidthOfStringAsDrawn(const std::string& name, double fontSize,
+                                                             std::u16string_view text) {
+    auto program = installedProgram(name);
+    if (!program) return 0;
+    const std::optional<kx::InstalledFont> face = kx::FontCatalog::findFont(name);
+    double width = 0;
+    for (size_t i = 0; i < text.size();) {
+        const char32_t c = kx::nextCodePoint(text, i);
+        if (std::uint32_t glyph = program->glyphForCharacter(c); glyph != 0 && glyph <= 0xFFFF) {
+            width += scaled(program->glyphAdvance(glyph).value_or(0), program.get(), fontSize);
+            continue;
+        }
+        std::shared_ptr<const kx::FontProgram> other;
+        if (face)
+            if (auto fallback = kx::FontCatalog::fallbackFor(face->family, c)) other = programOfFace(*fallback);
+        const std::uint32_t glyph = other ? other->glyphForCharacter(c) : 0;
+        // No installed face has it: how a reader's machine draws it is not known here (one with a
+        // font of that script sets it at its own width), so the text's width is not known either.
+        if (!other || glyph == 0 || glyph > 0xFFFF) return 0;
+        width += scaled(other->glyphAdvance(glyph).value_or(0), other.get(), fontSize);
+    }
+    return width;
 }
 
 kx::Size KXPDFFontUtilities::SystemFontNameSizeOfString(const std::string& name, double fontSize,

@@ -89,6 +89,11 @@ public:
 
     // The same with the installed font of that name.
     static double SystemFontNameWidthOfString(const std::string& name, double fontSize, std::u16string_view text);
+    // The width of a text as a word processor draws it in the installed font of that name: each
+    // character the font lacks in the installed face the font configuration puts in for it. 0 when
+    // the font is not installed or no installed face has a character of the text.
+    static double SystemFontNameWidthOfStringAsDrawn(const std::string& name, double fontSize,
+                                                     std::u16string_view text);
     static kx::Size SystemFontNameSizeOfString(const std::string& name, double fontSize, std::u16string_view text);
     static bool SystemFontNameIsExistString(const std::string& name, std::u16string_view text);
 };

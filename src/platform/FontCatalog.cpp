@@ -3,6 +3,8 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <system_error>
@@ -92,6 +94,50 @@ std::mutex& coverageMutex() {
     return mutex;
 }
 
+// The installed faces in the order the font configuration ranks them as stand-ins for a family,
+// each with its character map. Kept for the life of the program, one list per family asked for.
+struct CharSetRelease {
+    void operator()(FcCharSet* charset) const { FcCharSetDestroy(charset); }
+};
+
+struct RankedFace {
+    InstalledFont font;
+    std::unique_ptr<FcCharSet, CharSetRelease> charset;  // a reference of its own on the face's map
+};
+
+std::vector<RankedFace> rankFacesFor(const std::string& family) {
+    std::vector<RankedFace> ranked;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    if (set) {
+        for (int i = 0; i < set->nfont; ++i) {
+            FcPattern* face = set->fonts[i];
+            FcCharSet* charset = nullptr;
+            if (FcPatternGetCharSet(face, FC_CHARSET, 0, &charset) != FcResultMatch || !charset) continue;
+            RankedFace r;
+            r.font.family = getString(face, FC_FAMILY);
+            r.font.style = getString(face, FC_STYLE);
+            r.font.fullName = getString(face, FC_FULLNAME);
+            r.font.postScriptName = getString(face, FC_POSTSCRIPT_NAME);
+            r.font.file = getString(face, FC_FILE);
+            int index = 0;
+            if (FcPatternGetInteger(face, FC_INDEX, 0, &index) == FcResultMatch) r.font.index = index;
+            if (r.font.file.empty()) continue;
+            if (r.font.fullName.empty())
+                r.font.fullName = r.font.style.empty() ? r.font.family : r.font.family + " " + r.font.style;
+            r.charset.reset(FcCharSetCopy(charset));
+            ranked.push_back(std::move(r));
+        }
+        FcFontSetDestroy(set);
+    }
+    FcPatternDestroy(pattern);
+    return ranked;
+}
+
 }  // namespace
 
 const std::vector<InstalledFont>& FontCatalog::installedFonts() {
@@ -149,6 +195,17 @@ bool FontCatalog::hasCharacter(const InstalledFont& font, char32_t character) {
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
     return found;
+}
+
+std::optional<InstalledFont> FontCatalog::fallbackFor(const std::string& family, char32_t character) {
+    if (!initFontConfig()) return std::nullopt;
+    std::lock_guard lock(coverageMutex());
+    static std::map<std::string, std::vector<RankedFace>, std::less<>> ranks;
+    auto it = ranks.find(family);
+    if (it == ranks.end()) it = ranks.emplace(family, rankFacesFor(family)).first;
+    for (const RankedFace& face : it->second)
+        if (FcCharSetHasChar(face.charset.get(), character)) return face.font;
+    return std::nullopt;
 }
 
 }  // namespace kx

@@ -38,6 +38,10 @@ public:
     static std::optional<InstalledFont> findFont(const std::string& name);
     // Whether the face's character map covers the character.
     static bool hasCharacter(const InstalledFont& font, char32_t character);
+    // The face that draws a character which a family lacks: the first face, in the order the font
+    // configuration ranks the installed fonts as stand-ins for the family, whose character map
+    // covers it. None when no installed face has the character.
+    static std::optional<InstalledFont> fallbackFor(const std::string& family, char32_t character);
 };
 
 }  // namespace kx

@@ -19,6 +19,10 @@ std::vector<std::u16string> composedCharactersOf(std::u16string_view text);
 bool isWhitespaceOrNewline(char32_t c);
 // Control and format characters (Cc, Cf).
 bool isControlCharacter(char32_t c);
+// Characters of writing that sets no blank between its words, so that a line may end between any
+// two of them: East Asian wide and full-width characters (ideographs, kana, Hangul, full-width
+// forms) and the scripts whose words run together (Thai, Lao, Khmer, Myanmar).
+bool isSetWithoutWordSpaces(char32_t c);
 
 // The text in lower case by the language-neutral rules (the length may change: "İ" becomes two
 // units).

@@ -237,6 +237,41 @@ TEST(KXPDFFontUtilities, MeasuresTextWithAFontProgram) {
     EXPECT_EQ(KXPDFFontUtilities::SystemFontNameWidthOfString("NoSuchFont", 10, u"ab"), 0);
 }
 
+TEST(KXPDFFontUtilities, TextIsMeasuredAsDrawnWithTheFacesThatStandInForCharactersTheFontLacks) {
+    // A word processor draws the characters a font lacks in another installed face; a text with a
+    // character no installed face has is of a width not known here (a reader's machine with a font
+    // of that script sets it at that font's width).
+    auto font = kx::FontCatalog::findFont("LiberationSans");
+    if (!font) GTEST_SKIP() << "Liberation Sans not installed";
+    auto program = kx::FontProgram::fromFile(font->file, font->index);
+    ASSERT_TRUE(program);
+    auto own = [&](char32_t c) {
+        return 10.0 * program->glyphAdvance(program->glyphForCharacter(c)).value_or(0) / program->unitsPerEm();
+    };
+    const double box = 10.0 * program->glyphAdvance(0).value_or(0) / program->unitsPerEm();
+
+    // Characters the font has: the plain measure.
+    EXPECT_NEAR(KXPDFFontUtilities::SystemFontNameWidthOfStringAsDrawn("LiberationSans", 10, u"ab"),
+                KXPDFFontUtilities::SystemFontNameWidthOfString("LiberationSans", 10, u"ab"), 1e-9);
+    // U+0378 is no character: no face has it.
+    EXPECT_EQ(KXPDFFontUtilities::SystemFontNameWidthOfStringAsDrawn("LiberationSans", 10, u"a\u0378\u0378"), 0);
+    // An Armenian letter (not in Liberation Sans) in the face the font configuration puts in for it.
+    ASSERT_EQ(program->glyphForCharacter(U'\u0531'), 0u);
+    auto stand = kx::FontCatalog::fallbackFor(font->family, U'\u0531');
+    if (!stand) GTEST_SKIP() << "no installed face has Armenian";
+    EXPECT_NE(stand->family, font->family);
+    EXPECT_TRUE(kx::FontCatalog::hasCharacter(*stand, U'\u0531'));
+    auto other = kx::FontProgram::fromFile(stand->file, stand->index);
+    ASSERT_TRUE(other);
+    const double armenian =
+        10.0 * other->glyphAdvance(other->glyphForCharacter(U'\u0531')).value_or(0) / other->unitsPerEm();
+    EXPECT_EQ(KXPDFFontUtilities::SystemFontNameWidthOfString("LiberationSans", 10, u"a\u0531"), 0);
+    EXPECT_NEAR(KXPDFFontUtilities::SystemFontNameWidthOfStringAsDrawn("LiberationSans", 10, u"a\u0531\u0531"),
+                own(U'a') + 2 * armenian, 1e-9);
+    EXPECT_NE(armenian, box);
+    EXPECT_EQ(KXPDFFontUtilities::SystemFontNameWidthOfStringAsDrawn("NoSuchFont", 10, u"ab"), 0);
+}
+
 TEST(KXPDFFontUtilities, InstalledFontsMeasuredFirstStillEndCleanly) {
     // Regression: when the first font program of the process was loaded for a cached installed
     // font, the program outlived the font library at exit and crashed while being released.

@@ -43,11 +43,21 @@ void KXDocxParagraph::convertToWriteRunArray(const KXDocxRunTextLineArray& lines
                 group.push_back(cur);
             };
 
-            if (g < -0.75 * tw) {
+            // A run drawn wholly over the one before it (a mark set after its word, a glyph
+            // drawn back over a run of others): were its gap taken as spacing, the run before it
+            // would be condensed to end where it begins, its text set in next to no width.
+            const bool within = g < 0 && cur->ctmInfo().xRight <= prev->ctmInfo().xRight;
+            if (g < -0.75 * tw || within) {
                 // The right run lies mostly over the left one.
                 text += cur->runText();
                 if (KXDocxRPrIsEqual(prev->rProperty(), cur->rProperty())) {
                     merged = KXDocxRunTextLine::MergeLeft2RightRunTextArray({prev, cur});
+                } else if (within) {
+                    // It takes no width of its own: the line goes on from where the run before
+                    // it ends.
+                    cur->setOutsideSpacing(cur->outsideSpacing() - cur->ctmInfo().frame.size.width);
+                    group.push_back(cur);
+                    continue;
                 } else {
                     cur->setOutsideSpacing(cur->outsideSpacing() + g);
                     group.push_back(cur);

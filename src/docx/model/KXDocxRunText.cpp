@@ -224,7 +224,16 @@ void KXDocxRunText::optimizePropertyAtStart(bool replaceFont, PropertyCache* cac
         // the rest of its place on the page over it. Its place stays where the PDF shows it: the
         // gaps between runs, from which lines and words are made, are the page's own. (Widths of
         // another font put into the geometry would open gaps inside words and close them between.)
-        auto measure = [&] { return KXPDFFontUtilities::SystemFontNameWidthOfString(style->measuringFace, s2, runText_); };
+        // Characters the font lacks (glyph numbers of a font without a character map, letters of
+        // another script) are drawn by the word processor in a fallback face with widths of its
+        // own: measured as they will be drawn, the spacing and scale bring them back to their
+        // place. Left at the page's width, they set the run wider or narrower than its place and
+        // its line wraps.
+        auto measure = [&] {
+            const std::string& face = style->measuringFace;
+            const double width = KXPDFFontUtilities::SystemFontNameWidthOfString(face, s2, runText_);
+            return width > 0 ? width : KXPDFFontUtilities::SystemFontNameWidthOfStringAsDrawn(face, s2, runText_);
+        };
         double width = 0;
         if (widths) {
             auto [known, fresh] = widths->try_emplace(runText_, 0.0);

@@ -465,6 +465,14 @@ TEST(KXDocxParagraph, ALineIsWrittenAtTheWidthItHasOnThePage) {
                                        tenAtSixPoints(u"klmnopqrst", 120, 1, 25)};
          },
          -25 - 5 - 25, 20, 6},
+        {"a mark in another face drawn over the end of a word: the word is not condensed to end where the "
+         "mark begins, the mark takes no width of its own",
+         [] {
+             RunSpec mark = word(u"x", 130, 1, 5);
+             mark.font = "Liberation Sans";
+             return KXDocxRunTextArray{makeRun(word(u"abcdefghij", 100, 0, 50)), makeRun(mark)};
+         },
+         -5, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -272,8 +272,9 @@ TEST(DocxConversion, LinesOfNoHeightInAnOverlapClusterLeaveTheOtherLinesWhole) {
             EXPECT_EQ(kx::test::runCommand(kValidator + " '" + conversion.path + "'", &report), 0) << report;
         }
         EXPECT_NE(textOf(xml).find("Last line"), std::string::npos) << textOf(xml);
-        // "ordinary" stays in a 12-point run, on a line of at least 12 points.
-        const size_t at = xml.find(">ordinary<");
+        // "ordinary" stays in a 12-point run (with the words beside it or on its own), on a line of
+        // at least 12 points.
+        const size_t at = xml.find("ordinary");
         ASSERT_NE(at, std::string::npos) << textOf(xml);
         const size_t run = xml.rfind("<w:r>", at), paragraph = xml.rfind("<w:p>", at);
         ASSERT_TRUE(run != std::string::npos && paragraph != std::string::npos);

@@ -359,6 +359,34 @@ TEST(DocxSections, EveryPageComesBackAsOnePage) {
         cases.push_back({"punctuation-of-vertical-writing-between-two-rows", {}, pdf.build()});
     }
 
+    // Two columns of lines down to the foot of the page in a composite font with no character map:
+    // its glyph numbers are the text, and they fall among letters (Armenian here) that the word
+    // processor's font lacks and a fallback font sets much wider than the page's glyphs stand.
+    // Unless the runs are measured in the font that will draw them, every line wraps.
+    {
+        kx::test::PDFBuilder pdf;
+        const int descriptor = pdf.add("<< /Type /FontDescriptor /FontName /Sirat /Flags 4 /FontBBox [0 -250 1000 900] "
+                                       "/ItalicAngle 0 /Ascent 900 /Descent -250 /CapHeight 650 /StemV 80 >>");
+        const int font = pdf.add(kx::format(
+            "<< /Type /Font /Subtype /Type0 /BaseFont /Sirat /Encoding /Identity-H /DescendantFonts [<< /Type /Font "
+            "/Subtype /CIDFontType2 /BaseFont /Sirat /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
+            "/Supplement 0 >> /FontDescriptor %d 0 R /DW 450 /W [32 [250]] >>] >>",
+            descriptor));
+        std::string content;
+        int glyph = 0;
+        for (double x : {40.0, 310.0})
+            for (double y = 750; y > 40; y -= 11) {
+                std::string codes;
+                for (int word = 0; word < 9; ++word) {
+                    if (word) codes += "0020";
+                    for (int letter = 0; letter < 5; ++letter) codes += kx::format("%04X", 0x0531 + glyph++ % 38);
+                }
+                content += kx::format("BT /S 9 Tf %.2f %.2f Td <%s> Tj ET\n", x, y, codes.c_str());
+            }
+        pdf.addPage(content, kx::format("<< /Font << /S %d 0 R >> >>", font));
+        cases.push_back({"glyph-numbers-drawn-in-a-wider-fallback-font", {}, pdf.build()});
+    }
+
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stem);
         const std::string document = c.document.empty() ? flowtest::textDocument({c.page}) : c.document;

@@ -489,12 +489,32 @@ TEST(KXDocxPageSection, JoinedParagraphs) {
     EXPECT_EQ(merged->paragraphText(), u"first words continued words continued words")
         << "one blank where two lines of words meet";
 
-    // Lines of full-width characters join without a blank.
-    auto a = textLine(72, 100, u"\u4E2D\u6587", 0, 40), b = textLine(72, 114, u"\u6587\u5B57", 10, 40);
-    KXDocxParagraphArray cjk{
-        KXDocxParagraph::initWithLineArray({a}, 0, 10, 4, kx::Rect(72, 100, 468, 300), 0, pageRecord()),
-        KXDocxParagraph::initWithLineArray({b}, 0, 10, 4, kx::Rect(72, 100, 468, 300), 0, pageRecord())};
-    EXPECT_EQ(section.mergeParagraphs(cjk)->paragraphText(), u"\u4E2D\u6587\u6587\u5B57");
+    // Lines of writing that sets no blank between its words join without one; lines of words in
+    // any other script, ASCII or not, join with one, or the last word of a line and the first of
+    // the next become one word.
+    struct Join {
+        const char* what;
+        std::u16string first, second, joined;
+    };
+    const Join joins[] = {
+        {"ideographs", u"\u4E2D\u6587", u"\u6587\u5B57", u"\u4E2D\u6587\u6587\u5B57"},
+        {"Thai", u"\u0E20\u0E32\u0E29\u0E32", u"\u0E44\u0E17\u0E22", u"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22"},
+        {"Greek", u"\u03BB\u03CC\u03B3\u03BF\u03C2", u"\u03BA\u03B1\u03B9",
+         u"\u03BB\u03CC\u03B3\u03BF\u03C2 \u03BA\u03B1\u03B9"},
+        {"Cyrillic", u"\u0441\u043B\u043E\u0432\u043E", u"\u0434\u0435\u043B\u043E",
+         u"\u0441\u043B\u043E\u0432\u043E \u0434\u0435\u043B\u043E"},
+        {"accented Latin", u"caf\u00E9", u"\u00E9t\u00E9", u"caf\u00E9 \u00E9t\u00E9"},
+        {"a letter outside the first plane", u"\U00010330\U00010331", u"\U00010332",
+         u"\U00010330\U00010331 \U00010332"},
+    };
+    for (const Join& j : joins) {
+        SCOPED_TRACE(j.what);
+        auto a = textLine(72, 100, j.first, 0, 40), b = textLine(72, 114, j.second, 10, 40);
+        KXDocxParagraphArray lines{
+            KXDocxParagraph::initWithLineArray({a}, 0, 10, 4, kx::Rect(72, 100, 468, 300), 0, pageRecord()),
+            KXDocxParagraph::initWithLineArray({b}, 0, 10, 4, kx::Rect(72, 100, 468, 300), 0, pageRecord())};
+        EXPECT_EQ(section.mergeParagraphs(lines)->paragraphText(), j.joined);
+    }
 }
 
 TEST(KXDocxPageSection, SpacingCorrections) {
