@@ -5,6 +5,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace kx {
@@ -45,6 +46,12 @@ std::vector<std::u16string> segments(std::u16string_view text, bool words) {
 std::vector<std::u16string> wordsOf(std::u16string_view text) { return segments(text, true); }
 
 std::vector<std::u16string> composedCharactersOf(std::u16string_view text) { return segments(text, false); }
+
+size_t composedCharacterCount(std::u16string_view text) {
+    // Below the combining marks no unit joins another but a line feed after a carriage return.
+    if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x300 && c != u'\r'; })) return text.size();
+    return segments(text, false).size();
+}
 
 bool isWhitespaceOrNewline(char32_t c) {
     if ((c >= 0x09 && c <= 0x0D) || c == 0x85) return true;

@@ -13,6 +13,8 @@ namespace kx {
 std::vector<std::u16string> wordsOf(std::u16string_view text);
 // The user-perceived characters (grapheme clusters) of a text, in order.
 std::vector<std::u16string> composedCharactersOf(std::u16string_view text);
+// How many user-perceived characters a text has: its UTF-16 units where none can join another.
+size_t composedCharacterCount(std::u16string_view text);
 
 // White space and line breaks: the space separators (Zs, Zl, Zp), tab, line feed, vertical tab,
 // form feed, carriage return and next line.

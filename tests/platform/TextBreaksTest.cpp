@@ -6,6 +6,7 @@
 #include "platform/TextBreaks.h"
 
 using namespace kx;
+using namespace std::string_view_literals;
 
 TEST(TextBreaks, WordsAndComposedCharacters) {
     EXPECT_EQ(wordsOf(u"Hello, world! 3.5 times"), (std::vector<std::u16string>{u"Hello", u"world", u"3.5", u"times"}));
@@ -16,6 +17,11 @@ TEST(TextBreaks, WordsAndComposedCharacters) {
     EXPECT_EQ(composedCharactersOf(u"e\u0301x\U0001F1EB\U0001F1F7\U0001F600"),
               (std::vector<std::u16string>{u"e\u0301", u"x", u"\U0001F1EB\U0001F1F7", u"\U0001F600"}));
     EXPECT_EQ(composedCharactersOf(u"\u4E2D\u6587"), (std::vector<std::u16string>{u"\u4E2D", u"\u6587"}));
+    // Counted alike, the quick count of a text of no joining units among them.
+    for (std::u16string_view text : {u"e\u0301x\U0001F1EB\U0001F1F7\U0001F600"sv, u"\u0e01\u0e35\u0e48\u0e02"sv,
+                                     u"a\r\nb"sv, u"plain text"sv, u""sv})
+        EXPECT_EQ(composedCharacterCount(text), composedCharactersOf(text).size());
+    EXPECT_EQ(composedCharacterCount(u"\u0e01\u0e35\u0e48\u0e02"), 2u);
 }
 
 TEST(TextBreaks, CharacterClasses) {

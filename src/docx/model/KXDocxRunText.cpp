@@ -267,7 +267,7 @@ void KXDocxRunText::optimizePropertyAtStart(bool replaceFont, PropertyCache* cac
     }
 }
 
-double KXDocxRunText::narrowedPastCondensingLimit(KXDocx_RPr& property, double total, double n) const {
+double KXDocxRunText::narrowedPastCondensingLimit(KXDocx_RPr& property, double total, const SpacedText& n) const {
     // LibreOffice condenses a character by at most a sixth of its size (in whole twentieths of a
     // point), whatever spacing is written; a run whose font sets it much wider than its place on
     // the page (a condensed face set in a normal one, characters from a fallback font) would keep
@@ -276,7 +276,7 @@ double KXDocxRunText::narrowedPastCondensingLimit(KXDocx_RPr& property, double t
     // as spacing: narrowed alike, as a condensed face is, no narrow glyph runs back over the one
     // before it. A lone character set over its neighbour (a fraction, an accent) keeps its shape:
     // its overlap is where it stands, not the width of a face.
-    if (!(n >= 2) || !(textWidth_ > 0) || !(total / SpacedCharacters(total, n) < -condensingLimit(property)))
+    if (!(n.characters >= 2) || !(textWidth_ > 0) || !(total / SpacedCharacters(total, n) < -condensingLimit(property)))
         return total;
     const double scale = std::floor(100.0 * (1.0 + total / textWidth_));
     if (!(scale < 100.0)) return total;
@@ -289,18 +289,30 @@ double KXDocxRunText::condensingLimit(const KXDocx_RPr& property) {
     return std::max(0.0, std::floor(static_cast<double>(property.sz) * 20.0 * kCondensingLimit) - 1.0) / 20.0;
 }
 
-double KXDocxRunText::SpacedCharacters(double total, double n) {
+double KXDocxRunText::SpacedCharacters(double total, const SpacedText& n) {
     // LibreOffice spaces every character of a stretch of alike runs but its last; Word spaces every
     // one. Condensing is spread over all but the last character, so that a run comes out no wider
     // than its place in either reader: LibreOffice applies all of it, and Word condenses the last
     // character too and sets the run narrower by that character's share. Spacing that widens a
     // run is spread over every character: the reader that leaves the last one out sets it narrower.
-    return total < 0 && n >= 2 ? n - 1 : n;
+    // A character is what the reader spaces as one: a letter with the marks set on it (a Thai vowel
+    // or tone mark, an accent written apart) is spaced once, so condensing is spread over such
+    // characters; counted a unit each, each mark's share was never applied and a line of them came
+    // out wider than its place. Widening stays spread over every unit: a reader that spaced a mark
+    // on its own would set the run wider than its place.
+    if (total < 0 && n.characters >= 2) return n.characters - 1;
+    return total < 0 && n.units >= 2 ? n.units - 1 : n.units;
+}
+
+KXDocxRunText::SpacedText KXDocxRunText::spacedText() const {
+    const double units = static_cast<double>(runText_.size());
+    return {units, static_cast<double>(kx::composedCharacterCount(runText_))};
 }
 
 KXDocx_RPr KXDocxRunText::writtenRProperty() const {
     KXDocx_RPr property = rProperty();
-    const double n = runText_.size() > 1 ? static_cast<double>(runText_.size()) : 1.0;
+    SpacedText n = spacedText();
+    if (n.units < 1) n = {1, 1};
     const double total = narrowedPastCondensingLimit(property, kx::finiteOr(insideSpacing_ + outsideSpacing_), n);
     property.spacing = static_cast<float>(kx::finiteOr(total / SpacedCharacters(total, n)));
     return property;
@@ -308,8 +320,8 @@ KXDocx_RPr KXDocxRunText::writtenRProperty() const {
 
 KXDocx_RPr KXDocxRunText::writtenRProperty(double& carried) const {
     KXDocx_RPr property = rProperty();
-    const double n = static_cast<double>(runText_.size());
-    if (n == 0) return writtenRProperty();
+    const SpacedText n = spacedText();
+    if (n.units == 0) return writtenRProperty();
     const double total =
         narrowedPastCondensingLimit(property, kx::finiteOr(insideSpacing_ + outsideSpacing_ + carried), n);
     const double spaced = SpacedCharacters(total, n);

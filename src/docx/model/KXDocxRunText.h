@@ -135,13 +135,19 @@ public:
 
 private:
     static OptimizedStyle optimizedStyle(const KXDocx_RPr& property, bool replaceFont);
-    // Where `total` (points of spacing over `n` characters, two or more) would condense each
+    // A run's text as spacing is spread over it: its UTF-16 units, and its characters as a reader
+    // spaces them (a letter and the marks set on it are one).
+    struct SpacedText {
+        double units = 0, characters = 0;
+    };
+    SpacedText spacedText() const;
+    // Where `total` (points of spacing over the characters of `n`, two or more) would condense each
     // character past what LibreOffice applies, sets the horizontal scale of `property` to the
     // whole percent that takes the run to its place and answers the spacing left to write;
     // otherwise answers `total`.
-    double narrowedPastCondensingLimit(KXDocx_RPr& property, double total, double n) const;
-    // How many of a run's `n` characters its spacing `total` (points) is spread over.
-    static double SpacedCharacters(double total, double n);
+    double narrowedPastCondensingLimit(KXDocx_RPr& property, double total, const SpacedText& n) const;
+    // Over how many units or characters of a run's text `n` its spacing `total` (points) is spread.
+    static double SpacedCharacters(double total, const SpacedText& n);
     // The most a run written with `property` may be condensed a character (points).
     static double condensingLimit(const KXDocx_RPr& property);
 

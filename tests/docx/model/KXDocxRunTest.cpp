@@ -276,6 +276,14 @@ TEST(KXDocxRunText, WritesOneRunWithItsSpacingSpreadOverTheCharacters) {
         // LibreOffice condenses every character of a run but its last.
         {"condensing is spread over every character but the last", u"abcd", -2, -1,
          "<w:r>" + rPr("<w:spacing w:val=\"-20\"/>") + "<w:t>abcd</w:t></w:r>"},
+        // A letter and the marks set on it are one character to a reader's spacing; widening stays
+        // spread over every unit.
+        {"a Thai letter with its vowel and tone marks is condensed as one character", u"\u0e01\u0e35\u0e48\u0e02", -0.5,
+         -0.5, "<w:r>" + rPr("<w:spacing w:val=\"-20\"/>") + "<w:t>\u0e01\u0e35\u0e48\u0e02</w:t></w:r>"},
+        {"an accent written apart is condensed with its letter", u"xe\u0301", -0.5, -0.5,
+         "<w:r>" + rPr("<w:spacing w:val=\"-20\"/>") + "<w:t>xe\u0301</w:t></w:r>"},
+        {"widening is spread over the marks too", u"xe\u0301", 1.5, 0,
+         "<w:r>" + rPr("<w:spacing w:val=\"10\"/>") + "<w:t>xe\u0301</w:t></w:r>"},
     };
     kx::test::ScopedLocale german("de_DE.UTF-8");
     for (const Case& c : cases) {

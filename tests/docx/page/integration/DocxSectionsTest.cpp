@@ -243,6 +243,31 @@ TEST(DocxSections, EveryPageComesBackAsOnePage) {
         cases.push_back({"words-each-condensed-on-its-own", {}, pdf.build()});
     }
 
+    // Lines across the page of letters that each carry a mark (an accent written apart, as Thai
+    // writes its vowels and tones over and under its letters), in a face that is not installed
+    // and that its stand-in sets a fifth wider. A reader spaces a letter and its mark as one
+    // character: condensing spread over every unit, marks too, is applied only in part, and
+    // every line wraps.
+    {
+        kx::test::PDFBuilder pdf;
+        std::string widths;
+        for (int c = 32; c <= 126; ++c) widths += " 420";
+        const int descriptor = pdf.add("<< /Type /FontDescriptor /FontName /Helvetica-Condensed /Flags 32 "
+                                       "/FontBBox [0 -200 1000 900] /ItalicAngle 0 /Ascent 900 /Descent -200 "
+                                       "/CapHeight 700 /StemV 80 >>");
+        const int font = pdf.add(kx::format("<< /Type /Font /Subtype /TrueType /BaseFont /Helvetica-Condensed "
+                                            "/FirstChar 32 /LastChar 127 /Widths [%s 0] /FontDescriptor %d 0 R "
+                                            "/Encoding << /BaseEncoding /WinAnsiEncoding /Differences [127 /acutecomb] >> >>",
+                                            widths.c_str(), descriptor));
+        std::string line;
+        while (line.size() < 4 * 118) line += "x\\177x\\177x\\177 ";
+        line.pop_back();
+        std::string content;
+        for (double y = 750; y > 40; y -= 11) content += kx::format("BT /C 9 Tf 40 %.2f Td (%s) Tj ET\n", y, line.c_str());
+        pdf.addPage(content, kx::format("<< /Font << /C %d 0 R >> >>", font));
+        cases.push_back({"letters-with-marks-in-a-condensed-face", {}, pdf.build()});
+    }
+
     // An invoice: a ruled table on the left beside lines of totals on the right that reach further
     // down than the table, then signatures and a printer's line at the foot of the page. The table
     // goes into the blank space below the totals; the space left under it must be shorter by as
