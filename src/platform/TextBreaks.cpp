@@ -16,10 +16,11 @@ icu::UnicodeString toICU(std::u16string_view text) {
     return icu::UnicodeString(false, text.data(), static_cast<int32_t>(text.size()));
 }
 
-// Segments of a text, optionally keeping only those whose rule status marks a word.
-std::vector<std::u16string> segments(std::u16string_view text, bool words) {
-    std::vector<std::u16string> out;
-    if (text.empty()) return out;
+// Calls `segment(start, end)` for each segment of a text, optionally only for those whose rule
+// status marks a word.
+template <typename Segment>
+void forEachSegment(std::u16string_view text, bool words, Segment segment) {
+    if (text.empty()) return;
     // Making an iterator loads and compiles its rules, which costs far more than breaking a line of
     // text: each thread keeps one of each kind and points it at the next text.
     thread_local std::unique_ptr<icu::BreakIterator> wordIterator, characterIterator;
@@ -29,15 +30,23 @@ std::vector<std::u16string> segments(std::u16string_view text, bool words) {
         it.reset(words ? icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status)
                        : icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
         if (U_FAILURE(status)) it.reset();
-        if (!it) return out;
+        if (!it) return;
     }
     icu::UnicodeString s = toICU(text);
     it->setText(s);
     int32_t start = it->first();
     for (int32_t end = it->next(); end != icu::BreakIterator::DONE; start = end, end = it->next()) {
         if (words && it->getRuleStatus() < UBRK_WORD_NONE_LIMIT) continue;
-        out.emplace_back(text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+        segment(start, end);
     }
+}
+
+// Segments of a text, optionally keeping only those whose rule status marks a word.
+std::vector<std::u16string> segments(std::u16string_view text, bool words) {
+    std::vector<std::u16string> out;
+    forEachSegment(text, words, [&](int32_t start, int32_t end) {
+        out.emplace_back(text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+    });
     return out;
 }
 
@@ -50,7 +59,10 @@ std::vector<std::u16string> composedCharactersOf(std::u16string_view text) { ret
 size_t composedCharacterCount(std::u16string_view text) {
     // Below the combining marks no unit joins another but a line feed after a carriage return.
     if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x300 && c != u'\r'; })) return text.size();
-    return segments(text, false).size();
+    // Counted, not cut out: a run of millions of characters would hold a string for each.
+    size_t count = 0;
+    forEachSegment(text, false, [&](int32_t, int32_t) { ++count; });
+    return count;
 }
 
 bool isWhitespaceOrNewline(char32_t c) {
