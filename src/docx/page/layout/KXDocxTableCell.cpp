@@ -34,6 +34,25 @@ bool contains(const KXDocxRunPathArray& paths, const std::shared_ptr<KXDocxRunPa
     return std::find(paths.begin(), paths.end(), path) != paths.end();
 }
 
+// An empty paragraph a point high: what stands last in a cell after a table, adding nothing to
+// speak of to the cell's height.
+void writePointHighParagraph(XMLFileWriter& writer) {
+    writer.writeStartElementWithNamespace(W, "p");
+    writer.writeStartElementWithNamespace(W, "pPr");
+    writer.writeStartElementWithNamespace(W, "spacing");
+    writer.writeAttributeWithNamespace(W, "before", "0");
+    writer.writeAttributeWithNamespace(W, "after", "0");
+    writer.writeAttributeWithNamespace(W, "line", "20");
+    writer.writeAttributeWithNamespace(W, "lineRule", "exact");
+    writer.writeEndElementWithNamespace(W, "spacing");
+    writer.writeStartElementWithNamespace(W, "rPr");
+    writer.writeValElement(W, "sz", "2");
+    writer.writeValElement(W, "szCs", "2");
+    writer.writeEndElementWithNamespace(W, "rPr");
+    writer.writeEndElementWithNamespace(W, "pPr");
+    writer.writeEndElementWithNamespace(W, "p");
+}
+
 // Whether the last object a section wrote is a paragraph: the objects it skips are ignorable
 // paragraphs, and what stands last in a cell must be a paragraph.
 bool endsWithParagraph(const KXDocxPageSection& section) {
@@ -232,8 +251,16 @@ void KXDocxTableCell::createParagraphArrayIfNeed() {
     sect.pgSz.h = page ? finder.pageSize().h : 0;
     const kx::Rect& b = bounds();
     const double left = displayBoarderSizeLeft(), top = displayBoarderSizeTop();
-    const kx::Rect frame(b.origin.x + left, b.origin.y + top, b.size.width - left - displayBoarderSizeRight(),
-                         b.size.height - top - displayBoarderSizeBottom());
+    kx::Rect frame(b.origin.x + left, b.origin.y + top, b.size.width - left - displayBoarderSizeRight(),
+                   b.size.height - top - displayBoarderSizeBottom());
+    // Lines that stand beside the cell's nested tables are laid out in the width beside them.
+    // Laid out across the cell they would come under the tables, the cell as tall as both, and
+    // a row of fixed height, or the text box of the table, hides what passes its foot.
+    linesBesideNestedTables_ = sideOfLinesBesideNestedTables(frame, linesBesideAt_);
+    if (linesBesideNestedTables_ > 0)
+        frame = kx::Rect(linesBesideAt_, frame.origin.y, frame.maxX() - linesBesideAt_, frame.size.height);
+    else if (linesBesideNestedTables_ < 0)
+        frame = kx::Rect(frame.origin.x, frame.origin.y, linesBesideAt_ - frame.origin.x, frame.size.height);
     KXDocx_PgMar margins = KXDocxUtilities::defaultPageMarginProperty();
     margins.left = static_cast<float>(frame.origin.x);
     margins.top = static_cast<float>(frame.origin.y);
@@ -280,6 +307,18 @@ void KXDocxTableCell::writeCellWithXMLWriter(XMLFileWriter& writer) {
     KXDocxUtilities::WriteTcProperty(properties, columnRange_, rowRange_, table ? table->tblProperty() : KXDocx_TblPr{},
                                      writer);
 
+    if (linesBesideNestedTables_ != 0 && !allSubTableArray_.empty() && !allPageSectionArray_.empty()) {
+        writeLinesBesideNestedTables(writer);
+    } else {
+        writeNestedTables(writer);
+        writeContent(writer);
+    }
+
+    writer.writeEndElementWithNamespace(W, "tc");
+}
+
+void KXDocxTableCell::writeNestedTables(XMLFileWriter& writer) {
+    const KXDocxTable* table = superTable();
     if (!allSubTableArray_.empty()) {
         KXDocx_SectPr sect = table ? table->sectProperty() : KXDocx_SectPr{};
         const kx::Rect& b = bounds();
@@ -293,7 +332,9 @@ void KXDocxTableCell::writeCellWithXMLWriter(XMLFileWriter& writer) {
             nested->writeWithXMLWriter(writer);
         }
     }
+}
 
+void KXDocxTableCell::writeContent(XMLFileWriter& writer) {
     if (allPageSectionArray_.empty()) {
         writeEmptyParagraph(writer);
     } else {
@@ -305,8 +346,76 @@ void KXDocxTableCell::writeCellWithXMLWriter(XMLFileWriter& writer) {
         // A cell ends with a paragraph, also when its content wrote none after a nested table.
         if (!endsWithParagraphWritten) writeEmptyParagraph(writer);
     }
+}
 
-    writer.writeEndElementWithNamespace(W, "tc");
+int KXDocxTableCell::sideOfLinesBesideNestedTables(const kx::Rect& frame, double& at) const {
+    if (allSubTableArray_.empty() || allRunTextArray_.empty()) return 0;
+    kx::Rect tables;
+    for (const auto& nested : allSubTableArray_)
+        tables = tables.size.width <= 0 ? nested->bounds() : tables.unionWith(nested->bounds());
+    bool right = true, left = true, beside = false;
+    for (const auto& run : allRunTextArray_) {
+        const kx::Rect d = run->displayRect().standardized();
+        if (d.minX() < tables.maxX()) right = false;
+        if (d.maxX() > tables.minX()) left = false;
+        if (d.minY() < tables.maxY() && d.maxY() > tables.minY()) beside = true;
+    }
+    if (!beside) return 0;
+    if (right && tables.maxX() > frame.minX() && tables.maxX() < frame.maxX()) {
+        at = tables.maxX();
+        return 1;
+    }
+    if (left && tables.minX() > frame.minX() && tables.minX() < frame.maxX()) {
+        at = tables.minX();
+        return -1;
+    }
+    return 0;
+}
+
+// The nested tables and the lines beside them, side by side in the two cells of a table of one
+// row without borders or margins, the cells as wide as the two sides of the cell.
+void KXDocxTableCell::writeLinesBesideNestedTables(XMLFileWriter& writer) {
+    const kx::Rect& b = bounds();
+    const float tablesWidth = static_cast<float>(linesBesideNestedTables_ > 0 ? linesBesideAt_ - b.minX()
+                                                                               : b.maxX() - linesBesideAt_);
+    const float linesWidth = static_cast<float>(b.width()) - tablesWidth;
+    const KXDocxTable* table = superTable();
+    KXDocx_TblPr layout = table ? table->tblProperty() : KXDocxUtilities::defaultTblProperty();
+    layout.tblpPr = KXDocxUtilities::defaultTblpProperty();
+    layout.tblStyle.clear();
+    layout.tblW = {static_cast<float>(b.width()), 2};
+    layout.jc = 0;
+    layout.tblInd = {};
+    layout.tblBorders = {};
+    layout.shd = {};
+    layout.tblLook = {};
+    layout.rowCount = 1;
+    layout.columnCount = 2;
+    KXDocx_TblGrid grid;
+    grid.gridCol = linesBesideNestedTables_ > 0 ? std::vector<float>{tablesWidth, linesWidth}
+                                                : std::vector<float>{linesWidth, tablesWidth};
+    writer.writeStartElementWithNamespace(W, "tbl");
+    KXDocxUtilities::WriteTblProperty(layout, writer);
+    KXDocxUtilities::WriteTblGridProperty(grid, writer);
+    writer.writeStartElementWithNamespace(W, "tr");
+    for (std::uint64_t column = 0; column < 2; ++column) {
+        const bool tablesHere = (column == 0) == (linesBesideNestedTables_ > 0);
+        KXDocx_TcPr cell = KXDocxUtilities::defaultTcProperty();
+        cell.tcW = {grid.gridCol[column], 2};
+        cell.vAlign = tablesHere ? 0 : tcProperty_.vAlign;
+        writer.writeStartElementWithNamespace(W, "tc");
+        KXDocxUtilities::WriteTcProperty(cell, {column, 1}, {0, 1}, layout, writer);
+        if (tablesHere) {
+            writeNestedTables(writer);
+            writePointHighParagraph(writer);
+        } else {
+            writeContent(writer);
+        }
+        writer.writeEndElementWithNamespace(W, "tc");
+    }
+    writer.writeEndElementWithNamespace(W, "tr");
+    writer.writeEndElementWithNamespace(W, "tbl");
+    writePointHighParagraph(writer);  // a table in a cell is followed by a paragraph
 }
 
 void KXDocxTableCell::writeEmptyParagraph(XMLFileWriter& writer) {

@@ -106,6 +106,13 @@ protected:
 
 private:
     void writeEmptyParagraph(XMLFileWriter& writer);
+    void writeNestedTables(XMLFileWriter& writer);
+    void writeContent(XMLFileWriter& writer);
+    // Which side of the nested tables the cell's lines all stand on, when some of them stand
+    // beside the tables: 1 to the right, -1 to the left, 0 neither (they go under the tables).
+    // `at` is where the tables' side ends and the lines' side begins.
+    int sideOfLinesBesideNestedTables(const kx::Rect& frame, double& at) const;
+    void writeLinesBesideNestedTables(XMLFileWriter& writer);
 
     KXDocxTableRow* superTableRow_ = nullptr;
     KXDocxTableCellGroup* superTableCellGroup_ = nullptr;
@@ -121,6 +128,8 @@ private:
     kx::Range columnRange_;
     kx::Range rowRange_;
     std::shared_ptr<KXDocxParagraph> sampleParagraph_;
+    int linesBesideNestedTables_ = 0;  // see sideOfLinesBesideNestedTables
+    double linesBesideAt_ = 0;
 };
 
 using KXDocxTableCellArray = std::vector<std::shared_ptr<KXDocxTableCell>>;

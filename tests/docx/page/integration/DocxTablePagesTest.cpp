@@ -2,7 +2,8 @@
 // (when installed) with as many pages as the PDF: a quiz whose answers stand beside a column of check
 // boxes keeps every answer; a landscape page that is one ruled table filling the page stays one
 // page; so does a form whose label column stands beside a column of ruled amount boxes, most of
-// them empty, and a form of boxes within boxes whose labels all come back on its one page.
+// them empty, and a form of boxes within boxes whose labels all come back on its one page; the lines
+// beside a table nested in a cell stay beside it and are seen.
 
 #include <gtest/gtest.h>
 
@@ -200,4 +201,53 @@ TEST(DocxTablePages, AFormOfBoxesWithinBoxesKeepsEveryLabelOnOnePage) {
     expectLines(documentText(docx), labels);
     expectOnePageReadBack(docx);
     if (!testing::Test::IsSkipped()) expectLines(textReadBack(docx), labels);
+}
+
+// A table of ruled rows down one side of the page and another across its foot, 4 pt apart, so that
+// they make one table whose bounds hold the corner between them; there, well apart from both, a
+// ruled box of three columns, and a column of lines beside the box, on the side away from the first
+// table or on the side towards it. The box is a table nested in the cell of that corner, and the
+// lines are that cell's: each must stay beside the box on the page, not under it, where the cell
+// would pass the foot of its row and of the text box that holds the table, and be hidden.
+TEST(DocxTablePages, LinesBesideATableNestedInACellAreKept) {
+    struct Case {
+        const char* stem;
+        bool linesToTheRight;  // of the box, the first table on the left; else mirrored
+    };
+    for (const Case& c : {Case{"lines-right-of-a-nested-table", true}, Case{"lines-left-of-a-nested-table", false}}) {
+        SCOPED_TRACE(c.stem);
+        // x as on a page whose first table is on the left, for a rule or the left end of a line.
+        auto at = [&](double x, double width = 0) { return c.linesToTheRight ? x : 600 - x - width; };
+        std::vector<Show> page{raw("0 G 0.5 w")};
+        auto rule = [&](double x0, double y0, double x1, double y1) {
+            page.push_back(raw(kx::format("%g %g m %g %g l S", at(x0), y0, at(x1), y1)));
+        };
+        std::vector<std::string> lines;
+        for (double y = 60; y <= 780; y += 80) rule(60, y, 200, y);
+        for (double x : {60, 130, 200}) rule(x, 60, x, 780);
+        for (double y = 60; y <= 380; y += 80) rule(204, y, 540, y);
+        for (double x : {204, 372, 540}) rule(x, 60, x, 380);
+        for (double y : {420, 770}) rule(230, y, 350, y);
+        for (double x : {230, 270, 310, 350}) rule(x, 420, x, 770);
+        for (int i = 0; i < 28; ++i)
+            for (int column = 0; column < 3; ++column)
+                page.push_back({"F1", 9, at(235 + 40 * column, 12), 755.0 - 12 * i, 0, kx::format("%c%d", 'a' + column, i)});
+        for (int i = 0; i < 30; ++i) {
+            lines.push_back(kx::format("Beside the box, line %d of 30", i + 1));
+            page.push_back({"F1", 8, at(364, 120), 765.0 - 12 * i, 0, lines.back()});
+        }
+        for (int r = 0; r < 9; ++r)
+            for (int k = 0; k < 5; ++k)
+                page.push_back({"F1", 9, at(65, 40), 766.0 - 80 * r - 12 * k, 0, kx::format("A%d.%d", r, k)});
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 5; ++k) {
+                page.push_back({"F1", 9, at(210, 60), 366.0 - 80 * r - 12 * k, 0, kx::format("B%d.%d left", r, k)});
+                page.push_back({"F1", 9, at(378, 60), 366.0 - 80 * r - 12 * k, 0, kx::format("B%d.%d right", r, k)});
+            }
+        const std::string docx = convert(c.stem, flowtest::textDocument({page}));
+        ASSERT_FALSE(docx.empty());
+        expectLines(documentText(docx), lines);
+        expectOnePageReadBack(docx);
+        if (!testing::Test::IsSkipped()) expectLines(textReadBack(docx), lines);
+    }
 }

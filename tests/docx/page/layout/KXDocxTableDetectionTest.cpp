@@ -10,6 +10,7 @@
 #include "docx/page/KXDocxPage.h"
 #include "docx/page/layout/KXDocxTable.h"
 #include "docx/page/layout/KXDocxTableManager.h"
+#include "platform/Format.h"
 
 using namespace kx::tabletest;
 
@@ -553,4 +554,57 @@ TEST(KXDocxTableDetection, PagesLeftAlone) {
     page->convertPath2TableIfNeed();
     EXPECT_TRUE(page->allTableArray().empty());
     EXPECT_EQ(KXDocxTableManager::sharedInstance().superPage(), nullptr) << "no paths: the finder is not asked";
+}
+
+// Two ruled tables 4 pt apart, one down the left of the page and one across its foot, make one table
+// whose corner holds, well apart from both, a ruled box of three columns: a table nested in the
+// corner cell. The cell's lines stand in a column beside the box, on its right or (the page
+// mirrored) on its left. They are written in a cell of their own beside the cell of the box, not
+// after the box in the one cell, where they would come under it.
+TEST(KXDocxTableDetection, LinesBesideATableNestedInACellStandInACellBesideIt) {
+    for (const bool toTheRight : {true, false}) {
+        SCOPED_TRACE(toTheRight ? "lines to the right of the box" : "lines to the left of the box");
+        auto at = [&](double x, double width = 0) { return toTheRight ? x : 600 - x - width; };
+        std::uint64_t scan = 0;
+        KXDocxRunPathArray paths;
+        auto rule = [&](double x0, double y0, double x1, double y1) {
+            paths.push_back(lineRun(at(x0), y0, at(x1), y1, scan++));
+        };
+        for (double y = 20; y <= 740; y += 80) rule(60, y, 200, y);
+        for (double x : {60, 130, 200}) rule(x, 20, x, 740);
+        for (double y = 420; y <= 740; y += 80) rule(204, y, 540, y);
+        for (double x : {204, 372, 540}) rule(x, 420, x, 740);
+        for (double y : {30, 380}) rule(230, y, 350, y);
+        for (double x : {230, 270, 310, 350}) rule(x, 30, x, 380);
+        KXDocxRunTextArray texts;
+        for (int i = 0; i < 20; ++i)
+            for (int column = 0; column < 3; ++column)
+                texts.push_back(textRun(kx::utf8ToUtf16(kx::format("%c%d", 'a' + column, i)), at(235 + 40 * column, 12),
+                                        45.0 + 15 * i, 12, scan++));
+        std::vector<std::string> lines;
+        for (int i = 0; i < 22; ++i) {
+            lines.push_back(kx::format("beside%d", i));
+            texts.push_back(textRun(kx::utf8ToUtf16(lines.back()), at(364, 60), 45.0 + 15 * i, 60, scan++));
+        }
+        for (int r = 0; r < 9; ++r) texts.push_back(textRun(u"left", at(65, 30), 35.0 + 80 * r, 30, scan++));
+        for (int r = 0; r < 4; ++r) texts.push_back(textRun(u"foot", at(210, 30), 435.0 + 80 * r, 30, scan++));
+        const Converted c = convert(paths, texts);
+
+        const WrittenCell* linesCell = nullptr;
+        const WrittenCell* besideIt = nullptr;
+        for (const WrittenTable& table : c.tables)
+            for (const WrittenRow& row : table.rows)
+                for (size_t k = 0; k < row.size(); ++k)
+                    if (row[k].text.find("beside0") != std::string::npos) {
+                        linesCell = &row[k];
+                        const size_t other = toTheRight ? k - 1 : k + 1;
+                        besideIt = other < row.size() ? &row[other] : nullptr;
+                    }
+        ASSERT_NE(linesCell, nullptr) << c.xml;
+        for (const std::string& line : lines) EXPECT_NE(linesCell->text.find(line), std::string::npos) << line;
+        EXPECT_EQ(linesCell->nestedTables, 0) << c.xml;
+        ASSERT_NE(besideIt, nullptr) << c.xml;
+        EXPECT_EQ(besideIt->nestedTables, 1) << c.xml;
+        EXPECT_EQ(besideIt->text.find("beside"), std::string::npos);
+    }
 }
