@@ -92,6 +92,22 @@ inline std::string printedLine(const char* font, double size, double x, double y
 }
 
 
+// Windows onto the sheet of `sheetContent` as page boxes, with the words each shows, sorted and
+// joined by "|" ("Edge" crosses the right edge of the upper left window: only its "E" is on it).
+struct SheetWindowCase {
+    const char* name;
+    const char* extra;
+    const char* sortedWords;
+};
+inline std::vector<SheetWindowCase> sheetWindowCases() {
+    return {
+        {"the whole sheet", "/MediaBox [0 0 612 792]", "Edge|Lower|Right|Upper"},
+        {"its upper left part", "/MediaBox [0 482 361 792]", "E|Upper"},
+        {"its lower part", "/MediaBox [0 0 612 482]", "Lower"},
+        {"its upper left part, turned", "/MediaBox [0 482 361 792] /Rotate 90", "E|Upper"},
+    };
+}
+
 // Pages of text drawn over itself (a block drawn a second time at its place, a bold face made by
 // printing a line twice a little apart) and of text that only looks so, with the words each must
 // read as, joined by "|".

@@ -165,20 +165,11 @@ std::string firstSlideWords(const std::string& pdf) {
 // A page may show one part of a larger sheet: only what lies on the slide is its text. The whole
 // sheet's text came out on every slide that shows a part of it, in boxes off the slide.
 TEST(KXPPTXPDFExporter, TextOffThePageIsNotRead) {
-    struct Case {
-        const char* name;
-        const char* extra;
-        const char* words;
-    } cases[] = {
-        {"the whole sheet", "/MediaBox [0 0 612 792]", "Edge|Lower|Right|Upper"},
-        // "Edge" crosses the page's right edge: the letters wholly beyond it go.
-        {"its upper left part", "/MediaBox [0 482 361 792]", "E|Upper"},
-        {"its lower part", "/MediaBox [0 0 612 482]", "Lower"},
-        {"its upper left part, turned", "/MediaBox [0 482 361 792] /Rotate 90", "E|Upper"},
-        {"its upper left part as its crop box", "/MediaBox [0 0 612 792] /CropBox [0 482 361 792]", "E|Upper"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(firstSlideWords(flowtest::onePage(flowtest::sheetContent(), c.extra)), c.words) << c.name;
+    std::vector<flowtest::SheetWindowCase> cases = flowtest::sheetWindowCases();
+    // A slide is the page as shown: its crop box.
+    cases.push_back({"its upper left part as its crop box", "/MediaBox [0 0 612 792] /CropBox [0 482 361 792]", "E|Upper"});
+    for (const flowtest::SheetWindowCase& c : cases)
+        EXPECT_EQ(firstSlideWords(flowtest::onePage(flowtest::sheetContent(), c.extra)), c.sortedWords) << c.name;
     // A voucher of three pages, each a window onto the one sheet: each slide reads its own part
     // ("Edge" stands on both upper windows, its "E" across their border).
     kx::test::PDFBuilder pdf;

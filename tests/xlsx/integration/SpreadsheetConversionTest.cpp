@@ -203,23 +203,12 @@ std::pair<std::string, std::string> workbookAndTableWords(const std::string& pdf
 // A page may show one part of a larger sheet: only what lies on the page is its text. The whole
 // sheet's text came out on every page that shows a part of it.
 TEST(SpreadsheetConversion, TextOffThePageIsNotRead) {
-    struct Case {
-        const char* name;
-        const char* extra;
-        const char* words;
-    } cases[] = {
-        {"the whole sheet", "/MediaBox [0 0 612 792]", "Edge|Lower|Right|Upper"},
-        // "Edge" crosses the page's right edge: the letters wholly beyond it go.
-        {"its upper left part", "/MediaBox [0 482 361 792]", "E|Upper"},
-        {"its lower part", "/MediaBox [0 0 612 482]", "Lower"},
-        {"its upper left part, turned", "/MediaBox [0 482 361 792] /Rotate 90", "E|Upper"},
-    };
     int n = 0;
-    for (const Case& c : cases) {
+    for (const flowtest::SheetWindowCase& c : flowtest::sheetWindowCases()) {
         const auto [xlsx, csv] =
             workbookAndTableWords(flowtest::onePage(flowtest::sheetContent(), c.extra), "sheet-part-" + std::to_string(++n));
-        EXPECT_EQ(xlsx, c.words) << c.name << " as xlsx";
-        EXPECT_EQ(csv, c.words) << c.name << " as csv";
+        EXPECT_EQ(xlsx, c.sortedWords) << c.name << " as xlsx";
+        EXPECT_EQ(csv, c.sortedWords) << c.name << " as csv";
     }
 }
 

@@ -336,29 +336,36 @@ TEST(DocxSections, EveryPageComesBackAsOnePage) {
         return kx::format("<< /Font << /H %d 0 R /V %d 0 R >> >>", helvetica, vertical);
     };
 
-    // Vertical Japanese set a character at a time down columns in a horizontal font, its
-    // punctuation in a font of vertical writing, here columns of W with a comma of such a font in
-    // about one place in eleven. The comma's glyph hangs from its text position, below and astride
-    // it, into the place of the row below the W above it. Placed as if it stood on its text
-    // position, it joined the row above and sat on that W with a spacing of less than its width,
-    // which LibreOffice does not apply: the rows wrapped and the page became two.
-    {
+    // Thirty columns 8 pt apart of rows 8 pt apart from `top` down, in 7-pt type, with a comma of
+    // vertical writing `commaRise` above a row's baseline in about one place in eleven, in place
+    // of that row's letter or beside it; `letter` gives the letter of a row and column.
+    auto columnsOfVerticalWriting = [&](double top, double commaRise, bool commaReplacesTheLetter, auto letter) {
         kx::test::PDFBuilder pdf;
         const std::string resources = addVerticalWritingFonts(pdf);
         std::string content;
         for (int column = 0; column < 30; ++column) {
             const double x = 40 + 8 * column;
             int row = 0;
-            for (double y = 800; y > 40; y -= 8, ++row) {
-                if (row > 0 && (row + 7 * column) % 11 == 0)
-                    content += kx::format("BT /V 7 Tf %.2f %.2f Td <0267> Tj ET\n", x + 3.5, y + 7);
-                else
-                    content += kx::format("BT /H 7 Tf %.2f %.2f Td (W) Tj ET\n", x, y);
+            for (double y = top; y > 40; y -= 8, ++row) {
+                const bool comma = row > 0 && (row + 7 * column) % 11 == 0;
+                if (!comma || !commaReplacesTheLetter)
+                    content += kx::format("BT /H 7 Tf %.2f %.2f Td (%c) Tj ET\n", x, y, letter(row, column));
+                if (comma) content += kx::format("BT /V 7 Tf %.2f %.2f Td <0267> Tj ET\n", x + 3.5, y + commaRise);
             }
         }
         pdf.addPage(content, resources);
-        cases.push_back({"punctuation-of-vertical-writing-hanging-in-columns", {}, pdf.build()});
-    }
+        return pdf.build();
+    };
+
+
+    // Vertical Japanese set a character at a time down columns in a horizontal font, its
+    // punctuation in a font of vertical writing, here columns of W with a comma of such a font in
+    // about one place in eleven. The comma's glyph hangs from its text position, below and astride
+    // it, into the place of the row below the W above it. Placed as if it stood on its text
+    // position, it joined the row above and sat on that W with a spacing of less than its width,
+    // which LibreOffice does not apply: the rows wrapped and the page became two.
+    cases.push_back({"punctuation-of-vertical-writing-hanging-in-columns", {},
+                     columnsOfVerticalWriting(800, 7, true, [](int, int) { return 'W'; })});
 
     // The same columns, of letters that change from place to place, with punctuation set closer
     // than a whole character: a comma half a row below the letter above it, between two rows, in
@@ -367,22 +374,10 @@ TEST(DocxSections, EveryPageComesBackAsOnePage) {
     // letters over letters there and gave back the row's first piece alone. Every piece of such a
     // row became a paragraph of its own, the pieces of one row laid out one under another, and
     // the page became twenty.
-    {
-        kx::test::PDFBuilder pdf;
-        const std::string resources = addVerticalWritingFonts(pdf);
-        std::string content;
-        for (int column = 0; column < 30; ++column) {
-            const double x = 40 + 8 * column;
-            int row = 0;
-            for (double y = 760; y > 40; y -= 8, ++row) {
-                content += kx::format("BT /H 7 Tf %.2f %.2f Td (%c) Tj ET\n", x, y, 'A' + (7 * row + 3 * column) % 26);
-                if (row > 0 && (row + 7 * column) % 11 == 0)
-                    content += kx::format("BT /V 7 Tf %.2f %.2f Td <0267> Tj ET\n", x + 3.5, y + 3);
-            }
-        }
-        pdf.addPage(content, resources);
-        cases.push_back({"punctuation-of-vertical-writing-between-two-rows", {}, pdf.build()});
-    }
+    cases.push_back({"punctuation-of-vertical-writing-between-two-rows", {},
+                     columnsOfVerticalWriting(760, 3, false, [](int row, int column) {
+                         return static_cast<char>('A' + (7 * row + 3 * column) % 26);
+                     })});
 
     // Two columns of lines down to the foot of the page in a composite font with no character map:
     // its glyph numbers are the text, and they fall among letters (Armenian here) that the word
