@@ -39,8 +39,13 @@ double heightOf(const std::shared_ptr<KXDocxRunTextLine>& line) { return line ? 
 // blank's far end: the words then touch, and only the blank parts them (and other blanks may be
 // drawn back over the letters around it, as padding). Such a blank, shown right after the last
 // character of a word and starting where it ends (or shown right before the first character of the
-// next word and ending where it starts), stays: one for each such boundary. The result marks the
-// row's runs to keep.
+// next word and ending where it starts), stays: one for each such boundary. Some of it must show
+// between the two, or the string must spell it between them (the word's last character, the blank
+// and the next word's first character shown one after another in one string, however little the
+// spacing lets the blank advance). A blank the next word covers from its start (or the word before
+// covers to its end) after a move of the text position is padding under a letter set right after
+// the word, as in "15a" drawn as "15 " with the "a" moved back onto the blank, and the two stay one
+// word. The result marks the row's runs to keep.
 std::vector<bool> wordSpacesOnlyMarkingABoundary(const KXDocxRunTextArray& row) {
     std::vector<bool> keep(row.size(), false);
     std::vector<size_t> visible;
@@ -58,6 +63,18 @@ std::vector<bool> wordSpacesOnlyMarkingABoundary(const KXDocxRunTextArray& row) 
     auto meet = [](double a, double b, const KXDocxRunText& blank) {
         return std::fabs(a - b) <= 0.25 * (blank.ctmInfo().xRight - blank.ctmInfo().xLeft);
     };
+    // More than a tenth of the blank's width shows from a to b.
+    auto shows = [](double a, double b, const KXDocxRunText& blank) {
+        return b - a > 0.1 * (blank.ctmInfo().xRight - blank.ctmInfo().xLeft);
+    };
+    // The blank is shown right after the left word's last character and right before the right
+    // word's first, all in one string.
+    auto spelledBetween = [](const KXDocxRunText& left, const KXDocxRunText& blank, const KXDocxRunText& right) {
+        return left.pdfScanIndex() + std::max<std::uint64_t>(left.pdfScanLength(), 1) == blank.pdfScanIndex() &&
+               blank.pdfScanIndex() + 1 == right.pdfScanIndex() &&
+               left.pdfScanIndex_ShowText() == blank.pdfScanIndex_ShowText() &&
+               blank.pdfScanIndex_ShowText() == right.pdfScanIndex_ShowText();
+    };
     auto blankShown = [&](std::uint64_t index) -> const KXDocxRunText* {
         auto it = blankShownAt.find(index);
         return it == blankShownAt.end() || keep[it->second] ? nullptr : row[it->second].get();
@@ -72,14 +89,18 @@ std::vector<bool> wordSpacesOnlyMarkingABoundary(const KXDocxRunTextArray& row) 
         if (!(gap < std::max(left.spaceWidth() / 3.0, 1.0)) || !(r.xLeft > l.xLeft)) continue;
         // The blank after the left word: the right one starts on it, not under it.
         const KXDocxRunText* after = blankShown(left.pdfScanIndex() + std::max<std::uint64_t>(left.pdfScanLength(), 1));
-        if (after && meet(after->ctmInfo().xLeft, l.xRight, *after) && after->ctmInfo().xLeft <= r.xLeft &&
+        if (after && meet(after->ctmInfo().xLeft, l.xRight, *after) &&
+            (shows(after->ctmInfo().xLeft, r.xLeft, *after) ||
+             (after->ctmInfo().xLeft <= r.xLeft && spelledBetween(left, *after, right))) &&
             r.xLeft < after->ctmInfo().xRight) {
             mark(after);
             continue;
         }
         // The blank before the right word: the left one ends on it, not beyond it.
         const KXDocxRunText* before = right.pdfScanIndex() > 0 ? blankShown(right.pdfScanIndex() - 1) : nullptr;
-        if (before && meet(before->ctmInfo().xRight, r.xLeft, *before) && before->ctmInfo().xRight >= l.xRight &&
+        if (before && meet(before->ctmInfo().xRight, r.xLeft, *before) &&
+            (shows(l.xRight, before->ctmInfo().xRight, *before) ||
+             (before->ctmInfo().xRight >= l.xRight && spelledBetween(left, *before, right))) &&
             l.xRight > before->ctmInfo().xLeft)
             mark(before);
     }

@@ -297,7 +297,11 @@ TEST(DocxConversion, AnUnwritableDestinationFailsAndLeavesNothing) {
 // A writer may set the next word so close after a word space that it is drawn over the blank's far
 // end, and draw blanks back over the last letter besides: the words touch, and only the word space
 // parts them. With the line's blanks trimmed it came out as one word ("LIREATTENTIVEMENT"). The
-// blanks of a line just above, drawn among a word's letters, cut no word.
+// blanks of a line just above, drawn among a word's letters, cut no word; nor does a blank that a
+// letter set right after the word covers from its start, or that the word covers to its end: a
+// form's "15a" drawn as "15 " with the "a" moved back onto the blank came out as "15 a", its digits
+// condensed to make room for the blank. A blank spelled between two words in one string parts
+// them however little word spacing lets it advance.
 TEST(DocxConversion, AWordSpaceDrawnUnderTheNextWordStillPartsTheWords) {
     struct Case {
         const char* name;
@@ -311,6 +315,13 @@ TEST(DocxConversion, AWordSpaceDrawnUnderTheNextWordStillPartsTheWords) {
          "aux prestations"},
         {"a blank after a number drawn over its first digit",
          "BT /F1 9 Tf 31 600 Td (24) Tj ET BT /F1 9 Tf 31 599.1 Td ( ) Tj ET", "24"},
+        {"a letter set right after a number over the blank shown with it",
+         "BT /F2 8 Tf 113.504 326.288 Td (15 ) Tj 8.896 0 Td (a) Tj ET BT /F1 8 Tf 136.8 326.288 Td (IRA) Tj ET",
+         "15a IRA"},
+        {"a blank shown before a letter and drawn over the number it follows",
+         "BT /F2 8 Tf 113.504 326.288 Td (15) Tj ET BT /F2 8 Tf 120.176 326.288 Td ( a) Tj ET", "15a"},
+        {"a no-break space between two words of one string that word spacing gives no advance",
+         "BT /F1 12 Tf -3.336 Tw 72 600 Td (equation\\240de) Tj ET", "equation de"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
