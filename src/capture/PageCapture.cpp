@@ -115,7 +115,9 @@ bool PageCapture::failsPageForImage(const KXPDFXObject& image) {
 void PageCapture::didScanText(KXPDFConentParser& parser, const std::u16string& text, kx::Size offset) {
     if (isShouldCancel() || !document_) return;
     const TopStateScope scope(*this);
-    showPlace_ = {parser.scanOperatorIndex_BegainText(), parser.scanOperatorIndex_ShowText()};
+    const double setBack = parser.textSetBackByAdjustment();
+    showPlace_ = {parser.scanOperatorIndex_BegainText(), parser.scanOperatorIndex_ShowText(),
+                  setBack > 0 ? displayWidthAt(currentDisplayTextTransform(), setBack) : 0.0};
     if (!acceptsText(text)) return;
     switch (openText_) {
         case OpenText::Box: usingDocxTextBox(text, offset); break;

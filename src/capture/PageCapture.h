@@ -176,10 +176,13 @@ public:
     std::uint64_t scanIndexCounter() const { return scanIndexCounter_; }
 
     // Where the string reported last stands in the page's content: the interpreter's count of the
-    // text objects begun (BT) and of the show operators met when it reported the string.
+    // text objects begun (BT) and of the show operators met when it reported the string, and
+    // how far the numbers of its TJ array set it back after the glyph shown before it, on the
+    // page.
     struct ShowPlace {
         std::uint64_t begainText = 0;
         std::uint64_t showText = 0;
+        double setBack = 0;
     };
     const ShowPlace& showPlace() const { return showPlace_; }
 

@@ -83,6 +83,10 @@ public:
     void setPdfScanIndex_BegainText(std::uint64_t index) { pdfScanIndex_BegainText_ = index; }
     std::uint64_t pdfScanIndex_ShowText() const { return pdfScanIndex_ShowText_; }
     void setPdfScanIndex_ShowText(std::uint64_t index) { pdfScanIndex_ShowText_ = index; }
+    // How far the numbers of its TJ array set the run's first glyph back after the glyph shown
+    // before it in that array (kerns), on the page.
+    double setBackByAdjustment() const { return setBackByAdjustment_; }
+    void setSetBackByAdjustment(double width) { setBackByAdjustment_ = width; }
     bool isSpaceFirst() const { return isSpaceFirst_; }
     void setIsSpaceFirst(bool value) { isSpaceFirst_ = value; }
     bool isSpaceLast() const { return isSpaceLast_; }
@@ -159,6 +163,7 @@ private:
     std::u16string runText_;
     std::uint64_t pdfScanIndex_BegainText_ = 0;
     std::uint64_t pdfScanIndex_ShowText_ = 0;
+    double setBackByAdjustment_ = 0;
     bool isSpaceFirst_ = false;
     bool isSpaceLast_ = false;
     double wordSingleLineHeight_ = 0;

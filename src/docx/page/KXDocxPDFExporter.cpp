@@ -249,5 +249,6 @@ std::shared_ptr<KXDocxRunText> KXDocxPDFExporter::newTextRun() {
     run->setTextScanIndex(index);
     run->setPdfScanIndex_BegainText(showPlace().begainText);
     run->setPdfScanIndex_ShowText(showPlace().showText);
+    run->setSetBackByAdjustment(showPlace().setBack);
     return run;
 }

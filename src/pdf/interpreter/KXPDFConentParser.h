@@ -181,6 +181,11 @@ public:
     // Text-showing operators (Tj, ', ", TJ) seen in the current run.
     std::uint64_t scanOperatorIndex_ShowText() const { return scanOperatorIndex_ShowText_; }
     void setScanOperatorIndex_ShowText(std::uint64_t v) { scanOperatorIndex_ShowText_ = v; }
+    // While a glyph is reported: how far the numbers of its TJ array after the glyph shown before
+    // it set the text position back (kerns, which word spacing is not), in text space; 0 when
+    // they moved it on or there were none.
+    double textSetBackByAdjustment() const { return textSetBackByAdjustment_; }
+    void setTextSetBackByAdjustment(double v) { textSetBackByAdjustment_ = v; }
     std::int64_t pageIndex() const { return pageIndex_; }
     void setPageIndex(std::int64_t v) { pageIndex_ = v; }
     // How deep this interpreter is nested in forms and appearances (0 for the page).
@@ -236,6 +241,7 @@ private:
     std::shared_ptr<KXPDFPropertiesCollection> propertiesCollection_;
     std::uint64_t scanOperatorIndex_BegainText_ = 0;
     std::uint64_t scanOperatorIndex_ShowText_ = 0;
+    double textSetBackByAdjustment_ = 0;
     std::int64_t pageIndex_ = 0;
     std::int32_t formDepth_ = 0;
     std::optional<KXPDFPageGeometry> pageGeometry_;

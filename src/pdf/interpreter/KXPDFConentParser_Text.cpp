@@ -82,12 +82,15 @@ std::u16string textOfUnits(const std::uint32_t* u, int count) {
 // none) and its displacement as reported, then the move of the text position after it; an
 // adjustment of a TJ array is a move alone. `origin` is where the text position stands in the
 // glyph, in text space: a glyph of vertical writing hangs below and astride the position (by the
-// font's origin offset), a horizontal one stands on it (0, 0).
+// font's origin offset), a horizontal one stands on it (0, 0). `setBack` is how far the
+// adjustments of its TJ array after the glyph before it moved the position back (0 when they
+// moved it on), in text space.
 struct ShownStep {
     std::u16string text;
     kx::Size offset;
     kx::Size move;
     kx::Size origin = {};
+    double setBack = 0;
 };
 
 // Where the steps of a text-showing operator go on: the element of its array (0 for a single
@@ -360,7 +363,9 @@ void reportStep(KXPDFConentParser& p, const ShownStep& step) {
             const bool hangs = step.origin.width != 0 || step.origin.height != 0;
             const kx::AffineTransform position = st.textMatrix();
             if (hangs) st.setTextMatrix(position.translated(-step.origin.width, -step.origin.height));
+            p.setTextSetBackByAdjustment(step.setBack);
             delegate->didScanText(p, step.text, step.offset);
+            p.setTextSetBackByAdjustment(0);
             if (hangs) p.currentRenderingState().setTextMatrix(position);
         }
     }
@@ -603,10 +608,17 @@ void opTJ(PDFScanner& s, void* info) {
     for (const kx::PDFOperand& e : elements)
         if (e.type == PDFObjectType::String) bytes += e.text.size();
     showOperator(p, bytes, [&](auto& take, StepCursor from, StepCursor& at) {
+        // The adjustments since the glyph before, along the line; the next glyph carries them.
+        double adjusted = 0;
+        auto marked = [&](ShownStep step) {
+            step.setBack = std::max(0.0, -adjusted);
+            adjusted = 0;
+            return take(std::move(step));
+        };
         for (size_t i = from.element; i < elements.size(); ++i) {
             const kx::PDFOperand& e = elements[i];
             if (e.type == PDFObjectType::String) {
-                if (!forEachStep(p, e.text, take, i == from.element ? from.byte : 0, &at, i)) return;
+                if (!forEachStep(p, e.text, marked, i == from.element ? from.byte : 0, &at, i)) return;
                 continue;
             }
             float adjustment = e.type == PDFObjectType::Integer
@@ -620,6 +632,7 @@ void opTJ(PDFScanner& s, void* info) {
             at = {i + 1, 0};
             if (!take(st.font()->isVerticalWriting() ? ShownStep{{}, {}, {0, move}} : ShownStep{{}, {}, {move, 0}}))
                 return;
+            adjusted += move;
         }
     });
 }
@@ -759,7 +772,9 @@ void KXPDFConentParser::reportHeldText() {
         const kx::Size origin = op.steps[g.step].origin;
         top.setTextMatrix(op.state.textMatrix().translated(
             g.u + (g.movable ? g.shift / g.scale + op.pieceShift : 0.0) - origin.width, -origin.height));
+        textSetBackByAdjustment_ = op.steps[g.step].setBack;
         if (delegate_) delegate_->didScanText(*this, text, offset);
+        textSetBackByAdjustment_ = 0;
     }
     currentRenderingState() = now;
     scanOperatorIndex_BegainText_ = beginText;

@@ -40,12 +40,17 @@ double heightOf(const std::shared_ptr<KXDocxRunTextLine>& line) { return line ? 
 // drawn back over the letters around it, as padding). Such a blank, shown right after the last
 // character of a word and starting where it ends (or shown right before the first character of the
 // next word and ending where it starts), stays: one for each such boundary. Some of it must show
-// between the two, or the string must spell it between them (the word's last character, the blank
-// and the next word's first character shown one after another in one string, however little the
-// spacing lets the blank advance). A blank the next word covers from its start (or the word before
-// covers to its end) after a move of the text position is padding under a letter set right after
-// the word, as in "15a" drawn as "15 " with the "a" moved back onto the blank, and the two stay one
-// word. The result marks the row's runs to keep.
+// between the two (past the end of the one and before the start of the other, wherever the blank
+// itself starts and ends), or the string must spell it between them (the word's last character, the
+// blank and the next word's first character shown one after another in one string, however little
+// the word spacing lets the blank advance). A blank the next word covers from its start (or the
+// word before covers to its end) after a move of the text position is padding under a letter set
+// right after the word, as in "15a" drawn as "15 " with the "a" moved back onto the blank, and the
+// two stay one word; so is a blank that the kerns of its TJ array set back (with the next word
+// after it) by half its width or more, as in "d\351fi" and "nir" of one array with a blank between
+// them set back under the "fi" by a kern and the "n" set on the blank's end: a kern, unlike word
+// spacing, is the writer's own setting of the letters around it, and the string spells no word
+// space there. The result marks the row's runs to keep.
 std::vector<bool> wordSpacesOnlyMarkingABoundary(const KXDocxRunTextArray& row) {
     std::vector<bool> keep(row.size(), false);
     std::vector<size_t> visible;
@@ -63,15 +68,20 @@ std::vector<bool> wordSpacesOnlyMarkingABoundary(const KXDocxRunTextArray& row) 
     auto meet = [](double a, double b, const KXDocxRunText& blank) {
         return std::fabs(a - b) <= 0.25 * (blank.ctmInfo().xRight - blank.ctmInfo().xLeft);
     };
-    // More than a tenth of the blank's width shows from a to b.
-    auto shows = [](double a, double b, const KXDocxRunText& blank) {
-        return b - a > 0.1 * (blank.ctmInfo().xRight - blank.ctmInfo().xLeft);
+    // More than a tenth of the blank's width shows between the two words, past the end of the
+    // left one and before the start of the right one.
+    auto shows = [](const KXPDF_CTMInfo& l, const KXDocxRunText& blank, const KXPDF_CTMInfo& r) {
+        const KXPDF_CTMInfo& b = blank.ctmInfo();
+        return std::min(b.xRight, r.xLeft) - std::max(b.xLeft, l.xRight) > 0.1 * (b.xRight - b.xLeft);
     };
     // The blank is shown right after the left word's last character and right before the right
-    // word's first, all in one string.
+    // word's first, all in one string, and the string's kerns set the blank and the right word
+    // back by less than half the blank's width.
     auto spelledBetween = [](const KXDocxRunText& left, const KXDocxRunText& blank, const KXDocxRunText& right) {
         return left.pdfScanIndex() + std::max<std::uint64_t>(left.pdfScanLength(), 1) == blank.pdfScanIndex() &&
                blank.pdfScanIndex() + 1 == right.pdfScanIndex() &&
+               blank.setBackByAdjustment() + right.setBackByAdjustment() <
+                   0.5 * (blank.ctmInfo().xRight - blank.ctmInfo().xLeft) &&
                left.pdfScanIndex_ShowText() == blank.pdfScanIndex_ShowText() &&
                blank.pdfScanIndex_ShowText() == right.pdfScanIndex_ShowText();
     };
@@ -90,7 +100,7 @@ std::vector<bool> wordSpacesOnlyMarkingABoundary(const KXDocxRunTextArray& row) 
         // The blank after the left word: the right one starts on it, not under it.
         const KXDocxRunText* after = blankShown(left.pdfScanIndex() + std::max<std::uint64_t>(left.pdfScanLength(), 1));
         if (after && meet(after->ctmInfo().xLeft, l.xRight, *after) &&
-            (shows(after->ctmInfo().xLeft, r.xLeft, *after) ||
+            (shows(l, *after, r) ||
              (after->ctmInfo().xLeft <= r.xLeft && spelledBetween(left, *after, right))) &&
             r.xLeft < after->ctmInfo().xRight) {
             mark(after);
@@ -99,7 +109,7 @@ std::vector<bool> wordSpacesOnlyMarkingABoundary(const KXDocxRunTextArray& row) 
         // The blank before the right word: the left one ends on it, not beyond it.
         const KXDocxRunText* before = right.pdfScanIndex() > 0 ? blankShown(right.pdfScanIndex() - 1) : nullptr;
         if (before && meet(before->ctmInfo().xRight, r.xLeft, *before) &&
-            (shows(l.xRight, before->ctmInfo().xRight, *before) ||
+            (shows(l, *before, r) ||
              (before->ctmInfo().xRight >= l.xRight && spelledBetween(left, *before, right))) &&
             l.xRight > before->ctmInfo().xLeft)
             mark(before);

@@ -322,6 +322,12 @@ TEST(DocxConversion, AWordSpaceDrawnUnderTheNextWordStillPartsTheWords) {
          "BT /F2 8 Tf 113.504 326.288 Td (15) Tj ET BT /F2 8 Tf 120.176 326.288 Td ( a) Tj ET", "15a"},
         {"a no-break space between two words of one string that word spacing gives no advance",
          "BT /F1 12 Tf -3.336 Tw 72 600 Td (equation\\240de) Tj ET", "equation de"},
+        {"a no-break space that word spacing gives no advance among the small kerns of an array",
+         "BT /F1 12 Tf -3.336 Tw 72 600 Td [(equatio) -2.8 (n) 1 (\\240) -4 (de)] TJ ET", "equation de"},
+        {"a blank of one string set back under the letters before it by a kern, the next letter set on its end",
+         "BT /F1 10 Tf 72 600 Td [(d\\351fi) 246 ( ) 23.9 (nir)] TJ ET", "d\xc3\xa9" "finir"},
+        {"a blank of one string set back by a kern, whose advance word spacing and a kern take back",
+         "BT /F1 10 Tf -0.8 Tw 72 600 Td [(d\\351fi) 241 ( ) -51 (nir)] TJ ET", "d\xc3\xa9" "finir"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
