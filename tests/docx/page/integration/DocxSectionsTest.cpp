@@ -407,6 +407,35 @@ TEST(DocxSections, EveryPageComesBackAsOnePage) {
         cases.push_back({"glyph-numbers-drawn-in-a-wider-fallback-font", {}, pdf.build()});
     }
 
+    // Two columns of Thai down to the foot of the page, in a narrow face the reader does not have
+    // (its glyph numbers are the characters, vowels and tone marks set over and under the letters
+    // taking no width). The word processor sets Thai in whatever installed face has it: with none,
+    // each character becomes a box far wider than its place and every line wraps.
+    {
+        kx::test::PDFBuilder pdf;
+        const int descriptor = pdf.add("<< /Type /FontDescriptor /FontName /Kinnari /Flags 4 /FontBBox [0 -250 1000 900] "
+                                       "/ItalicAngle 0 /Ascent 900 /Descent -250 /CapHeight 650 /StemV 80 >>");
+        const int font = pdf.add(kx::format(
+            "<< /Type /Font /Subtype /Type0 /BaseFont /Kinnari /Encoding /Identity-H /DescendantFonts [<< /Type /Font "
+            "/Subtype /CIDFontType2 /BaseFont /Kinnari /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
+            "/Supplement 0 >> /FontDescriptor %d 0 R /DW 400 /W [32 [250] 3633 [0] 3636 3642 0 3655 3662 0] >>] >>",
+            descriptor));
+        // "ภาษาไทย", "เป็นภาษา", "ของประเทศ", "ที่ใช้", "การเขียน"
+        const std::vector<std::string> phrases{"0E200E320E290E320E440E170E22", "0E400E1B0E470E190E200E320E290E32",
+                                               "0E020E2D0E070E1B0E230E300E400E170E28", "0E170E350E480E440E0A0E49",
+                                               "0E010E320E230E400E020E350E220E19"};
+        std::string content;
+        int phrase = 0;
+        for (double x : {40.0, 310.0})
+            for (double y = 750; y > 40; y -= 14) {
+                std::string codes;
+                for (int k = 0; k < 8; ++k) codes += (k ? "0020" : "") + phrases[phrase++ % phrases.size()];
+                content += kx::format("BT /T 11 Tf %.2f %.2f Td <%s> Tj ET\n", x, y, codes.c_str());
+            }
+        pdf.addPage(content, kx::format("<< /Font << /T %d 0 R >> >>", font));
+        cases.push_back({"thai-in-a-face-the-reader-lacks", {}, pdf.build()});
+    }
+
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stem);
         const std::string document = c.document.empty() ? flowtest::textDocument({c.page}) : c.document;
