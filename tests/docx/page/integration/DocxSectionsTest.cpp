@@ -379,61 +379,59 @@ TEST(DocxSections, EveryPageComesBackAsOnePage) {
                          return static_cast<char>('A' + (7 * row + 3 * column) % 26);
                      })});
 
-    // Two columns of lines down to the foot of the page in a composite font with no character map:
-    // its glyph numbers are the text, and they fall among letters (Armenian here) that the word
-    // processor's font lacks and a fallback font sets much wider than the page's glyphs stand.
-    // Unless the runs are measured in the font that will draw them, every line wraps.
-    {
+    // Two columns of lines down to the foot of the page, `pitch` apart, in a composite font `name`
+    // with no character map, so that its glyph numbers are the text: each line's codes (hex) come
+    // from `line`. `widths` is the descendant font's /DW and /W.
+    auto columnsOfGlyphNumbers = [](const char* name, const char* widths, double size, double pitch, auto line) {
         kx::test::PDFBuilder pdf;
-        const int descriptor = pdf.add("<< /Type /FontDescriptor /FontName /Sirat /Flags 4 /FontBBox [0 -250 1000 900] "
-                                       "/ItalicAngle 0 /Ascent 900 /Descent -250 /CapHeight 650 /StemV 80 >>");
+        const int descriptor = pdf.add(kx::format("<< /Type /FontDescriptor /FontName /%s /Flags 4 /FontBBox [0 -250 1000 900] "
+                                                  "/ItalicAngle 0 /Ascent 900 /Descent -250 /CapHeight 650 /StemV 80 >>",
+                                                  name));
         const int font = pdf.add(kx::format(
-            "<< /Type /Font /Subtype /Type0 /BaseFont /Sirat /Encoding /Identity-H /DescendantFonts [<< /Type /Font "
-            "/Subtype /CIDFontType2 /BaseFont /Sirat /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
-            "/Supplement 0 >> /FontDescriptor %d 0 R /DW 450 /W [32 [250]] >>] >>",
-            descriptor));
+            "<< /Type /Font /Subtype /Type0 /BaseFont /%s /Encoding /Identity-H /DescendantFonts [<< /Type /Font "
+            "/Subtype /CIDFontType2 /BaseFont /%s /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
+            "/Supplement 0 >> /FontDescriptor %d 0 R %s >>] >>",
+            name, name, descriptor, widths));
         std::string content;
-        int glyph = 0;
         for (double x : {40.0, 310.0})
-            for (double y = 750; y > 40; y -= 11) {
-                std::string codes;
-                for (int word = 0; word < 9; ++word) {
-                    if (word) codes += "0020";
-                    for (int letter = 0; letter < 5; ++letter) codes += kx::format("%04X", 0x0531 + glyph++ % 38);
-                }
-                content += kx::format("BT /S 9 Tf %.2f %.2f Td <%s> Tj ET\n", x, y, codes.c_str());
-            }
-        pdf.addPage(content, kx::format("<< /Font << /S %d 0 R >> >>", font));
-        cases.push_back({"glyph-numbers-drawn-in-a-wider-fallback-font", {}, pdf.build()});
+            for (double y = 750; y > 40; y -= pitch)
+                content += kx::format("BT /G %.2f Tf %.2f %.2f Td <%s> Tj ET\n", size, x, y, line().c_str());
+        pdf.addPage(content, kx::format("<< /Font << /G %d 0 R >> >>", font));
+        return pdf.build();
+    };
+
+    // Glyph numbers that fall among letters (Armenian here) that the word processor's font lacks
+    // and a fallback font sets much wider than the page's glyphs stand. Unless the runs are
+    // measured in the font that will draw them, every line wraps.
+    {
+        int glyph = 0;
+        cases.push_back({"glyph-numbers-drawn-in-a-wider-fallback-font", {},
+                         columnsOfGlyphNumbers("Sirat", "/DW 450 /W [32 [250]]", 9, 11, [&] {
+                             std::string codes;
+                             for (int word = 0; word < 9; ++word) {
+                                 if (word) codes += "0020";
+                                 for (int letter = 0; letter < 5; ++letter) codes += kx::format("%04X", 0x0531 + glyph++ % 38);
+                             }
+                             return codes;
+                         })});
     }
 
-    // Two columns of Thai down to the foot of the page, in a narrow face the reader does not have
-    // (its glyph numbers are the characters, vowels and tone marks set over and under the letters
-    // taking no width). The word processor sets Thai in whatever installed face has it: with none,
-    // each character becomes a box far wider than its place and every line wraps.
+    // Thai in a narrow face the reader does not have (its glyph numbers are the characters, the
+    // vowels and tone marks set over and under the letters taking no width). The word processor
+    // sets Thai in whatever installed face has it: with none, each character becomes a box far
+    // wider than its place and every line wraps.
     {
-        kx::test::PDFBuilder pdf;
-        const int descriptor = pdf.add("<< /Type /FontDescriptor /FontName /Kinnari /Flags 4 /FontBBox [0 -250 1000 900] "
-                                       "/ItalicAngle 0 /Ascent 900 /Descent -250 /CapHeight 650 /StemV 80 >>");
-        const int font = pdf.add(kx::format(
-            "<< /Type /Font /Subtype /Type0 /BaseFont /Kinnari /Encoding /Identity-H /DescendantFonts [<< /Type /Font "
-            "/Subtype /CIDFontType2 /BaseFont /Kinnari /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
-            "/Supplement 0 >> /FontDescriptor %d 0 R /DW 400 /W [32 [250] 3633 [0] 3636 3642 0 3655 3662 0] >>] >>",
-            descriptor));
         // "ภาษาไทย", "เป็นภาษา", "ของประเทศ", "ที่ใช้", "การเขียน"
         const std::vector<std::string> phrases{"0E200E320E290E320E440E170E22", "0E400E1B0E470E190E200E320E290E32",
                                                "0E020E2D0E070E1B0E230E300E400E170E28", "0E170E350E480E440E0A0E49",
                                                "0E010E320E230E400E020E350E220E19"};
-        std::string content;
-        int phrase = 0;
-        for (double x : {40.0, 310.0})
-            for (double y = 750; y > 40; y -= 14) {
-                std::string codes;
-                for (int k = 0; k < 8; ++k) codes += (k ? "0020" : "") + phrases[phrase++ % phrases.size()];
-                content += kx::format("BT /T 11 Tf %.2f %.2f Td <%s> Tj ET\n", x, y, codes.c_str());
-            }
-        pdf.addPage(content, kx::format("<< /Font << /T %d 0 R >> >>", font));
-        cases.push_back({"thai-in-a-face-the-reader-lacks", {}, pdf.build()});
+        size_t phrase = 0;
+        cases.push_back({"thai-in-a-face-the-reader-lacks", {},
+                         columnsOfGlyphNumbers("Kinnari", "/DW 400 /W [32 [250] 3633 [0] 3636 3642 0 3655 3662 0]", 11, 14, [&] {
+                             std::string codes;
+                             for (int k = 0; k < 8; ++k) codes += (k ? "0020" : "") + phrases[phrase++ % phrases.size()];
+                             return codes;
+                         })});
     }
 
     for (const Case& c : cases) {
