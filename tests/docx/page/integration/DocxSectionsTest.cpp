@@ -423,7 +423,7 @@ TEST(DocxSections, EveryPageComesBackAsOnePage) {
     {
         // "ภาษาไทย", "เป็นภาษา", "ของประเทศ", "ที่ใช้", "การเขียน"
         const std::vector<std::string> phrases{"0E200E320E290E320E440E170E22", "0E400E1B0E470E190E200E320E290E32",
-                                               "0E020E2D0E070E1B0E230E300E400E170E28", "0E170E350E480E440E0A0E49",
+                                               "0E020E2D0E070E1B0E230E300E400E170E28", "0E170E350E480E430E0A0E49",
                                                "0E010E320E230E400E020E350E220E19"};
         size_t phrase = 0;
         cases.push_back({"thai-in-a-face-the-reader-lacks", {},
