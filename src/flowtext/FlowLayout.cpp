@@ -298,6 +298,12 @@ void sortLinesLeftToRight(std::vector<RunLine>& lines) {
 
 namespace {
 
+// Whether two runs were shown one right after the other.
+bool shownInTurn(const FlowRunText* a, const FlowRunText* b) {
+    const std::uint64_t i = a->pdfScanIndex(), k = b->pdfScanIndex();
+    return i + 1 == k || k + 1 == i;
+}
+
 // Whether a blank lies over a visible run without being shown next to it: it overlaps the run by
 // more than a quarter of its own width, and the two were not shown one right after the other (a
 // writer that marks a word boundary with a blank and then draws the next word over it shows them
@@ -308,15 +314,9 @@ bool liesOverVisibleRun(const FlowRunText* blank, const FlowRunText* visible) {
     const double vl = visible->ctmInfo().bottomLeft.x, vr = vl + visible->textWidth();
     const double overlap = std::min(br, vr) - std::max(bl, vl);
     if (!(overlap > 0.25 * blank->textWidth()) || !(overlap > 0)) return false;
-    const std::uint64_t b = blank->pdfScanIndex(), v = visible->pdfScanIndex();
-    return b + 1 != v && v + 1 != b;
+    return !shownInTurn(blank, visible);
 }
 
-// Whether two runs were shown one right after the other.
-bool shownInTurn(const FlowRunText* a, const FlowRunText* b) {
-    const std::uint64_t i = a->pdfScanIndex(), k = b->pdfScanIndex();
-    return i + 1 == k || k + 1 == i;
-}
 // Whether a blank is the word space after a word or before one: shown right after the word's last
 // character and starting where that character ends, or shown right before the next word's first
 // character and ending where that one starts (within a quarter of the blank's width). It parts the

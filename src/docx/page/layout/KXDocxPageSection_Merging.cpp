@@ -186,7 +186,8 @@ std::shared_ptr<KXDocxParagraph> KXDocxPageSection::mergeParagraphs(const KXDocx
         const std::u16string& a = lines[i]->lineText();
         const std::u16string& b = lines[i + 1]->lineText();
         if (a.empty() || b.empty()) continue;
-        const bool pair = a.size() >= 2 && a.back() >= 0xDC00 && a.back() <= 0xDFFF;
+        const bool pair = a.size() >= 2 && a[a.size() - 2] >= 0xD800 && a[a.size() - 2] <= 0xDBFF &&
+                          a.back() >= 0xDC00 && a.back() <= 0xDFFF;
         size_t end = a.size() - (pair ? 2 : 1), start = 0;
         if (kx::isSetWithoutWordSpaces(kx::nextCodePoint(a, end)) &&
             kx::isSetWithoutWordSpaces(kx::nextCodePoint(b, start)))
