@@ -7,12 +7,15 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/Format.h"
 #include "platform/JPEGErrors_p.h"
 #include "platform/Numeric.h"
 
@@ -137,9 +140,74 @@ std::uint32_t pixelsPerMetre(double dpi) {
     return std::clamp<std::uint32_t>(toInt<std::uint32_t>(std::round(finiteOr(dpi, 72.0) / 0.0254)), 1u, 0x7FFFFFFFu);
 }
 
+// What went wrong with the file itself, in a user's words.
+std::string fileTrouble(int error) { return std::string("the file could not be written (") + std::strerror(error) + ")"; }
+
+}  // namespace
+
+// ---- Encoders ---------------------------------------------------------------------------------
+//
+// An encoder takes the rows of its image top to bottom, once per pass, and completes its file when
+// the last pass ends. Errors are kept in `why`; after one, the encoder takes nothing more.
+
+class ImageRowWriter::Encoder {
+public:
+    virtual ~Encoder() = default;
+    virtual int passes() const { return 1; }
+    virtual bool rows(int pass, const std::uint8_t* data, std::size_t stride, int count) = 0;
+    virtual bool endPass(int pass) = 0;
+    std::string why;
+};
+
+namespace {
+
+using Encoder = ImageRowWriter::Encoder;
+
+// The layout of the rows an encoder takes: the bitmap's pixel format, and for PNG the bit depth
+// (1: rows packed eight pixels to a byte, 1 for white).
+struct RowLayout {
+    PixelFormat format = PixelFormat::RGB8;
+    int bitDepth = 8;
+    int components() const { return bytesPerPixel(format); }
+};
+
+// An encoder that writes through a stdio file it opened; the file is closed (and its closing
+// checked) when the last pass ends.
+class FileEncoder : public Encoder {
+public:
+    ~FileEncoder() override {
+        if (file_) std::fclose(file_);
+    }
+    bool opened(const std::string& path) {
+        file_ = std::fopen(path.c_str(), "wb");
+        if (!file_) why = fileTrouble(errno);
+        return file_ != nullptr;
+    }
+
+protected:
+    bool close() {
+        FILE* file = file_;
+        file_ = nullptr;
+        if (std::fclose(file) == 0) return true;
+        return fail(errno);
+    }
+    bool fail(int error) {
+        if (why.empty()) why = fileTrouble(error);
+        return false;
+    }
+    bool put(const void* data, std::size_t size) {
+        return std::fwrite(data, 1, size, file_) == size || fail(errno);
+    }
+    FILE* file_ = nullptr;
+};
+
 // ---- PNG ------------------------------------------------------------------------------------
 
-void pngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void pngError(png_structp png, png_const_charp message) {
+    if (auto* why = static_cast<std::string*>(png_get_error_ptr(png)); why && why->empty())
+        *why = std::string("the PNG encoder failed (") + message + ")";
+    png_longjmp(png, 1);
+}
 void pngWarning(png_structp, png_const_charp) {}
 
 // Eight bytes of a row as one word (byte 0 lowest).
@@ -191,81 +259,103 @@ std::vector<std::uint8_t> packedBits(const PixelRows& px, size_t packedStride) {
     return packed;
 }
 
-// The libpng calls, on rows prepared beforehand (nothing here has a destructor: libpng's errors
-// jump out of it).
-bool writePNG(FILE* file, int width, int height, int bitDepth, int colorType, png_bytepp rows,
-              const ImageWriteOptions& options) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
+// libpng's errors jump back to the setjmp of the call that reached the library; nothing between
+// them has a destructor.
+class PNGEncoder : public FileEncoder {
+public:
+    ~PNGEncoder() override {
+        if (png_) png_destroy_write_struct(&png_, &info_);
     }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
+    bool start(int width, int height, RowLayout layout, const ImageWriteOptions& options) {
+        static const int colorTypes[] = {0, PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
+                                         PNG_COLOR_TYPE_RGB_ALPHA};
+        png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, &why, pngError, pngWarning);
+        if (!png_) return false;
+        info_ = png_create_info_struct(png_);
+        if (!info_) return false;
+        if (setjmp(png_jmpbuf(png_))) return false;
+        png_init_io(png_, file_);
+        png_set_IHDR(png_, info_, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), layout.bitDepth,
+                     colorTypes[layout.components()], PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_set_pHYs(png_, info_, pixelsPerMetre(options.dpiX), pixelsPerMetre(options.dpiY), PNG_RESOLUTION_METER);
+        // Page images are large and mostly flat: unfiltered rows leave long runs of equal bytes that
+        // deflate matches well, smaller and faster than trying every filter on every row.
+        png_set_filter(png_, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+        if (options.deflateLevel >= 0) png_set_compression_level(png_, std::min(options.deflateLevel, 9));
+        png_write_info(png_, info_);
+        return true;
     }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), bitDepth, colorType,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_pHYs(png, info, pixelsPerMetre(options.dpiX), pixelsPerMetre(options.dpiY), PNG_RESOLUTION_METER);
-    // Page images are large and mostly flat: unfiltered rows leave long runs of equal bytes that
-    // deflate matches well, smaller and faster than trying every filter on every row.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    if (options.deflateLevel >= 0) png_set_compression_level(png, std::min(options.deflateLevel, 9));
-    png_write_info(png, info);
-    png_write_image(png, rows);
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
+    bool rows(int, const std::uint8_t* data, std::size_t stride, int count) override {
+        if (setjmp(png_jmpbuf(png_))) return false;
+        for (int i = 0; i < count; ++i) png_write_row(png_, data + static_cast<std::size_t>(i) * stride);
+        return true;
+    }
+    bool endPass(int) override {
+        if (setjmp(png_jmpbuf(png_))) return false;
+        png_write_end(png_, info_);
+        return close();
+    }
 
-bool encodePNG(FILE* file, const PixelRows& px, const ImageWriteOptions& options) {
-    static const int colorTypes[] = {0, PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
-                                     PNG_COLOR_TYPE_RGB_ALPHA};
-    const bool oneBit = isBlackAndWhite(px);
-    const size_t packedStride = (static_cast<size_t>(px.width) + 7) / 8;
-    const std::vector<std::uint8_t> packed = oneBit ? packedBits(px, packedStride) : std::vector<std::uint8_t>();
-    std::vector<png_bytep> rows(static_cast<size_t>(px.height));
-    for (int y = 0; y < px.height; ++y)
-        rows[static_cast<size_t>(y)] = const_cast<png_bytep>(
-            oneBit ? packed.data() + static_cast<size_t>(y) * packedStride : px.row(y));
-    return writePNG(file, px.width, px.height, oneBit ? 1 : 8, colorTypes[px.components], rows.data(), options);
-}
+private:
+    png_structp png_ = nullptr;
+    png_infop info_ = nullptr;
+};
 
 // ---- JPEG -----------------------------------------------------------------------------------
 
-bool encodeJPEG(FILE* file, const PixelRows& px, const ImageWriteOptions& options) {
-    jpeg_compress_struct cinfo;
-    detail::JPEGErrorJump err;
-    cinfo.err = detail::jumpingJPEGErrors(err);
-    if (setjmp(err.jump)) {
-        jpeg_destroy_compress(&cinfo);
+class JPEGEncoder : public FileEncoder {
+public:
+    JPEGEncoder() { cinfo_.err = detail::jumpingJPEGErrors(err_); }
+    ~JPEGEncoder() override {
+        if (created_) jpeg_destroy_compress(&cinfo_);
+    }
+    bool start(int width, int height, RowLayout layout, const ImageWriteOptions& options) {
+        if (setjmp(err_.jump)) return failed();
+        jpeg_create_compress(&cinfo_);
+        created_ = true;
+        jpeg_stdio_dest(&cinfo_, file_);
+        cinfo_.image_width = static_cast<JDIMENSION>(width);
+        cinfo_.image_height = static_cast<JDIMENSION>(height);
+        cinfo_.input_components = layout.components();
+        cinfo_.in_color_space = layout.components() == 1 ? JCS_GRAYSCALE : JCS_RGB;
+        jpeg_set_defaults(&cinfo_);
+        int quality = std::clamp(roundToInt<int>(finiteOr(options.quality, 0.92) * 100.0), 1, 100);
+        jpeg_set_quality(&cinfo_, quality, TRUE);
+        cinfo_.write_JFIF_header = TRUE;
+        cinfo_.density_unit = 1;  // dots per inch
+        cinfo_.X_density = static_cast<UINT16>(std::clamp(roundToInt<int>(finiteOr(options.dpiX, 72)), 1, 65535));
+        cinfo_.Y_density = static_cast<UINT16>(std::clamp(roundToInt<int>(finiteOr(options.dpiY, 72)), 1, 65535));
+        jpeg_start_compress(&cinfo_, TRUE);
+        return true;
+    }
+    bool rows(int, const std::uint8_t* data, std::size_t stride, int count) override {
+        if (setjmp(err_.jump)) return failed();
+        for (int i = 0; i < count; ++i) {
+            JSAMPROW row = const_cast<JSAMPROW>(data + static_cast<std::size_t>(i) * stride);
+            jpeg_write_scanlines(&cinfo_, &row, 1);
+        }
+        return true;
+    }
+    bool endPass(int) override {
+        if (setjmp(err_.jump)) return failed();
+        jpeg_finish_compress(&cinfo_);
+        return close();
+    }
+
+private:
+    bool failed() {
+        if (why.empty() && created_) {
+            char message[JMSG_LENGTH_MAX] = {};
+            (*cinfo_.err->format_message)(reinterpret_cast<j_common_ptr>(&cinfo_), message);
+            why = std::string("the JPEG encoder failed (") + message + ")";
+        }
         return false;
     }
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, file);
-    cinfo.image_width = static_cast<JDIMENSION>(px.width);
-    cinfo.image_height = static_cast<JDIMENSION>(px.height);
-    cinfo.input_components = px.components;
-    cinfo.in_color_space = px.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    int quality = std::clamp(roundToInt<int>(finiteOr(options.quality, 0.92) * 100.0), 1, 100);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    cinfo.write_JFIF_header = TRUE;
-    cinfo.density_unit = 1;  // dots per inch
-    cinfo.X_density = static_cast<UINT16>(std::clamp(roundToInt<int>(finiteOr(options.dpiX, 72)), 1, 65535));
-    cinfo.Y_density = static_cast<UINT16>(std::clamp(roundToInt<int>(finiteOr(options.dpiY, 72)), 1, 65535));
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(px.row(static_cast<int>(cinfo.next_scanline)));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    return true;
-}
+    jpeg_compress_struct cinfo_{};
+    detail::JPEGErrorJump err_{};
+    bool created_ = false;
+};
 
 // ---- BMP ------------------------------------------------------------------------------------
 
@@ -278,105 +368,144 @@ void putLE32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF));
 }
 
-// 24-bit BGR rows, bottom row first, each padded to four bytes.
-bool encodeBMP(FILE* file, const PixelRows& px, const ImageWriteOptions& options) {
-    const size_t rowBytes = (static_cast<size_t>(px.width) * 3 + 3) & ~size_t(3);
-    const std::uint64_t imageBytes = static_cast<std::uint64_t>(rowBytes) * static_cast<std::uint64_t>(px.height);
-    if (imageBytes + 54 > 0xFFFFFFFFu) return false;
-    std::vector<std::uint8_t> header;
-    header.reserve(54);
-    header.push_back('B');
-    header.push_back('M');
-    putLE32(header, static_cast<std::uint32_t>(imageBytes + 54));
-    putLE32(header, 0);
-    putLE32(header, 54);
-    putLE32(header, 40);
-    putLE32(header, static_cast<std::uint32_t>(px.width));
-    putLE32(header, static_cast<std::uint32_t>(px.height));
-    putLE16(header, 1);
-    putLE16(header, 24);
-    putLE32(header, 0);  // no compression
-    putLE32(header, static_cast<std::uint32_t>(imageBytes));
-    putLE32(header, pixelsPerMetre(options.dpiX));
-    putLE32(header, pixelsPerMetre(options.dpiY));
-    putLE32(header, 0);
-    putLE32(header, 0);
-    if (std::fwrite(header.data(), 1, header.size(), file) != header.size()) return false;
-    std::vector<std::uint8_t> line(rowBytes, 0);
-    for (int y = px.height - 1; y >= 0; --y) {
-        const std::uint8_t* s = px.row(y);
-        std::uint8_t* d = line.data();
-        for (int x = 0; x < px.width; ++x, s += 3, d += 3) {
-            d[0] = s[2];
-            d[1] = s[1];
-            d[2] = s[0];
-        }
-        if (std::fwrite(line.data(), 1, line.size(), file) != line.size()) return false;
+constexpr std::uint64_t kBMPHeaderBytes = 54;
+
+std::uint64_t bmpRowBytes(int width) { return (static_cast<std::uint64_t>(width) * 3 + 3) & ~std::uint64_t(3); }
+
+// 24-bit BGR rows, bottom row first, each padded to four bytes. Rows arrive top first: each goes to
+// its own place in the file.
+class BMPEncoder : public FileEncoder {
+public:
+    bool start(int width, int height, const ImageWriteOptions& options) {
+        width_ = width;
+        height_ = height;
+        rowBytes_ = bmpRowBytes(width);
+        const std::uint64_t imageBytes = rowBytes_ * static_cast<std::uint64_t>(height);
+        std::vector<std::uint8_t> header;
+        header.reserve(kBMPHeaderBytes);
+        header.push_back('B');
+        header.push_back('M');
+        putLE32(header, static_cast<std::uint32_t>(imageBytes + kBMPHeaderBytes));
+        putLE32(header, 0);
+        putLE32(header, static_cast<std::uint32_t>(kBMPHeaderBytes));
+        putLE32(header, 40);
+        putLE32(header, static_cast<std::uint32_t>(width));
+        putLE32(header, static_cast<std::uint32_t>(height));
+        putLE16(header, 1);
+        putLE16(header, 24);
+        putLE32(header, 0);  // no compression
+        putLE32(header, static_cast<std::uint32_t>(imageBytes));
+        putLE32(header, pixelsPerMetre(options.dpiX));
+        putLE32(header, pixelsPerMetre(options.dpiY));
+        putLE32(header, 0);
+        putLE32(header, 0);
+        line_.assign(rowBytes_, 0);
+        return put(header.data(), header.size());
     }
-    return true;
-}
+    // The band's rows are written bottom first, so that they follow one another in the file.
+    bool rows(int, const std::uint8_t* data, std::size_t stride, int count) override {
+        const int bottom = next_ + count - 1;
+        const auto offset = static_cast<off_t>(kBMPHeaderBytes + static_cast<std::uint64_t>(height_ - 1 - bottom) * rowBytes_);
+        if (fseeko(file_, offset, SEEK_SET) != 0) return fail(errno);
+        for (int i = count - 1; i >= 0; --i) {
+            const std::uint8_t* s = data + static_cast<std::size_t>(i) * stride;
+            std::uint8_t* d = line_.data();
+            for (int x = 0; x < width_; ++x, s += 3, d += 3) {
+                d[0] = s[2];
+                d[1] = s[1];
+                d[2] = s[0];
+            }
+            if (!put(line_.data(), line_.size())) return false;
+        }
+        next_ += count;
+        return true;
+    }
+    bool endPass(int) override { return close(); }
+
+private:
+    int width_ = 0, height_ = 0, next_ = 0;
+    std::uint64_t rowBytes_ = 0;
+    std::vector<std::uint8_t> line_;
+};
 
 // ---- TGA ------------------------------------------------------------------------------------
 
 // Run-length encoded true colour (or gray), top row first. Packets stay within a row.
-bool encodeTGA(FILE* file, const PixelRows& px) {
-    const int n = px.components;  // 1, 3 or 4
-    std::vector<std::uint8_t> out;
-    out.reserve(18);
-    out.push_back(0);                   // no image id
-    out.push_back(0);                   // no colour map
-    out.push_back(n == 1 ? 11 : 10);    // run-length gray / true colour
-    for (int i = 0; i < 5; ++i) out.push_back(0);
-    putLE16(out, 0);
-    putLE16(out, 0);
-    putLE16(out, static_cast<unsigned>(px.width));
-    putLE16(out, static_cast<unsigned>(px.height));
-    out.push_back(static_cast<std::uint8_t>(8 * n));
-    out.push_back(static_cast<std::uint8_t>(0x20 | (n == 4 ? 8 : 0)));  // top-left origin, alpha bits
-
-    auto emitPixel = [&](const std::uint8_t* p) {
-        if (n == 1) {
-            out.push_back(p[0]);
-        } else {
-            out.push_back(p[2]);
-            out.push_back(p[1]);
-            out.push_back(p[0]);
-            if (n == 4) out.push_back(p[3]);
+class TGAEncoder : public FileEncoder {
+public:
+    bool start(int width, int height, RowLayout layout) {
+        width_ = width;
+        n_ = layout.components();  // 1, 3 or 4
+        out_.reserve(18);
+        out_.push_back(0);                   // no image id
+        out_.push_back(0);                   // no colour map
+        out_.push_back(n_ == 1 ? 11 : 10);   // run-length gray / true colour
+        for (int i = 0; i < 5; ++i) out_.push_back(0);
+        putLE16(out_, 0);
+        putLE16(out_, 0);
+        putLE16(out_, static_cast<unsigned>(width));
+        putLE16(out_, static_cast<unsigned>(height));
+        out_.push_back(static_cast<std::uint8_t>(8 * n_));
+        out_.push_back(static_cast<std::uint8_t>(0x20 | (n_ == 4 ? 8 : 0)));  // top-left origin, alpha bits
+        return true;
+    }
+    bool rows(int, const std::uint8_t* data, std::size_t stride, int count) override {
+        for (int i = 0; i < count; ++i) {
+            row(data + static_cast<std::size_t>(i) * stride);
+            if (out_.size() > (1u << 20) && !flush()) return false;
         }
-    };
-    auto same = [&](const std::uint8_t* a, const std::uint8_t* b) { return std::memcmp(a, b, static_cast<size_t>(n)) == 0; };
+        return true;
+    }
+    bool endPass(int) override { return flush() && close(); }
 
-    for (int y = 0; y < px.height; ++y) {
-        const std::uint8_t* row = px.row(y);
+private:
+    bool flush() {
+        const bool ok = put(out_.data(), out_.size());
+        out_.clear();
+        return ok;
+    }
+    void emitPixel(const std::uint8_t* p) {
+        if (n_ == 1) {
+            out_.push_back(p[0]);
+        } else {
+            out_.push_back(p[2]);
+            out_.push_back(p[1]);
+            out_.push_back(p[0]);
+            if (n_ == 4) out_.push_back(p[3]);
+        }
+    }
+    bool same(const std::uint8_t* a, const std::uint8_t* b) const {
+        return std::memcmp(a, b, static_cast<size_t>(n_)) == 0;
+    }
+    void row(const std::uint8_t* row) {
+        const auto n = static_cast<size_t>(n_);
         int x = 0;
-        while (x < px.width) {
-            const std::uint8_t* p = row + static_cast<size_t>(x) * static_cast<size_t>(n);
+        while (x < width_) {
+            const std::uint8_t* p = row + static_cast<size_t>(x) * n;
             int run = 1;
-            while (x + run < px.width && run < 128 && same(p, p + static_cast<size_t>(run) * static_cast<size_t>(n))) ++run;
+            while (x + run < width_ && run < 128 && same(p, p + static_cast<size_t>(run) * n)) ++run;
             if (run >= 2) {
-                out.push_back(static_cast<std::uint8_t>(0x80 | (run - 1)));
+                out_.push_back(static_cast<std::uint8_t>(0x80 | (run - 1)));
                 emitPixel(p);
                 x += run;
                 continue;
             }
             // A raw packet up to the next pair of equal pixels.
             int count = 1;
-            while (x + count < px.width && count < 128) {
-                const std::uint8_t* q = row + static_cast<size_t>(x + count) * static_cast<size_t>(n);
-                if (x + count + 1 < px.width && same(q, q + n)) break;
+            while (x + count < width_ && count < 128) {
+                const std::uint8_t* q = row + static_cast<size_t>(x + count) * n;
+                if (x + count + 1 < width_ && same(q, q + n)) break;
                 ++count;
             }
-            out.push_back(static_cast<std::uint8_t>(count - 1));
-            for (int i = 0; i < count; ++i) emitPixel(p + static_cast<size_t>(i) * static_cast<size_t>(n));
+            out_.push_back(static_cast<std::uint8_t>(count - 1));
+            for (int i = 0; i < count; ++i) emitPixel(p + static_cast<size_t>(i) * n);
             x += count;
         }
-        if (out.size() > (1u << 20) || y == px.height - 1) {
-            if (std::fwrite(out.data(), 1, out.size(), file) != out.size()) return false;
-            out.clear();
-        }
     }
-    return true;
-}
+    int width_ = 0;
+    int n_ = 3;
+    std::vector<std::uint8_t> out_;
+};
 
 // ---- GIF ------------------------------------------------------------------------------------
 
@@ -385,147 +514,476 @@ int gifOutput(GifFileType* gif, const GifByteType* bytes, int length) {
     return static_cast<int>(std::fwrite(bytes, 1, static_cast<size_t>(length), file));
 }
 
-// 256 colours chosen by giflib's quantiser.
-bool encodeGIF(FILE* file, const PixelRows& px) {
-    if (px.width > 65535 || px.height > 65535) return false;
-    const size_t n = static_cast<size_t>(px.width) * static_cast<size_t>(px.height);
-    std::vector<GifByteType> red(n), green(n), blue(n), indices(n);
-    const std::uint8_t* s = px.data;
-    for (size_t i = 0; i < n; ++i, s += 3) {
-        red[i] = s[0];
-        green[i] = s[1];
-        blue[i] = s[2];
+// 256 colours chosen by median cut over the colours at five bits a channel, giflib's quantiser
+// (GifQuantizeBuffer) step for step: its choice depends only on how many pixels have each colour,
+// so the counts are gathered in a first pass over the rows and each pixel mapped in a second,
+// without holding the image.
+class GIFPalette {
+public:
+    static int colourOf(const std::uint8_t* p) { return ((p[0] >> 3) << 10) | ((p[1] >> 3) << 5) | (p[2] >> 3); }
+    void count(const std::uint8_t* row, int width) {
+        for (int x = 0; x < width; ++x, row += 3) ++counts_[static_cast<size_t>(colourOf(row))];
+        total_ += static_cast<std::uint64_t>(width);
     }
-    int colorCount = 256;
-    std::vector<GifColorType> palette(256);
-    if (GifQuantizeBuffer(static_cast<unsigned>(px.width), static_cast<unsigned>(px.height), &colorCount, red.data(),
-                          green.data(), blue.data(), indices.data(), palette.data()) == GIF_ERROR)
-        return false;
-    ColorMapObject* map = GifMakeMapObject(256, palette.data());
-    if (!map) return false;
-    int error = 0;
-    GifFileType* gif = EGifOpen(file, gifOutput, &error);
-    bool ok = gif != nullptr;
-    ok = ok && EGifPutScreenDesc(gif, px.width, px.height, 8, 0, map) == GIF_OK;
-    ok = ok && EGifPutImageDesc(gif, 0, 0, px.width, px.height, false, nullptr) == GIF_OK;
-    for (int y = 0; ok && y < px.height; ++y)
-        ok = EGifPutLine(gif, indices.data() + static_cast<size_t>(y) * static_cast<size_t>(px.width), px.width) ==
-             GIF_OK;
-    if (gif && EGifCloseFile(gif, &error) != GIF_OK) ok = false;
-    GifFreeMapObject(map);
-    return ok;
+    // Cuts the counted colours into at most 256 boxes; each box's colour is the mean of its
+    // colours, and every colour maps to its box.
+    void choose();
+    std::uint8_t indexOf(const std::uint8_t* p) const { return index_[static_cast<size_t>(colourOf(p))]; }
+    const std::array<GifColorType, 256>& colours() const { return colours_; }
+
+private:
+    static constexpr int kColours = 32768;
+    std::vector<std::uint64_t> counts_ = std::vector<std::uint64_t>(kColours, 0);
+    std::uint64_t total_ = 0;
+    std::array<GifColorType, 256> colours_{};
+    std::vector<std::uint8_t> index_ = std::vector<std::uint8_t>(kColours, 0);
+};
+
+void GIFPalette::choose() {
+    auto channel = [](int colour, int c) { return c == 0 ? colour >> 10 : c == 1 ? (colour >> 5) & 31 : colour & 31; };
+    // Boxes hold chains of colours (`next`); a box's bounds are in eight-bit units.
+    struct Box {
+        int min[3] = {0, 0, 0};
+        int width[3] = {255, 255, 255};
+        unsigned entries = 0;
+        std::uint64_t count = 0;
+        int first = -1;
+    };
+    std::vector<int> next(kColours, -1);
+    std::vector<Box> boxes(256);
+    int colour = 0;
+    while (colour < kColours && counts_[static_cast<size_t>(colour)] == 0) ++colour;
+    int last = std::min(colour, kColours - 1);
+    boxes[0].first = last;
+    unsigned entries = 1;
+    while (++colour < kColours)
+        if (counts_[static_cast<size_t>(colour)] > 0) {
+            next[static_cast<size_t>(last)] = colour;
+            last = colour;
+            ++entries;
+        }
+    boxes[0].entries = entries;
+    boxes[0].count = total_;
+
+    unsigned size = 1;
+    std::vector<int> sorted;
+    while (size < boxes.size()) {
+        // The box to cut: the widest side of a box of more than one colour, the first one found.
+        int widest = -1, axis = 0;
+        unsigned index = 0;
+        for (unsigned b = 0; b < size; ++b)
+            for (int c = 0; c < 3; ++c)
+                if (boxes[b].width[c] > widest && boxes[b].entries > 1) {
+                    widest = boxes[b].width[c];
+                    index = b;
+                    axis = c;
+                }
+        if (widest == -1) break;
+        Box& box = boxes[index];
+        // Its colours in order along that side (then the two others), cut where half its pixels
+        // are passed.
+        sorted.clear();
+        for (int c = box.first; c != -1 && sorted.size() < box.entries; c = next[static_cast<size_t>(c)]) sorted.push_back(c);
+        auto key = [&](int c) {
+            return channel(c, axis) * 65536 + channel(c, (axis + 1) % 3) * 256 + channel(c, (axis + 2) % 3);
+        };
+        std::sort(sorted.begin(), sorted.end(), [&](int a, int b) { return key(a) < key(b); });
+        for (size_t k = 0; k + 1 < sorted.size(); ++k) next[static_cast<size_t>(sorted[k])] = sorted[k + 1];
+        next[static_cast<size_t>(sorted.back())] = -1;
+        box.first = sorted[0];
+        int cut = sorted[0];
+        auto countOf = [&](int c) { return static_cast<std::int64_t>(counts_[static_cast<size_t>(c)]); };
+        std::int64_t left = static_cast<std::int64_t>(box.count / 2) - countOf(cut);
+        unsigned firstEntries = 1;
+        std::uint64_t firstCount = counts_[static_cast<size_t>(cut)];
+        for (int after = next[static_cast<size_t>(cut)];
+             after != -1 && (left -= countOf(after)) >= 0 && next[static_cast<size_t>(after)] != -1;
+             after = next[static_cast<size_t>(cut)]) {
+            cut = after;
+            ++firstEntries;
+            firstCount += counts_[static_cast<size_t>(cut)];
+        }
+        const int firstMax = channel(cut, axis) << 3;
+        const int secondMin = channel(next[static_cast<size_t>(cut)], axis) << 3;
+        // The second half becomes a new box. (giflib gives the new box the pixel count of the
+        // first half; kept, since that count only steers later cuts.)
+        Box& added = boxes[size];
+        added.first = next[static_cast<size_t>(cut)];
+        next[static_cast<size_t>(cut)] = -1;
+        added.count = firstCount;
+        box.count -= firstCount;
+        added.entries = box.entries - firstEntries;
+        box.entries = firstEntries;
+        for (int c = 0; c < 3; ++c) {
+            added.min[c] = box.min[c];
+            added.width[c] = box.width[c];
+        }
+        added.width[axis] = added.min[axis] + added.width[axis] - secondMin;
+        added.min[axis] = secondMin;
+        box.width[axis] = firstMax - box.min[axis];
+        ++size;
+    }
+    for (unsigned b = 0; b < size; ++b) {
+        if (boxes[b].entries == 0) continue;
+        long sum[3] = {0, 0, 0};
+        for (int c = boxes[b].first; c != -1; c = next[static_cast<size_t>(c)]) {
+            index_[static_cast<size_t>(c)] = static_cast<std::uint8_t>(b);
+            for (int k = 0; k < 3; ++k) sum[k] += channel(c, k);
+        }
+        const long n = boxes[b].entries;
+        colours_[b].Red = static_cast<GifByteType>((sum[0] << 3) / n);
+        colours_[b].Green = static_cast<GifByteType>((sum[1] << 3) / n);
+        colours_[b].Blue = static_cast<GifByteType>((sum[2] << 3) / n);
+    }
 }
+
+// RGB rows; the first pass counts the colours, the second writes each pixel's palette index.
+class GIFEncoder : public FileEncoder {
+public:
+    ~GIFEncoder() override {
+        int error = 0;
+        if (gif_) EGifCloseFile(gif_, &error);
+        if (map_) GifFreeMapObject(map_);
+    }
+    bool start(int width, int height) {
+        width_ = width;
+        height_ = height;
+        palette_ = std::make_unique<GIFPalette>();
+        return true;
+    }
+    int passes() const override { return 2; }
+    bool rows(int pass, const std::uint8_t* data, std::size_t stride, int count) override {
+        for (int i = 0; i < count; ++i) {
+            const std::uint8_t* s = data + static_cast<std::size_t>(i) * stride;
+            if (pass == 0) {
+                palette_->count(s, width_);
+                continue;
+            }
+            for (int x = 0; x < width_; ++x, s += 3) line_[static_cast<size_t>(x)] = palette_->indexOf(s);
+            if (EGifPutLine(gif_, line_.data(), width_) != GIF_OK) return encoderFailed();
+        }
+        return true;
+    }
+    bool endPass(int pass) override {
+        if (pass == 1) {
+            GifFileType* gif = gif_;
+            gif_ = nullptr;
+            int error = 0;
+            if (EGifCloseFile(gif, &error) != GIF_OK) return encoderFailed();
+            return close();
+        }
+        palette_->choose();
+        map_ = GifMakeMapObject(256, palette_->colours().data());
+        if (!map_) return encoderFailed();
+        int error = 0;
+        gif_ = EGifOpen(file_, gifOutput, &error);
+        if (!gif_ || EGifPutScreenDesc(gif_, width_, height_, 8, 0, map_) != GIF_OK ||
+            EGifPutImageDesc(gif_, 0, 0, width_, height_, false, nullptr) != GIF_OK)
+            return encoderFailed();
+        line_.assign(static_cast<size_t>(width_), 0);
+        return true;
+    }
+
+private:
+    bool encoderFailed() {
+        if (std::ferror(file_)) return fail(errno);
+        if (why.empty()) why = "the GIF encoder failed";
+        return false;
+    }
+    int width_ = 0, height_ = 0;
+    std::unique_ptr<GIFPalette> palette_;
+    ColorMapObject* map_ = nullptr;
+    GifFileType* gif_ = nullptr;
+    std::vector<GifByteType> line_;
+};
 
 // ---- TIFF -----------------------------------------------------------------------------------
 
+int tiffMessage(TIFF*, void* why, const char*, const char* format, va_list args) {
+    auto* text = static_cast<std::string*>(why);
+    if (text && text->empty()) {
+        char message[512];
+        std::vsnprintf(message, sizeof message, format, args);
+        *text = std::string("the TIFF encoder failed (") + message + ")";
+    }
+    return 1;
+}
+
 int tiffSilentHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
-// What became of the target file.
-enum class Outcome { NotOpened, Failed, Done };
-
-// Full colour (or gray, with alpha when the image has it), LZW with horizontal differencing.
-Outcome encodeTIFF(const std::string& path, const Image& image, const ImageWriteOptions& options) {
-    int samples = bytesPerPixel(image.format);
-    uint16_t photometric = PHOTOMETRIC_RGB;
-    if (image.format == PixelFormat::Gray8 || image.format == PixelFormat::GrayAlpha8) photometric = PHOTOMETRIC_MINISBLACK;
-    if (image.format == PixelFormat::CMYK8) photometric = PHOTOMETRIC_SEPARATED;
-
-    TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
-    if (!opts) return Outcome::NotOpened;
-    TIFFOpenOptionsSetErrorHandlerExtR(opts, tiffSilentHandler, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(opts, tiffSilentHandler, nullptr);
-    TIFF* tif = TIFFOpenExt(path.c_str(), "w", opts);
-    TIFFOpenOptionsFree(opts);
-    if (!tif) return Outcome::NotOpened;
-
-    bool ok = TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(image.width)) &&
-              TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(image.height)) &&
-              TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8) &&
-              TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples) &&
-              TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric) &&
-              TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
-              TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW) &&
-              TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL) &&
-              TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(finiteOr(options.dpiX, 72))) &&
-              TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<float>(finiteOr(options.dpiY, 72))) &&
-              TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) &&
-              TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
-    if (ok && hasAlpha(image.format)) {
-        uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
-        ok = TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
+// Full colour (or gray, with alpha when the image has it; CMYK kept), LZW with horizontal
+// differencing.
+class TIFFEncoder : public Encoder {
+public:
+    ~TIFFEncoder() override {
+        if (tif_) TIFFClose(tif_);
     }
-    if (ok && image.format == PixelFormat::CMYK8) ok = TIFFSetField(tif, TIFFTAG_INKSET, INKSET_CMYK);
-    // The predictor may work in place, so each row goes through a scratch copy.
-    std::vector<std::uint8_t> line(image.stride());
-    for (int y = 0; ok && y < image.height; ++y) {
-        std::memcpy(line.data(), image.row(y), line.size());
-        ok = TIFFWriteScanline(tif, line.data(), static_cast<uint32_t>(y), 0) == 1;
+    bool start(const std::string& path, int width, int height, PixelFormat format, const ImageWriteOptions& options) {
+        const int samples = bytesPerPixel(format);
+        uint16_t photometric = PHOTOMETRIC_RGB;
+        if (format == PixelFormat::Gray8 || format == PixelFormat::GrayAlpha8) photometric = PHOTOMETRIC_MINISBLACK;
+        if (format == PixelFormat::CMYK8) photometric = PHOTOMETRIC_SEPARATED;
+
+        TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
+        if (!opts) return false;
+        TIFFOpenOptionsSetErrorHandlerExtR(opts, tiffMessage, &why);
+        TIFFOpenOptionsSetWarningHandlerExtR(opts, tiffSilentHandler, nullptr);
+        tif_ = TIFFOpenExt(path.c_str(), "w", opts);
+        TIFFOpenOptionsFree(opts);
+        opened_ = tif_ != nullptr;
+        if (!tif_) {
+            if (why.empty()) why = fileTrouble(errno);
+            return false;
+        }
+        bool ok = TIFFSetField(tif_, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width)) &&
+                  TIFFSetField(tif_, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(height)) &&
+                  TIFFSetField(tif_, TIFFTAG_BITSPERSAMPLE, 8) &&
+                  TIFFSetField(tif_, TIFFTAG_SAMPLESPERPIXEL, samples) &&
+                  TIFFSetField(tif_, TIFFTAG_PHOTOMETRIC, photometric) &&
+                  TIFFSetField(tif_, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
+                  TIFFSetField(tif_, TIFFTAG_COMPRESSION, COMPRESSION_LZW) &&
+                  TIFFSetField(tif_, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL) &&
+                  TIFFSetField(tif_, TIFFTAG_XRESOLUTION, static_cast<float>(finiteOr(options.dpiX, 72))) &&
+                  TIFFSetField(tif_, TIFFTAG_YRESOLUTION, static_cast<float>(finiteOr(options.dpiY, 72))) &&
+                  TIFFSetField(tif_, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) &&
+                  TIFFSetField(tif_, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif_, 0));
+        if (ok && hasAlpha(format)) {
+            uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+            ok = TIFFSetField(tif_, TIFFTAG_EXTRASAMPLES, 1, extra);
+        }
+        if (ok && format == PixelFormat::CMYK8) ok = TIFFSetField(tif_, TIFFTAG_INKSET, INKSET_CMYK);
+        line_.resize(static_cast<size_t>(width) * static_cast<size_t>(samples));
+        return ok;
     }
-    if (ok) ok = TIFFFlush(tif) == 1;
-    TIFFClose(tif);
-    return ok ? Outcome::Done : Outcome::Failed;
-}
+    bool rows(int, const std::uint8_t* data, std::size_t stride, int count) override {
+        // The predictor may work in place, so each row goes through a scratch copy.
+        for (int i = 0; i < count; ++i, ++next_) {
+            std::memcpy(line_.data(), data + static_cast<std::size_t>(i) * stride, line_.size());
+            if (TIFFWriteScanline(tif_, line_.data(), next_, 0) != 1) return false;
+        }
+        return true;
+    }
+    bool endPass(int) override {
+        const bool ok = TIFFFlush(tif_) == 1;
+        TIFFClose(tif_);
+        tif_ = nullptr;
+        return ok;
+    }
+
+    bool opened() const { return opened_; }
+
+private:
+    TIFF* tif_ = nullptr;
+    bool opened_ = false;
+    std::vector<std::uint8_t> line_;
+    uint32_t next_ = 0;
+};
 
 // ---- JPEG 2000 ------------------------------------------------------------------------------
 
 void opjSilent(const char*, void*) {}
 
-// Lossless (reversible) JPEG 2000 in a JP2 container: the codec's defaults, no resolution box.
-Outcome encodeJP2(const std::string& path, const PixelRows& px) {
-    const int n = px.components;
-    std::vector<opj_image_cmptparm_t> params(static_cast<size_t>(n));
-    for (auto& c : params) {
-        std::memset(&c, 0, sizeof c);
-        c.dx = c.dy = 1;
-        c.w = static_cast<OPJ_UINT32>(px.width);
-        c.h = static_cast<OPJ_UINT32>(px.height);
-        c.prec = 8;
-        c.sgnd = 0;
+void opjError(const char* message, void* why) {
+    auto* text = static_cast<std::string*>(why);
+    if (text && text->empty()) {
+        std::string line = message;
+        while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+        *text = "the JPEG 2000 encoder failed (" + line + ")";
     }
-    OPJ_COLOR_SPACE space = n <= 2 ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SRGB;
-    opj_image_t* image = opj_image_create(static_cast<OPJ_UINT32>(n), params.data(), space);
-    if (!image) return Outcome::NotOpened;
-    image->x0 = image->y0 = 0;
-    image->x1 = static_cast<OPJ_UINT32>(px.width);
-    image->y1 = static_cast<OPJ_UINT32>(px.height);
-    if (n == 2 || n == 4) image->comps[n - 1].alpha = 1;
-    for (int y = 0; y < px.height; ++y) {
-        const std::uint8_t* s = px.row(y);
-        size_t base = static_cast<size_t>(y) * static_cast<size_t>(px.width);
-        for (int x = 0; x < px.width; ++x)
-            for (int c = 0; c < n; ++c) image->comps[c].data[base + static_cast<size_t>(x)] = *s++;
-    }
+}
 
-    opj_cparameters_t cp;
-    opj_set_default_encoder_parameters(&cp);
-    cp.tcp_numlayers = 1;
-    cp.tcp_rates[0] = 0;  // lossless
-    cp.cp_disto_alloc = 1;
-    cp.tcp_mct = n >= 3 ? 1 : 0;
-    // Every resolution level halves the image; small images have fewer levels.
-    int shortSide = std::min(px.width, px.height);
-    while (cp.numresolution > 1 && (1 << (cp.numresolution - 1)) > shortSide) --cp.numresolution;
+// Lossless (reversible) JPEG 2000 in a JP2 container: the codec's defaults, no resolution box. An
+// image of up to ImageWriteOptions::jpeg2000WholePixels is coded whole, as one tile; a larger one in
+// tiles of kJPEG2000TileSide, each row of tiles coded as soon as its rows have arrived.
+class JP2Encoder : public Encoder {
+public:
+    ~JP2Encoder() override {
+        if (stream_) opj_stream_destroy(stream_);
+        if (codec_) opj_destroy_codec(codec_);
+        if (image_) opj_image_destroy(image_);
+    }
+    bool start(const std::string& path, int width, int height, int components, std::int64_t wholePixels) {
+        width_ = width;
+        height_ = height;
+        n_ = components;
+        tiled_ = static_cast<std::int64_t>(width) * height > wholePixels;
+        std::vector<opj_image_cmptparm_t> params(static_cast<size_t>(n_));
+        for (auto& c : params) {
+            std::memset(&c, 0, sizeof c);
+            c.dx = c.dy = 1;
+            c.w = static_cast<OPJ_UINT32>(width);
+            c.h = static_cast<OPJ_UINT32>(height);
+            c.prec = 8;
+            c.sgnd = 0;
+        }
+        OPJ_COLOR_SPACE space = n_ <= 2 ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SRGB;
+        image_ = tiled_ ? opj_image_tile_create(static_cast<OPJ_UINT32>(n_), params.data(), space)
+                        : opj_image_create(static_cast<OPJ_UINT32>(n_), params.data(), space);
+        if (!image_) return false;
+        image_->x0 = image_->y0 = 0;
+        image_->x1 = static_cast<OPJ_UINT32>(width);
+        image_->y1 = static_cast<OPJ_UINT32>(height);
+        if (n_ == 2 || n_ == 4) image_->comps[n_ - 1].alpha = 1;
 
-    opj_codec_t* codec = opj_create_compress(OPJ_CODEC_JP2);
-    bool ok = codec != nullptr;
-    opj_stream_t* stream = nullptr;
-    if (ok) {
-        opj_set_info_handler(codec, opjSilent, nullptr);
-        opj_set_warning_handler(codec, opjSilent, nullptr);
-        opj_set_error_handler(codec, opjSilent, nullptr);
-        ok = opj_setup_encoder(codec, &cp, image);
+        opj_cparameters_t cp;
+        opj_set_default_encoder_parameters(&cp);
+        cp.tcp_numlayers = 1;
+        cp.tcp_rates[0] = 0;  // lossless
+        cp.cp_disto_alloc = 1;
+        cp.tcp_mct = n_ >= 3 ? 1 : 0;
+        if (tiled_) {
+            cp.tile_size_on = OPJ_TRUE;
+            cp.cp_tx0 = cp.cp_ty0 = 0;
+            cp.cp_tdx = cp.cp_tdy = kJPEG2000TileSide;
+        }
+        // Every resolution level halves the image; small images have fewer levels.
+        int shortSide = std::min({width, height, tiled_ ? kJPEG2000TileSide : width});
+        while (cp.numresolution > 1 && (1 << (cp.numresolution - 1)) > shortSide) --cp.numresolution;
+
+        codec_ = opj_create_compress(OPJ_CODEC_JP2);
+        if (!codec_) return false;
+        opj_set_info_handler(codec_, opjSilent, nullptr);
+        opj_set_warning_handler(codec_, opjSilent, nullptr);
+        opj_set_error_handler(codec_, opjError, &why);
+        if (!opj_setup_encoder(codec_, &cp, image_)) return false;
+        // The file stream opens its file at once; a folder in the way or a missing folder stops here.
+        stream_ = opj_stream_create_default_file_stream(path.c_str(), OPJ_FALSE);
+        if (!stream_) {
+            if (why.empty()) why = fileTrouble(errno);
+            return false;
+        }
+        opened_ = true;
+        if (!tiled_) return true;
+        if (!opj_start_compress(codec_, image_, stream_)) return false;
+        band_.assign(static_cast<size_t>(width) * static_cast<size_t>(n_) *
+                         static_cast<size_t>(std::min(height, kJPEG2000TileSide)),
+                     0);
+        tile_.resize(static_cast<size_t>(kJPEG2000TileSide) * kJPEG2000TileSide * static_cast<size_t>(n_));
+        return true;
     }
-    // The file stream opens its file at once; a folder in the way or a missing folder stops here.
-    if (ok) stream = opj_stream_create_default_file_stream(path.c_str(), OPJ_FALSE);
-    Outcome outcome = Outcome::NotOpened;
-    if (stream) {
-        ok = opj_start_compress(codec, image, stream) && opj_encode(codec, stream) && opj_end_compress(codec, stream);
-        outcome = ok ? Outcome::Done : Outcome::Failed;
-        opj_stream_destroy(stream);
+    bool rows(int, const std::uint8_t* data, std::size_t stride, int count) override {
+        const size_t rowBytes = static_cast<size_t>(width_) * static_cast<size_t>(n_);
+        for (int i = 0; i < count; ++i, ++next_) {
+            const std::uint8_t* s = data + static_cast<std::size_t>(i) * stride;
+            if (!tiled_) {
+                const size_t base = static_cast<size_t>(next_) * static_cast<size_t>(width_);
+                for (int x = 0; x < width_; ++x)
+                    for (int c = 0; c < n_; ++c) image_->comps[c].data[base + static_cast<size_t>(x)] = *s++;
+                continue;
+            }
+            std::memcpy(band_.data() + static_cast<size_t>(next_ % kJPEG2000TileSide) * rowBytes, s, rowBytes);
+            if ((next_ + 1) % kJPEG2000TileSide == 0 || next_ + 1 == height_) {
+                if (!writeTileRow(next_ / kJPEG2000TileSide, next_ % kJPEG2000TileSide + 1)) return false;
+            }
+        }
+        return true;
     }
-    if (codec) opj_destroy_codec(codec);
-    opj_image_destroy(image);
-    return outcome;
+    bool endPass(int) override {
+        bool ok = tiled_ ? true
+                         : opj_start_compress(codec_, image_, stream_) && opj_encode(codec_, stream_);
+        ok = ok && opj_end_compress(codec_, stream_);
+        opj_stream_destroy(stream_);  // closes the file
+        stream_ = nullptr;
+        return ok;
+    }
+    bool opened() const { return opened_; }
+
+private:
+    // The tiles of one row of tiles, `rows` high, each component's samples after the other's.
+    bool writeTileRow(int tileRow, int rows) {
+        const int across = (width_ + kJPEG2000TileSide - 1) / kJPEG2000TileSide;
+        const size_t rowBytes = static_cast<size_t>(width_) * static_cast<size_t>(n_);
+        for (int t = 0; t < across; ++t) {
+            const int x0 = t * kJPEG2000TileSide;
+            const int w = std::min(kJPEG2000TileSide, width_ - x0);
+            std::uint8_t* d = tile_.data();
+            for (int c = 0; c < n_; ++c)
+                for (int y = 0; y < rows; ++y) {
+                    const std::uint8_t* s = band_.data() + static_cast<size_t>(y) * rowBytes +
+                                            static_cast<size_t>(x0) * static_cast<size_t>(n_) + static_cast<size_t>(c);
+                    for (int x = 0; x < w; ++x, s += n_) *d++ = *s;
+                }
+            const auto size = static_cast<OPJ_UINT32>(d - tile_.data());
+            if (!opj_write_tile(codec_, static_cast<OPJ_UINT32>(tileRow * across + t), tile_.data(), size, stream_))
+                return false;
+        }
+        return true;
+    }
+    int width_ = 0, height_ = 0, n_ = 3, next_ = 0;
+    bool tiled_ = false;
+    bool opened_ = false;
+    opj_image_t* image_ = nullptr;
+    opj_codec_t* codec_ = nullptr;
+    opj_stream_t* stream_ = nullptr;
+    std::vector<std::uint8_t> band_, tile_;
+};
+
+// ---- Choosing an encoder --------------------------------------------------------------------
+
+// Why the format cannot hold an image of this size, or nothing.
+std::string sizeRefusal(ImageFileType type, int width, int height) {
+    if (type == ImageFileType::JPEG && (width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION))
+        return kx::format("a JPEG image holds at most %ld pixels a side; this one is %d x %d",
+                          static_cast<long>(JPEG_MAX_DIMENSION), width, height);
+    if ((type == ImageFileType::GIF || type == ImageFileType::TGA) && (width > 65535 || height > 65535))
+        return kx::format("a %s image holds at most 65535 pixels a side; this one is %d x %d",
+                          type == ImageFileType::GIF ? "GIF" : "TGA", width, height);
+    if (type == ImageFileType::BMP &&
+        bmpRowBytes(width) * static_cast<std::uint64_t>(height) + kBMPHeaderBytes > 0xFFFFFFFFu)
+        return kx::format("a BMP file holds at most 4 GB; %d x %d pixels take %.1f GB", width, height,
+                          static_cast<double>(bmpRowBytes(width) * static_cast<std::uint64_t>(height)) / 1e9);
+    return {};
+}
+
+// An encoder for the file with its beginning written, or nullptr (with the reason in `why` and
+// whether the file was opened in `opened`).
+std::unique_ptr<Encoder> makeEncoder(const std::string& path, ImageFileType type, int width, int height,
+                                     RowLayout layout, const ImageWriteOptions& options, bool& opened,
+                                     std::string& why) {
+    opened = false;
+    auto fileBased = [&](auto encoder, auto&& start) -> std::unique_ptr<Encoder> {
+        if (!encoder->opened(path)) {
+            why = encoder->why;
+            return nullptr;
+        }
+        opened = true;
+        if (start(*encoder)) return encoder;
+        why = encoder->why.empty() ? "the image encoder could not start" : encoder->why;
+        return nullptr;
+    };
+    switch (type) {
+        case ImageFileType::PNG:
+            return fileBased(std::make_unique<PNGEncoder>(),
+                             [&](PNGEncoder& e) { return e.start(width, height, layout, options); });
+        case ImageFileType::JPEG:
+            return fileBased(std::make_unique<JPEGEncoder>(),
+                             [&](JPEGEncoder& e) { return e.start(width, height, layout, options); });
+        case ImageFileType::BMP:
+            return fileBased(std::make_unique<BMPEncoder>(), [&](BMPEncoder& e) { return e.start(width, height, options); });
+        case ImageFileType::TGA:
+            return fileBased(std::make_unique<TGAEncoder>(), [&](TGAEncoder& e) { return e.start(width, height, layout); });
+        case ImageFileType::GIF:
+            return fileBased(std::make_unique<GIFEncoder>(), [&](GIFEncoder& e) { return e.start(width, height); });
+        case ImageFileType::TIFF: {
+            auto encoder = std::make_unique<TIFFEncoder>();
+            const bool ok = encoder->start(path, width, height, layout.format, options);
+            opened = encoder->opened();
+            if (ok) return encoder;
+            why = encoder->why.empty() ? "the TIFF encoder could not start" : encoder->why;
+            return nullptr;
+        }
+        case ImageFileType::JPEG2000: {
+            auto encoder = std::make_unique<JP2Encoder>();
+            const bool ok = encoder->start(path, width, height, layout.components(), options.jpeg2000WholePixels);
+            opened = encoder->opened();
+            if (ok) return encoder;
+            why = encoder->why.empty() ? "the JPEG 2000 encoder could not start" : encoder->why;
+            return nullptr;
+        }
+        case ImageFileType::Unknown: break;
+    }
+    why = "no image type was chosen";
+    return nullptr;
 }
 
 }  // namespace
@@ -539,38 +997,103 @@ ImageWriteStatus writeImageFile(const Image& image, const std::string& path, Ima
     // Only a file that this call opened is removed after a failure; what was there before and could
     // not be opened stays as it was.
     if (fileExists(path) && !isRegularFile(path)) return ImageWriteStatus::WriteFailed;
-    Outcome outcome = Outcome::NotOpened;
-    if (type == ImageFileType::TIFF) {
-        outcome = encodeTIFF(path, image, options);
-    } else if (type == ImageFileType::JPEG2000) {
-        outcome = encodeJP2(path, withAlpha(image));
-    } else {
-        PixelRows px;
-        switch (type) {
-            case ImageFileType::PNG: px = withAlpha(image); break;
-            case ImageFileType::JPEG: px = opaque(image, true); break;
-            case ImageFileType::TGA:
-                px = image.format == PixelFormat::GrayAlpha8 ? grayAlphaToRGBA(image) : withAlpha(image);
-                break;
-            default: px = opaque(image, false); break;
-        }
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file) return ImageWriteStatus::WriteFailed;
-        bool ok = false;
-        switch (type) {
-            case ImageFileType::PNG: ok = encodePNG(file, px, options); break;
-            case ImageFileType::JPEG: ok = encodeJPEG(file, px, options); break;
-            case ImageFileType::BMP: ok = encodeBMP(file, px, options); break;
-            case ImageFileType::TGA: ok = encodeTGA(file, px); break;
-            case ImageFileType::GIF: ok = encodeGIF(file, px); break;
-            default: break;
-        }
-        if (std::fclose(file) != 0) ok = false;
-        outcome = ok ? Outcome::Done : Outcome::Failed;
+
+    // The rows in a layout the format holds; TIFF takes the bitmap's own.
+    PixelRows px;
+    RowLayout layout;
+    std::vector<std::uint8_t> packed;
+    switch (type) {
+        case ImageFileType::TIFF: px = borrow(image, bytesPerPixel(image.format)); break;
+        case ImageFileType::PNG:
+        case ImageFileType::JPEG2000: px = withAlpha(image); break;
+        case ImageFileType::JPEG: px = opaque(image, true); break;
+        case ImageFileType::TGA:
+            px = image.format == PixelFormat::GrayAlpha8 ? grayAlphaToRGBA(image) : withAlpha(image);
+            break;
+        default: px = opaque(image, false); break;
     }
-    if (outcome == Outcome::Done) return ImageWriteStatus::Written;
-    if (outcome == Outcome::Failed && isRegularFile(path)) removeFile(path);
+    static const PixelFormat kByComponents[] = {PixelFormat::RGB8, PixelFormat::Gray8, PixelFormat::GrayAlpha8,
+                                                PixelFormat::RGB8, PixelFormat::RGBA8};
+    layout.format = type == ImageFileType::TIFF ? image.format : kByComponents[px.components];
+    const std::uint8_t* rows = px.data;
+    std::size_t stride = px.stride();
+    if (type == ImageFileType::PNG && isBlackAndWhite(px)) {
+        stride = (static_cast<size_t>(px.width) + 7) / 8;
+        packed = packedBits(px, stride);
+        rows = packed.data();
+        layout.bitDepth = 1;
+    }
+
+    bool opened = false;
+    std::string why;
+    std::unique_ptr<Encoder> encoder = makeEncoder(path, type, image.width, image.height, layout, options, opened, why);
+    bool ok = encoder != nullptr;
+    for (int pass = 0; ok && pass < encoder->passes(); ++pass)
+        ok = encoder->rows(pass, rows, stride, image.height) && encoder->endPass(pass);
+    encoder.reset();
+    if (ok) return ImageWriteStatus::Written;
+    if (opened && isRegularFile(path)) removeFile(path);
     return ImageWriteStatus::WriteFailed;
+}
+
+// ---- ImageRowWriter -------------------------------------------------------------------------
+
+std::unique_ptr<ImageRowWriter> ImageRowWriter::open(const std::string& path, ImageFileType type, int width,
+                                                     int height, const ImageWriteOptions& options,
+                                                     ImageWriteStatus* status, std::string* why) {
+    auto refuse = [&](ImageWriteStatus s, std::string reason) -> std::unique_ptr<ImageRowWriter> {
+        if (status) *status = s;
+        if (why) *why = std::move(reason);
+        return nullptr;
+    };
+    if (width <= 0 || height <= 0 || path.empty() || type == ImageFileType::Unknown)
+        return refuse(ImageWriteStatus::CannotEncode, "there is no image to write");
+    if (std::string refusal = sizeRefusal(type, width, height); !refusal.empty())
+        return refuse(ImageWriteStatus::CannotEncode, refusal);
+    if (fileExists(path) && !isRegularFile(path))
+        return refuse(ImageWriteStatus::WriteFailed, "something other than a file is in the way of the image");
+
+    std::unique_ptr<ImageRowWriter> writer(new ImageRowWriter());
+    bool opened = false;
+    std::string reason;
+    writer->encoder_ = makeEncoder(path, type, width, height, RowLayout{}, options, opened, reason);
+    if (!writer->encoder_) {
+        if (opened && isRegularFile(path)) removeFile(path);
+        return refuse(ImageWriteStatus::WriteFailed, reason);
+    }
+    writer->path_ = path;
+    writer->height_ = height;
+    return writer;
+}
+
+ImageRowWriter::~ImageRowWriter() {
+    encoder_.reset();
+    if (!complete_ && isRegularFile(path_)) removeFile(path_);
+}
+
+int ImageRowWriter::passes() const { return encoder_->passes(); }
+
+bool ImageRowWriter::writeRows(const std::uint8_t* rows, std::size_t stride, int count) {
+    if (failed_ || complete_ || count < 0 || rowsGiven_ + count > height_) return false;
+    if (!encoder_->rows(pass_, rows, stride, count)) {
+        failed_ = true;
+        why_ = encoder_->why.empty() ? "the image encoder failed" : encoder_->why;
+        return false;
+    }
+    rowsGiven_ += count;
+    return true;
+}
+
+bool ImageRowWriter::endPass() {
+    if (failed_ || complete_ || rowsGiven_ != height_) return false;
+    if (!encoder_->endPass(pass_)) {
+        failed_ = true;
+        why_ = encoder_->why.empty() ? "the image encoder failed" : encoder_->why;
+        return false;
+    }
+    rowsGiven_ = 0;
+    if (++pass_ == encoder_->passes()) complete_ = true;
+    return true;
 }
 
 }  // namespace kx
