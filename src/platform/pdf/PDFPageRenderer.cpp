@@ -5,8 +5,10 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <mutex>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -14,7 +16,9 @@
 #include <vector>
 
 #include "platform/BitmapContext.h"
+#include "platform/Format.h"
 #include "platform/LeftOut.h"
+#include "platform/Numeric.h"
 #include "platform/pdf/PDFDocument.h"
 #include "platform/pdf/PDFSession_p.h"
 
@@ -112,14 +116,28 @@ bool pageFunctionsAreSafe(const PDFPage& page) {
 //
 // A page can ask for unbounded work without any cycle (forms that each draw the next one many
 // times over). The drawing is watched from a second thread and abandoned once it has taken longer
-// than any real page needs; the page then fails instead of hanging the conversion.
+// than its work explains: the least time every page gets, and an allowance for each pixel of its
+// bitmap and for each operator of its content and its forms (each stream counted once, however
+// often it is drawn). The page then fails, saying so, instead of hanging the conversion. The time
+// spent on the drawn rows (writing them into a file) is not counted.
 
 std::atomic<std::int64_t> gDrawingTimeLimitMs{30000};
+std::atomic<std::size_t> gBandBytes{std::size_t(64) << 20};
+
+// Well above what a busy machine takes (eight conversions at once on four cores): MuPDF draws a
+// plot's marker (q, cm, Do of a form of a few marks, Q) in some 100 microseconds there, four
+// operators, and a large sheet at 1200 dpi in some 100 nanoseconds a pixel. Operators buy ten
+// minutes at most: content that is cheap to say (millions of operators behind Flate) would
+// otherwise buy hours for forms drawing forms.
+constexpr double kSecondsPerOperator = 250e-6;
+constexpr double kMostSecondsForOperators = 600;
+constexpr double kSecondsPerPixel = 1e-6;
 
 class DrawingWatch {
 public:
-    explicit DrawingWatch(fz_cookie& cookie)
-        : cookie_(cookie), limit_(gDrawingTimeLimitMs.load()), thread_([this] { watch(); }) {}
+    using Clock = std::chrono::steady_clock;
+    explicit DrawingWatch(std::chrono::milliseconds limit)
+        : deadline_(Clock::now() + limit), thread_([this] { run(); }) {}
     ~DrawingWatch() {
         {
             std::lock_guard lock(mutex_);
@@ -131,23 +149,57 @@ public:
     DrawingWatch(const DrawingWatch&) = delete;
     DrawingWatch& operator=(const DrawingWatch&) = delete;
 
-    bool abandoned() const { return abandoned_.load(); }
-
-private:
-    void watch() {
-        std::unique_lock lock(mutex_);
-        if (wake_.wait_for(lock, limit_, [this] { return done_; })) return;
-        // The cookie is MuPDF's unsynchronised channel: the renderer polls `abort`.
-        std::atomic_ref<int>(cookie_.abort).store(1, std::memory_order_relaxed);
-        abandoned_ = true;
+    // The cookie the renderer polls from now on; aborted at once when the time is already up.
+    void watch(fz_cookie* cookie) {
+        std::lock_guard lock(mutex_);
+        cookie_ = cookie;
+        if (abandoned_ && cookie_) abort(*cookie_);
+    }
+    // The time between pause() and resume() is not counted.
+    void pause() {
+        std::lock_guard lock(mutex_);
+        paused_ = true;
+        pausedAt_ = Clock::now();
+    }
+    void resume() {
+        {
+            std::lock_guard lock(mutex_);
+            deadline_ += Clock::now() - pausedAt_;
+            paused_ = false;
+        }
+        wake_.notify_all();
+    }
+    bool abandoned() const {
+        std::lock_guard lock(mutex_);
+        return abandoned_;
     }
 
-    fz_cookie& cookie_;
-    std::chrono::milliseconds limit_;
-    std::mutex mutex_;
+private:
+    // The cookie is MuPDF's unsynchronised channel: the renderer polls `abort`.
+    static void abort(fz_cookie& cookie) { std::atomic_ref<int>(cookie.abort).store(1, std::memory_order_relaxed); }
+    void run() {
+        std::unique_lock lock(mutex_);
+        while (!done_) {
+            if (paused_) {
+                wake_.wait(lock);
+            } else if (Clock::now() < deadline_) {
+                wake_.wait_until(lock, deadline_);
+            } else {
+                abandoned_ = true;
+                if (cookie_) abort(*cookie_);
+                return;
+            }
+        }
+    }
+
+    mutable std::mutex mutex_;
     std::condition_variable wake_;
+    Clock::time_point deadline_;
+    Clock::time_point pausedAt_{};
+    fz_cookie* cookie_ = nullptr;
+    bool paused_ = false;
     bool done_ = false;
-    std::atomic<bool> abandoned_{false};
+    bool abandoned_ = false;
     std::thread thread_;
 };
 
@@ -577,88 +629,741 @@ void guardPaths(fz_device* device, int width, int height) {
     }
 }
 
-// Runs the page through a draw device into `pixmap`; false when MuPDF gave up or the drawing was
-// abandoned.
-bool drawPage(fz_context* ctx, pdf_document* doc, int index, fz_matrix userToDevice, fz_pixmap* pixmap) {
-    fz_cookie cookie{};
-    DrawingWatch watch(cookie);
-    fz_cookie* cookiePointer = &cookie;
-    pdf_page* page;
-    fz_var(page);
-    fz_device* device;
-    fz_var(device);
+// ---- What a page's content asks for ----
+//
+// Before a page is drawn its content stream and the content of each of its forms (once each) are
+// read through MuPDF's lexer: their operators set the page's drawing time limit, and their nesting
+// of q shows a page that would keep more saved graphics states than any real page does.
+
+struct ContentWork {
+    std::uint64_t operators = 0;
+    // The deepest nesting of q of each stream, added up.
+    std::uint64_t nesting = 0;
+    // Whether the reading stopped at kMostReadOperators or kMostReadForms: the nesting is not known.
+    bool cut = false;
+};
+
+// The most operators and forms read (a page beyond them is taken to nest as deep as any).
+constexpr std::uint64_t kMostReadOperators = std::uint64_t(1) << 26;
+constexpr int kMostReadForms = 10000;
+
+// Skips the data of an inline image, up to the "EI" that ends it.
+void skipInlineImage(fz_context* ctx, fz_stream* stm) {
+    int before = ' ', last = ' ';
+    for (int c = fz_read_byte(ctx, stm); c != EOF; c = fz_read_byte(ctx, stm)) {
+        if (before <= ' ' && last == 'E' && c == 'I') {
+            const int after = fz_peek_byte(ctx, stm);
+            if (after == EOF || after <= ' ') return;
+        }
+        before = last;
+        last = c;
+    }
+}
+
+// Counts one content stream into `work` (MuPDF may throw: the caller catches).
+void countStream(fz_context* ctx, fz_stream* stm, pdf_lexbuf* buf, ContentWork* work) {
+    std::uint64_t depth = 0, deepest = 0;
+    for (;;) {
+        const pdf_token token = pdf_lex(ctx, stm, buf);
+        if (token == PDF_TOK_EOF) break;
+        if (work->operators >= kMostReadOperators) {
+            work->cut = true;
+            break;
+        }
+        if (token != PDF_TOK_KEYWORD) continue;
+        ++work->operators;
+        const char* word = buf->scratch;
+        if (!std::strcmp(word, "q")) deepest = std::max(deepest, ++depth);
+        else if (!std::strcmp(word, "Q")) depth -= depth > 0;
+        else if (!std::strcmp(word, "ID")) skipInlineImage(ctx, stm);
+    }
+    work->nesting += deepest;
+}
+
+void countStreamObject(fz_context* ctx, pdf_document* doc, pdf_obj* contents, bool isPage, pdf_lexbuf* buf,
+                       ContentWork* work) {
+    fz_stream* stm;
+    fz_var(stm);
+    stm = nullptr;
+    fz_try(ctx) {
+        stm = isPage ? pdf_open_contents_stream(ctx, doc, contents) : pdf_open_stream(ctx, contents);
+        countStream(ctx, stm, buf, work);
+    }
+    fz_always(ctx) { fz_drop_stream(ctx, stm); }
+    fz_catch(ctx) {}  // what was read until then counts
+}
+
+// The dictionary's entry, or null when MuPDF throws.
+pdf_obj* entryOf(fz_context* ctx, pdf_obj* dict, pdf_obj* key) {
+    pdf_obj* value;
+    fz_var(value);
+    value = nullptr;
+    fz_try(ctx) { value = pdf_dict_get(ctx, dict, key); }
+    fz_catch(ctx) { value = nullptr; }
+    return value;
+}
+
+// The page's resources (inherited from the page tree where the page has none), or null.
+pdf_obj* resourcesOf(fz_context* ctx, pdf_page* page) {
+    pdf_obj* resources;
+    fz_var(resources);
+    resources = nullptr;
+    fz_try(ctx) { resources = pdf_page_resources(ctx, page); }
+    fz_catch(ctx) { resources = nullptr; }
+    return resources;
+}
+
+// The number of entries of a dictionary (0 when MuPDF throws), and the value of the i-th.
+int entryCount(fz_context* ctx, pdf_obj* dict) {
+    int n;
+    fz_var(n);
+    n = 0;
+    fz_try(ctx) { n = pdf_dict_len(ctx, dict); }
+    fz_catch(ctx) { n = 0; }
+    return n;
+}
+
+pdf_obj* entryAt(fz_context* ctx, pdf_obj* dict, int i) {
+    pdf_obj* value;
+    fz_var(value);
+    value = nullptr;
+    fz_try(ctx) { value = pdf_dict_get_val(ctx, dict, i); }
+    fz_catch(ctx) { value = nullptr; }
+    return value;
+}
+
+bool isForm(fz_context* ctx, pdf_obj* xobject) {
+    bool form;
+    fz_var(form);
+    form = false;
+    fz_try(ctx) {
+        form = pdf_is_stream(ctx, xobject) && pdf_name_eq(ctx, pdf_dict_get(ctx, xobject, PDF_NAME(Subtype)), PDF_NAME(Form));
+    }
+    fz_catch(ctx) { form = false; }
+    return form;
+}
+
+// The forms of a resource dictionary not seen yet, appended to `pending`.
+void collectForms(fz_context* ctx, pdf_obj* resources, std::vector<pdf_obj*>& pending, std::unordered_set<int>& seen,
+                  ContentWork& work) {
+    pdf_obj* xobjects = entryOf(ctx, resources, PDF_NAME(XObject));
+    const int n = entryCount(ctx, xobjects);
+    for (int i = 0; i < n; ++i) {
+        pdf_obj* xobject = entryAt(ctx, xobjects, i);
+        if (!isForm(ctx, xobject) || seen.count(pdf_to_num(ctx, xobject))) continue;
+        if (seen.size() >= static_cast<size_t>(kMostReadForms)) {
+            work.cut = true;
+            return;
+        }
+        seen.insert(pdf_to_num(ctx, xobject));
+        pending.push_back(xobject);
+    }
+}
+
+ContentWork contentWork(fz_context* ctx, pdf_document* doc, pdf_page* page) {
+    ContentWork work;
+    pdf_lexbuf buf;
+    pdf_lexbuf_init(ctx, &buf, PDF_LEXBUF_SMALL);
+    countStreamObject(ctx, doc, entryOf(ctx, page->obj, PDF_NAME(Contents)), true, &buf, &work);
+    std::vector<pdf_obj*> pending;
+    std::unordered_set<int> seen;
+    collectForms(ctx, resourcesOf(ctx, page), pending, seen, work);
+    while (!pending.empty()) {
+        pdf_obj* form = pending.back();
+        pending.pop_back();
+        countStreamObject(ctx, doc, form, false, &buf, &work);
+        collectForms(ctx, entryOf(ctx, form, PDF_NAME(Resources)), pending, seen, work);
+    }
+    pdf_lexbuf_fin(ctx, &buf);
+    return work;
+}
+
+// ---- Graphics states nested without end ----
+//
+// Each q keeps a copy of the graphics state until its Q: in MuPDF's interpreter a page of millions
+// of q (a few hundred bytes of content, compressed twice) takes gigabytes. As the interpreter of the
+// other formats does (with the same number), a q past the most states a page keeps saves nothing,
+// and the Q that matches it restores nothing; when something is drawn after such a Q (before a Q
+// that restores a state saved before it), the page is noted as drawn with states not restored
+// (kx::LeftOut). Only a page whose content nests that deep is run through these operators; every
+// other page is drawn as MuPDF draws it.
+
+constexpr std::uint64_t kMostSavedStates = 16384;
+
+struct CappedStates {
+    pdf_processor original{};     // the interpreter's own operators
+    std::uint64_t saved = 0;      // q passed on whose Q has not come
+    std::uint64_t unsaved = 0;    // q past the cap whose Q has not come
+    std::uint64_t skipped = 0;    // Qs that restored nothing, with nothing drawn or restored since
+    std::uint64_t lost = 0;       // such Qs after which something was drawn
+};
+
+thread_local CappedStates tCapped;
+
+void cappedSave(fz_context* ctx, pdf_processor* proc) {
+    if (tCapped.saved >= kMostSavedStates) {
+        ++tCapped.unsaved;
+        return;
+    }
+    ++tCapped.saved;
+    tCapped.original.op_q(ctx, proc);
+}
+
+void cappedRestore(fz_context* ctx, pdf_processor* proc) {
+    if (tCapped.unsaved > 0) {
+        --tCapped.unsaved;
+        ++tCapped.skipped;
+        return;
+    }
+    // A state saved before the unsaved ones: what they changed is undone with it.
+    tCapped.skipped = 0;
+    if (tCapped.saved > 0) --tCapped.saved;
+    tCapped.original.op_Q(ctx, proc);
+}
+
+// A drawing operator passed on, after noting that it draws in a state not restored. The Qs that
+// close a stream's open q come at its end, with nothing drawn after them.
+template <typename Op>
+struct Drawing;
+template <typename... Args>
+struct Drawing<void (*)(fz_context*, pdf_processor*, Args...)> {
+    template <void (*pdf_processor::*Field)(fz_context*, pdf_processor*, Args...)>
+    static void call(fz_context* ctx, pdf_processor* proc, Args... args) {
+        tCapped.lost += tCapped.skipped;
+        tCapped.skipped = 0;
+        (tCapped.original.*Field)(ctx, proc, args...);
+    }
+};
+
+// A form's content is a stream of its own: its closing Qs are not the page's.
+void cappedForm(fz_context* ctx, pdf_processor* proc, const char* name, pdf_obj* form, pdf_obj* resources) {
+    tCapped.lost += tCapped.skipped;
+    tCapped.skipped = 0;
+    tCapped.original.op_Do_form(ctx, proc, name, form, resources);
+    tCapped.skipped = 0;
+}
+
+#define KX_CAPPED_DRAWING(op) \
+    if (proc->op) proc->op = Drawing<decltype(pdf_processor::op)>::call<&pdf_processor::op>
+
+void capStates(pdf_processor* proc) {
+    tCapped = CappedStates{};
+    tCapped.original = *proc;
+    if (!proc->op_q || !proc->op_Q) return;
+    proc->op_q = cappedSave;
+    proc->op_Q = cappedRestore;
+    if (proc->op_Do_form) proc->op_Do_form = cappedForm;
+    KX_CAPPED_DRAWING(op_S);
+    KX_CAPPED_DRAWING(op_s);
+    KX_CAPPED_DRAWING(op_F);
+    KX_CAPPED_DRAWING(op_f);
+    KX_CAPPED_DRAWING(op_fstar);
+    KX_CAPPED_DRAWING(op_B);
+    KX_CAPPED_DRAWING(op_Bstar);
+    KX_CAPPED_DRAWING(op_b);
+    KX_CAPPED_DRAWING(op_bstar);
+    KX_CAPPED_DRAWING(op_TJ);
+    KX_CAPPED_DRAWING(op_Tj);
+    KX_CAPPED_DRAWING(op_squote);
+    KX_CAPPED_DRAWING(op_dquote);
+    KX_CAPPED_DRAWING(op_BI);
+    KX_CAPPED_DRAWING(op_sh);
+    KX_CAPPED_DRAWING(op_Do_image);
+}
+
+#undef KX_CAPPED_DRAWING
+
+// The page's content run as pdf_run_page runs it (the page's default colour spaces, its
+// transparency group), through an interpreter whose q and Q keep at most kMostSavedStates states;
+// then its annotations and widgets as MuPDF draws them.
+void runPageCapped(fz_context* ctx, pdf_page* page, fz_device* dev, fz_matrix ctm, fz_cookie* cookie) {
+    fz_default_colorspaces* defaults;
+    fz_colorspace* groupSpace;
+    pdf_processor* proc;
+    fz_var(defaults);
+    fz_var(groupSpace);
+    fz_var(proc);
+    defaults = nullptr;
+    groupSpace = nullptr;
+    proc = nullptr;
+    fz_try(ctx) {
+        defaults = pdf_load_default_colorspaces(ctx, page->doc, page);
+        if (defaults) fz_set_default_colorspaces(ctx, dev, defaults);
+        fz_rect mediabox;
+        fz_matrix pageCtm;
+        pdf_page_transform(ctx, page, &mediabox, &pageCtm);
+        const fz_matrix contentCtm = fz_concat(pageCtm, ctm);
+        mediabox = fz_transform_rect(mediabox, contentCtm);
+        if (page->transparency) {
+            pdf_obj* group = pdf_page_group(ctx, page);
+            if (group) {
+                if (pdf_obj* cs = pdf_dict_get(ctx, group, PDF_NAME(CS))) {
+                    fz_try(ctx) { groupSpace = pdf_load_colorspace(ctx, cs); }
+                    fz_catch(ctx) { groupSpace = nullptr; }
+                }
+            } else {
+                groupSpace = fz_keep_colorspace(ctx, fz_default_output_intent(ctx, defaults));
+            }
+            fz_begin_group(ctx, dev, mediabox, groupSpace, 1, 0, 0, 1);
+        }
+        proc = pdf_new_run_processor(ctx, dev, contentCtm, "View", nullptr, defaults, cookie);
+        capStates(proc);
+        pdf_process_contents(ctx, proc, page->doc, pdf_page_resources(ctx, page), pdf_page_contents(ctx, page),
+                             cookie);
+        pdf_close_processor(ctx, proc);
+        if (page->transparency) fz_end_group(ctx, dev);
+        pdf_run_page_annots(ctx, page, dev, ctm, cookie);
+        pdf_run_page_widgets(ctx, page, dev, ctm, cookie);
+    }
+    fz_always(ctx) {
+        pdf_drop_processor(ctx, proc);
+        fz_drop_colorspace(ctx, groupSpace);
+        fz_drop_default_colorspaces(ctx, defaults);
+    }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
+// ---- Display lists that grow without end ----
+//
+// A page drawn in bands is first recorded into a display list, which holds what the page draws:
+// the work of forms drawing forms many times over would grow it without end before its time is
+// up. What the list is given is counted (a call, and the bytes of its paths and glyphs), and the
+// recording stops past kMostListBytes.
+
+constexpr double kMostListBytes = double(std::size_t(1) << 30);
+
+struct ListGuard {
+    fz_device original{};
+    double bytes = 0;
+    fz_cookie* cookie = nullptr;
+    bool full = false;
+};
+
+thread_local ListGuard tListGuard;
+
+void countIn(double bytes) {
+    tListGuard.bytes += 64 + bytes;
+    if (tListGuard.bytes > kMostListBytes && !tListGuard.full) {
+        tListGuard.full = true;
+        if (tListGuard.cookie) std::atomic_ref<int>(tListGuard.cookie->abort).store(1, std::memory_order_relaxed);
+    }
+}
+
+double bytesOf(const fz_path* path) { return path ? fz_packed_path_size(path) : 0; }
+
+double bytesOf(const fz_text* text) {
+    double bytes = 0;
+    for (const fz_text_span* span = text ? text->head : nullptr; span; span = span->next)
+        bytes += 64 + static_cast<double>(span->len) * sizeof(fz_text_item);
+    return bytes;
+}
+
+template <typename T>
+double bytesOf(const T&) {
+    return 0;
+}
+
+template <typename Op>
+struct Listed;
+template <typename R, typename First, typename... Rest>
+struct Listed<R (*)(fz_context*, fz_device*, First, Rest...)> {
+    template <R (*fz_device::*Field)(fz_context*, fz_device*, First, Rest...)>
+    static R call(fz_context* ctx, fz_device* dev, First first, Rest... rest) {
+        countIn(bytesOf(first));
+        return (tListGuard.original.*Field)(ctx, dev, first, rest...);
+    }
+};
+template <typename R>
+struct Listed<R (*)(fz_context*, fz_device*)> {
+    template <R (*fz_device::*Field)(fz_context*, fz_device*)>
+    static R call(fz_context* ctx, fz_device* dev) {
+        countIn(0);
+        return (tListGuard.original.*Field)(ctx, dev);
+    }
+};
+
+#define KX_LISTED(op) \
+    if (device->op) device->op = Listed<decltype(fz_device::op)>::call<&fz_device::op>
+
+void guardList(fz_device* device, fz_cookie* cookie) {
+    tListGuard = ListGuard{};
+    tListGuard.original = *device;
+    tListGuard.cookie = cookie;
+    KX_LISTED(fill_path);
+    KX_LISTED(stroke_path);
+    KX_LISTED(clip_path);
+    KX_LISTED(clip_stroke_path);
+    KX_LISTED(fill_text);
+    KX_LISTED(stroke_text);
+    KX_LISTED(clip_text);
+    KX_LISTED(clip_stroke_text);
+    KX_LISTED(ignore_text);
+    KX_LISTED(fill_shade);
+    KX_LISTED(fill_image);
+    KX_LISTED(fill_image_mask);
+    KX_LISTED(clip_image_mask);
+    KX_LISTED(pop_clip);
+    KX_LISTED(begin_mask);
+    KX_LISTED(end_mask);
+    KX_LISTED(begin_group);
+    KX_LISTED(end_group);
+    KX_LISTED(begin_tile);
+    KX_LISTED(end_tile);
+}
+
+#undef KX_LISTED
+
+// ---- Drawing ----
+
+// What MuPDF said when it gave up, kept outside its error handling.
+struct Trouble {
+    char message[256] = {};
+    void keep(fz_context* ctx) {
+        std::snprintf(message, sizeof message, "%s", fz_caught_message(ctx));
+    }
+};
+
+// Runs the page onto `device`, with its path and tile guards, as pdf_run_page does (through the
+// capped interpreter when the page's content nests deeper than kMostSavedStates); false when MuPDF
+// gave up.
+bool runPage(fz_context* ctx, pdf_page* page, fz_device* device, fz_matrix userToDevice, int width, int height,
+             bool capped, fz_cookie* cookie, Trouble& trouble) {
     bool ok;
     fz_var(ok);
-    page = nullptr;
-    device = nullptr;
     ok = false;
     fz_try(ctx) {
-        // Loaded by the page look-up itself: the usual entry first checks the number against the
-        // declared /Count, which may say fewer pages than the tree holds (PDFDocument::pageCount).
-        page = reinterpret_cast<pdf_page*>(pdf_load_page_imp(ctx, &doc->super, 0, index));
         // pdf_run_page puts the page's own transform (rotation, y flip, crop origin) first; undo
         // it so that the caller's transform acts on user space.
         fz_rect mediabox;
         fz_matrix pageTransform;
         pdf_page_transform(ctx, page, &mediabox, &pageTransform);
         fz_matrix ctm = fz_concat(fz_invert_matrix(pageTransform), userToDevice);
-        device = fz_new_draw_device(ctx, fz_identity, pixmap);
         guardTiles(device);
-        guardPaths(device, fz_pixmap_width(ctx, pixmap), fz_pixmap_height(ctx, pixmap));
-        pdf_run_page(ctx, page, device, ctm, cookiePointer);
+        guardPaths(device, width, height);
+        if (capped) runPageCapped(ctx, page, device, ctm, cookie);
+        else pdf_run_page(ctx, page, device, ctm, cookie);
         fz_close_device(ctx, device);
         ok = true;
     }
-    fz_always(ctx) {
-        fz_drop_device(ctx, device);
-        if (page) fz_drop_page(ctx, &page->super);
+    fz_catch(ctx) {
+        trouble.keep(ctx);
+        ok = false;
     }
-    fz_catch(ctx) { ok = false; }
     releaseTileGuard();
-    return ok && !watch.abandoned() && !cookie.abort;
+    return ok;
 }
 
-fz_pixmap* wrapPixels(fz_context* ctx, Image& image) {
+fz_device* newDrawDevice(fz_context* ctx, fz_pixmap* pixmap) {
+    fz_device* device;
+    fz_var(device);
+    device = nullptr;
+    fz_try(ctx) { device = fz_new_draw_device(ctx, fz_identity, pixmap); }
+    fz_catch(ctx) { device = nullptr; }
+    return device;
+}
+
+// A pixmap over `pixels`, covering rows top to top + rows of the bitmap.
+fz_pixmap* wrapRows(fz_context* ctx, std::uint8_t* pixels, int width, int top, int rows) {
     fz_pixmap* pixmap;
     fz_var(pixmap);
     pixmap = nullptr;
     fz_try(ctx) {
-        pixmap = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), image.width, image.height, nullptr, 0,
-                                         static_cast<int>(image.stride()), image.pixels.data());
+        pixmap = fz_new_pixmap_with_bbox_and_data(ctx, fz_device_rgb(ctx), fz_make_irect(0, top, width, top + rows),
+                                                  nullptr, 0, pixels);
     }
     fz_catch(ctx) { pixmap = nullptr; }
     return pixmap;
 }
 
+// Records the page into a new display list; nullptr when MuPDF gave up (or the list grew past its
+// bound: `full`).
+fz_display_list* recordPage(fz_context* ctx, pdf_page* page, fz_matrix userToDevice, int width, int height,
+                            bool capped, fz_cookie* cookie, Trouble& trouble, bool& full) {
+    fz_display_list* list;
+    fz_device* device;
+    fz_var(list);
+    fz_var(device);
+    list = nullptr;
+    device = nullptr;
+    fz_try(ctx) {
+        list = fz_new_display_list(ctx, fz_make_rect(0, 0, static_cast<float>(width), static_cast<float>(height)));
+        device = fz_new_list_device(ctx, list);
+    }
+    fz_catch(ctx) {
+        trouble.keep(ctx);
+        fz_drop_display_list(ctx, list);
+        return nullptr;
+    }
+    guardList(device, cookie);
+    const bool ok = runPage(ctx, page, device, userToDevice, width, height, capped, cookie, trouble);
+    full = tListGuard.full;
+    fz_drop_device(ctx, device);
+    if (ok && !full) return list;
+    fz_drop_display_list(ctx, list);
+    return nullptr;
+}
+
+// Draws the rows top to top + rows of the recorded page into `pixels` (white first).
+bool drawBand(fz_context* ctx, fz_display_list* list, std::uint8_t* pixels, int width, int top, int rows,
+              fz_cookie* cookie, Trouble& trouble) {
+    std::memset(pixels, 255, static_cast<std::size_t>(width) * 3 * static_cast<std::size_t>(rows));
+    fz_pixmap* pixmap = wrapRows(ctx, pixels, width, top, rows);
+    if (!pixmap) return false;
+    fz_device* device;
+    bool ok;
+    fz_var(device);
+    fz_var(ok);
+    device = nullptr;
+    ok = false;
+    fz_try(ctx) {
+        device = fz_new_draw_device(ctx, fz_identity, pixmap);
+        fz_run_display_list(ctx, list, device, fz_identity,
+                            fz_make_rect(0, static_cast<float>(top), static_cast<float>(width),
+                                         static_cast<float>(top + rows)),
+                            cookie);
+        fz_close_device(ctx, device);
+        ok = true;
+    }
+    fz_always(ctx) {
+        fz_drop_device(ctx, device);
+        fz_drop_pixmap(ctx, pixmap);
+    }
+    fz_catch(ctx) {
+        trouble.keep(ctx);
+        ok = false;
+    }
+    return ok;
+}
+
+pdf_page* loadPage(fz_context* ctx, pdf_document* doc, int index, Trouble& trouble) {
+    pdf_page* page;
+    fz_var(page);
+    page = nullptr;
+    // Loaded by the page look-up itself: the usual entry first checks the number against the
+    // declared /Count, which may say fewer pages than the tree holds (PDFDocument::pageCount).
+    fz_try(ctx) { page = reinterpret_cast<pdf_page*>(pdf_load_page_imp(ctx, &doc->super, 0, index)); }
+    fz_catch(ctx) {
+        trouble.keep(ctx);
+        page = nullptr;
+    }
+    return page;
+}
+
+// "1,234,567".
+std::string withThousands(std::uint64_t n) {
+    const std::string digits = std::to_string(n);
+    std::string grouped;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
 }  // namespace
+
+struct PDFPageBands::State {
+    std::shared_ptr<detail::PDFSession> session;
+    int index = 0;
+    fz_matrix userToDevice{};
+    int width = 0, height = 0;
+    std::size_t bandRows = 0;
+    bool whole = true;
+
+    bool prepared = false;
+    bool usable = false;
+    pdf_page* page = nullptr;
+    ContentWork work;
+    std::shared_ptr<Image> image;        // a bitmap drawn whole, kept for the next pass
+    fz_display_list* list = nullptr;     // a page drawn in bands
+    std::vector<std::uint8_t> band;
+    std::string why;
+
+    ~State() {
+        if (!session || !session->ctx) return;
+        fz_drop_display_list(session->ctx, list);
+        if (page) fz_drop_page(session->ctx, &page->super);
+    }
+
+    // The time the page may take: the least every page gets, and more for the operators of its
+    // content and, where pixels are drawn, for its pixels (recording a page for its bands draws none).
+    std::chrono::milliseconds limit(bool withPixels) const {
+        const double seconds =
+            (withPixels ? static_cast<double>(width) * static_cast<double>(height) * kSecondsPerPixel : 0.0) +
+            std::min(static_cast<double>(work.operators) * kSecondsPerOperator, kMostSecondsForOperators);
+        return pageDrawingTimeLimit() + std::chrono::milliseconds(toInt<std::int64_t>(seconds * 1000.0));
+    }
+    std::string tookTooLong(bool withPixels) const {
+        const double seconds = static_cast<double>(limit(withPixels).count()) / 1000.0;
+        std::string said = "drawing the page took longer than the " +
+                           kx::format(seconds < 10 ? "%.2f" : "%.0f", seconds) + " s allowed for its " +
+                           withThousands(work.operators) + " content operators";
+        if (withPixels) said += kx::format(" on %d x %d pixels", width, height);
+        return said;
+    }
+    bool fail(std::string reason) {
+        why = std::move(reason);
+        return false;
+    }
+    bool failDrawing(const DrawingWatch& watch, const Trouble& trouble, bool withPixels = true) {
+        if (watch.abandoned()) return fail(tookTooLong(withPixels));
+        return fail(trouble.message[0] ? std::string("MuPDF could not draw the page (") + trouble.message + ")"
+                                       : "MuPDF could not draw the page");
+    }
+
+    // Loads the page and reads its content once.
+    bool prepare(const PDFPage& source) {
+        if (prepared) return usable;
+        prepared = true;
+        if (!session || !session->ctx || !session->doc) return fail("the document is not open");
+        if (!pageFunctionsAreSafe(source)) return fail("the page holds a function the renderer cannot evaluate safely");
+        Trouble trouble;
+        page = loadPage(session->ctx, session->doc, index, trouble);
+        if (!page) return fail(std::string("MuPDF could not load the page (") + trouble.message + ")");
+        work = contentWork(session->ctx, session->doc, page);
+        usable = true;
+        return true;
+    }
+    bool capped() const { return work.nesting > kMostSavedStates || work.cut; }
+
+    // The whole bitmap, drawn straight into its pixels.
+    std::shared_ptr<Image> drawWhole() {
+        auto bitmap = std::make_shared<Image>();
+        bitmap->width = width;
+        bitmap->height = height;
+        bitmap->format = PixelFormat::RGB8;
+        bitmap->pixels.assign(bitmap->stride() * static_cast<size_t>(height), std::uint8_t(255));  // white
+        fz_context* ctx = session->ctx;
+        fz_pixmap* pixmap = wrapRows(ctx, bitmap->pixels.data(), width, 0, height);
+        if (!pixmap) {
+            fail("no bitmap could be made for the page");
+            return nullptr;
+        }
+        fz_device* device = newDrawDevice(ctx, pixmap);
+        fz_cookie cookie{};
+        DrawingWatch watch(limit(true));
+        watch.watch(&cookie);
+        Trouble trouble;
+        bool ok = device && runPage(ctx, page, device, userToDevice, width, height, capped(), &cookie, trouble);
+        fz_drop_device(ctx, device);
+        fz_drop_pixmap(ctx, pixmap);
+        noteStatesNotRestored();
+        if (!device) {
+            fail("no bitmap could be made for the page");
+            return nullptr;
+        }
+        if (!ok || cookie.abort) {
+            failDrawing(watch, trouble);
+            return nullptr;
+        }
+        return bitmap;
+    }
+    void noteStatesNotRestored() {
+        if (capped() && tCapped.lost > 0)
+            LeftOut::note("graphics states nested past " + std::to_string(kMostSavedStates) +
+                              " levels and not restored: what was drawn after them keeps their changes",
+                          tCapped.lost);
+        tCapped = CappedStates{};
+    }
+};
+
+namespace {
+
+// The drawing of `page` through `transform` onto a width x height bitmap, its page loaded and its
+// content read.
+void setUp(PDFPageBands::State& s, const PDFPage& page, const AffineTransform& transform, int width, int height) {
+    s.width = width;
+    s.height = height;
+    s.index = page.pageNumber() - 1;
+    if (page.document()) s.session = page.document()->session();
+    // Our transform ends in a y-up bitmap; MuPDF's device space runs downwards.
+    const fz_matrix userToBitmap = {static_cast<float>(transform.a),  static_cast<float>(transform.b),
+                                    static_cast<float>(transform.c),  static_cast<float>(transform.d),
+                                    static_cast<float>(transform.tx), static_cast<float>(transform.ty)};
+    const fz_matrix flip = {1, 0, 0, -1, 0, static_cast<float>(height)};
+    s.userToDevice = fz_concat(userToBitmap, flip);
+    if (width <= 0 || height <= 0 || static_cast<std::int64_t>(width) * 3 > std::numeric_limits<int>::max()) {
+        s.prepared = true;
+        s.fail(kx::format("a bitmap of %d x %d pixels cannot be drawn", width, height));
+        return;
+    }
+    const std::size_t stride = static_cast<std::size_t>(width) * 3;
+    const std::size_t bandBytes = std::max<std::size_t>(pageBandBytes(), 1);
+    s.bandRows = std::max<std::size_t>(bandBytes / stride, 1);
+    s.whole = static_cast<double>(stride) * height <= 4.0 * static_cast<double>(bandBytes);
+    s.prepare(page);
+}
+
+}  // namespace
+
+PDFPageBands::PDFPageBands(const PDFPage& page, const AffineTransform& transform, int width, int height)
+    : state_(std::make_unique<State>()) {
+    setUp(*state_, page, transform, width, height);
+}
+
+PDFPageBands::~PDFPageBands() = default;
+
+const std::string& PDFPageBands::why() const { return state_->why; }
+
+bool PDFPageBands::draw(const Rows& rows) {
+    State& s = *state_;
+    if (!s.usable) return false;
+    fz_context* ctx = s.session->ctx;
+    if (s.whole) {
+        if (!s.image) s.image = s.drawWhole();
+        return s.image && rows(s.image->pixels.data(), s.image->stride(), s.height);
+    }
+    if (!s.list) {
+        fz_cookie cookie{};
+        DrawingWatch watch(s.limit(false));
+        watch.watch(&cookie);
+        Trouble trouble;
+        bool full = false;
+        s.list = recordPage(ctx, s.page, s.userToDevice, s.width, s.height, s.capped(), &cookie, trouble, full);
+        s.noteStatesNotRestored();
+        if (full)
+            return s.fail(kx::format("the page draws more than a page image of %d x %d pixels can be drawn from "
+                                     "(its record passed %.0f GB)",
+                                     s.width, s.height, kMostListBytes / 1e9));
+        if (!s.list || cookie.abort) {
+            fz_drop_display_list(ctx, s.list);
+            s.list = nullptr;
+            return s.failDrawing(watch, trouble, false);
+        }
+    }
+    fz_cookie cookie{};
+    DrawingWatch watch(s.limit(true));
+    watch.watch(&cookie);
+    const std::size_t stride = static_cast<std::size_t>(s.width) * 3;
+    s.band.resize(stride * std::min<std::size_t>(s.bandRows, static_cast<std::size_t>(s.height)));
+    for (int top = 0; top < s.height;) {
+        const int count = static_cast<int>(std::min<std::size_t>(s.bandRows, static_cast<std::size_t>(s.height - top)));
+        Trouble trouble;
+        if (!drawBand(ctx, s.list, s.band.data(), s.width, top, count, &cookie, trouble) || cookie.abort)
+            return s.failDrawing(watch, trouble);
+        watch.pause();
+        const bool taken = rows(s.band.data(), stride, count);
+        watch.resume();
+        if (!taken) return false;
+        top += count;
+    }
+    return true;
+}
 
 void setPageDrawingTimeLimit(std::chrono::milliseconds limit) { gDrawingTimeLimitMs = limit.count(); }
 
 std::chrono::milliseconds pageDrawingTimeLimit() { return std::chrono::milliseconds(gDrawingTimeLimitMs.load()); }
 
+void setPageBandBytes(std::size_t bytes) { gBandBytes = bytes; }
+
+std::size_t pageBandBytes() { return gBandBytes.load(); }
+
 std::shared_ptr<Image> renderPDFPage(const PDFPage& page, const AffineTransform& transform, int width, int height) {
     if (!isBitmapSizeAllowed(width, height) || !page.document()) return nullptr;
-    const auto& session = page.document()->session();
-    if (!session || !session->ctx || !session->doc) return nullptr;
-    if (!pageFunctionsAreSafe(page)) return nullptr;
-    auto image = std::make_shared<Image>();
-    image->width = width;
-    image->height = height;
-    image->format = PixelFormat::RGB8;
-    image->pixels.assign(image->stride() * static_cast<size_t>(height), std::uint8_t(255));  // white
-
-    fz_context* ctx = session->ctx;
-    fz_pixmap* pixmap = wrapPixels(ctx, *image);
-    if (!pixmap) return nullptr;
-    // Our transform ends in a y-up bitmap; MuPDF's device space runs downwards.
-    fz_matrix userToBitmap = {static_cast<float>(transform.a),  static_cast<float>(transform.b),
-                              static_cast<float>(transform.c),  static_cast<float>(transform.d),
-                              static_cast<float>(transform.tx), static_cast<float>(transform.ty)};
-    fz_matrix flip = {1, 0, 0, -1, 0, static_cast<float>(height)};
-    bool ok = drawPage(ctx, session->doc, page.pageNumber() - 1, fz_concat(userToBitmap, flip), pixmap);
-    fz_drop_pixmap(ctx, pixmap);
-    if (!ok) return nullptr;
-    return image;
+    PDFPageBands::State s;
+    setUp(s, page, transform, width, height);
+    if (!s.usable) return nullptr;
+    return s.drawWhole();
 }
 
 }  // namespace kx

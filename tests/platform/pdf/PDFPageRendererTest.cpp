@@ -291,3 +291,190 @@ TEST(PDFPageRenderer, CraftedPathsPastTheBudgetSayWhatTheyLeaveOut) {
         EXPECT_LT(square[1], 10) << "the square";
     }
 }
+
+namespace {
+
+// A page with what pages hold: text, fills and strokes, a clip, an image, a shading, a tiling
+// pattern and translucent paint.
+std::string everydayPage() {
+    PDFBuilder b;
+    const int font = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    const int image = b.addStream("/Type /XObject /Subtype /Image /Width 4 /Height 2 /ColorSpace /DeviceRGB "
+                                  "/BitsPerComponent 8",
+                                  std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\x00"
+                                              "\x00\x00\x00\x80\x80\x80\xFF\x00\xFF\x00\xFF\xFF",
+                                              24));
+    const int pattern = b.addStream("/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] "
+                                    "/XStep 12 /YStep 12 /Resources << >>",
+                                    "0 0.5 0 rg 0 0 6 6 re f");
+    const int shading = b.add("<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 300 0] /Function << "
+                              "/FunctionType 2 /Domain [0 1] /C0 [1 1 0] /C1 [0 0 1] /N 1 >> >>");
+    const int translucent = b.add("<< /ca 0.4 /CA 0.4 >>");
+    b.addPage("BT /F1 24 Tf 40 720 Td (Bands of a page) Tj ET\n"
+              "0 0 1 RG 3 w 30 650 m 580 610 l 300 500 l h S\n"
+              "q 100 300 200 150 re W n /Sh sh Q\n"
+              "q 400 300 120 90 cm /Im Do Q\n"
+              "/Pattern cs /P scn 50 80 250 180 re f\n"
+              "q /GS gs 1 0 0 rg 200 150 300 300 re f 0 g 8 w 220 160 m 480 440 l S Q\n",
+              "<< /Font << /F1 " + ref(font) + " >> /XObject << /Im " + ref(image) + " >> /Pattern << /P " +
+                  ref(pattern) + " >> /Shading << /Sh " + ref(shading) + " >> /ExtGState << /GS " + ref(translucent) +
+                  " >> >>",
+              "/MediaBox [0 0 612 792]");
+    return b.build();
+}
+
+// Restores the band size when a test ends.
+struct BandBytes {
+    std::size_t previous = pageBandBytes();
+    explicit BandBytes(std::size_t bytes) { setPageBandBytes(bytes); }
+    ~BandBytes() { setPageBandBytes(previous); }
+};
+
+// The rows of a page drawn band by band, with the height of each band.
+struct Banded {
+    bool drawn = false;
+    std::vector<std::uint8_t> pixels;
+    std::vector<int> bands;
+    std::string why;
+};
+
+Banded drawInBands(const PDFPage& page, const AffineTransform& transform, int width, int height) {
+    Banded out;
+    PDFPageBands bands(page, transform, width, height);
+    out.drawn = bands.draw([&](const std::uint8_t* rows, std::size_t stride, int count) {
+        for (int i = 0; i < count; ++i)
+            out.pixels.insert(out.pixels.end(), rows + static_cast<size_t>(i) * stride,
+                              rows + static_cast<size_t>(i) * stride + static_cast<size_t>(width) * 3);
+        out.bands.push_back(count);
+        return true;
+    });
+    out.why = bands.why();
+    return out;
+}
+
+}  // namespace
+
+// A page too large to draw whole is drawn in bands from one record of the page: every row once, top
+// first, the same picture as the page drawn whole but for a shading a level off here and there and
+// a few anti-aliased pixels at the edges of paths, by a few levels. Within four bands' bytes the
+// page is drawn whole, pixel for pixel.
+TEST(PDFPageRenderer, PagesDrawnInBandsAreThePagesDrawnWhole) {
+    auto doc = PDFDocument::openFromMemory(everydayPage());
+    ASSERT_TRUE(doc);
+    const int width = 1224, height = 1584;
+    const AffineTransform transform = AffineTransform::makeScale(2, 2);
+    ImageRef whole = renderPDFPage(*doc->page(1), transform, width, height);
+    ASSERT_TRUE(whole);
+
+    // 37 rows a band: bands end at rows that cross the text, the clip, the image and the pattern.
+    BandBytes small(static_cast<std::size_t>(width) * 3 * 37);
+    Banded banded = drawInBands(*doc->page(1), transform, width, height);
+    ASSERT_TRUE(banded.drawn) << banded.why;
+    ASSERT_EQ(banded.bands.size(), static_cast<size_t>((height + 36) / 37));
+    EXPECT_EQ(banded.bands.back(), height % 37);
+    ASSERT_EQ(banded.pixels.size(), whole->pixels.size());
+    size_t differing = 0;
+    int most = 0;
+    for (size_t i = 0; i < banded.pixels.size(); i += 3) {
+        int d = 0;
+        for (size_t c = 0; c < 3; ++c) d = std::max(d, std::abs(banded.pixels[i + c] - whole->pixels[i + c]));
+        differing += d > 2;
+        most = std::max(most, d);
+    }
+    EXPECT_LT(differing, static_cast<size_t>(width) * height / 1000) << "pixels of " << width * height;
+    EXPECT_LE(most, 16);
+
+    BandBytes fourBands(static_cast<std::size_t>(width) * 3 * height / 4);
+    Banded inOnePiece = drawInBands(*doc->page(1), transform, width, height);
+    ASSERT_TRUE(inOnePiece.drawn);
+    EXPECT_EQ(inOnePiece.bands, std::vector<int>{height});
+    EXPECT_TRUE(inOnePiece.pixels == whole->pixels);
+}
+
+namespace {
+
+// The colour at (x, y) of a bitmap whose rows run down from the top, y counted up from the bottom.
+const std::uint8_t* pixelAt(const Image& image, int x, int yUp) {
+    return image.row(image.height - 1 - yUp) + 3 * static_cast<size_t>(x);
+}
+
+bool isBlue(const std::uint8_t* p) { return p[0] < 40 && p[1] < 40 && p[2] > 200; }
+
+}  // namespace
+
+// Each saved graphics state costs the renderer a few hundred bytes until its Q: a page of millions
+// of q took gigabytes. Past 16,384 nested states a q saves nothing and its Q restores nothing (as
+// the interpreter of the other formats does); a page that draws after such a Q, in the state it
+// should have left, says so. One that never closes its q, or closes them all before it draws again,
+// is drawn whole without a word.
+TEST(PDFPageRenderer, StatesNestedPastTheBoundAreNotKept) {
+    const std::string square = "0 0 1 rg 40 40 20 20 re f\n";
+    PDFBuilder formPage;
+    const int form = formPage.addFlateStream("/Type /XObject /Subtype /Form /BBox [0 0 100 100]",
+                                             repeat("q ", 20000) + "0 1 0 rg 0 0 5 5 re f " + repeat("Q ", 20000));
+    formPage.addFlateStream("", "");  // keeps the page's own number apart from the form's
+    formPage.addPage(repeat("q ", 20000) + "/Fm Do\n" + square, "<< /XObject << /Fm " + ref(form) + " >> >>",
+                     "/MediaBox [0 0 100 100]");
+    PDFBuilder open, closed, drawnInside;
+    open.addPage(repeat("q ", 20000) + square, "<< >>", "/MediaBox [0 0 100 100]");
+    closed.addPage(repeat("q 1 0 0 1 1 0 cm ", 20000) + repeat("Q ", 20000) + square, "<< >>",
+                   "/MediaBox [0 0 100 100]");
+    drawnInside.addPage(repeat("q ", 16384) + "q 1 0 0 1 30 0 cm Q " + square + repeat("Q ", 16384), "<< >>",
+                        "/MediaBox [0 0 100 100]");
+    struct Case {
+        const char* name;
+        std::string pdf;
+        bool squareInPlace;
+        const char* said;
+    } cases[] = {
+        {"20,000 states never closed", open.build(), true, ""},
+        {"20,000 states never closed, then a form that nests 20,000 and closes them", formPage.build(), true, ""},
+        {"20,000 states, each moving the origin a unit, all closed before the square", closed.build(), true, ""},
+        {"a state past 16,384 moving the origin, closed, then the square inside the others", drawnInside.build(),
+         false, "1 graphics states nested past 16384 levels and not restored: what was drawn after them keeps their "
+                "changes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LeftOut::begin();
+        ImageRef image = draw(c.pdf);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(isBlue(pixelAt(*image, 50, 50)), c.squareInPlace);
+        EXPECT_EQ(LeftOut::describe(LeftOut::take()), c.said);
+    }
+}
+
+// The least time every page gets is a floor: a page of thousands of forms (a plot's markers, each
+// drawn by q cm Do Q) gets more for its operators and is drawn, while work that its content does not
+// explain (forms drawing forms many times over) is still stopped, saying why.
+TEST(PDFPageRenderer, TheTimeLimitGrowsWithTheContent) {
+    PDFBuilder b;
+    const int marker = b.addStream("/Type /XObject /Subtype /Form /BBox [0 0 4 4]", "0 0 1 rg 0 0 m 3 0 l 1.5 3 l f");
+    std::string markers;
+    for (int i = 0; i < 4000; ++i) markers += kx::format("q 1 0 0 1 %d %d cm /M Do Q\n", 5 + i % 60, 5 + i / 60);
+    b.addPage(markers, "<< /XObject << /M " + ref(marker) + " >> >>", "/MediaBox [0 0 100 100]");
+    const std::string plot = b.build();
+
+    PDFBuilder bomb;
+    int below = bomb.addStream("/Type /XObject /Subtype /Form /BBox [0 0 10 10]", "0 0 m 1 1 l S");
+    for (int level = 0; level < 12; ++level)
+        below = bomb.addStream("/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /XObject << /N " +
+                                   ref(below) + " >> >>",
+                               repeat("/N Do ", 8));
+    bomb.addPage("/Fm Do", "<< /XObject << /Fm " + ref(below) + " >> >>", "/MediaBox [0 0 100 100]");
+
+    const auto previous = pageDrawingTimeLimit();
+    setPageDrawingTimeLimit(std::chrono::milliseconds(1));
+    ImageRef drawn = draw(plot);
+    auto doc = PDFDocument::openFromMemory(bomb.build());
+    ASSERT_TRUE(doc);
+    Banded stopped = drawInBands(*doc->page(1), AffineTransform(), 100, 100);
+    setPageDrawingTimeLimit(previous);
+
+    ASSERT_TRUE(drawn);
+    EXPECT_TRUE(isBlue(pixelAt(*drawn, 6, 5)));
+    EXPECT_FALSE(stopped.drawn);
+    EXPECT_EQ(stopped.why.rfind("drawing the page took longer than the 0.", 0), 0u) << stopped.why;
+    EXPECT_NE(stopped.why.find(" s allowed for its 100 content operators on 100 x 100 pixels"), std::string::npos)
+        << stopped.why;
+}

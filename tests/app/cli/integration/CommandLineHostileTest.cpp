@@ -160,7 +160,8 @@ std::string squares(int count) {
 // paths of a quarter of a million segments each kept whole by the page until it is done and drawn
 // into its image one after another (or of as many short lines, each a sub-path of its own), and one filled path whose segments cross each other all over
 // the page, which a picture of the page's paths took minutes to draw, alone or as a clip paid for
-// again by every paint under it.
+// again by every paint under it; and three million q never closed, each a saved graphics state
+// that the page image's renderer kept.
 TEST(CommandLineHostile, PagesMadeToExhaustMemoryConvertInBoundedMemory) {
 #if defined(KX_TEST_UNDER_ASAN)
     GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
@@ -186,6 +187,7 @@ TEST(CommandLineHostile, PagesMadeToExhaustMemoryConvertInBoundedMemory) {
         {"squares-under-a-self-crossing-clip", underSelfCrossingClip(squares(300))},
         {"shading-under-a-self-crossing-clip",
          underSelfCrossingClip("/Sh0 sh\n", "<< /Shading << /Sh0 " + kPageShading + " >> >>")},
+        {"three-million-unbalanced-q", pageOf(repeated("q ", 3'000'000) + squares(1))},
         {"self-crossing-fill-with-a-shading-pattern",
          pageOf("/Pattern cs /P0 scn\n" + pathContent(262'000, scatteredPoint, "f\n"),
                 "<< /Pattern << /P0 << /PatternType 2 /Shading " + kPageShading + " >> >> >>")},
