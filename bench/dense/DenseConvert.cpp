@@ -36,8 +36,9 @@ public:
     void pageIndex(KXDocuvane&, std::uint64_t, std::uint64_t) override {}
     void convertPDFPageIndex(KXDocuvane&, std::uint64_t, std::uint64_t, std::uint64_t) override {}
     void convertPDFPageIndexFaildWithError(KXDocuvane&, std::uint64_t page, const KXError& error) override {
-        std::fprintf(stderr, "page %llu failed: %s\n", static_cast<unsigned long long>(page),
-                     error.failureReason.c_str());
+        std::fprintf(stderr, "page %llu failed: %s%s%s\n", static_cast<unsigned long long>(page),
+                     error.failureReason.c_str(), error.underlyingReason.empty() ? "" : " ",
+                     error.underlyingReason.c_str());
         ++failedPages;
     }
     void willSaveDoc(KXDocuvane&) override {}

@@ -247,6 +247,7 @@ std::optional<KXError> KXDocuvane::runPageLoop(const std::shared_ptr<kx::PDFDocu
             // where the exporter does all of the page's work (its pictures included) before
             // convertPDFPage returns.
             kx::LeftOut::begin();
+            exporter->setPageFailureReason({});
             if (!tryBlock([&] {
                     exporter->setPageIndex(converted);
                     exporter->setRequestIndex(i);
@@ -265,7 +266,10 @@ std::optional<KXError> KXDocuvane::runPageLoop(const std::shared_ptr<kx::PDFDocu
                     failure = engineError(KXDocuvaneErrorPageIncomplete, leftOutOfPage(n, leftOut));
             } else {
                 failure = pageError("Can't convert the PDF Page.(%llu)", n);
-                if (!leftOut.empty()) failure->underlyingReason = leftOutOfPage(n, leftOut);
+                failure->underlyingReason = exporter->pageFailureReason();
+                if (!leftOut.empty())
+                    failure->underlyingReason +=
+                        (failure->underlyingReason.empty() ? "" : "; ") + leftOutOfPage(n, leftOut);
             }
         }
         if (failure) {

@@ -4,7 +4,6 @@
 #include <array>
 
 #include "util/KXPDFPathUtilities.h"
-#include "util/KXWriteCGImageToURL.h"
 #include "platform/FileSystem.h"
 #include "platform/Format.h"
 #include "platform/Unicode.h"
@@ -47,27 +46,33 @@ bool KXImagePDFExporter::convertPDFPage(const kx::PDFPage& page) {
     const KXImageOptions& options = moreOptions() ? moreOptions()->imageOptions() : defaults.imageOptions();
     const auto dpi = static_cast<double>(options.dpi());
 
-    // A page that could not be drawn or written is a failed page, not a converted one.
-    kx::ImageRef image = CapturePDFPage(page, KXPDFPageGeometry::ofPage(page), {dpi, dpi});
-    if (!image) return false;
-
     const std::string extension = kx::asciiLower(destDocType());
     const std::string name = withoutReservedCharacters(kx::format(
         "%s_%.5llu.%s", options.imageName().c_str(), static_cast<unsigned long long>(requestIndex() + 1),
         extension.c_str()));
     const std::string& folder = destDocPath();
+    bool madeFolder = false;
     if (!folder.empty() && !kx::fileExists(folder)) {
         if (!KXPDFPathUtilities::createFolderIfNeed(folder)) return false;
+        madeFolder = createdFolder_.empty();
         createdFolder_ = folder;
     }
+    // A page that could not be drawn or written is a failed page, not a converted one; it leaves
+    // nothing behind, and says why.
     const std::optional<std::string> path = KXPDFPathUtilities::reserveNewPathBy(kx::pathJoin(folder, name));
-    if (!path) return false;
-    if (!KXWriteCGImageToURL(image, *path, imageTypeForKey(extension), dpi, dpi, static_cast<float>(options.quality()))) {
-        kx::removeFile(*path);
-        return false;
+    std::string why;
+    if (path && CapturePDFPageToURL(page, KXPDFPageGeometry::ofPage(page), {dpi, dpi}, *path,
+                                    imageTypeForKey(extension), static_cast<float>(options.quality()), &why)) {
+        written_.push_back(*path);
+        return true;
     }
-    written_.push_back(*path);
-    return true;
+    if (path) kx::removeFile(*path);
+    if (madeFolder && kx::listDirectory(folder).empty()) {
+        kx::removeAll(folder);
+        createdFolder_.clear();
+    }
+    setPageFailureReason(why);
+    return false;
 }
 
 void KXImagePDFExporter::endConvertPDF(const std::shared_ptr<kx::PDFDocument>&) {}

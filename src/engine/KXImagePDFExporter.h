@@ -1,6 +1,7 @@
 #pragma once
 // Writes each converted page as one image file in the destination folder: the whole page drawn at
-// the image options' resolution, named "<imageName>_<position>.<key>" by its position in the page
+// the image options' resolution (a band of rows at a time, each band written as it is drawn),
+// named "<imageName>_<position>.<key>" by its position in the page
 // list (IMG_00001.png, IMG_00002.png, ...), so that a page that failed leaves its number unused and
 // the n-th requested page is always the n-th file. A name already taken in the folder gives the
 // next free one (IMG_000012.png), claimed in one step: runs writing into the same folder at the
@@ -14,7 +15,7 @@
 class KXImagePDFExporter : public KXPDFExporter {
 public:
     void begainConvertPDF(const std::string& destPath, const std::shared_ptr<kx::PDFDocument>& document) override;
-    // False when the page could not be drawn or its file not written.
+    // False, with pageFailureReason() set, when the page could not be drawn or its file not written.
     bool convertPDFPage(const kx::PDFPage& page) override;
     void endConvertPDF(const std::shared_ptr<kx::PDFDocument>& document) override;
     void cleanConvertPDF() override;

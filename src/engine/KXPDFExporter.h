@@ -23,6 +23,7 @@
 #include "pdf/page/KXPDFPageGeometry.h"
 #include "platform/Geometry.h"
 #include "platform/Image.h"
+#include "platform/ImageFileType.h"
 #include "platform/KXError.h"
 #include "platform/Path.h"
 
@@ -82,6 +83,10 @@ public:
     // ended) and the conversion ends with this error.
     const std::optional<KXError>& exportError() const { return exportError_; }
     void setExportError(std::optional<KXError> error) { exportError_ = std::move(error); }
+    // Why the page just converted failed, when the exporter can say ("drawing the page took longer
+    // than ..."); the engine clears it before each page and gives it with the page's error.
+    const std::string& pageFailureReason() const { return pageFailureReason_; }
+    void setPageFailureReason(std::string reason) { pageFailureReason_ = std::move(reason); }
 
     // The reason an exporter gives when its output file cannot be created or written.
     static constexpr const char* kOutputWriteFailure = "Can't write the output file.";
@@ -95,6 +100,14 @@ public:
     static kx::ImageRef CapturePDFPage(const kx::PDFPage& page, kx::Size dpi);
     // The same with the page's geometry made already (its crop box in PDF space and its rotation).
     static kx::ImageRef CapturePDFPage(const kx::PDFPage& page, const KXPDFPageGeometry& geometry, kx::Size dpi);
+    // The same drawing written into the image file at `path` (resolution `dpi`, JPEG `quality`) a
+    // band of rows at a time, as each band is drawn: a page image of a large sheet at a high
+    // resolution never lies whole in memory. Bitmaps beyond the budget of CapturePDFPage are drawn
+    // for any page a PDF describes (200 inches a side). False, with the reason in `why` and the
+    // messages of the capture and of KXWriteCGImageToURL on the standard error stream, when the page
+    // could not be drawn or the file not written; a partial file is removed.
+    static bool CapturePDFPageToURL(const kx::PDFPage& page, const KXPDFPageGeometry& geometry, kx::Size dpi,
+                                    const std::string& path, kx::ImageFileType type, float quality, std::string* why);
     // Writes the image as a temporary PNG at 72 dpi; its path, or nullopt when there is no image or
     // the write failed.
     static std::optional<std::string> SaveTempCGImage(const kx::ImageRef& image);
@@ -173,4 +186,5 @@ private:
     std::string destDocPath_;
     KXPDFExporterDelegate* delegate_ = nullptr;
     std::optional<KXError> exportError_;
+    std::string pageFailureReason_;
 };

@@ -5,7 +5,9 @@
 
 #include "EngineHarness.h"
 #include "engine/KXImagePDFExporter.h"
+#include "util/KXWriteCGImageToURL.h"
 #include "platform/FileSystem.h"
+#include "platform/pdf/PDFDocument.h"
 #include "support/PDFBuilder.h"
 #include "support/TestSupport.h"
 
@@ -138,8 +140,45 @@ TEST_F(ImageExporterTest, ResolutionComesFromTheImageOptions) {
     EXPECT_EQ(pngWidth(pathJoin(dest, "IMG_00001.png")), 200);
 }
 
-// A page whose bitmap cannot be made, or whose file cannot be written, is a failed page; its number
-// stays unused, so that the n-th requested page is always the n-th file.
+// Each page's file is the one the whole page captured and written in one piece gives, byte for byte:
+// the page drawn a band at a time and each band written as it is drawn changes nothing at the sizes
+// a bitmap of the whole page allows.
+TEST_F(ImageExporterTest, EachPagesFileIsTheWholeCaptureWritten) {
+    PDFBuilder b;
+    const int font = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    const int shading = b.add("<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 300 0] /Function << "
+                              "/FunctionType 2 /Domain [0 1] /C0 [1 1 0] /C1 [0 0 1] /N 1 >> >>");
+    b.addPage("BT /F1 30 Tf 20 300 Td (Page image) Tj ET 0 0 1 RG 3 w 10 10 m 290 250 l S "
+              "q 20 20 200 120 re W n /Sh sh Q 1 0 0 rg 150 150 60 60 re f",
+              "<< /Font << /F1 " + std::to_string(font) + " 0 R >> /Shading << /Sh " + std::to_string(shading) +
+                  " 0 R >> >>",
+              "/MediaBox [0 0 300 400] /Rotate 90");
+    const std::string pdf = writeTemp("whole-capture.pdf", b.build());
+    options->imageOptions().setDpi(150);
+    options->imageOptions().setQuality(0.7);
+    auto doc = PDFDocument::open(pdf);
+    ASSERT_TRUE(doc);
+    ImageRef capture = KXPDFExporter::CapturePDFPage(*doc->page(1), {150, 150});
+    ASSERT_TRUE(capture);
+    const std::pair<const char*, ImageFileType> keys[] = {
+        {"png", ImageFileType::PNG}, {"jpeg", ImageFileType::JPEG}, {"bmp", ImageFileType::BMP},
+        {"gif", ImageFileType::GIF}, {"tiff", ImageFileType::TIFF}, {"tga", ImageFileType::TGA},
+        {"jp2", ImageFileType::JPEG2000},
+    };
+    for (const auto& [key, type] : keys) {
+        SCOPED_TRACE(key);
+        const std::string dest = freshFolder("whole-capture");
+        convert({1}, key, dest, pdf);
+        const std::string expected = pathJoin(tempDir(), std::string("whole-capture.") + key);
+        ASSERT_TRUE(KXWriteCGImageToURL(capture, expected, type, 150, 150, 0.7f));
+        const std::optional<std::string> written = readFile(pathJoin(dest, std::string("IMG_00001.") + key));
+        ASSERT_TRUE(written);
+        EXPECT_TRUE(*written == readFile(expected).value_or("")) << written->size() << " bytes";
+    }
+}
+
+// A page whose bitmap cannot be made, or whose file cannot be written, is a failed page that says
+// why; its number stays unused, so that the n-th requested page is always the n-th file.
 TEST_F(ImageExporterTest, PagesThatCannotBeDrawnOrWrittenFail) {
     PDFBuilder b;
     b.addPage("", "<< >>", "/MediaBox [0 0 100 50]");
@@ -154,6 +193,7 @@ TEST_F(ImageExporterTest, PagesThatCannotBeDrawnOrWrittenFail) {
     ASSERT_EQ(failed.size(), 1u);
     EXPECT_EQ(failed[0].a, 2u);
     EXPECT_EQ(failed[0].error->failureReason, "Can't convert the PDF Page.(2)");
+    EXPECT_EQ(failed[0].error->underlyingReason, "the page is 200000 x 50 points; a PDF page is at most 14400 points a side");
     EXPECT_EQ(listDirectory(dest), (std::vector<std::string>{"IMG_00001.png", "IMG_00003.png"}));
     EXPECT_EQ(pngWidth(pathJoin(dest, "IMG_00003.png")), 300);
 
