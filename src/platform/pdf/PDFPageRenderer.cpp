@@ -632,8 +632,8 @@ void guardPaths(fz_device* device, int width, int height) {
 // ---- What a page's content asks for ----
 //
 // Before a page is drawn its content stream and the content of each of its forms (once each) are
-// read through MuPDF's lexer: their operators set the page's drawing time limit, and their nesting
-// of q shows a page that would keep more saved graphics states than any real page does.
+// read: their operators set the page's drawing time limit, and their nesting of q shows a page
+// that would keep more saved graphics states than any real page does.
 
 struct ContentWork {
     std::uint64_t operators = 0;
@@ -660,34 +660,78 @@ void skipInlineImage(fz_context* ctx, fz_stream* stm) {
     }
 }
 
-// Counts one content stream into `work` (MuPDF may throw: the caller catches).
-void countStream(fz_context* ctx, fz_stream* stm, pdf_lexbuf* buf, ContentWork* work) {
+bool isContentWhite(int c) { return c == 0 || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
+
+// Counts the operators of one content stream into `work`, and the deepest nesting of its q. Only
+// operators are told apart: strings, names, numbers, arrays and dictionaries are skipped byte by
+// byte, whatever their length, so that the reading holds nothing (MuPDF may throw: the caller
+// catches).
+void countStream(fz_context* ctx, fz_stream* stm, ContentWork* work) {
     std::uint64_t depth = 0, deepest = 0;
-    for (;;) {
-        const pdf_token token = pdf_lex(ctx, stm, buf);
-        if (token == PDF_TOK_EOF) break;
+    char first = 0, second = 0;  // the first bytes of the token being read
+    int length = 0;              // its length; 0: between tokens
+    bool operand = false;        // a name or a number
+    auto endToken = [&] {
+        if (length == 0) return;
+        const bool isOperator = !operand;
+        const int was = length;
+        length = 0;
+        operand = false;
+        if (!isOperator) return;
+        ++work->operators;
+        if (was == 1 && first == 'q') deepest = std::max(deepest, ++depth);
+        else if (was == 1 && first == 'Q') depth -= depth > 0;
+        else if (was == 2 && first == 'I' && second == 'D') skipInlineImage(ctx, stm);
+    };
+    for (int c = fz_read_byte(ctx, stm); c != EOF; c = fz_read_byte(ctx, stm)) {
         if (work->operators >= kMostReadOperators) {
             work->cut = true;
             break;
         }
-        if (token != PDF_TOK_KEYWORD) continue;
-        ++work->operators;
-        const char* word = buf->scratch;
-        if (!std::strcmp(word, "q")) deepest = std::max(deepest, ++depth);
-        else if (!std::strcmp(word, "Q")) depth -= depth > 0;
-        else if (!std::strcmp(word, "ID")) skipInlineImage(ctx, stm);
+        if (isContentWhite(c)) {
+            endToken();
+        } else if (c == '%') {
+            endToken();
+            while (c != EOF && c != '\n' && c != '\r') c = fz_read_byte(ctx, stm);
+        } else if (c == '(') {
+            endToken();
+            for (int open = 1; open > 0 && (c = fz_read_byte(ctx, stm)) != EOF;) {
+                if (c == '\\') fz_read_byte(ctx, stm);
+                else open += c == '(' ? 1 : c == ')' ? -1 : 0;
+            }
+        } else if (c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' || c == ')') {
+            endToken();
+            if (c == '<' && fz_peek_byte(ctx, stm) == '<') {
+                fz_read_byte(ctx, stm);  // a dictionary
+            } else if (c == '<') {       // a hexadecimal string
+                while ((c = fz_read_byte(ctx, stm)) != EOF && c != '>') {
+                }
+            }
+        } else if (c == '/') {
+            endToken();
+            operand = true;
+            length = 1;
+        } else {
+            if (length == 0) {
+                operand = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+                first = static_cast<char>(c);
+            } else if (length == 1) {
+                second = static_cast<char>(c);
+            }
+            ++length;
+        }
     }
+    endToken();
     work->nesting += deepest;
 }
 
-void countStreamObject(fz_context* ctx, pdf_document* doc, pdf_obj* contents, bool isPage, pdf_lexbuf* buf,
-                       ContentWork* work) {
+void countStreamObject(fz_context* ctx, pdf_document* doc, pdf_obj* contents, bool isPage, ContentWork* work) {
     fz_stream* stm;
     fz_var(stm);
     stm = nullptr;
     fz_try(ctx) {
         stm = isPage ? pdf_open_contents_stream(ctx, doc, contents) : pdf_open_stream(ctx, contents);
-        countStream(ctx, stm, buf, work);
+        countStream(ctx, stm, work);
     }
     fz_always(ctx) { fz_drop_stream(ctx, stm); }
     fz_catch(ctx) {}  // what was read until then counts
@@ -762,19 +806,16 @@ void collectForms(fz_context* ctx, pdf_obj* resources, std::vector<pdf_obj*>& pe
 
 ContentWork contentWork(fz_context* ctx, pdf_document* doc, pdf_page* page) {
     ContentWork work;
-    pdf_lexbuf buf;
-    pdf_lexbuf_init(ctx, &buf, PDF_LEXBUF_SMALL);
-    countStreamObject(ctx, doc, entryOf(ctx, page->obj, PDF_NAME(Contents)), true, &buf, &work);
+    countStreamObject(ctx, doc, entryOf(ctx, page->obj, PDF_NAME(Contents)), true, &work);
     std::vector<pdf_obj*> pending;
     std::unordered_set<int> seen;
     collectForms(ctx, resourcesOf(ctx, page), pending, seen, work);
     while (!pending.empty()) {
         pdf_obj* form = pending.back();
         pending.pop_back();
-        countStreamObject(ctx, doc, form, false, &buf, &work);
+        countStreamObject(ctx, doc, form, false, &work);
         collectForms(ctx, entryOf(ctx, form, PDF_NAME(Resources)), pending, seen, work);
     }
-    pdf_lexbuf_fin(ctx, &buf);
     return work;
 }
 

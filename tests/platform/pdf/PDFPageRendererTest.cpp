@@ -444,6 +444,22 @@ TEST(PDFPageRenderer, StatesNestedPastTheBoundAreNotKept) {
     }
 }
 
+namespace {
+
+// Forms that each draw the next one eight times, twelve deep (100 operators), drawn after `before`.
+std::string formsDrawingForms(const std::string& before = "") {
+    PDFBuilder b;
+    int below = b.addStream("/Type /XObject /Subtype /Form /BBox [0 0 10 10]", "0 0 m 1 1 l S");
+    for (int level = 0; level < 12; ++level)
+        below = b.addStream("/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /XObject << /N " +
+                                ref(below) + " >> >>",
+                            repeat("/N Do ", 8));
+    b.addPage(before + "/Fm Do", "<< /XObject << /Fm " + ref(below) + " >> >>", "/MediaBox [0 0 100 100]");
+    return b.build();
+}
+
+}  // namespace
+
 // The least time every page gets is a floor: a page of thousands of forms (a plot's markers, each
 // drawn by q cm Do Q) gets more for its operators and is drawn, while work that its content does not
 // explain (forms drawing forms many times over) is still stopped, saying why.
@@ -455,18 +471,10 @@ TEST(PDFPageRenderer, TheTimeLimitGrowsWithTheContent) {
     b.addPage(markers, "<< /XObject << /M " + ref(marker) + " >> >>", "/MediaBox [0 0 100 100]");
     const std::string plot = b.build();
 
-    PDFBuilder bomb;
-    int below = bomb.addStream("/Type /XObject /Subtype /Form /BBox [0 0 10 10]", "0 0 m 1 1 l S");
-    for (int level = 0; level < 12; ++level)
-        below = bomb.addStream("/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /XObject << /N " +
-                                   ref(below) + " >> >>",
-                               repeat("/N Do ", 8));
-    bomb.addPage("/Fm Do", "<< /XObject << /Fm " + ref(below) + " >> >>", "/MediaBox [0 0 100 100]");
-
     const auto previous = pageDrawingTimeLimit();
     setPageDrawingTimeLimit(std::chrono::milliseconds(1));
     ImageRef drawn = draw(plot);
-    auto doc = PDFDocument::openFromMemory(bomb.build());
+    auto doc = PDFDocument::openFromMemory(formsDrawingForms());
     ASSERT_TRUE(doc);
     Banded stopped = drawInBands(*doc->page(1), AffineTransform(), 100, 100);
     setPageDrawingTimeLimit(previous);
@@ -477,4 +485,35 @@ TEST(PDFPageRenderer, TheTimeLimitGrowsWithTheContent) {
     EXPECT_EQ(stopped.why.rfind("drawing the page took longer than the 0.", 0), 0u) << stopped.why;
     EXPECT_NE(stopped.why.find(" s allowed for its 100 content operators on 100 x 100 pixels"), std::string::npos)
         << stopped.why;
+}
+
+// The operators that buy a page its time are read one by one, whatever stands between them: a q in a
+// string, a name, a comment or an image's data is no operator (nor a saved state), and neither is
+// anything inside a dictionary or an array.
+TEST(PDFPageRenderer, ContentIsReadOperatorByOperator) {
+    struct Case {
+        const char* name;
+        std::string content;
+        int operators;  // before the forms' 100
+    } cases[] = {
+        {"strings, with nested and escaped brackets", "BT /F1 12 Tf (q Q (q) \\) q) Tj [(q) -20 (Q)] TJ ET\n", 5},
+        {"a hexadecimal string", "BT <7120 71> Tj ET\n", 3},
+        {"names and numbers", "/q /Q 1 -2 +3 .5 pop q/GS0 gs Q\n", 4},
+        {"a comment", "% q q q\rq Q\n", 2},
+        {"a dictionary", "/Tag << /q 1 /Q [2 (q)] /D << /q 3 >> >> BDC EMC\n", 2},
+        {"an inline image", "BI /W 2 /H 1 /CS /G /BPC 8 ID q\x01 EI q Q\n", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto doc = PDFDocument::openFromMemory(formsDrawingForms(c.content));
+        ASSERT_TRUE(doc);
+        const auto previous = pageDrawingTimeLimit();
+        setPageDrawingTimeLimit(std::chrono::milliseconds(1));
+        Banded stopped = drawInBands(*doc->page(1), AffineTransform(), 100, 100);
+        setPageDrawingTimeLimit(previous);
+        EXPECT_FALSE(stopped.drawn);
+        EXPECT_NE(stopped.why.find(kx::format(" allowed for its %d content operators", 100 + c.operators)),
+                  std::string::npos)
+            << stopped.why;
+    }
 }
