@@ -737,64 +737,34 @@ void countStreamObject(fz_context* ctx, pdf_document* doc, pdf_obj* contents, bo
     fz_catch(ctx) {}  // what was read until then counts
 }
 
-// The dictionary's entry, or null when MuPDF throws.
+// What `get` answers, or `otherwise` when MuPDF throws on the way (`get` makes no object with a
+// destructor).
+template <typename T, typename Get>
+T unlessThrown(fz_context* ctx, T otherwise, const Get& get) {
+    T value;
+    fz_var(value);
+    value = otherwise;
+    fz_try(ctx) { value = get(); }
+    fz_catch(ctx) { value = otherwise; }
+    return value;
+}
+
 pdf_obj* entryOf(fz_context* ctx, pdf_obj* dict, pdf_obj* key) {
-    pdf_obj* value;
-    fz_var(value);
-    value = nullptr;
-    fz_try(ctx) { value = pdf_dict_get(ctx, dict, key); }
-    fz_catch(ctx) { value = nullptr; }
-    return value;
-}
-
-// The page's resources (inherited from the page tree where the page has none), or null.
-pdf_obj* resourcesOf(fz_context* ctx, pdf_page* page) {
-    pdf_obj* resources;
-    fz_var(resources);
-    resources = nullptr;
-    fz_try(ctx) { resources = pdf_page_resources(ctx, page); }
-    fz_catch(ctx) { resources = nullptr; }
-    return resources;
-}
-
-// The number of entries of a dictionary (0 when MuPDF throws), and the value of the i-th.
-int entryCount(fz_context* ctx, pdf_obj* dict) {
-    int n;
-    fz_var(n);
-    n = 0;
-    fz_try(ctx) { n = pdf_dict_len(ctx, dict); }
-    fz_catch(ctx) { n = 0; }
-    return n;
-}
-
-pdf_obj* entryAt(fz_context* ctx, pdf_obj* dict, int i) {
-    pdf_obj* value;
-    fz_var(value);
-    value = nullptr;
-    fz_try(ctx) { value = pdf_dict_get_val(ctx, dict, i); }
-    fz_catch(ctx) { value = nullptr; }
-    return value;
-}
-
-bool isForm(fz_context* ctx, pdf_obj* xobject) {
-    bool form;
-    fz_var(form);
-    form = false;
-    fz_try(ctx) {
-        form = pdf_is_stream(ctx, xobject) && pdf_name_eq(ctx, pdf_dict_get(ctx, xobject, PDF_NAME(Subtype)), PDF_NAME(Form));
-    }
-    fz_catch(ctx) { form = false; }
-    return form;
+    return unlessThrown<pdf_obj*>(ctx, nullptr, [&] { return pdf_dict_get(ctx, dict, key); });
 }
 
 // The forms of a resource dictionary not seen yet, appended to `pending`.
 void collectForms(fz_context* ctx, pdf_obj* resources, std::vector<pdf_obj*>& pending, std::unordered_set<int>& seen,
                   ContentWork& work) {
     pdf_obj* xobjects = entryOf(ctx, resources, PDF_NAME(XObject));
-    const int n = entryCount(ctx, xobjects);
+    const int n = unlessThrown(ctx, 0, [&] { return pdf_dict_len(ctx, xobjects); });
     for (int i = 0; i < n; ++i) {
-        pdf_obj* xobject = entryAt(ctx, xobjects, i);
-        if (!isForm(ctx, xobject) || seen.count(pdf_to_num(ctx, xobject))) continue;
+        pdf_obj* xobject = unlessThrown<pdf_obj*>(ctx, nullptr, [&] { return pdf_dict_get_val(ctx, xobjects, i); });
+        const bool isForm = unlessThrown(ctx, false, [&] {
+            return pdf_is_stream(ctx, xobject) &&
+                   pdf_name_eq(ctx, pdf_dict_get(ctx, xobject, PDF_NAME(Subtype)), PDF_NAME(Form));
+        });
+        if (!isForm || seen.count(pdf_to_num(ctx, xobject))) continue;
         if (seen.size() >= static_cast<size_t>(kMostReadForms)) {
             work.cut = true;
             return;
@@ -809,7 +779,9 @@ ContentWork contentWork(fz_context* ctx, pdf_document* doc, pdf_page* page) {
     countStreamObject(ctx, doc, entryOf(ctx, page->obj, PDF_NAME(Contents)), true, &work);
     std::vector<pdf_obj*> pending;
     std::unordered_set<int> seen;
-    collectForms(ctx, resourcesOf(ctx, page), pending, seen, work);
+    // The page's resources are inherited from the page tree where the page has none.
+    collectForms(ctx, unlessThrown<pdf_obj*>(ctx, nullptr, [&] { return pdf_page_resources(ctx, page); }), pending,
+                 seen, work);
     while (!pending.empty()) {
         pdf_obj* form = pending.back();
         pending.pop_back();
@@ -1095,25 +1067,15 @@ bool runPage(fz_context* ctx, pdf_page* page, fz_device* device, fz_matrix userT
 }
 
 fz_device* newDrawDevice(fz_context* ctx, fz_pixmap* pixmap) {
-    fz_device* device;
-    fz_var(device);
-    device = nullptr;
-    fz_try(ctx) { device = fz_new_draw_device(ctx, fz_identity, pixmap); }
-    fz_catch(ctx) { device = nullptr; }
-    return device;
+    return unlessThrown<fz_device*>(ctx, nullptr, [&] { return fz_new_draw_device(ctx, fz_identity, pixmap); });
 }
 
 // A pixmap over `pixels`, covering rows top to top + rows of the bitmap.
 fz_pixmap* wrapRows(fz_context* ctx, std::uint8_t* pixels, int width, int top, int rows) {
-    fz_pixmap* pixmap;
-    fz_var(pixmap);
-    pixmap = nullptr;
-    fz_try(ctx) {
-        pixmap = fz_new_pixmap_with_bbox_and_data(ctx, fz_device_rgb(ctx), fz_make_irect(0, top, width, top + rows),
-                                                  nullptr, 0, pixels);
-    }
-    fz_catch(ctx) { pixmap = nullptr; }
-    return pixmap;
+    return unlessThrown<fz_pixmap*>(ctx, nullptr, [&] {
+        return fz_new_pixmap_with_bbox_and_data(ctx, fz_device_rgb(ctx), fz_make_irect(0, top, width, top + rows),
+                                                nullptr, 0, pixels);
+    });
 }
 
 // Records the page into a new display list; nullptr when MuPDF gave up (or the list grew past its

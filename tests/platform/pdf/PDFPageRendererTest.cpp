@@ -51,6 +51,19 @@ std::string repeat(const std::string& s, int n) {
     return out;
 }
 
+// Forms that each draw the next one eight times, twelve deep (100 operators), drawn after `before`:
+// no cycle, and work without end.
+std::string formsDrawingForms(const std::string& before = "") {
+    PDFBuilder b;
+    int below = b.addStream("/Type /XObject /Subtype /Form /BBox [0 0 10 10]", "0 0 m 1 1 l S");
+    for (int level = 0; level < 12; ++level)
+        below = b.addStream("/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /XObject << /N " +
+                                ref(below) + " >> >>",
+                            repeat("/N Do ", 8));
+    b.addPage(before + "/Fm Do", "<< /XObject << /Fm " + ref(below) + " >> >>", "/MediaBox [0 0 100 100]");
+    return b.build();
+}
+
 }  // namespace
 
 TEST(PDFPageRenderer, PagesWithFunctionsTheRendererCannotEvaluateSafelyFail) {
@@ -140,15 +153,8 @@ TEST(PDFPageRenderer, FunctionsAreFoundThroughFormsPatternsAndGraphicsStates) {
 }
 
 TEST(PDFPageRenderer, DrawingThatOutrunsTheTimeLimitIsAbandoned) {
-    // Forms that each draw the next one eight times, twelve deep: no cycle, 8^12 leaf forms.
-    PDFBuilder b;
-    int below = b.addStream("/Type /XObject /Subtype /Form /BBox [0 0 10 10]", "0 0 m 1 1 l S");
-    for (int level = 0; level < 12; ++level)
-        below = b.addStream("/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /XObject << /N " +
-                                ref(below) + " >> >>",
-                            repeat("/N Do ", 8));
-    b.addPage("/Fm Do", "<< /XObject << /Fm " + ref(below) + " >> >>", "/MediaBox [0 0 100 100]");
-    const std::string pdf = b.build();
+    // No cycle, 8^12 leaf forms.
+    const std::string pdf = formsDrawingForms();
 
     const auto previous = pageDrawingTimeLimit();
     setPageDrawingTimeLimit(std::chrono::milliseconds(300));
@@ -444,21 +450,6 @@ TEST(PDFPageRenderer, StatesNestedPastTheBoundAreNotKept) {
     }
 }
 
-namespace {
-
-// Forms that each draw the next one eight times, twelve deep (100 operators), drawn after `before`.
-std::string formsDrawingForms(const std::string& before = "") {
-    PDFBuilder b;
-    int below = b.addStream("/Type /XObject /Subtype /Form /BBox [0 0 10 10]", "0 0 m 1 1 l S");
-    for (int level = 0; level < 12; ++level)
-        below = b.addStream("/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /XObject << /N " +
-                                ref(below) + " >> >>",
-                            repeat("/N Do ", 8));
-    b.addPage(before + "/Fm Do", "<< /XObject << /Fm " + ref(below) + " >> >>", "/MediaBox [0 0 100 100]");
-    return b.build();
-}
-
-}  // namespace
 
 // The least time every page gets is a floor: a page of thousands of forms (a plot's markers, each
 // drawn by q cm Do Q) gets more for its operators and is drawn, while work that its content does not
