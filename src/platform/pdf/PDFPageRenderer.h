@@ -55,9 +55,10 @@ private:
 };
 
 // The least time a page may take to draw; 30 seconds unless set (tests set it lower). A page gets
-// more for its work: for each pixel of its bitmap and each operator of its content, so that a sheet
-// at a high resolution or a page of hundreds of thousands of marks has the time it needs, while
-// work that its content does not explain (forms drawing forms many times over) is still stopped.
+// more for its work: a microsecond for each pixel of its bitmap and 250 microseconds for each
+// operator of its content and forms (ten minutes at most for these), so that a sheet at a high
+// resolution or a page of hundreds of thousands of marks has the time it needs, while work that its
+// content does not explain (forms drawing forms many times over) is still stopped.
 void setPageDrawingTimeLimit(std::chrono::milliseconds limit);
 std::chrono::milliseconds pageDrawingTimeLimit();
 
