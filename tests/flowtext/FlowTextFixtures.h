@@ -154,6 +154,21 @@ inline int addScriptFont(kx::test::PDFBuilder& pdf, const ScriptJoinCase& c) {
                               map));
 }
 
+// An upright table of two columns and lines drawn at other angles that start where its cells
+// stand: "sloping note" at 30 degrees in the second column of the second row, "rising words" at 45
+// degrees in the first column of the third, and "mirrored" drawn mirrored right of the first row.
+inline std::vector<Show> turnedLinesBesideATable() {
+    return {
+        {"F1", 10, 72, 700, 0, "Item"},
+        {"F1", 10, 200, 700, 0, "Qty"},
+        {"F1", 10, 72, 680, 0, "Tea"},
+        {"F1", 10, 200, 680, 30, "sloping note"},
+        {"F1", 10, 72, 660, 45, "rising words"},
+        {"F1", 10, 200, 660, 0, "5"},
+        {nullptr, 0, 0, 0, 0, "BT /F1 10 Tf -1 0 0 1 330 700 Tm (mirrored) Tj ET", 0, true},
+    };
+}
+
 // Windows onto the sheet of `sheetContent` as page boxes, with the words each shows, sorted and
 // joined by "|" ("Edge" crosses the right edge of the upper left window: only its "E" is on it).
 struct SheetWindowCase {

@@ -243,16 +243,7 @@ TEST(KXExcelPDFExporter, TurnedTextIsLaidOutInItsOwnFrame) {
 // baseline of its own: the lines came apart into one-letter cells, the letters of neighbouring
 // lines mixed in them.
 TEST(KXExcelPDFExporter, TurnedLinesStayWholeInTheCellWhereTheyStart) {
-    const std::vector<Show> page = {
-        {"F1", 10, 72, 700, 0, "Item"},
-        {"F1", 10, 200, 700, 0, "Qty"},
-        {"F1", 10, 72, 680, 0, "Tea"},
-        {"F1", 10, 200, 680, 30, "sloping note"},
-        {"F1", 10, 72, 660, 45, "rising words"},
-        {"F1", 10, 200, 660, 0, "5"},
-        raw("BT /F1 10 Tf -1 0 0 1 330 700 Tm (mirrored) Tj ET"),
-    };
-    auto pages = place({page});
+    auto pages = place({flowtest::turnedLinesBesideATable()});
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(sortedByCell(pages[0]), (std::vector<PlacedRun>{{u"Item", 1, 1},
                                                               {u"Qty", 1, 2},

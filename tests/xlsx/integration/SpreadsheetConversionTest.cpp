@@ -417,13 +417,7 @@ TEST(SpreadsheetConversion, AWorkbookAlwaysHasASheet) {
 // apart into one-letter cells, the letters of neighbouring lines mixed ("s r w g i i").
 TEST(SpreadsheetConversion, TurnedLinesStayWholeInTheCellWhereTheyStart) {
     const std::string pdf = kx::test::writeTemp(
-        "turned-lines.pdf", flowtest::onePage(flowtest::content({{"F1", 10, 72, 700, 0, "Item"},
-                                                                 {"F1", 10, 200, 700, 0, "Qty"},
-                                                                 {"F1", 10, 72, 680, 0, "Tea"},
-                                                                 {"F1", 10, 200, 680, 30, "sloping note"},
-                                                                 {"F1", 10, 72, 660, 45, "rising words"},
-                                                                 {"F1", 10, 200, 660, 0, "5"}}) +
-                                            "BT /F1 10 Tf -1 0 0 1 330 700 Tm (mirrored) Tj ET\n"));
+        "turned-lines.pdf", flowtest::onePage(flowtest::content(flowtest::turnedLinesBesideATable())));
     const std::string tables = kx::pathJoin(kx::test::tempDir(), "turned-lines.csv");
     ASSERT_FALSE(convert(pdf, "csv", tables, KXExcelOptions(), {1}));
     EXPECT_EQ(csvText(tables + "/Table 1.csv"), u"Item\tQty\tmirrored\nTea\tsloping note\nrising words\t5\n");
