@@ -9,15 +9,17 @@ usage: gen-contour-page.py OUT.pdf [curves] [--solid]
   curves: closed iso-lines in all, 20 levels a hill (default 6000)
   --solid: every level in colour, no pattern (the same page without its hatching)
 """
-import math, random, sys, zlib
+import importlib.util, math, os, random, sys
 
-W, H = 612, 792
+# The page writer of the dense-page benchmark.
+_spec = importlib.util.spec_from_file_location(
+    "dense", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dense", "gen-dense-pages.py"))
+dense = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(dense)
+f2 = dense.f
+
 X0, Y0, PW, PH = 50, 80, 512, 632       # the plot
 LEVELS = 20
-
-
-def f2(v):
-    return ("%.2f" % v).rstrip("0").rstrip(".")
 
 
 def main():
@@ -52,26 +54,8 @@ def main():
             content.append(" ".join(path) + " h f")
     content.append("Q")
     hatch = "0 0 0 RG 4 w\n" + "\n".join("%d 0 m %d 72 l S" % (x, x + 72) for x in range(-72, 72, 24))
-    data = zlib.compress("\n".join(content).encode(), 6)
-    objs = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-            b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %d %d] /Contents 4 0 R "
-            b"/Resources << /Pattern << /H1 5 0 R >> >> >>" % (W, H),
-            b"<< /Length %d /Filter /FlateDecode >>\nstream\n" % len(data) + data + b"\nendstream",
-            b"<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 72 72] /XStep 72 /YStep 72 "
-            b"/Matrix [0.1 0 0 0.1 0 0] /Resources << >> /Length %d >>\nstream\n%s\nendstream"
-            % (len(hatch), hatch.encode())]
-    pdf = bytearray(b"%PDF-1.7\n")
-    offsets = []
-    for i, o in enumerate(objs):
-        offsets.append(len(pdf))
-        pdf += b"%d 0 obj\n" % (i + 1) + o + b"\nendobj\n"
-    xref = len(pdf)
-    pdf += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
-    for o in offsets:
-        pdf += b"%010d 00000 n \n" % o
-    pdf += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
-    with open(out, "wb") as fh:
-        fh.write(pdf)
-
+    cell = (b"<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 72 72] /XStep 72 /YStep 72 "
+            b"/Matrix [0.1 0 0 0.1 0 0] /Resources << >>", hatch.encode())
+    dense.pdf(out, "\n".join(content), patterns={"H1": cell})
 
 main()
