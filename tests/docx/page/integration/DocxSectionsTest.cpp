@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BulletedColumns.h"
 #include "engine/EngineHarness.h"
 #include "exporters/ExporterTable.h"
 #include "flowtext/FlowTextFixtures.h"
@@ -378,6 +379,13 @@ TEST(DocxSections, EveryPageComesBackAsOnePage) {
                      columnsOfVerticalWriting(760, 3, false, [](int row, int column) {
                          return static_cast<char>('A' + (7 * row + 3 * column) % 26);
                      })});
+
+    // Three columns of 8.5-point lines 9.5 apart down to the foot of the page, every third line an
+    // item of a list whose bullet, set at 16 points, reaches up into the line above. The walk that
+    // gathers the pieces of a row into one line went on from the line above into the bulleted one,
+    // and the bullet, as tall as the two, made them one line by its height: each pair of lines
+    // came out as one, twice as tall, its words set in among each other, and the page became two.
+    cases.push_back({"three-dense-columns-of-bulleted-items", kx::test::bulletedColumns({36, 228, 420}, 75)});
 
     // Two columns of lines down to the foot of the page, `pitch` apart, in a composite font `name`
     // with no character map, so that its glyph numbers are the text: each line's codes (hex) come
