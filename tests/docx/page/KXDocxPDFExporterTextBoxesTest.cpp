@@ -316,6 +316,42 @@ TEST(KXDocxPDFExporterTextBoxes, TextAtOtherAnglesOrMirroredGoesAlongAPath) {
     }
 }
 
+TEST(KXDocxPDFExporterTextBoxes, TextAlongAPathKeepsTheBlanksBetweenItsWords) {
+    // Helvetica 14. A blank glyph stays in the path's string also where the page has no upright
+    // text before it (nor after it) at all.
+    const char* rising = "0.866 0.5 -0.5 0.866 100 400";
+    struct Case {
+        const char* what;
+        const char* matrix;
+        const char* shown;  // the operands and operators after Tm
+        bool alone;         // no upright text on the page
+        const char* string;
+    };
+    const Case cases[] = {
+        {"rising at 30 degrees", rising, "(The quick brown fox jumps over the lazy dog) Tj", true,
+         "The quick brown fox jumps over the lazy dog"},
+        {"mirrored left to right", "-1 0 0 1 400 400", "(The quick brown fox jumps over the lazy dog) Tj", true,
+         "The quick brown fox jumps over the lazy dog"},
+        {"mirrored top to bottom", "1 0 0 -1 100 400", "(The quick brown fox jumps over the lazy dog) Tj", true,
+         "The quick brown fox jumps over the lazy dog"},
+        {"in three strings, blanks at their ends", rising, "(The quick ) Tj (brown) Tj ( fox) Tj", true,
+         "The quick brown fox"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string show = kx::format("BT /F1 14 Tf %s Tm %s ET", c.matrix, c.shown);
+        std::vector<Show> shows;
+        if (!c.alone) shows.push_back(uprightLine());
+        shows.push_back(raw(show));
+        const std::string xml = convert(page(shows));
+        std::vector<std::string> strings;
+        const std::regex string("<v:textpath [^>]*string=\"([^\"]*)\"");
+        for (auto it = std::sregex_iterator(xml.begin(), xml.end(), string); it != std::sregex_iterator(); ++it)
+            strings.push_back((*it)[1]);
+        EXPECT_EQ(strings, std::vector<std::string>{c.string});
+    }
+}
+
 TEST(KXDocxPDFExporterTextBoxes, TurnedOrMirroredTextIsItalicOnlyWhenSlantedAgainstItsBaseline) {
     // Helvetica says nothing of italics: only the text matrix can make it so. A glyph's downward
     // axis stands at a right angle to its baseline however the text is turned or mirrored; only a
