@@ -188,6 +188,8 @@ TEST(KXDocxPDFExporterTextBoxes, AGapAlongTheLineIsBlanks) {
     const Case cases[] = {
         {"2.5 blanks", -695, "AB  CD", 1},
         {"half a blank back stays in the box", 139, "ABCD", 1},
+        {"0.9 blanks part two words", -250, "AB CD", 1},
+        {"a kern of 0.05 em is no gap", -50, "ABCD", 1},
         {"1.5 blanks back leaves it", 417, "AB", 2},
         {"a gap of 2000 em is no more than 64 blanks", -2000000, "AB                                                                CD", 1},
         {"reading up, 1.2 blanks", -333, "AB CD", 1, "0 1 -1 0 300 200"},
@@ -317,8 +319,10 @@ TEST(KXDocxPDFExporterTextBoxes, TextAtOtherAnglesOrMirroredGoesAlongAPath) {
 }
 
 TEST(KXDocxPDFExporterTextBoxes, TextAlongAPathKeepsTheBlanksBetweenItsWords) {
-    // Helvetica 14. A blank glyph stays in the path's string also where the page has no upright
-    // text before it (nor after it) at all.
+    // Helvetica 14, whose blank is 0.278 em (3.89 points) wide. A blank glyph stays in the path's
+    // string also where the page has no upright text before it (nor after it) at all; words set
+    // apart by a move of the pen take a blank for each blank's width of the gap, and one for a gap
+    // narrower than that which still parts two words (a tenth of the size and at least a point).
     const char* rising = "0.866 0.5 -0.5 0.866 100 400";
     struct Case {
         const char* what;
@@ -336,6 +340,13 @@ TEST(KXDocxPDFExporterTextBoxes, TextAlongAPathKeepsTheBlanksBetweenItsWords) {
          "The quick brown fox jumps over the lazy dog"},
         {"in three strings, blanks at their ends", rising, "(The quick ) Tj (brown) Tj ( fox) Tj", true,
          "The quick brown fox"},
+        {"words set apart by the pen", rising, "[(The) -1000 (quick) -250 (brown)] TJ", false, "The   quick brown"},
+        {"words set apart by the pen, alone on the page", rising, "[(The) -1000 (quick) -250 (brown)] TJ", true,
+         "The   quick brown"},
+        {"words set apart by the pen, mirrored", "-1 0 0 1 400 400", "[(The) -1000 (quick) -250 (brown)] TJ", false,
+         "The   quick brown"},
+        {"a blank glyph and a narrow gap are one blank", rising, "[(The ) -250 (quick)] TJ", false, "The quick"},
+        {"a kern is no gap", rising, "[(Wa) -60 (ve) 80 (s)] TJ", false, "Waves"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
