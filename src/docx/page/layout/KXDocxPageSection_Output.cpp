@@ -147,6 +147,10 @@ void KXDocxPageSection::placeTablesInColumns(KXDocxTableArray& tables) {
                 KXDocxWriterObjectArray(objects.begin() + lastCovered + 1, objects.end())};
             KXDocxTableArray one{table};
             KXDocxWriterObjectArray result = InsertTables(one, covered, &before, &after);
+            // A table the blank space cannot take is left out of the result: the column stays as
+            // it is, and the table floats with the others that found no room. (Counted as placed,
+            // it was written nowhere.)
+            if (one.empty()) break;
             KXDocxWriterObjectArray rebuilt = before.front();
             rebuilt.insert(rebuilt.end(), result.begin(), result.end());
             rebuilt.insert(rebuilt.end(), after.front().begin(), after.front().end());

@@ -641,8 +641,9 @@ TEST(KXDocxPageSection, ABreakParagraphTakesThePropertiesOfTheParagraphItCloses)
 
 // The first of two pages, nothing on it but a ruled table of two cells 20 pt wide at its top left
 // corner, within a point or two of its top edge. The page's one paragraph (of a page without text)
-// stands there too, at the top margin the table leaves: the table takes its place in the flow, and
-// the break that closes the page carries the page's size and margins.
+// stands there too, at the top margin the table leaves: the table takes its place in the flow, or,
+// a little taller than the paragraph's line, cannot and floats. Either way the table is written,
+// and the break that closes the page carries the page's size and margins.
 TEST(KXDocxPageSection, APageOfNothingButASmallTableAtItsTopKeepsTheTableAndItsSize) {
     struct Case {
         const char* what;
@@ -650,6 +651,7 @@ TEST(KXDocxPageSection, APageOfNothingButASmallTableAtItsTopKeepsTheTableAndItsS
     };
     const Case cases[] = {
         {"10 pt high: in the flow, in the place of the page's only paragraph", 10},
+        {"12 pt high: more than the paragraph can give, floating", 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
