@@ -310,8 +310,13 @@ bool KXDocxPDFExporter::continuesTextPath(const KXPDF_CTMInfo& g) const {
     if ((g.flip || isMirroredText()) != info.flipY || g.rotation != n.rotation) return false;
     const kx::Point start{info.displayX, info.displayY};
     const kx::Point top = g.topLeft;
-    // The first glyph's own string goes on from where the path starts.
-    if (std::hypot(top.x - start.x, top.y - start.y) < 0.5) return true;
+    // While the pen still stands at the path's start (its first glyph has no advance, as a mark
+    // set before its letter), what is shown there goes on along it: from the start to itself a
+    // line has no angle, and the path would end as a shape of no length. Text shown back at the
+    // start once the path has run on (a string drawn again over itself, as for bold) is not its
+    // next text: joined, it ran the two copies together.
+    const auto atStart = [&start](kx::Point p) { return std::hypot(p.x - start.x, p.y - start.y) < 0.5; };
+    if (atStart(top) && atStart(n.topLeft)) return true;
     return KXAngleOfLine(start, top) == g.rotation;
 }
 

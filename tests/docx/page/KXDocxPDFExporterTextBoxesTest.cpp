@@ -87,6 +87,15 @@ std::vector<std::string> shapeStyles(const std::string& xml, const std::string& 
     return styles;
 }
 
+// The strings of the text paths, in the order written.
+std::vector<std::string> pathStrings(const std::string& xml) {
+    std::vector<std::string> strings;
+    const std::regex string("<v:textpath [^>]*string=\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), string); it != std::sregex_iterator(); ++it)
+        strings.push_back((*it)[1]);
+    return strings;
+}
+
 std::string allRunText(const KXDocxRunTextArray& runs) {
     std::u16string text;
     for (const auto& run : runs) text += run->runText();
@@ -355,11 +364,40 @@ TEST(KXDocxPDFExporterTextBoxes, TextAlongAPathKeepsTheBlanksBetweenItsWords) {
         if (!c.alone) shows.push_back(uprightLine());
         shows.push_back(raw(show));
         const std::string xml = convert(page(shows));
+        EXPECT_EQ(pathStrings(xml), std::vector<std::string>{c.string});
+    }
+}
+
+TEST(KXDocxPDFExporterTextBoxes, TextShownAtAPathsStartGoesOnAlongItOnlyWhileThePenStandsThere) {
+    // Helvetica 14 rising at 30 degrees, in a font whose grave accent (code 96) has no advance: a
+    // mark set before its letter leaves the pen at the path's start, and the path goes on from
+    // there. A string drawn again over the path once it has run on (as for bold, on the spot or a
+    // third of a point to the right) is a path of its own.
+    std::string widths;
+    for (int code = 32; code <= 126; ++code) widths += code == 96 ? " 0" : " 556";
+    kx::test::PDFBuilder pdf;
+    const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 /LastChar 126 /Widths [" +
+                             widths + "] /Encoding << /Type /Encoding /Differences [96 /grave] >> >>");
+    const std::string resources = kx::format("<< /Font << /F1 %d 0 R >> >>", font);
+    struct Case {
+        const char* what;
+        std::vector<std::pair<double, const char*>> shown;  // where each string starts (x), and it
         std::vector<std::string> strings;
-        const std::regex string("<v:textpath [^>]*string=\"([^\"]*)\"");
-        for (auto it = std::sregex_iterator(xml.begin(), xml.end(), string); it != std::sregex_iterator(); ++it)
-            strings.push_back((*it)[1]);
-        EXPECT_EQ(strings, std::vector<std::string>{c.string});
+    };
+    const Case cases[] = {
+        {"a mark of no advance before its letter", {{100, "`a la carte"}}, {"`a la carte"}},
+        {"a string drawn twice on the spot", {{100, "Hello World"}, {100, "Hello World"}}, {"Hello World", "Hello World"}},
+        {"a string drawn again a third of a point to the right", {{100, "Hello World"}, {100.3, "Hello World"}},
+         {"Hello World", "Hello World"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string content = "BT /F1 10 Tf 1 0 0 1 72 740 Tm (Plain text at the top of the page) Tj ET\nBT /F1 14 Tf";
+        for (const auto& [x, text] : c.shown) content += kx::format(" 0.866 0.5 -0.5 0.866 %.1f 400 Tm (%s) Tj", x, text);
+        kx::test::PDFBuilder document = pdf;
+        document.addPage(content + " ET", resources);
+        const std::string xml = convert(document.build());
+        EXPECT_EQ(pathStrings(xml), c.strings);
     }
 }
 
