@@ -260,6 +260,7 @@ TEST(KXDocxPDFExporterTextBoxes, TextThatDoesNotGoOnClosesTheBox) {
         std::string next;  // shown after "Hello" reading down the page from (300, 600), 10 points
         size_t boxes;
         bool nextInMainText;
+        size_t paths = 0;
     };
     const Case cases[] = {
         {"a line step of 96 points", "BT /F1 10 Tf 0 -1 1 0 204 600 Tm (Far) Tj ET", 2, false},
@@ -268,12 +269,15 @@ TEST(KXDocxPDFExporterTextBoxes, TextThatDoesNotGoOnClosesTheBox) {
         {"upright text", "BT /F1 10 Tf 1 0 0 1 72 300 Tm (Level) Tj ET", 1, true},
         {"text reading up the page", "BT /F1 10 Tf 0 1 -1 0 100 300 Tm (Up) Tj ET", 2, false},
         {"upside-down text", "BT /F1 10 Tf -1 0 0 -1 400 300 Tm (Down) Tj ET", 2, false},
+        // Reading down the page too, but mirrored: its glyphs hang on the other side of the line.
+        {"mirrored text along the box's line", "BT /F1 10 Tf 0 -1 -1 0 300 560 Tm (Mirror) Tj ET", 1, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string pdf = page({uprightLine(), {"F1", 10, 300, 600, -90, "Hello"}, raw(c.next)});
         convert(pdf, [&](KXDocxPage& p) {
             EXPECT_EQ(p.allRunTextBoxArray().size(), c.boxes);
+            EXPECT_EQ(p.allRunTextPathArray().size(), c.paths);
             ASSERT_FALSE(p.allRunTextBoxArray().empty());
             EXPECT_EQ(allRunText(p.allRunTextBoxArray().front()->allRunTextArray()), "Hello");
             EXPECT_EQ(allRunText(p.allRunTextArray()).find("Level") != std::string::npos, c.nextInMainText);
