@@ -201,6 +201,20 @@ TEST(DocxSections, EveryPageComesBackAsOnePage) {
         cases.push_back({"last-page-of-columns-below-blank-space", {}, flowtest::textDocument({first, last}), 2});
     }
 
+    // A first page of nothing but a small ruled table of two cells at its top left corner, at the
+    // top edge: the table takes the place of the page's only paragraph in the flow, and the break
+    // that closes the page has no paragraph to take its section from. Closed as a section of no
+    // size, the reader drops the page and its table.
+    {
+        std::vector<flowtest::Show> first, second;
+        first.push_back({"", 0, 0, 0, 0,
+                         "0.5 w 36 781 m 56 781 l S 36 791 m 56 791 l S "
+                         "36 781 m 36 791 l S 46 781 m 46 791 l S 56 781 m 56 791 l S",
+                         0, true});
+        second.push_back({"F1", 10, 72, 700, 0, "A line of the second page."});
+        cases.push_back({"a-small-table-alone-at-the-top-of-a-page", {}, flowtest::textDocument({first, second}), 2});
+    }
+
     // Lines down to the foot of the page as a flattener of transparency leaves them: each drawn,
     // then drawn again in another colour through a clip over a tinted box. The two copies are one
     // line of text; kept both, they stood as two lines on one baseline, laid out as lines reaching
