@@ -2,15 +2,26 @@
 # Page images of large sheets at the resolutions the application offers, of a page of 200,000 form
 # markers and of pages of millions of unbalanced q: the engine (KXDenseConvert, built from
 # bench/dense, at any resolution) against `mutool draw -r DPI` on the same files, one run each, wall
-# time and peak memory by /usr/bin/time. A run that fails prints its status and what it said.
+# time and peak memory by /usr/bin/time; given the folder of an earlier build, its engine too, on
+# the same files in the same run. A run that fails prints its status and what it said.
 #
-# usage: bench/page-images/run-large-page-bench.sh [build folder] [format]   (defaults: build, png)
+# usage: bench/page-images/run-large-page-bench.sh [build folder] [format] [earlier build folder]
+#        (defaults: build, png, none)
+#        KX_LARGE_PAGE_RUNS="a0 430,a3 1200" bench/page-images/run-large-page-bench.sh build jpg
+#        (the pages and resolutions to run, comma-separated; by default all of them)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build="${1:-build}"
 format="${2:-png}"
+earlier="${3:-}"
 program="$build/bin/KXDenseConvert"
 [ -x "$program" ] || { echo "build $program first (cmake --build $build --target KXDenseConvert)"; exit 1; }
+earlierProgram=""
+if [ -n "$earlier" ]; then
+  earlierProgram="$earlier/bin/KXDenseConvert"
+  [ -x "$earlierProgram" ] || { echo "$earlierProgram is missing"; exit 1; }
+fi
+runs="${KX_LARGE_PAGE_RUNS:-a0 430,a0 600,a0 1200,a1 600,a3 1200,tabloid 1200,markers-200k 1200,q-3m 144,q-10m 144}"
 for tool in mutool python3; do
   command -v "$tool" >/dev/null || { echo "$tool is missing"; exit 1; }
 done
@@ -68,16 +79,24 @@ measure() {  # label, command...
   local label="$1"; shift
   local log="$work/log"
   if /usr/bin/time -f "%e %M" -o "$work/time" "$@" >"$log" 2>&1; then status=0; else status=$?; fi
-  read -r seconds kilobytes <"$work/time" || true
+  # A failed command's figures follow a line that says so.
+  read -r seconds kilobytes < <(tail -n 1 "$work/time") || true
   printf "| %s | %s s | %d MB | %s |\n" "$label" "$seconds" $((kilobytes / 1024)) \
     "$([ "$status" = 0 ] && echo ok || echo "status $status: $(grep -v '^Command exited' "$log" | tail -1)")"
-  rm -rf "$work/out" "$work/mutool.$format"
+  rm -rf "$work/out" "$work/mutool.$mutoolFormat"
 }
+
+# mutool writes no JPEG, TIFF, GIF, BMP, TGA or JPEG 2000: beside those it writes PNG.
+case "$format" in png | pnm | pam) mutoolFormat="$format" ;; *) mutoolFormat=png ;; esac
 
 echo "| run | wall | peak | result |"
 echo "|---|---|---|---|"
-for run in "a0 430" "a0 600" "a0 1200" "a1 600" "a3 1200" "tabloid 1200" "markers-200k 1200" "q-3m 144" "q-10m 144"; do
+IFS=, read -r -a runList <<<"$runs"
+for run in "${runList[@]}"; do
   set -- $run
   measure "KXDocuvane $1 at $2 dpi" "$program" "$work/$1.pdf" "$format" "$work/out" "$2"
-  measure "mutool draw $1 at $2 dpi" mutool draw -q -r "$2" -o "$work/mutool.$format" "$work/$1.pdf"
+  if [ -n "$earlierProgram" ]; then
+    measure "earlier KXDocuvane $1 at $2 dpi" "$earlierProgram" "$work/$1.pdf" "$format" "$work/out" "$2"
+  fi
+  measure "mutool draw $1 at $2 dpi ($mutoolFormat)" mutool draw -q -r "$2" -o "$work/mutool.$mutoolFormat" "$work/$1.pdf"
 done
