@@ -35,13 +35,13 @@ const char* const kHelvetica = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /
 // Text near the lower left corner, on the smallest of the pages below.
 std::string textPage(const std::string& text) { return "BT /F1 12 Tf 5 40 Td (" + text + ") Tj ET"; }
 
-// A document of `pages` pages, each saying "Page <n>", the page `huge` (1-based; 0 for none) far too
-// large to draw at 144 dpi.
+// A document of `pages` pages, each saying "Page <n>", the page `huge` (1-based; 0 for none) larger
+// than a PDF page may be (20,000 points a side), which no output draws.
 std::string pagesDocument(int pages, int huge = 0) {
     PDFBuilder b;
     for (int n = 1; n <= pages; ++n)
         b.addPage(textPage("Page " + std::to_string(n)), kHelvetica,
-                  n == huge ? "/MediaBox [0 0 14400 14400]" : format("/MediaBox [0 0 %d 100]", 100 * n));
+                  n == huge ? "/MediaBox [0 0 20000 20000]" : format("/MediaBox [0 0 %d 100]", 100 * n));
     return b.build();
 }
 
@@ -326,9 +326,9 @@ TEST(CommandLineFailure, AnInterruptedRunLeavesNothingBehind) {
     }
 }
 
-// A page that fails is said on standard error with the engine's message, the run ends with status
-// 3 and without the success line, and the failed page leaves its file number unused: the n-th
-// requested page is always IMG_0000n.
+// A page that fails is said on standard error with the engine's message and why, the run ends
+// with status 3 and without the success line, and the failed page leaves its file number unused:
+// the n-th requested page is always IMG_0000n.
 TEST(CommandLineFailure, FailedPagesAreSaidAndLeaveTheirNumberUnused) {
     const std::string input = pdfFile("huge-second-page", pagesDocument(3, 2));
     struct Case {
@@ -345,7 +345,9 @@ TEST(CommandLineFailure, FailedPagesAreSaidAndLeaveTheirNumberUnused) {
         const std::string out = pathJoin(freshFolder("failed-pages"), "out");
         Outcome r = runSplit("-i " + shellQuoted(input) + " -o " + shellQuoted(out) + " -f png -p " + c.range);
         EXPECT_EQ(r.status, 3) << r.output << r.errors;
-        EXPECT_TRUE(contains(r.errors, "Conversion Page Failed: \"Can't convert the PDF Page.(2)\"\n")) << r.errors;
+        EXPECT_TRUE(contains(r.errors, "Conversion Page Failed: \"Can't convert the PDF Page.(2)\" (the page is 20000 x "
+                                       "20000 points; a PDF page is at most 14400 points a side)\n"))
+            << r.errors;
         EXPECT_EQ(lastLine(r.errors), "Conversion end Failed: \"1 of " + std::to_string(c.files.size() + 1) +
                                           " pages could not be converted.\"");
         EXPECT_FALSE(contains(r.output, "Conversion end Success")) << r.output;

@@ -200,11 +200,12 @@ TEST(CommandLine, FailuresEndWithStatus1) {
 }
 
 // A conversion that ends without an error but converted none of its pages is no success for the
-// caller of the command: every page here is too large to draw at 144 dpi. Nothing is left behind.
+// caller of the command: every page here is larger than a PDF page may be (20,000 points a side), which
+// no page image draws. Nothing is left behind.
 TEST(CommandLine, NoPageConvertedEndsWithStatus1) {
     PDFBuilder b;
-    b.addPage("", "<< >>", "/MediaBox [0 0 14400 14400]");
-    b.addPage("", "<< >>", "/MediaBox [0 0 14400 14400]");
+    b.addPage("", "<< >>", "/MediaBox [0 0 20000 20000]");
+    b.addPage("", "<< >>", "/MediaBox [0 0 20000 20000]");
     std::string huge = test::writeTemp("cli-huge-pages.pdf", b.build());
     const std::string hugeFolder = freshFolder("huge");
     Outcome r = run("-i " + shellQuoted(huge) + " -f png -o " + shellQuoted(pathJoin(hugeFolder, "out")));
@@ -214,7 +215,7 @@ TEST(CommandLine, NoPageConvertedEndsWithStatus1) {
     EXPECT_TRUE(listDirectory(hugeFolder).empty());
     // One drawable page among them gives an output, and the status that says pages are missing.
     PDFBuilder mixed;
-    mixed.addPage("", "<< >>", "/MediaBox [0 0 14400 14400]");
+    mixed.addPage("", "<< >>", "/MediaBox [0 0 20000 20000]");
     mixed.addPage("", "<< >>", "/MediaBox [0 0 100 100]");
     std::string some = test::writeTemp("cli-some-pages.pdf", mixed.build());
     const std::string out = pathJoin(freshFolder("some"), "out");
