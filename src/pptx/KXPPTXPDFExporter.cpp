@@ -20,7 +20,6 @@
 #include "platform/Format.h"
 #include "platform/ImageDecoding.h"
 #include "platform/ImageSamples.h"
-#include "platform/LeftOut.h"
 #include "platform/Numeric.h"
 #include "pptx/KXPPTXFreeform.h"
 #include "pptx/KXPPTXImageInfo.h"
@@ -589,7 +588,7 @@ void KXPPTXPDFExporter::didScanXObjectImage(KXPDFConentParser&, const std::share
     std::string file = image.cachedImagePath();
     if (file.empty()) return;
     // An image beyond the decode budget was decoded at a lower resolution than it has.
-    if (image.decodeReduction() > 1) kx::LeftOut::note("images reduced to fit the memory bound");
+    noteReducedImage(image);
     closeTextForPicture();
     paintedOverText();
     const kx::AffineTransform t = paintTransform();

@@ -143,7 +143,11 @@ private:
     static int pictureDPI();
     // The scale (pixels a point) at which a picture of `area` (display space) is drawn: `scale`,
     // lowered once the page's pictures have used kMaxPagePicturePixels.
-    double pictureScale(const kx::Rect& area, double scale);
+    double pictureScale(const kx::Rect& area, double scale) const;
+    // Takes a picture of `area` drawn at `scale` from the page's budget. One drawn below `finest`,
+    // the scale past which it shows nothing more (the job's, or less for an image of fewer pixels),
+    // is noted on the page's record: a reader sees it softer than the page shows it.
+    void spendPictureBudget(const kx::Rect& area, double scale, double finest);
     // What the state's clip leaves of the page, in display space (the page without a clip).
     kx::Rect visibleDisplayArea() const;
     std::shared_ptr<const KXDocx_RPr> sharedRProperty(const kx::AffineTransform& t) const;

@@ -73,7 +73,8 @@ public:
     void restoreRenderingState();
     static constexpr std::size_t kMaxSavedStates = 16384;
     // The most elements a path under construction takes (the path operators drop the rest, and the
-    // end of the path notes how many it dropped on the page's record of what was left out).
+    // end of the path notes how many it dropped on the page's record of what was left out, when the
+    // path clips or its receiver keeps paths painted as it was: see keepsPaths).
     static constexpr std::size_t kMaxPathElements = std::size_t{1} << 19;
     // The elements the path under construction has dropped so far.
     std::uint64_t droppedPathElements = 0;
