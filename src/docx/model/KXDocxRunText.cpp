@@ -95,6 +95,7 @@ std::shared_ptr<KXDocxRunText> KXDocxRunText::splitBlackSpaceRunTextBehind() {
     blank->setPdfScanLength(1);
     blank->setPdfScanIndex_BegainText(pdfScanIndex_BegainText_);
     blank->setPdfScanIndex_ShowText(pdfScanIndex_ShowText_);
+    blank->setPagePoint(pagePoint_);
     KXDocx_RPr property = rProperty();
     property.spacing = 0;
     blank->setRProperty(property);

@@ -41,7 +41,8 @@ public:
     // drawn; a content stream of a few hundred kilobytes can paint paths of millions of elements.
     // The heaviest drawings hold a few hundred thousand (a CAD layer of 200,000 lines is 400,000);
     // twice this bound took a crafted page of such layers to 280 MB. A path that would take the
-    // page past this is left out, and the page says so.
+    // page past this first has the paths kept so far drawn into a picture; where none can be made,
+    // it is left out, and the page says so.
     static constexpr std::size_t kMostPagePathElements = std::size_t{1} << 20;
 
     // The page is read once as it is shown; when most of its text then stands in text boxes turned

@@ -154,14 +154,13 @@ TEST(KXDocxPDFExporterBounds, ADensePageKeepsItAllAndAPagePastABoundSaysWhatItLe
     } cases[] = {
         // Three CAD layers of 100,000 lines: 600,000 elements, all kept.
         {"three CAD layers", [](auto&, auto&) { return cadLayers(3, 100000); }, 3, 600000, 0, ""},
-        // Five layers of 250,000 lines past the page's 1M elements: the fifth is left out.
-        {"five long layers", [](auto&, auto&) { return cadLayers(5, 125000); }, 4, 1000000, 0,
-         "1 paths past the 1048576 path elements a page holds"},
-        // 20,000 markers are kept; of 120,005, a page takes paths while it holds no more than
-        // 120,000, so 120,001.
+        // Five layers of 250,000 lines past the page's 1M elements: the four kept become a picture
+        // when the fifth comes, which the page keeps.
+        {"five long layers", [](auto&, auto&) { return cadLayers(5, 125000); }, 1, 250000, 1, ""},
+        // 20,000 markers are kept; of 120,005, a page holds paths while it holds no more than
+        // 120,000, so 120,001 become a picture, and the page keeps the other 4.
         {"scatter of 20,000", [](auto&, auto&) { return markers(20000); }, 20000, 100000, 0, ""},
-        {"scatter of 120,005", [](auto&, auto&) { return markers(120005); }, 120001, 600005, 0,
-         "4 paths past the 120001 a page holds"},
+        {"scatter of 120,005", [](auto&, auto&) { return markers(120005); }, 4, 20, 1, ""},
         // A scan within the decode budget is kept at its size; one beyond it is decoded smaller,
         // which loses nothing while it keeps 600 dpi of the page it covers (7500 pixels over 842
         // points); shown over 1600 points it keeps less, and that is said.
