@@ -116,13 +116,14 @@ public:
     static constexpr std::int32_t kMaxNestingDepth = 32;
     // The work the nested runs under one page may do, in all: the bytes of content they read, and
     // kNestedRunWork for each run besides (the interpreter it starts and the resources it looks
-    // up). Forms drawn from forms drawn from forms multiply their work without a cycle (a form that
-    // draws the next twice, 25 deep, is 2^24 runs in a few kilobytes); the budget holds that to what
-    // a page of 512 MB of content would do (some seconds), and the runs past it are left out. An
-    // ordinary page stays far below it: a plot of 400,000 markers, each a use of a form of a few
-    // dozen bytes, takes some 100 MB of it; a round marker of 450 bytes may be used 700,000 times.
-    static constexpr std::uint64_t kMaxNestedWork = std::uint64_t{512} << 20;
-    static constexpr std::uint64_t kNestedRunWork = 256;
+    // up: a run costs what reading some 500 bytes does). Forms drawn from forms drawn from forms
+    // multiply their work without a cycle (a form that draws the next eight times, 12 deep, is 8^12
+    // runs in a few kilobytes); the budget holds that to what a page of 256 MB of content would do
+    // (a second or two), and the runs past it are left out. An ordinary page stays below it: a plot
+    // of 400,000 markers, each a use of a form of a few dozen bytes, takes 215 MB of it; a round
+    // marker of 450 bytes may be used 280,000 times.
+    static constexpr std::uint64_t kMaxNestedWork = std::uint64_t{256} << 20;
+    static constexpr std::uint64_t kNestedRunWork = 512;
     // The work this interpreter and those nested in it may do (kMaxNestedWork unless set before
     // the run).
     void setNestedWorkBudget(std::uint64_t work);

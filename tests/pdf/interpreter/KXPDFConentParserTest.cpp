@@ -225,7 +225,7 @@ TEST(KXPDFConentParser, FormsThatMultiplyTheirWorkStopAtTheWorkBudget) {
     EXPECT_EQ(stack->depth(), 1u);
     const std::vector<LeftOutItem> leftOut = LeftOut::take();
     ASSERT_EQ(leftOut.size(), 1u);
-    EXPECT_EQ(leftOut[0].what, "uses of forms past the 512 MB of form content a page runs");
+    EXPECT_EQ(leftOut[0].what, "uses of forms past the 256 MB of form content a page runs");
     EXPECT_GT(leftOut[0].count, 0u);
 }
 
