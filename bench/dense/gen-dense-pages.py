@@ -19,9 +19,9 @@ def f(v):
     return ("%.2f" % v).rstrip("0").rstrip(".")
 
 
-def pdf(path, content, images=None, patterns=None):
-    """One page; `images` and `patterns` map resource names to (dictionary without its closing >>,
-    stream data)."""
+def pdf(path, content, images=None, patterns=None, box=(W, H)):
+    """One page of `box` points; `images` (image and form XObjects) and `patterns` map resource
+    names to (dictionary without its closing >>, stream data). The page has Helvetica as /F1."""
     images = images or {}
     patterns = patterns or {}
     objs = []
@@ -33,7 +33,8 @@ def pdf(path, content, images=None, patterns=None):
         if named:
             resources += b" /%s << " % kind + b" ".join(b"/%s %d 0 R" % (n.encode(), first + i) for i, n in enumerate(named)) + b" >>"
             first += len(named)
-    objs.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %d %d] /Contents 4 0 R /Resources <<%s >> >>" % (W, H, resources))
+    resources += b" /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>"
+    objs.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %d %d] /Contents 4 0 R /Resources <<%s >> >>" % (box[0], box[1], resources))
     data = zlib.compress(content.encode(), 6)
     objs.append(b"<< /Length %d /Filter /FlateDecode >>\nstream\n" % len(data) + data + b"\nendstream")
     for name, (dict_, stream) in list(images.items()) + list(patterns.items()):
@@ -195,6 +196,89 @@ def scan():
     return content, marks, {"Im0": (img, data)}
 
 
+def form_markers(n, scatter_=False, seed=8):
+    """A small form (a triangle) used n times, each in q / cm / Do / Q as plotting libraries write
+    their markers: on a grid over the plot, or scattered over it."""
+    rnd = random.Random(seed)
+    x0, y0, w, h = PLOT
+    cols = int(math.ceil(math.sqrt(n * w / h)))
+    rows = (n + cols - 1) // cols
+    parts = [PAGE_RE, "0.12 0.25 0.70 rg"]
+    marks = []
+    for i in range(n):
+        if scatter_:
+            x, y = plot_point(rnd)
+        else:
+            r, c = divmod(i, cols)
+            x, y = x0 + w * (c + 0.5) / cols, y0 + h * (r + 0.5) / rows
+        marks.append((x, y))
+        parts.append("q 1 0 0 1 %s %s cm /T Do Q" % (f(x), f(y)))
+    form = (b"<< /Type /XObject /Subtype /Form /BBox [-1 -1 1 1]", b"-0.6 -0.5 m 0.6 -0.5 l 0 0.6 l h f")
+    return "\n".join(parts), marks, {"T": form}
+
+
+def text_beside_long_path(n=600000):
+    """One line of text beside a stroked path of n elements, as a long sensor log is drawn."""
+    x0, y0, w, h = PLOT
+    body = ["BT /F1 12 Tf 72 740 Td (One line of text beside a long path) Tj ET", "0.5 w %s %s m" % (f(x0), f(y0))]
+    body += ["%.3f %s l" % (x0 + w * i / n, f(y0 + 100 + (i % 40))) for i in range(1, n)]
+    body.append("S")
+    return "\n".join(body), [(x0 + w / 2, y0 + 120)]
+
+
+def colour_scan():
+    """A letter page covered by a 1200-dpi colour scan (10200 x 13200 RGB)."""
+    wpx, hpx = 10200, 13200
+    rowbase = bytes(v for x in range(wpx + 2 * hpx) for v in (40 + x % 160, 90 + x % 120, 200 - x % 150))
+    comp = zlib.compressobj(6)
+    chunks = [comp.compress(rowbase[3 * (y % 997):3 * (y % 997 + wpx)]) for y in range(hpx)]
+    chunks.append(comp.flush())
+    img = b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode" % (wpx, hpx)
+    rnd = random.Random(9)
+    marks = [(5 + rnd.random() * (W - 10), 5 + rnd.random() * (H - 10)) for _ in range(2000)]
+    return "q %d 0 0 %d 0 0 cm /Im0 Do Q" % (W, H), marks, {"Im0": (img, b"".join(chunks))}
+
+
+def form_chain(depth=40):
+    """A line of text, then a chain of `depth` forms, each drawing the next; the last draws a square
+    and a line of text of its own."""
+    forms = {}
+    for i in range(depth):
+        dict_ = b"<< /Type /XObject /Subtype /Form /BBox [0 0 612 792]"
+        if i == depth - 1:
+            dict_ += b" /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>"
+            forms["C%d" % i] = (dict_, b"0 0 1 rg 100 100 200 200 re f BT /F1 14 Tf 100 320 Td (The end of the chain) Tj ET")
+        else:
+            # pdf() numbers the XObjects from 5 in this order: form i + 1 is object 6 + i.
+            forms["C%d" % i] = (dict_ + b" /Resources << /XObject << /Fm %d 0 R >> >>" % (6 + i), b"/Fm Do")
+    return "BT /F1 12 Tf 72 740 Td (A chain of forms) Tj ET /C0 Do", [(200, 200)], forms
+
+
+def tall_table(rows=1900):
+    """A table of `rows` rows of four cells on one page 14,000 points tall, each character drawn at
+    its place."""
+    parts = ["BT /F1 6 Tf"]
+    for r in range(1, rows + 1):
+        for c in range(1, 5):
+            cell = "R%dC%d" % (r, c)
+            for k, ch in enumerate(cell):
+                parts.append("1 0 0 1 %.2f %.2f Tm (%s) Tj" % (40 + (c - 1) * 120 + 3.5 * k, 13980 - 7 * r, ch))
+    parts.append("ET")
+    return "\n".join(parts), [], None, (612, 14000)
+
+
+def dashed(n=2000000):
+    """One dashed stroke whose dashes make n segments over a long zigzag across the plot."""
+    x0, y0, w, h = PLOT
+    legs = 2000
+    # 2,000 legs of a zigzag, each dashed into n / legs segments
+    period = math.hypot(w / legs, h) / (n / legs)
+    body = ["0 G 0.3 w [%.5f %.5f] 0 d %s %s m" % (period / 2, period / 2, f(x0), f(y0))]
+    body += ["%s %s l" % (f(x0 + w * i / legs), f(y0 + (h if i % 2 else 0))) for i in range(1, legs + 1)]
+    body.append("S")
+    return "\n".join(body), [(x0 + w / 2, y0 + h / 2)]
+
+
 PAGES = {
     "scatter-sq-3k": lambda: scatter(3000),
     "scatter-sq-5k": lambda: scatter(5000),
@@ -217,6 +301,14 @@ PAGES = {
     "cad-200k": cad,
     "strokes-120k": strokes,
     "scan-1200dpi": scan,
+    "forms-200k": lambda: form_markers(200000),
+    "forms-400k": lambda: form_markers(400000),
+    "forms-scatter-150k": lambda: form_markers(150000, scatter_=True),
+    "path-600k-text": text_beside_long_path,
+    "scan-colour-1200dpi": colour_scan,
+    "forms-chain-40": form_chain,
+    "table-14000pt": tall_table,
+    "dashed-2m": dashed,
 }
 
 if __name__ == "__main__":
@@ -227,6 +319,7 @@ if __name__ == "__main__":
         res = PAGES[name]()
         content, marks = res[0], res[1]
         images = res[2] if len(res) > 2 else None
-        pdf(os.path.join(out, name + ".pdf"), content, images)
+        box = res[3] if len(res) > 3 else (W, H)
+        pdf(os.path.join(out, name + ".pdf"), content, images, box=box)
         write_marks(os.path.join(out, name + ".marks"), marks)
         print(name, os.path.getsize(os.path.join(out, name + ".pdf")))

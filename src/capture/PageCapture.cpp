@@ -9,6 +9,7 @@
 #include "pdf/interpreter/KXPDFConentParser.h"
 #include "pdf/interpreter/KXPDFRenderStateStack.h"
 #include "pdf/xobject/KXPDFImageXObject.h"
+#include "platform/LeftOut.h"
 #include "platform/pdf/PDFContentScanner.h"
 #include "platform/pdf/PDFDocument.h"
 
@@ -108,6 +109,13 @@ bool PageCapture::failsPageForImage(const KXPDFXObject& image) {
                  size.width, size.height);
     pageFailed_ = true;
     return true;
+}
+
+void PageCapture::noteReducedImage(const KXPDFImageXObject& image) {
+    static const std::string kReduced =
+        "images reduced below " + std::to_string(static_cast<int>(KXPDFImageXObject::kMaxPictureDPI)) +
+        " dpi of their size on the page to fit the memory bound";
+    if (image.isReducedBelowShownResolution()) LeftOut::note(kReduced);
 }
 
 // ---- Shown text ----

@@ -51,6 +51,7 @@
 
 class KXPDFColorSpace;
 class KXPDFFont;
+class KXPDFImageXObject;
 class KXPDFRenderState;
 class KXPDFRenderStateStack;
 class KXPDFShading;
@@ -262,6 +263,9 @@ protected:
     // page failed, the rest of the page is still written), and it is said on standard error. True
     // for such an image, which the family leaves out.
     bool failsPageForImage(const KXPDFXObject& image);
+    // Notes on the page's record an image decoded reduced below the resolution it is shown at
+    // (KXPDFImageXObject::isReducedBelowShownResolution); one that keeps it is whole.
+    static void noteReducedImage(const KXPDFImageXObject& image);
     // Whether something on the page in progress failed it (failsPageForImage).
     bool hasPageFailed() const { return pageFailed_; }
 

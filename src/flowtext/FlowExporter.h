@@ -28,8 +28,9 @@ public:
     // and italic from a slanted text transform; plain text takes both from the font only.
     explicit FlowExporter(bool styleFromRendering);
 
-    // Only text reaches the output: images need not be decoded.
+    // Only text reaches the output: images need not be decoded, and a path cut short loses nothing.
     bool usesImagePixels() const override { return false; }
+    bool keepsPaths(bool, bool) const override { return false; }
 
     // The run properties of the current text state.
     KXDocx_RPr currentRProperty() const;

@@ -504,8 +504,13 @@ void PixelPathSimplifier::moveTo(Point p) {
     current_ = start_ = p;
 }
 void PixelPathSimplifier::lineTo(Point p) {
+    countSegment();
     stages_->columns.lineTo(p);
     current_ = p;
+}
+void PixelPathSimplifier::countSegment() {
+    ++segments_;
+    if (stages_->counting.cut_) ++segmentsLeftOut_;
 }
 void PixelPathSimplifier::curveTo(Point c1, Point c2, Point end) {
     // Flattened into pieces of about two pixels of its control polygon, 64 at most.
@@ -518,7 +523,7 @@ void PixelPathSimplifier::curveTo(Point c1, Point c2, Point end) {
         const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
         stages_->columns.lineTo({a * p0.x + b * c1.x + c * c2.x + d * end.x, a * p0.y + b * c1.y + c * c2.y + d * end.y});
     }
-    lineTo(end);
+    lineTo(end);  // the curve's one segment
 }
 void PixelPathSimplifier::close() {
     stages_->columns.close();
@@ -574,6 +579,8 @@ struct BitmapContext::Impl {
     Rect pathRect;
     bool pathCut = false;
     bool pathSimplified = false;
+    // The segments of the current path, and those cut off at the budget.
+    std::uint64_t pathSegments = 0, pathSegmentsCut = 0;
     double budget = BitmapContext::kLeastEdgeRows;
     double spentRows = 0;    // by everything painted so far
 
@@ -862,6 +869,7 @@ void BitmapContext::beginPath() {
     impl_->pathIsRect = false;
     impl_->pathCut = false;
     impl_->pathSimplified = false;
+    impl_->pathSegments = impl_->pathSegmentsCut = 0;
 }
 
 double BitmapContext::edgeRowsBudget() const { return impl_->budget; }
@@ -876,6 +884,14 @@ public:
     void lineTo(Point) override {}
     void close() override {}
 };
+
+// The lines and curves of a path.
+std::uint64_t segmentCount(const Path& path) {
+    std::uint64_t n = 0;
+    for (const PathElement& e : path.elements())
+        if (e.type != PathElementType::MoveToPoint && e.type != PathElementType::CloseSubpath) ++n;
+    return n;
+}
 
 // Feeds a path, taken to device space by `d`, to a simplifier, and finishes it.
 void feedSimplifier(PixelPathSimplifier& simple, const Path& path, const AffineTransform& d) {
@@ -940,6 +956,7 @@ void BitmapContext::addPath(const Path& path) {
         im.pathEmpty = false;
         im.pathRows.spans += rows.spans;
         im.pathRows.edges += rows.edges;
+        im.pathSegments += segmentCount(path);
         return;
     }
     // Simplified to the pixels, and cut where the budget ends, or at kMostPathRows when it keeps
@@ -959,6 +976,9 @@ void BitmapContext::addPath(const Path& path) {
     im.pathRows.spans += simple.spans();
     im.pathRows.edges += simple.edges();
     if (simple.cut()) im.pathCut = true;
+    im.pathSegments += simple.segments();
+    // A cut that falls behind the last segment fed still leaves out the end of it.
+    if (simple.cut()) im.pathSegmentsCut += std::max<std::uint64_t>(1, simple.segmentsLeftOut());
 }
 
 void BitmapContext::addRect(const Rect& r) {
@@ -971,10 +991,11 @@ bool BitmapContext::isPathEmpty() const { return impl_->pathEmpty; }
 
 namespace {
 
-// Notes what a paint left out: the whole path, or the part cut off at the budget.
-void noteLeftOut(bool drawn, bool cut) {
+// Notes what a paint left out: the whole path, or the segments cut off at the budget, out of all of
+// its segments.
+void noteLeftOut(bool drawn, bool cut, std::uint64_t segmentsCut, std::uint64_t segments) {
     if (!drawn) LeftOut::note("paths past the drawing budget of a picture");
-    else if (cut) LeftOut::note("parts of paths past the drawing budget of a picture");
+    else if (cut) LeftOut::note(BitmapContext::kSegmentsLeftOut, segmentsCut, std::max(segments, segmentsCut));
 }
 
 }  // namespace
@@ -993,7 +1014,7 @@ bool BitmapContext::fillPath(FillRule rule) {
         }, im.gs.mask ? &bounds : nullptr);
         refused = !drawn;
     }
-    if (refused || im.pathCut) noteLeftOut(!refused, im.pathCut);
+    if (refused || im.pathCut) noteLeftOut(!refused, im.pathCut, im.pathSegmentsCut, im.pathSegments);
     beginPath();
     return drawn;
 }
@@ -1141,7 +1162,7 @@ bool BitmapContext::strokePath() {
         }, im.gs.mask ? &bounds : nullptr);
         refused = !drawn;
     }
-    if (refused || im.pathCut) noteLeftOut(!refused, im.pathCut);
+    if (refused || im.pathCut) noteLeftOut(!refused, im.pathCut, im.pathSegmentsCut, im.pathSegments);
     beginPath();
     return drawn;
 }
@@ -1149,7 +1170,7 @@ bool BitmapContext::strokePath() {
 void BitmapContext::fillAndStrokePath(FillRule rule) {
     Impl& im = *impl_;
     if (im.pathEmpty) {
-        if (im.pathCut) noteLeftOut(false, true);
+        if (im.pathCut) noteLeftOut(false, true, im.pathSegmentsCut, im.pathSegments);
         beginPath();
         return;
     }

@@ -66,11 +66,17 @@ public:
     double edges() const;
     bool emitted() const;
     bool cut() const;
+    // The segments (lines and curves) of the path as it was fed, and how many of them came once it
+    // was cut short: the share of the path left out.
+    std::uint64_t segments() const { return segments_; }
+    std::uint64_t segmentsLeftOut() const { return segmentsLeftOut_; }
 
 private:
     struct Stages;
     std::unique_ptr<Stages> stages_;
     Point current_{}, start_{};
+    std::uint64_t segments_ = 0, segmentsLeftOut_ = 0;
+    void countSegment();
 };
 
 class BitmapContext {
@@ -117,6 +123,10 @@ public:
     void addPath(const Path& path);
     void addRect(const Rect& r);
     bool isPathEmpty() const;
+
+    // How the page's record of what was left out names the segments of a path cut off at the
+    // budget ("300 of 2000 path segments past ..."), here and in the page images.
+    static constexpr char kSegmentsLeftOut[] = "path segments past the drawing budget of a picture";
 
     // The rows of pixels that the edges of the paths painted into one bitmap may cross, in all:
     // scan converting a path costs a step for every row of the bitmap an edge crosses (rows beyond

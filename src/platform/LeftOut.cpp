@@ -9,15 +9,16 @@ constexpr size_t kMostKinds = 64;
 thread_local std::vector<LeftOutItem> tLeftOut;
 }  // namespace
 
-void LeftOut::note(const std::string& what, std::uint64_t count) {
+void LeftOut::note(const std::string& what, std::uint64_t count, std::uint64_t of) {
     if (count == 0) return;
     for (LeftOutItem& item : tLeftOut) {
         if (item.what == what) {
             item.count += count;
+            item.of += of;
             return;
         }
     }
-    if (tLeftOut.size() < kMostKinds) tLeftOut.push_back({what, count});
+    if (tLeftOut.size() < kMostKinds) tLeftOut.push_back({what, count, of});
 }
 
 void LeftOut::begin() { tLeftOut.clear(); }
@@ -28,7 +29,9 @@ std::string LeftOut::describe(const std::vector<LeftOutItem>& items) {
     std::string line;
     for (const LeftOutItem& item : items) {
         if (!line.empty()) line += "; ";
-        line += std::to_string(item.count) + " " + item.what;
+        line += std::to_string(item.count);
+        if (item.of > 0) line += " of " + std::to_string(item.of);
+        line += " " + item.what;
     }
     return line;
 }

@@ -24,17 +24,22 @@ struct LeftOutItem {
     // picture"); notes with the same words are counted together.
     std::string what;
     std::uint64_t count = 0;
+    // Of how many that were there, when a note says so (the segments of a path cut short); 0 when
+    // none does.
+    std::uint64_t of = 0;
 };
 
 class LeftOut {
 public:
-    // Notes `count` things left out, under `what`.
-    static void note(const std::string& what, std::uint64_t count = 1);
+    // Notes `count` things left out, under `what`; with `of`, out of that many (a part of a whole,
+    // which a reader weighs by the share: "1200000 of 2000000 path segments ...").
+    static void note(const std::string& what, std::uint64_t count = 1, std::uint64_t of = 0);
     // Starts a new record for this thread (a page), forgetting what was noted before.
     static void begin();
     // What was noted on this thread since begin(), in the order first noted; clears the record.
     static std::vector<LeftOutItem> take();
-    // One line for the record: "12 paths past the drawing budget of a picture; 1 image ...".
+    // One line for the record: "12 paths past the drawing budget of a picture; 1 image ...; 300 of
+    // 2000 path segments ...".
     static std::string describe(const std::vector<LeftOutItem>& items);
 };
 

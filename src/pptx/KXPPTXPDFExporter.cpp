@@ -20,7 +20,6 @@
 #include "platform/Format.h"
 #include "platform/ImageDecoding.h"
 #include "platform/ImageSamples.h"
-#include "platform/LeftOut.h"
 #include "platform/Numeric.h"
 #include "pptx/KXPPTXFreeform.h"
 #include "pptx/KXPPTXImageInfo.h"
@@ -205,6 +204,12 @@ KXPPTX_RunPr KXPPTXPDFExporter::currentRProperty() const {
     });
 }
 
+double KXPPTXPDFExporter::pagePointOnSlide() const {
+    const kx::AffineTransform& t = pageGeometry().pageTransform;
+    const double scale = std::sqrt(std::fabs(t.a * t.d - t.b * t.c));
+    return scale > 0 && std::isfinite(scale) ? scale : 1.0;
+}
+
 std::size_t KXPPTXPDFExporter::shownKey(std::u16string_view text, double angle) {
     return kx::OverprintIndex<ShownString>::textKey(text) ^ (std::hash<double>()(angle) * 0x9e3779b97f4a7c15ULL);
 }
@@ -226,7 +231,8 @@ bool KXPPTXPDFExporter::isLeftOut(const std::u16string& text, kx::Size offset, c
     // (text drawn again in another colour over a tint); the style is made only for a string of the
     // same text found at the place.
     std::optional<KXPPTX_RunPr> style;
-    return shownText_.isCopy(shownKey(text, angle), g.bottomLeft, [&](const ShownString& s) {
+    const double unit = pagePointOnSlide();
+    return shownText_.isCopy(shownKey(text, angle), {g.bottomLeft.x / unit, g.bottomLeft.y / unit}, [&](const ShownString& s) {
         const ShownRun& shown = shownRuns_[s.run];
         if (shown.angle != angle || s.length != text.size() || shown.run->text.compare(s.offset, s.length, text) != 0)
             return false;
@@ -401,9 +407,11 @@ void KXPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, kx::Size o
     // last one made on the slide: a new paragraph or box makes a new run.
     if (shownRuns_.empty() || shownRuns_.back().run != run) shownRuns_.push_back(ShownRun{run, boxAngle_});
     const std::size_t length = text.size() - std::min(blanks, text.size());
+    const double unit = pagePointOnSlide();
     if (length && run->text.size() <= 0xFFFFFFFFu && shownRuns_.size() <= 0xFFFFFFFFu)
-        shownText_.keep(shownKey(std::u16string_view(text).substr(text.size() - length), boxAngle_), g.bottomLeft,
-                        kx::finiteOr(std::hypot(next.tx - t.tx, next.ty - t.ty), 0.0),
+        shownText_.keep(shownKey(std::u16string_view(text).substr(text.size() - length), boxAngle_),
+                        {g.bottomLeft.x / unit, g.bottomLeft.y / unit},
+                        kx::finiteOr(std::hypot(next.tx - t.tx, next.ty - t.ty) / unit, 0.0),
                         ShownString{static_cast<std::uint32_t>(shownRuns_.size() - 1),
                                     static_cast<std::uint32_t>(run->text.size() - length),
                                     static_cast<std::uint32_t>(length)});
@@ -589,7 +597,7 @@ void KXPPTXPDFExporter::didScanXObjectImage(KXPDFConentParser&, const std::share
     std::string file = image.cachedImagePath();
     if (file.empty()) return;
     // An image beyond the decode budget was decoded at a lower resolution than it has.
-    if (image.decodeReduction() > 1) kx::LeftOut::note("images reduced to fit the memory bound");
+    noteReducedImage(image);
     closeTextForPicture();
     paintedOverText();
     const kx::AffineTransform t = paintTransform();

@@ -132,6 +132,11 @@ private:
         double angle = 0;
     };
     static std::size_t shownKey(std::u16string_view text, double angle);
+    // The copies are looked for in the page's own points, not the slide's: a page scaled down to
+    // fit the slide (a table of two thousand rows on one tall page) brings its rows within a point
+    // of each other, and a row's cells are no copies of the row above. The slide's length of one
+    // point of the page.
+    double pagePointOnSlide() const;
     kx::OverprintIndex<ShownString> shownText_;
     std::vector<ShownRun> shownRuns_;
 

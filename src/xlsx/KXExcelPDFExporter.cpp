@@ -202,6 +202,11 @@ void KXExcelPDFExporter::registerFont(const KXExcelRunTextProperty& p) {
     KXExcelManager::sharedInstance().excelStyle().collectFonts(KXExcelStyleFont(f, p.rgbColor()));
 }
 
+bool KXExcelPDFExporter::keepsPaths(bool, bool fill) const {
+    KXExcelManager& manager = KXExcelManager::sharedInstance();
+    return fill && manager.isNeedCollectCGPaths() && manager.isNeedCollectFills();
+}
+
 void KXExcelPDFExporter::didScanPath(KXPDFConentParser&, const kx::Path& path, bool stroke, bool fill) {
     KXExcelManager& manager = KXExcelManager::sharedInstance();
     if (!manager.isNeedCollectCGPaths() || !fill || !manager.isNeedCollectFills()) return;

@@ -35,6 +35,8 @@ public:
 
     void didScanPath(KXPDFConentParser& parser, const kx::Path& path, bool stroke, bool fill) override;
     bool usesImagePixels() const override { return false; }
+    // A sheet keeps of a path only the box of a fill, as a cell's fill, when fills are collected.
+    bool keepsPaths(bool stroke, bool fill) const override;
 
     // The run properties of the current text state at the display transform `t`.
     KXExcelRunTextProperty currentRProperty(const kx::AffineTransform& t) const;

@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -547,8 +548,6 @@ namespace {
 // Whether the pixel at (x, y) of user space (y up) holds paint.
 bool inked(const Image& img, int x, int y) { return pixelAt(img, x, img.height - 1 - y)[3] > 0; }
 
-std::string leftOutSaid() { return LeftOut::describe(LeftOut::take()); }
-
 }  // namespace
 
 // Paints take their own rows from the budget, which grows with the bitmap's pixels; a path past
@@ -587,9 +586,11 @@ TEST(BitmapContext, PathsPastTheEdgeRowBudgetAreDrawnSimplifiedAndWhatIsLeftOutI
     const Case cases[] = {
         {"a stroked waveform", &waveform, Stroke, true, ""},
         {"a filled waveform", &waveform, Fill, true, ""},
+        // The segments of the zigzag cut off, of its 20,000: what a reader can weigh.
         {"a stroked zigzag past the budget", &zigzag, Stroke, true,
-         "1 parts of paths past the drawing budget of a picture"},
-        {"a filled zigzag past the budget", &zigzag, Fill, true, "1 parts of paths past the drawing budget of a picture"},
+         "[1-9][0-9]* of 20000 path segments past the drawing budget of a picture"},
+        {"a filled zigzag past the budget", &zigzag, Fill, true,
+         "[1-9][0-9]* of 20000 path segments past the drawing budget of a picture"},
         {"a clip path past the budget", &zigzag, Clip, false, "1 clips past the drawing budget of a picture"},
     };
     for (const Case& c : cases) {
@@ -608,7 +609,15 @@ TEST(BitmapContext, PathsPastTheEdgeRowBudgetAreDrawnSimplifiedAndWhatIsLeftOutI
         }
         EXPECT_EQ(painted, c.painted);
         EXPECT_LE(ctx->edgeRowsSpent(), ctx->edgeRowsBudget());
-        EXPECT_EQ(leftOutSaid(), c.said);
+        const std::vector<LeftOutItem> leftOut = LeftOut::take();
+        const std::string said = LeftOut::describe(leftOut);
+        EXPECT_TRUE(std::regex_match(said, std::regex(c.said))) << said;
+        // Some segments were drawn: the cut leaves out fewer than all of them.
+        for (const LeftOutItem& item : leftOut) {
+            if (item.of > 0) {
+                EXPECT_LT(item.count, item.of) << said;
+            }
+        }
         if (c.path != &waveform || c.paint != Stroke) continue;
         // Each column shows the band of its points, from the lowest to the highest.
         ImageRef img = ctx->makeImage();

@@ -710,14 +710,22 @@ TEST(KXPPTXPDFExporter, ImagesUnderClips) {
 
 // A scan within the decode budget (a full page in grey at 1200 dpi) is placed as it is and the
 // slide's record is empty; one beyond it (15,000 pixels square) is decoded at a lower resolution,
-// and the slide's record says so.
+// which loses nothing over the page (7,500 pixels over 792 points keep 600 dpi), but over a
+// larger one (1600 points) keeps less, and the slide's record says so.
 TEST(KXPPTXPDFExporter, AScanDecodedSmallerThanItIsIsNoted) {
     const struct {
         int width, height;
+        int pageWidth, pageHeight;
+        std::string picture;
         std::string leftOut;
-    } cases[] = {{9920, 14030, ""}, {15000, 15000, "1 images reduced to fit the memory bound"}};
+    } cases[] = {
+        {9920, 14030, 612, 792, "picture rId2 0,0 612x792", ""},
+        {15000, 15000, 612, 792, "picture rId2 0,0 612x792", ""},
+        {15000, 15000, 1600, 1600, "", "1 images reduced below 600 dpi of their size on the page to fit the memory bound"},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
+        SCOPED_TRACE(c.pageWidth);
         kx::test::PDFBuilder pdf;
         const size_t row = (static_cast<size_t>(c.width) + 7) / 8;
         std::string samples(row * static_cast<size_t>(c.height), '\xff');
@@ -726,12 +734,16 @@ TEST(KXPPTXPDFExporter, AScanDecodedSmallerThanItIsIsNoted) {
                                                     "/ColorSpace /DeviceGray /BitsPerComponent 1",
                                                     c.width, c.height),
                                              samples);
-        pdf.addPage("q 612 0 0 792 0 0 cm /Im Do Q", format("<< /XObject << /Im %d 0 R >> >>", image));
+        pdf.addPage(format("q %d 0 0 %d 0 0 cm /Im Do Q", c.pageWidth, c.pageHeight),
+                    format("<< /XObject << /Im %d 0 R >> >>", image),
+                    format("/MediaBox [0 0 %d %d]", c.pageWidth, c.pageHeight));
         SlideReader reader;
         kx::LeftOut::begin();
         convert(reader, pdf.build(), kx::pathJoin(kx::test::tempDir(), "scan.pptx"));
         ASSERT_EQ(reader.slides.size(), 1u);
-        EXPECT_EQ(joined(reader.slides[0]), "picture rId2 0,0 612x792");
+        if (!c.picture.empty()) {
+            EXPECT_EQ(joined(reader.slides[0]), c.picture);
+        }
         EXPECT_EQ(kx::LeftOut::describe(kx::LeftOut::take()), c.leftOut);
     }
 }

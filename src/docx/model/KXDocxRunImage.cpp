@@ -141,8 +141,26 @@ kx::ImageRef KXDocxRunImage::MergeRunImage(const KXDocxRunImageArray& images, kx
     if (!u.isNull()) {
         const double pixels = u.width() * s * u.height() * s;
         if (pixels > kMaxPicturePixels) {
+            const double requested = s;
             s *= std::sqrt(kMaxPicturePixels / pixels);
-            kx::LeftOut::note("pictures drawn at a lower resolution to fit the memory bound");
+            // Lost only where an image of the group held finer detail than the picture keeps
+            // (small images of a few hundred dpi merged over a page at 600 dpi keep all they have).
+            double finest = 0;
+            for (const auto& run : images) {
+                if (!run) continue;
+                const KXDocxImageInfo& i = run->pictInfo();
+                if (run->shownDetail() > 0) {
+                    finest = std::max(finest, run->shownDetail());
+                    continue;
+                }
+                if (!(i.displayWidth > 0) || !(i.displayHeight > 0) || i.pixelWidth < 1 || i.pixelHeight < 1) {
+                    finest = requested;
+                    break;
+                }
+                finest = std::max({finest, i.pixelWidth / i.displayWidth, i.pixelHeight / i.displayHeight});
+            }
+            if (s < std::min(requested, finest) * (1 - 1e-9))
+                kx::LeftOut::note("pictures drawn at a lower resolution to fit the memory bound");
         }
     }
     const double pw = u.isNull() ? 0 : std::ceil(static_cast<float>(u.width() * s));

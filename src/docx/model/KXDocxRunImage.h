@@ -49,6 +49,11 @@ public:
     void setRunImageID(std::string id) { runImageID_ = std::move(id); }
     const std::string& imagePath() const { return imagePath_; }
     void setImagePath(std::string path) { imagePath_ = std::move(path); }
+    // The finest detail the picture holds, in pixels a point of its frame: 0 for its file's pixels
+    // over its frame. An image drawn anew through a clip at more pixels than it has holds no more
+    // than its own, and a merged picture of it loses nothing down to those.
+    double shownDetail() const { return shownDetail_; }
+    void setShownDetail(double pixelsPerPoint) { shownDetail_ = pixelsPerPoint; }
 
     // The frame turned by the record's rotation about the page's origin (the frame itself when
     // upright).
@@ -92,4 +97,5 @@ private:
     std::string runImageTitle_;
     std::string runImageID_;
     std::string imagePath_;
+    double shownDetail_ = 0;
 };

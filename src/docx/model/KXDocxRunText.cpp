@@ -55,11 +55,11 @@ bool KXDocxRunText::isDuplicateRunText(const KXDocxRunText& other) const {
     // The colour is not compared: a page whose transparency was flattened draws its text a second
     // time in another colour where it crosses a tinted box, and both copies stood in the line, the
     // text twice over.
-    const double dx = std::fabs(ctmInfo().xLeft - other.ctmInfo().xLeft);
+    const double dx = std::fabs(ctmInfo().xLeft - other.ctmInfo().xLeft), point = pagePoint_;
     KXDocx_RPr otherProperty = other.rProperty();
     otherProperty.color = rProperty().color;
-    return runText_ == other.runText_ && dx <= 1.5 && dx < 0.5 * ctmInfo().frame.width() &&
-           std::fabs(ctmInfo().yBase - other.ctmInfo().yBase) <= 1.0 &&
+    return runText_ == other.runText_ && dx <= 1.5 * point && dx < 0.5 * ctmInfo().frame.width() &&
+           std::fabs(ctmInfo().yBase - other.ctmInfo().yBase) <= 1.0 * point &&
            KXDocxRPrIsEqual(rProperty(), otherProperty);
 }
 
@@ -95,6 +95,7 @@ std::shared_ptr<KXDocxRunText> KXDocxRunText::splitBlackSpaceRunTextBehind() {
     blank->setPdfScanLength(1);
     blank->setPdfScanIndex_BegainText(pdfScanIndex_BegainText_);
     blank->setPdfScanIndex_ShowText(pdfScanIndex_ShowText_);
+    blank->setPagePoint(pagePoint_);
     KXDocx_RPr property = rProperty();
     property.spacing = 0;
     blank->setRProperty(property);

@@ -6,6 +6,7 @@
 // spacing that makes Word set the text as wide as the PDF did, the single-line metrics Word gives
 // its font, and its places in the page's reading order.
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,7 +30,9 @@ public:
 
     // Same text, left edges within 1.5 and within half its width, baselines within 1.0 and equal
     // run properties but for the colour: text drawn twice over itself (overprinted bold, or drawn
-    // again in another colour over a tint).
+    // again in another colour over a tint). The distances are the page's points (pagePoint): on a
+    // page scaled down to Word's largest, the rows of a long table come within a point of each
+    // other, and a row's cells are no copies of the row above.
     bool isDuplicateRunText(const KXDocxRunText& other) const;
     // Neither underlined nor struck through, and nothing but white space.
     bool isBankSpaceRunText() const;
@@ -87,6 +90,10 @@ public:
     // before it in that array (kerns), on the page.
     double setBackByAdjustment() const { return setBackByAdjustment_; }
     void setSetBackByAdjustment(double width) { setBackByAdjustment_ = width; }
+    // The length in display space of one point of the page the run was shown on: 1 unless the page
+    // was scaled to the sizes Word shows.
+    double pagePoint() const { return pagePoint_; }
+    void setPagePoint(double length) { pagePoint_ = length > 0 && std::isfinite(length) ? length : 1.0; }
     bool isSpaceFirst() const { return isSpaceFirst_; }
     void setIsSpaceFirst(bool value) { isSpaceFirst_ = value; }
     bool isSpaceLast() const { return isSpaceLast_; }
@@ -164,6 +171,7 @@ private:
     std::uint64_t pdfScanIndex_BegainText_ = 0;
     std::uint64_t pdfScanIndex_ShowText_ = 0;
     double setBackByAdjustment_ = 0;
+    double pagePoint_ = 1;
     bool isSpaceFirst_ = false;
     bool isSpaceLast_ = false;
     double wordSingleLineHeight_ = 0;

@@ -81,6 +81,31 @@ void KXDocxRunTextColum::_updateColumInfo(const KXDocxRunTextLineArray& lines) {
     maxPDFScanIndex_ = maxPDFScanIndex(lines);
 }
 
+namespace {
+
+// Strips that overlap become one, their union. The gaps of one line overlap where its runs do
+// (glyphs of two rows brought onto one line, each gap a sliver at a glyph's start): each strip then
+// narrows into several overlapping strips, and over a block of such lines their number multiplies
+// line by line without end (a table of two thousand rows on one page scaled to Word's largest went
+// past 20 GB). The gaps of an ordinary line do not overlap, and nothing is merged there.
+void mergeOverlappingStrips(std::vector<kx::Rect>& strips) {
+    if (strips.size() < 2) return;
+    kx::detail::stableSortByKey(strips, [](const kx::Rect& r) { return r.origin.x; });
+    size_t kept = 0;
+    for (size_t i = 1; i < strips.size(); ++i) {
+        kx::Rect& last = strips[kept];
+        const kx::Rect& next = strips[i];
+        if (next.minX() < last.maxX()) {
+            if (next.maxX() > last.maxX()) last.size.width = next.maxX() - last.minX();
+        } else {
+            strips[++kept] = next;
+        }
+    }
+    strips.resize(kept + 1);
+}
+
+}  // namespace
+
 void KXDocxRunTextColum::findSpaceColumns() {
     spaceColumArray_.clear();
     if (!isColumnMode_ || lineArray_.empty()) return;
@@ -101,6 +126,7 @@ void KXDocxRunTextColum::findSpaceColumns() {
             }
         }
         strips.swap(narrowed);
+        mergeOverlappingStrips(strips);
     }
     kx::detail::stableSortByKey(strips, [](const kx::Rect& r) { return r.origin.x; });
     spaceColumArray_ = std::move(strips);

@@ -253,5 +253,7 @@ std::shared_ptr<KXDocxRunText> KXDocxPDFExporter::newTextRun() {
     run->setPdfScanIndex_BegainText(showPlace().begainText);
     run->setPdfScanIndex_ShowText(showPlace().showText);
     run->setSetBackByAdjustment(showPlace().setBack);
+    const kx::AffineTransform& page = currentPageTransform();
+    run->setPagePoint(std::sqrt(std::fabs(page.a * page.d - page.b * page.c)));
     return run;
 }

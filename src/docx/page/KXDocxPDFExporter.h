@@ -41,7 +41,8 @@ public:
     // drawn; a content stream of a few hundred kilobytes can paint paths of millions of elements.
     // The heaviest drawings hold a few hundred thousand (a CAD layer of 200,000 lines is 400,000);
     // twice this bound took a crafted page of such layers to 280 MB. A path that would take the
-    // page past this is left out, and the page says so.
+    // page past this first has the paths kept so far drawn into a picture; where none can be made,
+    // it is left out, and the page says so.
     static constexpr std::size_t kMostPagePathElements = std::size_t{1} << 20;
 
     // The page is read once as it is shown; when most of its text then stands in text boxes turned
@@ -144,7 +145,11 @@ private:
     static int pictureDPI();
     // The scale (pixels a point) at which a picture of `area` (display space) is drawn: `scale`,
     // lowered once the page's pictures have used kMaxPagePicturePixels.
-    double pictureScale(const kx::Rect& area, double scale);
+    double pictureScale(const kx::Rect& area, double scale) const;
+    // Takes a picture of `area` drawn at `scale` from the page's budget. One drawn below `finest`,
+    // the scale past which it shows nothing more (the job's, or less for an image of fewer pixels),
+    // is noted on the page's record: a reader sees it softer than the page shows it.
+    void spendPictureBudget(const kx::Rect& area, double scale, double finest);
     // What the state's clip leaves of the page, in display space (the page without a clip).
     kx::Rect visibleDisplayArea() const;
     std::shared_ptr<const KXDocx_RPr> sharedRProperty(const kx::AffineTransform& t) const;

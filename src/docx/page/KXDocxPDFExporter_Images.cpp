@@ -33,18 +33,30 @@ int KXDocxPDFExporter::pictureDPI() {
     return std::clamp(KXDocxManager::sharedInstance().moreOptions().imageDPI(), 72, 600);
 }
 
-double KXDocxPDFExporter::pictureScale(const kx::Rect& area, double scale) {
+namespace {
+
+// The points of an area in display space; 0 for none.
+double pointsOf(const kx::Rect& area) {
     const double points = area.isNull() ? 0 : area.width() * area.height();
-    if (!(points > 0) || !std::isfinite(points)) return scale;
+    return points > 0 && std::isfinite(points) ? points : 0;
+}
+
+}  // namespace
+
+double KXDocxPDFExporter::pictureScale(const kx::Rect& area, double scale) const {
+    const double points = pointsOf(area);
+    if (!(points > 0)) return scale;
     // A page full of pictures is drawn softer once it has used its budget, never at less than a
     // quarter pixel a point.
     const double left = std::max(0.0, kMaxPagePicturePixels - pagePicturePixels_);
-    if (points * scale * scale > left) {
-        scale = std::max(kMinPictureScale, std::min(scale, std::sqrt(left / points)));
-        kx::LeftOut::note("pictures drawn at a lower resolution past the page's picture budget");
-    }
-    pagePicturePixels_ += points * scale * scale;
+    if (points * scale * scale > left) scale = std::max(kMinPictureScale, std::min(scale, std::sqrt(left / points)));
     return scale;
+}
+
+void KXDocxPDFExporter::spendPictureBudget(const kx::Rect& area, double scale, double finest) {
+    pagePicturePixels_ += pointsOf(area) * scale * scale;
+    if (scale < finest * (1 - 1e-9))
+        kx::LeftOut::note("pictures drawn at a lower resolution past the page's picture budget");
 }
 
 kx::Rect KXDocxPDFExporter::visibleDisplayArea() const {
@@ -107,18 +119,32 @@ void KXDocxPDFExporter::didScanXObjectImage(KXPDFConentParser& parser, const std
     info.rotation = rotation;
     info.horizontalResolution = info.verticalResolution = 72;
     // An image beyond the decode budget was decoded at a lower resolution than it has.
-    if (xobject.decodeReduction() > 1) kx::LeftOut::note("images reduced to fit the memory bound");
+    noteReducedImage(xobject);
 
     closeTextForPicture();
 
     std::string file = decoded;
+    double detail = 0;
+    // A clip whose box holds the whole image (the page's clip, as most pages set one) cuts nothing:
+    // the image is kept as it is, and no picture of it is drawn. The box is taken as the picture
+    // drawn through the clip takes it, to whole points.
+    const kx::Rect imageRect = info.displayFrame();
+    if (clipped && !visible.isNull()) {
+        const kx::Rect box(std::round(static_cast<float>(visible.origin.x)), std::round(static_cast<float>(visible.origin.y)),
+                           std::ceil(static_cast<float>(visible.size.width)), std::ceil(static_cast<float>(visible.size.height)));
+        if (box.contains(imageRect.standardized())) clipped = false;
+    }
     if (clipped) {
         if (kx::ImageRef image = KXPictureStore::shared().read(decoded)) {
-            const kx::Rect imageRect = info.displayFrame();
-            // Only the clip's box is drawn: the page's budget of pixels is spent on that.
-            const double scale = pictureScale(visible, pictureDPI() / 72.0);
+            // Only the clip's box is drawn: the page's budget of pixels is spent on that, and the
+            // picture shows all the image has once it has the image's own pixels a point.
+            const double requested = pictureDPI() / 72.0;
+            const double scale = pictureScale(visible, requested);
+            const double own = std::max(pixelWidth / placed.displayWidth, pixelHeight / placed.displayHeight);
             if (std::optional<kx::CapturedPicture> cut =
                     writeClippedImage(image, m, imageRect, scale * 72.0, object->objectID() + "-Clip")) {
+                spendPictureBudget(visible, scale, std::min(requested, own));
+                detail = std::min(scale, own);
                 file = cut->path;
                 info.becomeUprightPicture(cut->displayRect, cut->pixelWidth, cut->pixelHeight);
             }
@@ -132,6 +158,7 @@ void KXDocxPDFExporter::didScanXObjectImage(KXPDFConentParser& parser, const std
     // A file the package cannot carry is no picture of the document.
     if (id.empty()) return;
     std::shared_ptr<KXDocxRunImage> run = newImageRun(*state, std::move(id), file, info);
+    run->setShownDetail(detail);
 
     if (!state->isParseringExtGState() && state->haveSoftMask()) {
         // The mask is used up by this image.

@@ -23,8 +23,9 @@
 
 namespace {
 
-// A page that holds more paths than this takes no more; those painted after them are left out, and
-// the page says so.
+// A page holds no more paths than this at once: the paths kept so far then become a picture
+// (KXDocxPage::drawKeptPathsIntoPicture), and the page goes on; where no picture can be made, those
+// painted after them are left out, and the page says so.
 constexpr size_t kMaxPathRuns = 120000;
 // From this many paths on, a page skips the clip's shape, the line conversion and the point list.
 constexpr size_t kCrowdedPathRuns = 2000;
@@ -62,6 +63,10 @@ void KXDocxPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     if (!page || !state || isShouldCancel()) return;
     KXDocxRunPathArray& paths = page->allRunPathArray();
     if (path.isEmpty() || !(stroke || fill)) return;
+    // Past what a page keeps at once, the paths kept so far become a picture and the page goes on.
+    if ((paths.size() > kMaxPathRuns || path.elements().size() > kMostPagePathElements - pagePathElements_) &&
+        page->drawKeptPathsIntoPicture())
+        pagePathElements_ = 0;
     if (paths.size() > kMaxPathRuns) {
         static const std::string kPastRuns = "paths past the " + std::to_string(kMaxPathRuns + 1) + " a page holds";
         kx::LeftOut::note(kPastRuns);

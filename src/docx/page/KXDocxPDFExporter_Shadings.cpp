@@ -54,7 +54,10 @@ void KXDocxPDFExporter::didScanPaintShading(KXPDFConentParser&, const std::share
     const kx::Rect area = visibleDisplayArea();
     if (area.isNull()) return;
     const double scale = pictureScale(area, pictureDPI() / 72.0);
-    if (std::optional<kx::CapturedPicture> picture = writeShadingPicture(*shading, scale)) addDrawnPicture(*picture);
+    if (std::optional<kx::CapturedPicture> picture = writeShadingPicture(*shading, scale)) {
+        spendPictureBudget(area, scale, pictureDPI() / 72.0);
+        addDrawnPicture(*picture);
+    }
 }
 
 void KXDocxPDFExporter::didScanPatternPath(KXPDFConentParser&, const kx::Path& path, bool stroke, bool fill) {
@@ -65,6 +68,8 @@ void KXDocxPDFExporter::didScanPatternPath(KXPDFConentParser&, const kx::Path& p
         area = area.intersection(painted.standardized().insetBy(-1, -1));
     if (area.isNull()) return;
     const double scale = pictureScale(area, pictureDPI() / 72.0);
-    if (std::optional<kx::CapturedPicture> picture = writePatternPicture(path, stroke, fill, scale))
+    if (std::optional<kx::CapturedPicture> picture = writePatternPicture(path, stroke, fill, scale)) {
+        spendPictureBudget(area, scale, pictureDPI() / 72.0);
         addDrawnPicture(*picture);
+    }
 }

@@ -12,6 +12,7 @@
 #include "docx/page/KXDocxPDFExporter.h"
 #include "docx/page/KXDocxPage.h"
 #include "pdf/KXPDFUtilities.h"
+#include "pdf/xobject/KXPDFImageXObject.h"
 #include "platform/BitmapContext.h"
 #include "platform/FileSystem.h"
 #include "platform/ImageDecoding.h"
@@ -31,17 +32,21 @@ kx::AffineTransform pictureToPage(const KXDocxRunImage& run) {
     return {r.width(), 0, 0, -r.height(), r.minX(), r.minY() + r.height()};
 }
 
-// A bitmap over `area` (display space) at `sx` x `sy` pixels a point, with display space as its
-// user space; null when it would be less than a pixel. Too large a bitmap is drawn at lower scales.
+// A bitmap over `area` (display space) at `sx` x `sy` pixels a point (the resolution of what it
+// draws), with display space as its user space; null when it would be less than a pixel. Too large
+// a bitmap is drawn at lower scales; below 600 dpi (of what has more) that is noted on the page's
+// record.
 std::unique_ptr<kx::BitmapContext> displayBitmap(const kx::Rect& area, double sx, double sy) {
     double w = area.width() * sx, h = area.height() * sy;
     if (w * h > KXDocxRunImage::kMaxPicturePixels) {
         const double f = std::sqrt(KXDocxRunImage::kMaxPicturePixels / (w * h));
+        constexpr double kShown = KXPDFImageXObject::kMaxPictureDPI / 72.0;
+        if (f * sx < std::min(sx, kShown) * (1 - 1e-9) || f * sy < std::min(sy, kShown) * (1 - 1e-9))
+            kx::LeftOut::note("pictures drawn at a lower resolution to fit the memory bound");
         sx *= f;
         sy *= f;
         w *= f;
         h *= f;
-        kx::LeftOut::note("pictures drawn at a lower resolution to fit the memory bound");
     }
     const std::int64_t pw = kx::roundToInt<std::int64_t>(w), ph = kx::roundToInt<std::int64_t>(h);
     if (pw < 1 || ph < 1) return nullptr;

@@ -98,6 +98,12 @@ public:
     static KXDocxRunPathArray findIntersectRunPaths(const KXDocxRunPathArray& paths);
     // One picture of the paths; null when none could be drawn or written.
     std::shared_ptr<KXDocxRunImage> _convertRunPathsToRunImage(const KXDocxRunPathArray& paths, int imageDPI);
+    // The paths kept so far drawn into one picture at the job's resolution, which takes their place
+    // (the first one's in reading and stacking order), as a crowded page's paths are at its end:
+    // a page past the paths it keeps at once (a plot of hundreds of thousands of markers) goes on
+    // with pictures of them instead of leaving the rest out. False, and the paths stay, when no
+    // picture could be drawn or written.
+    bool drawKeptPathsIntoPicture();
     // Every image the page is about to write is registered with the package writer (an image whose
     // file is gone leaves the page); only what is written goes into the package.
     void registerImagesForWriting();

@@ -148,6 +148,19 @@ std::shared_ptr<KXDocxRunImage> KXDocxPage::_convertRunPathsToRunImage(const KXD
     return image;
 }
 
+bool KXDocxPage::drawKeptPathsIntoPicture() {
+    if (allRunPathArray_.empty()) return false;
+    const int dpi = std::clamp(KXDocxManager::sharedInstance().moreOptions().imageDPI(), 72, 600);
+    std::stable_sort(allRunPathArray_.begin(), allRunPathArray_.end(),
+                     [](const auto& a, const auto& b) { return a->pdfScanIndex() < b->pdfScanIndex(); });
+    std::shared_ptr<KXDocxRunImage> image = _convertRunPathsToRunImage(allRunPathArray_, dpi);
+    if (!image) return false;
+    // The memory of the paths goes with them.
+    KXDocxRunPathArray().swap(allRunPathArray_);
+    allRunImageArray_.push_back(image);
+    return true;
+}
+
 void KXDocxPage::convertShapes2ImageIfNeed() {
     const KXPDFOptions& options = KXDocxManager::sharedInstance().moreOptions();
     if (allRunPathArray_.size() <= kCrowdedPaths && !options.wordOptions().enableShapToImage() &&

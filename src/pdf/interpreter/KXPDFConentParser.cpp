@@ -1,12 +1,14 @@
 #include "pdf/interpreter/KXPDFConentParser.h"
 
 #include <algorithm>
+#include <string>
 
 #include "pdf/color/KXPDFColorSpaceCollection.h"
 #include "pdf/interpreter/KXPDFConentParser_p.h"
 #include "pdf/state/KXPDFExtGStateCollection.h"
 #include "pdf/interpreter/KXPDFPropertiesCollection.h"
 #include "pdf/page/KXPDFPageGeometry.h"
+#include "platform/LeftOut.h"
 #include "platform/Numeric.h"
 
 KXPDFConentParser::KXPDFConentParser() = default;
@@ -32,6 +34,7 @@ void KXPDFConentParser::startParser() {
         kx::PDFScanner scanner(contentStream_, operatorTable(), this);
         // A scan that stops early (damaged data) still ends the run normally.
         scanner.scan();
+        bytesRead_ = scanner.bytesRead();
     }
     reportHeldText();
     cleanResourcesCollection();
@@ -41,7 +44,13 @@ void KXPDFConentParser::startParser() {
 }
 
 const kx::PDFOperatorTable& KXPDFConentParser::operatorTable() {
-    if (operatorTable_) return *operatorTable_;
+    // Built once and shared: a page may start hundreds of thousands of nested interpreters (a plot
+    // whose markers are each a use of one form), each of which would build its own.
+    static const kx::PDFOperatorTable kTable = buildOperatorTable();
+    return kTable;
+}
+
+kx::PDFOperatorTable KXPDFConentParser::buildOperatorTable() {
     using namespace kx::detail;
     static constexpr std::pair<const char*, kx::PDFOperatorCallback> kOperators[] = {
         {"BT", opBT},   {"ET", opET},   {"Tj", opTj},     {"'", opQuote},  {"\"", opDoubleQuote},
@@ -76,10 +85,10 @@ const kx::PDFOperatorTable& KXPDFConentParser::operatorTable() {
         {"v", afterHeldText<opv>},     {"y", afterHeldText<opy>},     {"Do", afterHeldText<opDo>},
         {"EI", afterHeldText<opEI>},
     };
-    operatorTable_ = std::make_unique<kx::PDFOperatorTable>();
-    for (auto& [name, callback] : kOperators) operatorTable_->setCallback(name, callback);
-    for (auto& [name, callback] : kReportingHeldText) operatorTable_->setCallback(name, callback);
-    return *operatorTable_;
+    kx::PDFOperatorTable table;
+    for (auto& [name, callback] : kOperators) table.setCallback(name, callback);
+    for (auto& [name, callback] : kReportingHeldText) table.setCallback(name, callback);
+    return table;
 }
 
 const std::shared_ptr<KXPDFRenderStateStack>& KXPDFConentParser::renderingStateStack() {
@@ -195,15 +204,27 @@ void KXPDFConentParser::cleanResourcesCollection() {
 
 bool KXPDFConentParser::runNestedParser(const kx::PDFObject& stream, std::int64_t contentStreamType,
                                         std::shared_ptr<KXPDFAnnot> annot) {
-    if (!stream.isStream() || formDepth_ >= kMaxNestingDepth) return false;
+    if (!stream.isStream()) return false;
+    if (formDepth_ >= kMaxNestingDepth) {
+        static const std::string kTooDeep =
+            "forms nested deeper than the " + std::to_string(kMaxNestingDepth) + " levels a page runs";
+        kx::LeftOut::note(kTooDeep);
+        return false;
+    }
     if (!nesting_) nesting_ = std::make_shared<NestingState>();
     auto& running = nesting_->running;
     const std::uintptr_t id = stream.identity();
-    // A form that draws itself, directly or through others, would never end; a form drawn from
-    // forms drawn from forms can multiply its work without a cycle, so the runs are counted too.
+    // A form that draws itself, directly or through others, would never end (and draws nothing
+    // more); a form drawn from forms drawn from forms can multiply its work without a cycle, so
+    // the work is counted too.
     if (std::find(running.begin(), running.end(), id) != running.end()) return false;
-    if (nesting_->nestedRuns >= nesting_->budget) return false;
-    ++nesting_->nestedRuns;
+    if (nesting_->work >= nesting_->budget) {
+        static const std::string kPastBudget = "uses of forms past the " + std::to_string(kMaxNestedWork >> 20) +
+                                               " MB of form content a page runs";
+        kx::LeftOut::note(kPastBudget);
+        return false;
+    }
+    nesting_->work += kNestedRunWork;
     running.push_back(id);
 
     std::shared_ptr<KXPDFRenderStateStack> stack = renderingStateStack();
@@ -222,6 +243,7 @@ bool KXPDFConentParser::runNestedParser(const kx::PDFObject& stream, std::int64_
         nested.stackFloor_ = depth;
         nested.nesting_ = nesting_;
         nested.startParser();
+        nesting_->work += nested.bytesRead_;
     }
     // States the nested content pushed and never popped are dropped; the caller's are untouched.
     while (stack->depth() > depth) stack->popRenderingState();
@@ -230,9 +252,9 @@ bool KXPDFConentParser::runNestedParser(const kx::PDFObject& stream, std::int64_
     return true;
 }
 
-void KXPDFConentParser::setNestedRunBudget(std::size_t runs) {
+void KXPDFConentParser::setNestedWorkBudget(std::uint64_t work) {
     if (!nesting_) nesting_ = std::make_shared<NestingState>();
-    nesting_->budget = runs;
+    nesting_->budget = work;
 }
 
 void KXPDFConentParser::KXPDFAnnotPushRenderingState(const KXPDFRenderState* state) { pushRenderingState(state); }

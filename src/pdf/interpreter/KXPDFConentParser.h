@@ -54,8 +54,8 @@ public:
     // Runs the stream once: resources, the scan, then the annotation pass when it is on. Afterwards
     // both scan counters read as all ones.
     void startParser();
-    // The 69 operator callbacks, built on first use.
-    const kx::PDFOperatorTable& operatorTable();
+    // The 69 operator callbacks, built on first use and shared by every interpreter.
+    static const kx::PDFOperatorTable& operatorTable();
 
     // The top state of the stack (an empty stack is given a fresh state first).
     KXPDFRenderState& currentRenderingState();
@@ -73,7 +73,8 @@ public:
     void restoreRenderingState();
     static constexpr std::size_t kMaxSavedStates = 16384;
     // The most elements a path under construction takes (the path operators drop the rest, and the
-    // end of the path notes how many it dropped on the page's record of what was left out).
+    // end of the path notes how many it dropped on the page's record of what was left out, when the
+    // path clips or its receiver keeps paths painted as it was: see keepsPaths).
     static constexpr std::size_t kMaxPathElements = std::size_t{1} << 19;
     // The elements the path under construction has dropped so far.
     std::uint64_t droppedPathElements = 0;
@@ -107,15 +108,25 @@ public:
     // state stack and page index, with the given stream type and owning annotation; the stream's
     // own dictionary holds its resources. The caller sets up the state (CTM, clip) first. The states
     // the stack had before the run are restored afterwards. A stream that is already running further
-    // up the chain, a nesting deeper than kMaxNestingDepth, or more than kMaxNestedRuns nested runs
-    // under one page (the budget) are refused (false).
+    // up the chain is refused (false): it would never end. So are a nesting deeper than
+    // kMaxNestingDepth and the runs past the page's budget of nested work, and those are noted on
+    // the page's record of what was left out.
     bool runNestedParser(const kx::PDFObject& stream, std::int64_t contentStreamType,
                          std::shared_ptr<KXPDFAnnot> annot);
     static constexpr std::int32_t kMaxNestingDepth = 32;
-    static constexpr std::size_t kMaxNestedRuns = 100000;
-    // The number of nested runs this interpreter and those nested in it may start (kMaxNestedRuns
-    // unless set before the run).
-    void setNestedRunBudget(std::size_t runs);
+    // The work the nested runs under one page may do, in all: the bytes of content they read, and
+    // kNestedRunWork for each run besides (the interpreter it starts and the resources it looks
+    // up: a run costs what reading some 500 bytes does). Forms drawn from forms drawn from forms
+    // multiply their work without a cycle (a form that draws the next eight times, 12 deep, is 8^12
+    // runs in a few kilobytes); the budget holds that to what a page of 256 MB of content would do
+    // (a second or two), and the runs past it are left out. An ordinary page stays below it: a plot
+    // of 400,000 markers, each a use of a form of a few dozen bytes, takes 215 MB of it; a round
+    // marker of 450 bytes may be used 280,000 times.
+    static constexpr std::uint64_t kMaxNestedWork = std::uint64_t{256} << 20;
+    static constexpr std::uint64_t kNestedRunWork = 512;
+    // The work this interpreter and those nested in it may do (kMaxNestedWork unless set before
+    // the run).
+    void setNestedWorkBudget(std::uint64_t work);
 
     // Resource lookups of the operators (nullptr when the name is unknown).
     std::shared_ptr<KXPDFShading> shadingNamed(const std::string& name) const;
@@ -209,11 +220,13 @@ public:
     void reportHeldText();
 
 private:
+    static kx::PDFOperatorTable buildOperatorTable();
+
     // Shared by an interpreter and every interpreter nested in it.
     struct NestingState {
         std::vector<std::uintptr_t> running;  // streams whose nested runs are in progress
-        std::size_t nestedRuns = 0;
-        std::size_t budget = kMaxNestedRuns;
+        std::uint64_t work = 0;               // done by the nested runs so far
+        std::uint64_t budget = kMaxNestedWork;
     };
 
     void dropAnnotCollection();
@@ -225,7 +238,6 @@ private:
     kx::AffineTransform pageTransform_;
     kx::PDFObject contentDict_;
     kx::PDFContentStream contentStream_;
-    std::unique_ptr<kx::PDFOperatorTable> operatorTable_;
     std::int64_t isParserAnnots_ = 0;
     std::int64_t contentStreamType_ = 0;
     std::shared_ptr<KXPDFAnnot> contentAnnot_;
@@ -249,6 +261,8 @@ private:
     std::size_t stackFloor_ = 0;
     // The qs of this content that saved nothing and wait for their Q.
     std::size_t unsavedStates_ = 0;
+    // The bytes of content the last startParser read.
+    std::uint64_t bytesRead_ = 0;
     std::shared_ptr<NestingState> nesting_;
     std::unique_ptr<HeldText, void (*)(HeldText*)> heldText_{nullptr, nullptr};
 };

@@ -39,4 +39,8 @@ public:
     // Whether the receiver uses the pixels of the images it is told about. One that does not (a
     // text-only output) spares the interpreter decoding them; it still gets the reports.
     virtual bool usesImagePixels() const { return true; }
+    // Whether the receiver keeps something of a path painted so (draws it, makes a shape of it, or
+    // a cell's fill of its box). A path cut short by a bound leaves nothing out of the page of one
+    // that does not (a text-only output): the cut is not noted there.
+    virtual bool keepsPaths(bool /*stroke*/, bool /*fill*/) const { return true; }
 };

@@ -171,13 +171,13 @@ void pushMarkedContentForOperator(PDFScanner& s, void* info) {
 
 }  // namespace
 
-void endCurrentPath(KXPDFConentParser& p) {
-    if (p.droppedPathElements > 0) {
+void endCurrentPath(KXPDFConentParser& p, bool kept) {
+    if (p.droppedPathElements > 0 && kept) {
         static const std::string kDropped =
             "path elements past the " + std::to_string(KXPDFConentParser::kMaxPathElements) + " a path holds";
         kx::LeftOut::note(kDropped, p.droppedPathElements);
-        p.droppedPathElements = 0;
     }
+    p.droppedPathElements = 0;
     KXPDFRenderState& st = p.currentRenderingState();
     st.setCgPath(kx::Path());
     st.setClip(KXPDFRenderState::ClipNone);
@@ -202,6 +202,7 @@ void paintCurrentPath(KXPDFConentParser& p, bool stroke, bool fill) {
     else if (fill)
         visible = !(st.currentFillAlpha() < kMinAlpha);
 
+    bool kept = false;
     if (!st.isStateTextClip() && visible && !pagePath.isEmpty()) {
         // The receiver reads the same page-space path from the state.
         st.setCgPath(pagePath);
@@ -214,13 +215,15 @@ void paintCurrentPath(KXPDFConentParser& p, bool stroke, bool fill) {
                 d->didScanPatternPath(p, pagePath, strokePattern, fillPattern);
             else
                 d->didScanPath(p, pagePath, stroke, fill);
+            kept = d->keepsPaths(stroke, fill);
         }
     }
     // "re W f" paints the rectangle and clips what follows to it: a pending clip takes effect
     // after the painting operator, whichever it is.
     KXPDFRenderState& top = p.currentRenderingState();
-    if (top.clip() != KXPDFRenderState::ClipNone) top.clipState(pagePath, top.clip());
-    endCurrentPath(p);
+    const bool clips = top.clip() != KXPDFRenderState::ClipNone;
+    if (clips) top.clipState(pagePath, top.clip());
+    endCurrentPath(p, kept || clips);
 }
 
 // Marked content. EMC closes the innermost sequence; the first entry of the stack stays.
@@ -397,8 +400,9 @@ void opy(PDFScanner& s, void* info) {
 // Clipping: W and W* only mark the path; the painting operator that ends it applies the clip.
 void opn(PDFScanner&, void* info) {
     KXPDFConentParser& p = parserOf(info);
+    const bool clips = p.currentRenderingState().clip() != KXPDFRenderState::ClipNone;
     applyPendingClip(p);
-    endCurrentPath(p);
+    endCurrentPath(p, clips);
 }
 
 void opW(PDFScanner&, void* info) { parserOf(info).currentRenderingState().setClip(KXPDFRenderState::ClipNonZero); }

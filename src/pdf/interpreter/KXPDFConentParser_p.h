@@ -111,7 +111,8 @@ void opEI(PDFScanner& s, void* info);
 void paintCurrentPath(KXPDFConentParser& parser, bool stroke, bool fill);
 // Adds the pending clip of the top state (its path in page space) to the clip list.
 void applyPendingClip(KXPDFConentParser& parser);
-// A new empty path and no pending clip.
-void endCurrentPath(KXPDFConentParser& parser);
+// A new empty path and no pending clip. The elements the path dropped past kMaxPathElements are
+// noted as left out of the page when `kept`: what the path painted or clipped reached the output.
+void endCurrentPath(KXPDFConentParser& parser, bool kept);
 
 }  // namespace kx::detail

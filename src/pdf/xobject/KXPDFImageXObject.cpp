@@ -89,6 +89,7 @@ void KXPDFImageXObject::parseImage(const kx::PDFObject& stream, const kx::PDFObj
     cachedImagePath_.clear();
     overPixelBudget_ = false;
     decodeReduction_ = 1;
+    reducedBelowShown_ = false;
     if (pixelSize_.width <= 0 || pixelSize_.height <= 0) return;
     // The pixels the output can show of the image.
     const double perPoint = kMaxPictureDPI / 72.0;
@@ -97,6 +98,15 @@ void KXPDFImageXObject::parseImage(const kx::PDFObject& stream, const kx::PDFObj
     const int reduction =
         kx::imageDecodeReduction(stream, colorSpaces, kx::Size{std::ceil(needed.width), std::ceil(needed.height)});
     decodeReduction_ = reduction;
+    if (reduction > 1) {
+        // The reduced image's sides (rounded up, as it is reduced), against the pixels shown; a
+        // pixel short is the rounding of the shown size. Where that size is not known, any
+        // reduction may show.
+        auto side = [reduction](double pixels) { return std::ceil(pixels / reduction); };
+        reducedBelowShown_ = !(needed.width > 0 && needed.height > 0) ||
+                             side(pixelSize_.width) + 1 < std::ceil(needed.width) ||
+                             side(pixelSize_.height) + 1 < std::ceil(needed.height);
+    }
     // Only objects of the file are cached; an inline image is its own single use.
     bool cacheable = stream.objectNumber() > 0;
     // The colour-space resources matter only to an image that names its colour space.

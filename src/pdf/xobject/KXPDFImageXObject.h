@@ -39,10 +39,15 @@ public:
     // The factor the last parseImage reduced the image by to bring it within the decode budget (1:
     // decoded whole).
     int decodeReduction() const { return decodeReduction_; }
+    // Whether that reduction took the image below kMaxPictureDPI of the size it is shown at: then a
+    // reader sees it softer than the page shows it, and the page is not converted whole. A
+    // reduction that keeps that resolution loses nothing that shows.
+    bool isReducedBelowShownResolution() const { return reducedBelowShown_; }
 
 private:
     kx::Size pixelSize_;
     std::string cachedImagePath_;
     bool overPixelBudget_ = false;
     int decodeReduction_ = 1;
+    bool reducedBelowShown_ = false;
 };

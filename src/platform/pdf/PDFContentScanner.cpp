@@ -1,5 +1,6 @@
 #include "platform/pdf/PDFContentScanner.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -219,7 +220,54 @@ fz_stream* openPlain(fz_context* ctx, pdf_document* doc, const char* bytes, size
     return stm;
 }
 
-fz_stream* openContents(PDFSession& s, const PDFContentStream& cs) {
+// The decoded content of a small stream object, read once and then held by its document: a form
+// drawn over and over (the markers of a plot, a few hundred thousand uses of one form) is read
+// from memory at each use, not through the file, which took half of each use. A stream that
+// decodes to more than kMostHeldStreamBytes, or any past kMostHeldContentBytes for the document, is
+// read as it is scanned (null).
+constexpr std::size_t kMostHeldStreamBytes = 64 * 1024;
+constexpr std::size_t kMostHeldContentBytes = 16 * 1024 * 1024;
+
+// Reads at most `most` + 1 decoded bytes of the stream object into `into`; the count read, or -1
+// when it cannot be read.
+std::int64_t readStreamObject(fz_context* ctx, pdf_document* doc, int num, const PDFSession::StreamExtent& extent,
+                              unsigned char* into, std::size_t most) {
+    fz_stream* stm;
+    std::int64_t got;
+    fz_var(stm);
+    fz_var(got);
+    stm = nullptr;
+    got = 0;
+    fz_try(ctx) {
+        stm = openStreamObject(ctx, doc, num, extent);
+        for (std::size_t n = 1; n > 0 && static_cast<std::size_t>(got) <= most;) {
+            n = fz_read(ctx, stm, into + got, most + 1 - static_cast<std::size_t>(got));
+            got += static_cast<std::int64_t>(n);
+        }
+    }
+    fz_always(ctx) { fz_drop_stream(ctx, stm); }
+    fz_catch(ctx) { got = -1; }
+    return got;
+}
+
+std::shared_ptr<const std::string> heldContent(PDFSession& s, int num, const PDFSession::StreamExtent& extent) {
+    {
+        std::lock_guard lock(s.cacheMutex);
+        if (auto it = s.heldContents.find(num); it != s.heldContents.end()) return it->second;
+        if (s.heldContentBytes >= kMostHeldContentBytes) return nullptr;
+    }
+    auto buffer = std::make_unique_for_overwrite<unsigned char[]>(kMostHeldStreamBytes + 1);
+    const std::int64_t got = readStreamObject(s.ctx, s.doc, num, extent, buffer.get(), kMostHeldStreamBytes);
+    std::shared_ptr<const std::string> held;
+    if (got >= 0 && static_cast<std::size_t>(got) <= kMostHeldStreamBytes)
+        held = std::make_shared<const std::string>(reinterpret_cast<const char*>(buffer.get()), static_cast<std::size_t>(got));
+    std::lock_guard lock(s.cacheMutex);
+    s.heldContents.emplace(num, held);
+    if (held) s.heldContentBytes += held->size();
+    return held;
+}
+
+fz_stream* openContents(PDFSession& s, const PDFContentStream& cs, std::shared_ptr<const std::string>& held) {
     fz_context* ctx = s.ctx;
     // A content stream shared by many pages is checked for a wrong /Length once (streamExtent),
     // before MuPDF is asked to read it.
@@ -245,6 +293,8 @@ fz_stream* openContents(PDFSession& s, const PDFContentStream& cs) {
     if (const std::string* bytes = cs.bytes()) return openPlain(ctx, s.doc, bytes->data(), bytes->size(), nullptr, 0, {});
     if (cs.contents().isArray()) return openPlain(ctx, s.doc, nullptr, 0, cs.contents().raw(), 0, {});
     if (numbers.empty()) return nullptr;
+    held = heldContent(s, numbers.front(), extents.front());
+    if (held) return openPlain(ctx, s.doc, held->data(), held->size(), nullptr, 0, {});
     return openPlain(ctx, s.doc, nullptr, 0, nullptr, numbers.front(), extents.front());
 }
 
@@ -463,7 +513,9 @@ bool PDFScanner::scan() {
     stopped_ = false;
     operands_.clear();
 
-    fz_stream* stm = openContents(*session, stream_);
+    // The held content the stream may be read from lives until the scan ends.
+    std::shared_ptr<const std::string> held;
+    fz_stream* stm = openContents(*session, stream_, held);
     if (!stm) return false;
 
     // The large lexer buffer is 64 KiB: on the heap, and not cleared (the lexer sets what it reads;
@@ -618,6 +670,7 @@ bool PDFScanner::scan() {
 
     operands_.clear();
     pdf_lexbuf_fin(ctx, &lb);
+    bytesRead_ = static_cast<std::uint64_t>(std::max<std::int64_t>(0, fz_tell(ctx, stm)));
     fz_drop_stream(ctx, stm);
     return ok && !damaged && !stopped_;
 }

@@ -79,6 +79,8 @@ public:
     bool scan();
     // Ends the scan after the current callback.
     void stop() { stopped_ = true; }
+    // The bytes of content the last scan read (decoded), where it ended: the measure of its work.
+    std::uint64_t bytesRead() const { return bytesRead_; }
 
     const PDFContentStream& contentStream() const { return stream_; }
     void* info() const { return info_; }
@@ -115,6 +117,7 @@ private:
     std::vector<PDFOperand> operands_;
     std::string operator_;
     bool stopped_ = false;
+    std::uint64_t bytesRead_ = 0;
 };
 
 }  // namespace kx

@@ -483,11 +483,18 @@ void simpleCurveTo(fz_context*, void* arg, float x1, float y1, float x2, float y
 }
 void simpleClose(fz_context*, void* arg) { walkOf(arg).simple->close(); }
 
+// What of a path simplified to the pixels was cut off at the budget: whether anything was, and how
+// many of its segments, of how many.
+struct PathCut {
+    bool cut = true;
+    std::uint64_t segmentsLeftOut = 0, segments = 0;
+};
+
 // The path simplified to the pixels within what is left of the budget (counted in), as one path for
 // a fill and in pieces for a stroke (`width` of zero or more); none when nothing of it fits. `cut`
-// says whether part of it was left out.
-std::vector<fz_path*> simplifiedPath(fz_context* ctx, const fz_path* path, fz_matrix ctm, double width, bool& cut) {
-    cut = true;
+// says what of it was left out.
+std::vector<fz_path*> simplifiedPath(fz_context* ctx, const fz_path* path, fz_matrix ctm, double width, PathCut& cut) {
+    cut = PathCut{};
     const double det = static_cast<double>(ctm.a) * ctm.d - static_cast<double>(ctm.b) * ctm.c;
     if (!(std::fabs(det) > 1e-12)) return {};
     const fz_path_walker walker = {simpleMoveTo, simpleLineTo, simpleCurveTo, simpleClose,
@@ -512,7 +519,10 @@ std::vector<fz_path*> simplifiedPath(fz_context* ctx, const fz_path* path, fz_ma
     EdgeRows rows{ctm};
     rows.spans = simple.spans();
     rows.edges = simple.edges();
-    cut = simple.cut();
+    cut.cut = simple.cut();
+    cut.segments = simple.segments();
+    // A cut that falls behind the last segment fed still leaves out the end of it.
+    if (cut.cut) cut.segmentsLeftOut = std::max<std::uint64_t>(1, simple.segmentsLeftOut());
     if (!simple.emitted()) {
         for (fz_path* p : sink.paths_) fz_drop_path(ctx, p);
         return {};
@@ -566,13 +576,15 @@ void drawHeld(fz_context* ctx, fz_device* dev, fz_path** held, size_t count, Dra
 // Draws the pieces with `draw`; plain code between the renderer's error handling: the pieces are
 // held in a plain array while they are drawn.
 template <typename Draw>
-void drawPieces(fz_context* ctx, fz_device* dev, std::vector<fz_path*>&& pieces, bool cut, Draw draw,
+void drawPieces(fz_context* ctx, fz_device* dev, std::vector<fz_path*>&& pieces, const PathCut& cut, Draw draw,
                 const OncePaint* once = nullptr) {
     if (pieces.empty()) {
         kx::LeftOut::note("paths past the drawing budget of a picture");
         return;
     }
-    if (cut) kx::LeftOut::note("parts of paths past the drawing budget of a picture");
+    if (cut.cut)
+        kx::LeftOut::note(kx::BitmapContext::kSegmentsLeftOut, cut.segmentsLeftOut,
+                          std::max(cut.segments, cut.segmentsLeftOut));
     fz_path** held = new fz_path*[pieces.size()];
     const size_t count = pieces.size();
     std::copy(pieces.begin(), pieces.end(), held);
@@ -586,7 +598,7 @@ void guardedFillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int e
         tPathGuard.fillPath(ctx, dev, path, evenOdd, ctm, space, color, alpha, params);
         return;
     }
-    bool cut = true;
+    PathCut cut;
     std::vector<fz_path*> pieces = simplifiedPath(ctx, path, ctm, -1, cut);
     drawPieces(ctx, dev, std::move(pieces), cut, [&](fz_path* piece) {
         tPathGuard.fillPath(ctx, dev, piece, evenOdd, ctm, space, color, alpha, params);
@@ -600,7 +612,7 @@ void guardedStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path, con
         tPathGuard.strokePath(ctx, dev, path, stroke, ctm, space, color, alpha, params);
         return;
     }
-    bool cut = true;
+    PathCut cut;
     std::vector<fz_path*> pieces = simplifiedPath(ctx, path, ctm, width, cut);
     OncePaint once{fz_empty_rect, space, color, alpha, params};
     const bool translucent = alpha < 1 && pieces.size() > 1;

@@ -38,6 +38,10 @@ public:
         std::int64_t offset = 0;
     };
     std::map<int, StreamExtent> streamExtents;
+    // The decoded content of small stream objects scanned before, by object number (null: too large
+    // to hold), and the bytes they take (see heldContent in PDFContentScanner.cpp).
+    std::map<int, std::shared_ptr<const std::string>> heldContents;
+    std::size_t heldContentBytes = 0;
 
     // Caches of things built from this document's objects (PDFObject::documentCache), by kind. They
     // hold objects of the document, and so the session: the document empties them when it closes.

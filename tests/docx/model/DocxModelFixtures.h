@@ -32,6 +32,7 @@ struct RunSpec {
     float sz = 10;
     std::string font = "Liberation Serif";
     double lineHeight = 0;  // Word's single-line height
+    double pagePoint = 1;   // the display length of a point of its page
 };
 
 inline std::shared_ptr<KXDocxRunText> makeRun(const RunSpec& s) {
@@ -54,6 +55,7 @@ inline std::shared_ptr<KXDocxRunText> makeRun(const RunSpec& s) {
     run->setTextScanIndex(s.textScan < 0 ? s.scan : static_cast<std::uint64_t>(s.textScan));
     run->setPdfScanIndex_ShowText(s.showText);
     run->setWordSingleLineHeight(s.lineHeight);
+    run->setPagePoint(s.pagePoint);
     KXDocx_RPr r = KXDocxUtilities::defaultRProperty();
     r.rFonts = {s.font, s.font, s.font, s.font};
     r.sz = r.szCs = s.sz;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -242,7 +243,8 @@ TEST(KXDocxPathCanvas, CraftedPathsPastTheBudgetSayWhatTheyLeaveOut) {
         const char* said;
     };
     const Case cases[] = {
-        {"the fill", false, "1 parts of paths past the drawing budget of a picture"},
+        // Some of its 262,000 segments drawn, the rest said as a share of them.
+        {"the fill", false, "[1-9][0-9]* of 262000 path segments past the drawing budget of a picture"},
         {"a clip of it", true, "1 clips past the drawing budget of a picture"},
     };
     for (const Case& c : cases) {
@@ -256,7 +258,8 @@ TEST(KXDocxPathCanvas, CraftedPathsPastTheBudgetSayWhatTheyLeaveOut) {
         EXPECT_TRUE(canvas->drawPath(rectangle(kx::Rect(20, 20, 10, 10)), paint(true, false, 0)));
         kx::ImageRef picture = canvas->context().makeImage();
         EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 20);
-        EXPECT_EQ(kx::LeftOut::describe(kx::LeftOut::take()), c.said);
+        const std::string said = kx::LeftOut::describe(kx::LeftOut::take());
+        EXPECT_TRUE(std::regex_match(said, std::regex(c.said))) << said;
         EXPECT_GT(pixelAt(*picture, 50, 50)[3], 0) << "the square";
     }
 }

@@ -101,6 +101,29 @@ TEST(KXDocxRunTextColum, StripsCommonToAllLinesCutTheBlockIntoColumns) {
     }
 }
 
+// Lines whose runs overlap (the glyphs of two rows of a table brought onto one line, a page scaled
+// to Word's largest) have gaps that overlap: slivers at the glyphs' starts and the margin before
+// them. Each strip narrowed by such gaps became several overlapping strips, twice as many with
+// every line (two million after these 20 lines; past 20 GB for a table of two thousand rows).
+// Strips that overlap are one strip, whatever the number of lines: the margin with the slivers at
+// its end, the gap before the far word, and the right margin.
+TEST(KXDocxRunTextColum, OverlappingGapsKeepTheStripsFew) {
+    KXDocxRunTextLineArray lines;
+    for (std::uint64_t l = 0; l < 20; ++l) {
+        const std::uint64_t scan = l * 100;
+        lines.push_back(flowLine(100 + 12 * static_cast<double>(l),
+                                 {{100, 10, u"a", scan}, {100.05, 10, u"b", scan + 10}, {100.1, 10, u"c", scan + 20},
+                                  {300, 20, u"far", scan + 30}}));
+    }
+    auto block = KXDocxRunTextColum::CreateRunTextColum(lines, true);
+    ASSERT_EQ(block->spaceColumArray().size(), 3u);
+    EXPECT_DOUBLE_EQ(block->spaceColumArray()[0].minX(), 0);
+    EXPECT_NEAR(block->spaceColumArray()[0].maxX(), 100.2, 1e-9);
+    EXPECT_NEAR(block->spaceColumArray()[1].minX(), 110.1, 1e-9);
+    EXPECT_DOUBLE_EQ(block->spaceColumArray()[1].maxX(), 300);
+    EXPECT_DOUBLE_EQ(block->spaceColumArray()[2].minX(), 320);
+}
+
 TEST(KXDocxRunTextColum, StripsThatDoNotSeparateColumnsAreDropped) {
     struct Case {
         const char* what;

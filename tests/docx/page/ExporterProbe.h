@@ -17,10 +17,12 @@ namespace kx::test {
 class ExporterProbe : public KXDocxPDFExporter {
 public:
     // Begins a one-page conversion of `document` into a file of the test's temporary folder named
-    // after `name` and a number of its own.
-    void begin(const std::shared_ptr<kx::PDFDocument>& document, const std::string& name) {
+    // after `name` and a number of its own, its pictures drawn at `imageDPI`.
+    void begin(const std::shared_ptr<kx::PDFDocument>& document, const std::string& name, int imageDPI = 144) {
         static int n = 0;
-        setMoreOptions(std::make_shared<KXPDFOptions>());
+        auto options = std::make_shared<KXPDFOptions>();
+        options->setImageDPI(imageDPI);
+        setMoreOptions(options);
         setNumberOfPagesToConvert(1);
         begainConvertPDF(kx::pathJoin(kx::test::tempDir(), name + std::to_string(++n) + ".docx"), document);
     }

@@ -37,7 +37,7 @@ struct Read {
 // A page (content and resources) made with the builder, for the resources it needs.
 using PageMaker = std::function<std::string(kx::test::PDFBuilder&, std::string& resources)>;
 
-Read readPage(const PageMaker& make) {
+Read readPage(const PageMaker& make, int imageDPI = 144) {
     kx::test::PDFBuilder builder;
     std::string resources = "<< >>";
     const std::string content = make(builder, resources);
@@ -47,7 +47,7 @@ Read readPage(const PageMaker& make) {
     EXPECT_TRUE(document);
     if (!document) return {};
     BoundsProbe exporter;
-    exporter.begin(document, "bounds");
+    exporter.begin(document, "bounds", imageDPI);
     Read read;
     testing::internal::CaptureStderr();
     kx::LeftOut::begin();
@@ -86,8 +86,9 @@ std::string markers(int count) {
 }
 
 // An image of `width` x `height` one-bit pixels (white, with a black band), painted over the page
-// once, or `paints` times.
-std::string scan(kx::test::PDFBuilder& b, std::string& resources, int width, int height, int paints = 1) {
+// (or over `shown` points square) once, or `paints` times.
+std::string scan(kx::test::PDFBuilder& b, std::string& resources, int width, int height, int paints = 1,
+                 int shown = 0) {
     const size_t row = (static_cast<size_t>(width) + 7) / 8;
     std::string data(row * static_cast<size_t>(height), '\xff');
     for (int y = height / 3; y < height / 3 + 40; ++y) std::fill_n(data.begin() + static_cast<long>(row * y), row / 2, '\0');
@@ -100,6 +101,27 @@ std::string scan(kx::test::PDFBuilder& b, std::string& resources, int width, int
     for (int i = 0; i < paints; ++i)
         content += kx::format("q 4 0 0 4 %d %d cm /Im Do Q\n", 10 + (i % 250) * 2, 10 + (i / 250) * 2);
     if (paints == 1) content = "q 595 0 0 842 0 0 cm /Im Do Q\n";
+    if (shown > 0) content = kx::format("q %d 0 0 %d 0 0 cm /Im Do Q\n", shown, shown);
+    return content;
+}
+
+// `count` small colour images (40 x 30 pixels over 30 x 22 points, some 100 dpi), each painted in
+// its own q under a clip: the page's box, as slide decks and reports set one for each picture, or
+// a box that cuts the image (`cut`).
+std::string clippedImages(kx::test::PDFBuilder& b, std::string& resources, int count, bool cut = false) {
+    std::string names, content;
+    for (int i = 0; i < count; ++i) {
+        std::string samples(40 * 30 * 3, '\0');
+        for (size_t k = 0; k < samples.size(); ++k) samples[k] = static_cast<char>((i * 7 + static_cast<int>(k)) % 256);
+        const int image = b.addFlateStream("/Type /XObject /Subtype /Image /Width 40 /Height 30 "
+                                           "/ColorSpace /DeviceRGB /BitsPerComponent 8",
+                                           samples);
+        names += kx::format("/Im%d %d 0 R ", i, image);
+        const int x = 20 + (i % 18) * 32, y = 20 + (i / 18) * 38;
+        const std::string clip = cut ? kx::format("%d %d 15 22 re", x, y) : "0 0 612 792 re";
+        content += kx::format("q %s W n 30 0 0 22 %d %d cm /Im%d Do Q\n", clip.c_str(), x, y, i);
+    }
+    resources = "<< /XObject << " + names + ">> >>";
     return content;
 }
 
@@ -132,18 +154,20 @@ TEST(KXDocxPDFExporterBounds, ADensePageKeepsItAllAndAPagePastABoundSaysWhatItLe
     } cases[] = {
         // Three CAD layers of 100,000 lines: 600,000 elements, all kept.
         {"three CAD layers", [](auto&, auto&) { return cadLayers(3, 100000); }, 3, 600000, 0, ""},
-        // Five layers of 250,000 lines past the page's 1M elements: the fifth is left out.
-        {"five long layers", [](auto&, auto&) { return cadLayers(5, 125000); }, 4, 1000000, 0,
-         "1 paths past the 1048576 path elements a page holds"},
-        // 20,000 markers are kept; of 120,005, a page takes paths while it holds no more than
-        // 120,000, so 120,001.
+        // Five layers of 250,000 lines past the page's 1M elements: the four kept become a picture
+        // when the fifth comes, which the page keeps.
+        {"five long layers", [](auto&, auto&) { return cadLayers(5, 125000); }, 1, 250000, 1, ""},
+        // 20,000 markers are kept; of 120,005, a page holds paths while it holds no more than
+        // 120,000, so 120,001 become a picture, and the page keeps the other 4.
         {"scatter of 20,000", [](auto&, auto&) { return markers(20000); }, 20000, 100000, 0, ""},
-        {"scatter of 120,005", [](auto&, auto&) { return markers(120005); }, 120001, 600005, 0,
-         "4 paths past the 120001 a page holds"},
-        // A scan within the decode budget is kept at its size; one beyond it is decoded smaller.
+        {"scatter of 120,005", [](auto&, auto&) { return markers(120005); }, 4, 20, 1, ""},
+        // A scan within the decode budget is kept at its size; one beyond it is decoded smaller,
+        // which loses nothing while it keeps 600 dpi of the page it covers (7500 pixels over 842
+        // points); shown over 1600 points it keeps less, and that is said.
         {"scan within the decode budget", [](auto& b, auto& r) { return scan(b, r, 9920, 14030); }, 0, 0, 1, ""},
-        {"scan beyond the decode budget", [](auto& b, auto& r) { return scan(b, r, 15000, 15000); }, 0, 0, 1,
-         "1 images reduced to fit the memory bound"},
+        {"scan beyond the decode budget", [](auto& b, auto& r) { return scan(b, r, 15000, 15000); }, 0, 0, 1, ""},
+        {"scan beyond the decode budget, shown larger", [](auto& b, auto& r) { return scan(b, r, 15000, 15000, 1, 1600); },
+         0, 0, 1, "1 images reduced below 600 dpi of their size on the page to fit the memory bound"},
         // 20,003 paints of an image keep 20,000.
         {"20,003 images", [](auto& b, auto& r) { return scan(b, r, 4, 4, 20003); }, 0, 0, 20000,
          "3 images past the 20000 a page holds"},
@@ -159,6 +183,29 @@ TEST(KXDocxPDFExporterBounds, ADensePageKeepsItAllAndAPagePastABoundSaysWhatItLe
         EXPECT_EQ(read.pathElements, c.pathElements);
         EXPECT_EQ(read.images, c.images);
         EXPECT_EQ(noted(read.leftOut), c.leftOut);
+    }
+}
+
+// A picture drawn anew past the page's budget of pixels is said only where it shows less than it
+// would have: 342 small images under the page's clip (a clip that cuts none of them) are kept as
+// they are and cost the budget nothing, at the job's 144 dpi and at 600 (where the merged picture
+// of them all, drawn at some 500 dpi, still keeps more than their own 100); the same images cut
+// by their clips are drawn anew, all within the budget.
+TEST(KXDocxPDFExporterBounds, PicturesThatKeepWhatTheyShowAreNoLoss) {
+    struct Case {
+        const char* name;
+        bool cut;
+        int dpi;
+    } cases[] = {
+        {"under the page's clip, 144 dpi", false, 144},
+        {"under the page's clip, 600 dpi", false, 600},
+        {"cut by their clips, 600 dpi", true, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Read read = readPage([&c](auto& b, auto& r) { return clippedImages(b, r, 342, c.cut); }, c.dpi);
+        EXPECT_EQ(read.images, 342u);
+        EXPECT_EQ(noted(read.leftOut), "");
     }
 }
 

@@ -35,7 +35,9 @@ public:
 
     void didScanText(KXPDFConentParser&, const std::u16string& text, kx::Size) override { texts.push_back(text); }
     void didScanXObjectImage(KXPDFConentParser&, const std::shared_ptr<KXPDFXObject>&) override { ++images; }
+    bool keepsPaths(bool, bool) const override { return keeps; }
 
+    bool keeps = true;  // what keepsPaths answers
     std::vector<RecordedPath> paths;
     std::vector<bool> shadings;  // whether each sh found its shading
     std::vector<std::u16string> texts;

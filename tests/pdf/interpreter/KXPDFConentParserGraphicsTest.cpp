@@ -403,6 +403,45 @@ TEST(KXPDFConentParserPainting, PathsUnderConstructionAreBounded) {
     }
 }
 
+// A path cut short leaves something out of the page only where the output would have held it: a
+// receiver that keeps no path painted so (a text-only output) loses nothing by it, unless the path
+// clips, and a path that paints nothing, or nothing seen, loses nothing anywhere.
+TEST(KXPDFConentParserPainting, APathCutShortIsNotedOnlyWhereItWouldHaveBeenKept) {
+    std::string lines = "0 0 m ";
+    for (size_t i = 0; i < KXPDFConentParser::kMaxPathElements + 10; ++i) lines += "1 1 l ";
+    const std::string noted = "11 path elements past the 524288 a path holds";
+    const std::string faint = "<< /ExtGState << /Faint << /CA 0.005 >> >> >>";
+    struct Case {
+        const char* name;
+        bool keeps;  // whether the receiver keeps the paths painted so
+        std::string content;
+        std::string leftOut;
+    } cases[] = {
+        {"stroked, kept", true, lines + "S", noted},
+        {"stroked, not kept", false, lines + "S", ""},
+        {"a clip, not kept", false, lines + "W n", noted},
+        {"stroked and a clip, not kept", false, lines + "W S", noted},
+        {"ended without paint or clip", true, lines + "n", ""},
+        {"stroked unseen", true, "/Faint gs " + lines + "S", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PDFBuilder b;
+        b.addPage(c.content, faint, "/MediaBox [0 0 612 792]");
+        auto doc = PDFDocument::openFromMemory(b.build());
+        ASSERT_TRUE(doc);
+        auto page = doc->page(1);
+        ASSERT_TRUE(page);
+        kx::test::RecordingDelegate recorder;
+        recorder.keeps = c.keeps;
+        KXPDFConentParser parser(page->dictionary(), PDFContentStream::forPage(*page));
+        parser.setDelegate(&recorder);
+        kx::LeftOut::begin();
+        parser.startParser();
+        EXPECT_EQ(kx::LeftOut::describe(kx::LeftOut::take()), c.leftOut);
+    }
+}
+
 TEST(KXPDFConentParserState, QRestoresPathClipAndColours) {
     auto run = runContent("0 0 m 5 5 l q 1 0 0 rg 3 w 1 1 2 2 re W n 10 10 l Q 20 20 l S");
     ASSERT_EQ(run->recorder.paths.size(), 1u);

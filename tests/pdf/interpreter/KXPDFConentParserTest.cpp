@@ -7,6 +7,7 @@
 #include "pdf/color/KXPDFColorSpace.h"
 #include "pdf/interpreter/InterpreterTestSupport.h"
 #include "pdf/interpreter/KXPDFConentParser.h"
+#include "platform/LeftOut.h"
 
 using namespace kx;
 using kx::test::PDFBuilder;
@@ -118,6 +119,9 @@ std::string xobjects(std::initializer_list<std::pair<const char*, int>> entries)
 
 }  // namespace
 
+// A form that draws itself, directly or through others, draws nothing more where it comes round
+// again, and nothing is lost by it; a chain of forms deeper than the depth cap loses the drawing at
+// its end, and the page's record says so.
 TEST(KXPDFConentParser, NestedFormsAreBoundedByCyclesAndDepth) {
     {
         // A form that draws itself, and two forms that draw each other.
@@ -126,11 +130,13 @@ TEST(KXPDFConentParser, NestedFormsAreBoundedByCyclesAndDepth) {
         setForm(b, self, xobjects({{"Me", self}}), "0 0 1 1 re f /Me Do");
         setForm(b, a, xobjects({{"C", c}}), "0 0 1 1 re f /C Do");
         setForm(b, c, xobjects({{"A", a}}), "0 0 1 1 re f /A Do");
+        LeftOut::begin();
         auto run = runContent(b, "/Me Do /A Do", xobjects({{"Me", self}, {"A", a}}));
         std::vector<std::int32_t> depths;
         for (auto& r : run->recorder.paths) depths.push_back(r.formDepth);
         EXPECT_EQ(depths, (std::vector<std::int32_t>{1, 1, 2}));  // Me once; A, then C inside it
         EXPECT_EQ(run->stack->depth(), 1u);
+        EXPECT_EQ(LeftOut::describe(LeftOut::take()), "");
     }
     {
         // A chain of 40 distinct forms: the nesting stops at the depth cap.
@@ -143,14 +149,52 @@ TEST(KXPDFConentParser, NestedFormsAreBoundedByCyclesAndDepth) {
             else
                 setForm(b, forms[i], "<< >>", "0 0 1 1 re f");
         }
+        LeftOut::begin();
         auto run = runContent(b, "/F0 Do", xobjects({{"F0", forms[0]}}));
         EXPECT_EQ(run->recorder.paths.size(), static_cast<size_t>(KXPDFConentParser::kMaxNestingDepth));
         EXPECT_EQ(run->recorder.paths.back().formDepth, KXPDFConentParser::kMaxNestingDepth);
         EXPECT_EQ(run->stack->depth(), 1u);
+        EXPECT_EQ(LeftOut::describe(LeftOut::take()), "1 forms nested deeper than the 32 levels a page runs");
     }
 }
 
-TEST(KXPDFConentParser, FormsThatMultiplyTheirWorkStopAtTheRunBudget) {
+// A plot whose markers are each a use of one small form, in q / cm / Do / Q as plotting libraries
+// write them: every use is drawn, far past the hundred thousand uses an ordinary page never needed
+// before, and nothing is noted.
+TEST(KXPDFConentParser, AFormUsedHundredsOfThousandsOfTimesIsDrawnEveryTime) {
+    constexpr int kUses = 250000;
+    PDFBuilder b;
+    const int triangle = b.reserve();
+    setForm(b, triangle, "<< >>", "0 0 m 1 0 l 0.5 1 l h f");
+    std::string content;
+    content.reserve(kUses * 40);
+    for (int i = 0; i < kUses; ++i)
+        content += "q 1 0 0 1 " + std::to_string(i % 500) + " " + std::to_string(i / 500) + " cm /T Do Q\n";
+    b.addPage(content, xobjects({{"T", triangle}}));
+    auto doc = PDFDocument::openFromMemory(b.build());
+    ASSERT_TRUE(doc);
+    auto page = doc->page(1);
+    ASSERT_TRUE(page);
+    // Counts the paths and keeps where the last one was drawn (a recording of every state would
+    // take gigabytes).
+    struct Counter : KXPDFConentParserDelegate {
+        size_t paths = 0;
+        AffineTransform last;
+        void didScanPath(KXPDFConentParser& parser, const Path&, bool, bool) override {
+            ++paths;
+            last = parser.currentRenderingState().ctm();
+        }
+    } counter;
+    KXPDFConentParser parser(page->dictionary(), PDFContentStream::forPage(*page));
+    parser.setDelegate(&counter);
+    LeftOut::begin();
+    parser.startParser();
+    EXPECT_EQ(counter.paths, static_cast<size_t>(kUses));
+    EXPECT_EQ(counter.last, (AffineTransform{1, 0, 0, 1, 499, 499}));
+    EXPECT_EQ(LeftOut::describe(LeftOut::take()), "");
+}
+
+TEST(KXPDFConentParser, FormsThatMultiplyTheirWorkStopAtTheWorkBudget) {
     // Each form draws the next one twice: 2^24 runs without a single cycle.
     PDFBuilder b;
     std::vector<int> forms(25);
@@ -170,12 +214,19 @@ TEST(KXPDFConentParser, FormsThatMultiplyTheirWorkStopAtTheRunBudget) {
     KXPDFConentParser parser(page->dictionary(), PDFContentStream::forPage(*page));
     parser.setDelegate(&recorder);
     parser.setRenderingStateStack(stack);
-    parser.setNestedRunBudget(3000);  // the default budget behaves the same, only slower
+    // The work of some 3,000 runs of these forms (the default budget behaves the same, only slower).
+    parser.setNestedWorkBudget(3000 * (KXPDFConentParser::kNestedRunWork + 11));
+    LeftOut::begin();
     parser.startParser();
-    // About half of the runs are painting forms at the bottom of the tree; then the runs stop.
+    // About half of the runs are painting forms at the bottom of the tree; then the runs stop, and
+    // each use of a form past the budget is noted.
     EXPECT_GT(recorder.paths.size(), 1000u);
     EXPECT_LT(recorder.paths.size(), 3000u);
     EXPECT_EQ(stack->depth(), 1u);
+    const std::vector<LeftOutItem> leftOut = LeftOut::take();
+    ASSERT_EQ(leftOut.size(), 1u);
+    EXPECT_EQ(leftOut[0].what, "uses of forms past the 256 MB of form content a page runs");
+    EXPECT_GT(leftOut[0].count, 0u);
 }
 
 TEST(KXPDFConentParser, AnnotationPassRunsAfterTheContentOnlyWhenAsked) {

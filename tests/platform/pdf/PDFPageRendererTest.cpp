@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -277,7 +278,8 @@ TEST(PDFPageRenderer, CraftedPathsPastTheBudgetSayWhatTheyLeaveOut) {
         const char* said;
     };
     const Case cases[] = {
-        {"the fill", scattered + "f\n", "1 parts of paths past the drawing budget of a picture"},
+        // Some of the fill's 262,000 segments drawn, the rest said, as a share of them.
+        {"the fill", scattered + "f\n", "[1-9][0-9]* of 262000 path segments past the drawing budget of a picture"},
         {"a clip of it", "q " + scattered + "W n 0 0 612 792 re f Q\n", "1 clips past the drawing budget of a picture"},
     };
     for (const Case& c : cases) {
@@ -291,7 +293,8 @@ TEST(PDFPageRenderer, CraftedPathsPastTheBudgetSayWhatTheyLeaveOut) {
         ImageRef image = renderPDFPage(*doc->page(1), AffineTransform::makeScale(2, 2), 1224, 1584);
         ASSERT_TRUE(image);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
-        EXPECT_EQ(LeftOut::describe(LeftOut::take()), c.said);
+        const std::string said = LeftOut::describe(LeftOut::take());
+        EXPECT_TRUE(std::regex_match(said, std::regex(c.said))) << said;
         const std::uint8_t* square = image->row(1584 - 1 - 50) + 3 * 50;
         EXPECT_EQ(square[0], 255);
         EXPECT_LT(square[1], 10) << "the square";

@@ -153,10 +153,11 @@ size_t removeDuplicateRunTexts(KXDocxRunTextArray& runs) {
         for (size_t i : indexes) {
             if (removed[i]) continue;
             const KXDocxRunText& first = *runs[i];
-            const double y = yOf(i), x = xOf(i), reach = std::min(1.5, 0.5 * first.ctmInfo().frame.width());
+            const double point = first.pagePoint();
+            const double y = yOf(i), x = xOf(i), reach = std::min(1.5 * point, 0.5 * first.ctmInfo().frame.width());
             // A NaN edge or width duplicates nothing.
             if (std::isnan(y) || std::isnan(x) || std::isnan(reach)) continue;
-            const double low = y - 1.0, high = y + 1.0;
+            const double low = y - point, high = y + point;
             const auto rows = within(byBase, yOf, low, high);
             // The left edges are reached with a little to spare, so that rounding in the distance
             // the duplicate test takes leaves none out.

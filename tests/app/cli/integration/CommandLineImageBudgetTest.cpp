@@ -49,9 +49,10 @@ std::string deflatedZeros(std::uint64_t size) {
     return out;
 }
 
-// A letter page showing a black width x height RGB image over 400 x 400 points, its samples zeros
-// deflated twice; after a blank page when `blankFirst`.
-std::string zeroImagePage(std::int64_t width, std::int64_t height, bool blankFirst = false) {
+// A page showing a black width x height RGB image over `shown` points square (400 on a letter page;
+// a larger square page holds a larger one), its samples zeros deflated twice; after a blank page
+// when `blankFirst`.
+std::string zeroImagePage(std::int64_t width, std::int64_t height, bool blankFirst = false, int shown = 400) {
     const std::string once = deflatedZeros(static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 3);
     PDFBuilder b;
     if (blankFirst) b.addPage("");
@@ -59,7 +60,9 @@ std::string zeroImagePage(std::int64_t width, std::int64_t height, bool blankFir
                                          "/BitsPerComponent 8 /Filter [/FlateDecode /FlateDecode]",
                                          static_cast<long long>(width), static_cast<long long>(height)),
                                   test::deflate(once));
-    b.addPage("q 400 0 0 400 100 200 cm /Im1 Do Q", format("<< /XObject << /Im1 %d 0 R >> >>", image));
+    const std::string box = shown > 400 ? format("/MediaBox [0 0 %d %d]", shown, shown) : "/MediaBox [0 0 612 792]";
+    b.addPage(format("q %d 0 0 %d %d %d cm /Im1 Do Q", shown, shown, shown > 400 ? 0 : 100, shown > 400 ? 0 : 200),
+              format("<< /XObject << /Im1 %d 0 R >> >>", image), box);
     return b.build();
 }
 
@@ -83,8 +86,8 @@ std::vector<std::string> entriesUnder(const std::string& package, const std::str
 
 // The image is decoded reduced to what the page shows of it: every output type converts the
 // page, the DOCX and PPTX packages carry the picture (black, far smaller than 20000 pixels a side
-// and no smaller than the 400 points it covers at 300 dpi), and no run comes near the limit the
-// whole image would need.
+// and no smaller than the 400 points it covers at 600 dpi), and no run comes near the limit the
+// whole image would need. Reduced so, it keeps all the page shows of it: the page is whole.
 TEST(CommandLineImageBudget, AHugeImageIsDecodedReducedByEveryOutput) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
@@ -105,15 +108,8 @@ TEST(CommandLineImageBudget, AHugeImageIsDecodedReducedByEveryOutput) {
         SCOPED_TRACE(c.format);
         const std::string out = pathJoin(freshFolder(std::string("huge-image-") + c.format), c.output);
         const LimitedRun r = runLimited({"-i", input, "-o", out, "-f", c.format});
-        // The formats that keep the picture say that it was reduced: the page is in the output,
-        // named as one that could not be converted in full.
-        if (c.media) {
-            EXPECT_EQ(r.status, 3) << r.errors;
-            EXPECT_NE(r.errors.find("Left out of page 1: 1 images reduced to fit the memory bound"), std::string::npos)
-                << r.errors;
-        } else {
-            EXPECT_EQ(r.status, 0) << r.errors;
-        }
+        EXPECT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(r.errors.find("Left out of page"), std::string::npos) << r.errors;
         EXPECT_LT(r.peakKilobytes, 300 * 1024) << r.errors;
         EXPECT_LT(r.seconds, 30.0);
         ASSERT_TRUE(fileExists(out)) << r.errors;
@@ -124,11 +120,33 @@ TEST(CommandLineImageBudget, AHugeImageIsDecodedReducedByEveryOutput) {
         ASSERT_EQ(test::runCommand("unzip -p " + shellQuoted(out) + " " + shellQuoted(pictures[0]), &bytes), 0);
         ImageRef picture = readImageData(bytes);
         ASSERT_TRUE(picture) << pictures[0];
-        EXPECT_GE(picture->width, 400 * 300 / 72);
+        EXPECT_GE(picture->width, 400 * 600 / 72);
         EXPECT_LE(picture->width, 8192);
         EXPECT_EQ(picture->width, picture->height);
         const RGBA middle = pixelAt(*toRGBA8(picture), picture->width / 2, picture->height / 2);
         EXPECT_EQ(middle, (RGBA{0, 0, 0, 255}));
+    }
+}
+
+// Shown over 1200 points, the same image would need 10,000 pixels a side for 600 dpi; the decode
+// budget keeps 6,667. The formats that keep the picture name the page as not converted in full,
+// with what it lost; the others hold no picture and lose nothing.
+TEST(CommandLineImageBudget, AnImageReducedBelowWhatThePageShowsIsSaid) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#endif
+    const std::string input = test::writeTemp("cli-huge-image-shown-large.pdf", zeroImagePage(20000, 20000, false, 1200));
+    for (const char* format : {"docx", "pptx", "html"}) {
+        SCOPED_TRACE(format);
+        const bool keepsPictures = std::string(format) != "html";
+        const std::string out = pathJoin(freshFolder(std::string("shown-large-") + format), std::string("out.") + format);
+        const LimitedRun r = runLimited({"-i", input, "-o", out, "-f", format});
+        EXPECT_EQ(r.status, keepsPictures ? 3 : 0) << r.errors;
+        const bool said = r.errors.find("Left out of page 1: 1 images reduced below 600 dpi of their size on the page "
+                                        "to fit the memory bound") != std::string::npos;
+        EXPECT_EQ(said, keepsPictures) << r.errors;
+        EXPECT_TRUE(isRegularFile(out)) << r.errors;
+        EXPECT_LT(r.peakKilobytes, 300 * 1024) << r.errors;
     }
 }
 

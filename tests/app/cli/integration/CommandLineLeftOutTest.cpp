@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "CommandLineHarness.h"
@@ -79,5 +80,147 @@ TEST(CommandLineLeftOut, APagePastABoundIsNamedWithWhatItLost) {
         EXPECT_FALSE(contains(r.errors, "Conversion Page Failed")) << r.errors;
         EXPECT_FALSE(contains(r.output, "Conversion end Success")) << r.output;
         EXPECT_TRUE(isRegularFile(out)) << r.errors;
+    }
+}
+
+namespace {
+
+// One line of text beside a stroked line of `elements` points across the page (each a few
+// hundredths of a point from the one before, as a long sensor log is drawn).
+std::string textBesideALongPath(size_t elements) {
+    std::string content = "BT /F1 12 Tf 72 740 Td (One line of text beside a long path) Tj ET\n0.5 w 72 300 m\n";
+    content.reserve(elements * 24);
+    for (size_t i = 1; i < elements; ++i)
+        content += format("%.4f %.2f l\n", 72 + 468.0 * static_cast<double>(i) / static_cast<double>(elements),
+                          300 + static_cast<double>(i % 40));
+    content += "S\n";
+    PDFBuilder b;
+    const int font = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    b.addPage(content, format("<< /Font << /F1 %d 0 R >> >>", font));
+    return b.build();
+}
+
+// One line of text, then a chain of `depth` forms, each drawing the next; the last draws a square
+// and a line of text of its own.
+std::string chainOfForms(int depth) {
+    PDFBuilder b;
+    const int font = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    int next = b.addStream(format("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /Font << /F1 %d 0 R "
+                                  ">> >>",
+                                  font),
+                           "0 0 1 rg 100 100 200 200 re f BT /F1 14 Tf 100 320 Td (The end of the chain) Tj ET");
+    for (int i = 1; i < depth; ++i)
+        next = b.addStream(format("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /XObject << /Fm0 %d "
+                                  "0 R >> >>",
+                                  next),
+                           "/Fm0 Do");
+    b.addPage("BT /F1 12 Tf 72 740 Td (A chain of forms) Tj ET /Fm0 Do",
+              format("<< /XObject << /Fm0 %d 0 R >> /Font << /F1 %d 0 R >> >>", next, font));
+    return b.build();
+}
+
+}  // namespace
+
+// Status 3 means that the output lacks something of the page, every time: a bound names what it
+// leaves out only where the output would have held it. A path cut at the elements a path holds is
+// lost to the formats that keep drawings, and nothing to those that keep text alone; a chain of
+// forms deeper than the interpreter nests loses what its end draws, text included, in every format.
+TEST(CommandLineLeftOut, ABoundIsSaidOnlyWhereTheOutputWouldHaveHeldWhatItLeftOut) {
+    const std::string longPath = writeTemp("left-out-long-path.pdf", textBesideALongPath(524288 + 1000));
+    const std::string chain = writeTemp("left-out-chain.pdf", chainOfForms(40));
+    const std::string cut = "Left out of page 1: 1000 path elements past the 524288 a path holds";
+    const std::string tooDeep = "Left out of page 1: 1 forms nested deeper than the 32 levels a page runs";
+    struct Case {
+        const std::string* input;
+        const char* format;
+        const char* output;
+        const std::string* said;  // null: nothing left out
+    } cases[] = {
+        {&longPath, "docx", "out.docx", &cut}, {&longPath, "pptx", "out.pptx", &cut}, {&longPath, "txt", "out.txt", nullptr},
+        {&longPath, "html", "out.html", nullptr}, {&longPath, "rtf", "out.rtf", nullptr},
+        {&longPath, "xlsx", "out.xlsx", nullptr}, {&longPath, "csv", "out", nullptr},
+        {&chain, "docx", "out.docx", &tooDeep}, {&chain, "txt", "out.txt", &tooDeep},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(*c.input + " as " + c.format);
+        const std::string out = pathJoin(freshFolder(std::string("bound-said-") + c.format), c.output);
+        const Outcome r = runSplit("-i " + shellQuoted(*c.input) + " -o " + shellQuoted(out) + " -f " + c.format);
+        EXPECT_EQ(r.status, c.said ? 3 : 0) << r.errors;
+        if (c.said) {
+            EXPECT_TRUE(contains(r.errors, *c.said)) << r.errors;
+        } else {
+            EXPECT_FALSE(contains(r.errors, "Left out of page")) << r.errors;
+        }
+        EXPECT_TRUE(fileExists(out)) << r.errors;
+        if (std::string(c.format) == "txt") {
+            const std::string text = readFile(out).value_or("");
+            EXPECT_TRUE(contains(text, c.input == &longPath ? "One line of text beside a long path" : "A chain of forms"))
+                << text;
+        }
+    }
+}
+
+namespace {
+
+// The text of a package's part (its text elements' contents, in order).
+std::string packageText(const std::string& package, const std::string& part, const std::string& element) {
+    std::string xml;
+    test::runCommand("unzip -p " + shellQuoted(package) + " " + shellQuoted(part), &xml);
+    std::string text;
+    const std::string open = "<" + element, close = "</" + element + ">";
+    for (size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at + 1)) {
+        const size_t start = xml.find('>', at);
+        if (start == std::string::npos || xml[start - 1] == '/') continue;
+        if (xml.compare(at + open.size(), 1, ">") != 0 && xml.compare(at + open.size(), 1, " ") != 0) continue;
+        const size_t end = xml.find(close, start);
+        if (end == std::string::npos) break;
+        text += xml.substr(start + 1, end - start - 1);
+    }
+    return text;
+}
+
+// The characters of a text but its blanks, sorted: what it holds, wherever it holds it.
+std::string charactersOf(std::string text) {
+    std::erase(text, ' ');
+    std::sort(text.begin(), text.end());
+    return text;
+}
+
+}  // namespace
+
+// A table of 1,900 rows of four cells on one page 14,000 points tall, each character drawn at its
+// place as some producers write tables. Scaled to the largest page Word and PowerPoint show, its
+// rows come within a point of each other, and the rule for text drawn over itself took a row's
+// letters for copies of those of the row above ("R2C1" came out "2"): in the page's own points
+// they are 7 apart. Every character of the table is in both outputs, and nothing is said lost.
+TEST(CommandLineLeftOut, ATableOnAVeryTallPageKeepsEveryCharacter) {
+    if (!test::haveCommand("unzip")) GTEST_SKIP() << "unzip is not installed";
+    std::string content = "BT /F1 6 Tf\n", cells;
+    for (int row = 1; row <= 1900; ++row)
+        for (int column = 1; column <= 4; ++column) {
+            const std::string cell = format("R%dC%d", row, column);
+            cells += cell;
+            for (size_t k = 0; k < cell.size(); ++k)
+                content += format("1 0 0 1 %.2f %.2f Tm (%c) Tj\n", 40.0 + (column - 1) * 120 + 3.5 * static_cast<double>(k),
+                                  13980.0 - 7.0 * row, cell[k]);
+        }
+    content += "ET\n";
+    PDFBuilder b;
+    const int font = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    b.addPage(content, format("<< /Font << /F1 %d 0 R >> >>", font), "/MediaBox [0 0 612 14000]");
+    const std::string input = writeTemp("tall-table.pdf", b.build());
+    struct Case {
+        const char* format;
+        const char* part;
+        const char* element;
+    } cases[] = {{"docx", "word/document.xml", "w:t"}, {"pptx", "ppt/slides/slide1.xml", "a:t"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const std::string out = pathJoin(freshFolder(std::string("tall-table-") + c.format), std::string("out.") + c.format);
+        const Outcome r = runSplit("-i " + shellQuoted(input) + " -o " + shellQuoted(out) + " -f " + c.format);
+        EXPECT_EQ(r.status, 0) << r.errors;
+        const std::string kept = charactersOf(packageText(out, c.part, c.element)), drawn = charactersOf(cells);
+        EXPECT_EQ(kept.size(), drawn.size()) << "characters kept of those drawn";
+        EXPECT_EQ(kept, drawn);
     }
 }

@@ -43,6 +43,12 @@ std::vector<RunSpec> drawnAgain(std::vector<RunSpec> placed, double dx, double d
     return placed;
 }
 
+// The runs on a page shown at `scale` of its size (a page scaled to the largest Word shows).
+std::vector<RunSpec> onPageShownAt(std::vector<RunSpec> placed, double scale) {
+    for (RunSpec& s : placed) s.pagePoint = scale;
+    return placed;
+}
+
 std::vector<RunSpec> operator+(std::vector<RunSpec> a, const std::vector<RunSpec>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -79,6 +85,12 @@ TEST(KXDocxBands, TextDrawnOverItselfGoesFromRowsAndColumnsOfTheSameLetter) {
         {"tiny letters, each a letter on", tiny, 0},
         {"tiny letters drawn again a tenth of a letter on", tiny + drawnAgain(tiny, 0.0001, 0), 3000},
         {"tiny letters drawn again 1.1 lower", tiny + drawnAgain(tiny, 0.0001, 1.1), 0},
+        // The distances are the page's points: on a page shown at a tenth of its size, a row 0.8
+        // lower on the display (the next row of a long table, 8 points lower on the page) is no
+        // copy, and one 0.08 lower is.
+        {"a row drawn again 0.8 lower, the page shown at a tenth", onPageShownAt(row + drawnAgain(row, 0, 0.8), 0.1), 0},
+        {"a row drawn again 0.08 lower, the page shown at a tenth", onPageShownAt(row + drawnAgain(row, 0, 0.08), 0.1),
+         40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
