@@ -4,8 +4,10 @@
 // its own mapped to U+0020, and the glyph procedures are drawn in a y-down glyph space that the
 // font matrix [0.001 0 0 -0.001 0 0] mirrors, under text matrices that mirror it back: a viewer
 // shows every glyph upright. Other generators draw the glyphs in a glyph space of their own, which
-// a font matrix of another scale takes to text space.
+// a font matrix of another scale takes to text space; composition systems draw them as bitmaps, a
+// glyph-space unit to a pixel.
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -109,6 +111,74 @@ inline std::string type3StatementPDF(const std::vector<Type3Line>& lines, double
     }
     content += "ET";
     pdf.addPage(content, kx::format("<< /Font << /T3 %d 0 R >> >>", font));
+    return pdf.build();
+}
+
+// A statement page as a composition system writes it: a Type 3 font of bitmaps whose glyph space
+// has a unit to a pixel at 300 dpi (/FontMatrix [.0042 0 0 .0042 0 0]), an em of 41 units, shown at
+// 58 points so that its letters stand at 10. Each glyph procedure declares its box with d1, from
+// the descender (9 units) to the x-height (22) or the ascender (30), and fills it with an image
+// mask; the font's own box says nothing of them: it is empty ([0 0 0 0]), absent, or one of another
+// em. The word space is code 0x40, 15 units wide and mapped to U+0020 by the ToUnicode map; the
+// letters take the codes from 0x41 on in the order they are first used. Mirrored, the glyphs are
+// drawn y-down under a font matrix that mirrors them and text matrices that mirror them back.
+struct Type3Bitmaps {
+    std::string fontBBox = "/FontBBox [0 0 0 0]";  // the entry, "" for none
+    bool mirrored = false;
+};
+
+// The lines from (72, 720) down, 14 points apart.
+inline std::string type3BitmapStatementPDF(const std::vector<std::string>& lines, const Type3Bitmaps& font = {}) {
+    const int em = 41, blank = 0x40;
+    std::map<char, int> code{{' ', blank}};
+    std::string order = " ";
+    for (const auto& line : lines)
+        for (char c : line)
+            if (!code.count(c)) {
+                code[c] = blank + static_cast<int>(order.size());
+                order += c;
+            }
+    PDFBuilder pdf;
+    const int y = font.mirrored ? -1 : 1;  // glyph-space y of "up"
+    std::string procs, differences, widths, unicode;
+    for (char c : order) {
+        const int w = c == ' ' ? 15 : std::max(1, type3Advance(c) * em / 1000);
+        const std::string lower = "acemnorsuvwxz", below = "gjpqy";
+        const int top = lower.find(c) != std::string::npos || below.find(c) != std::string::npos ? 22 : 30;
+        const int bottom = below.find(c) != std::string::npos ? -9 : 0;
+        // llx lly urx ury of the box, y-up or y-down; the mask fills it.
+        const int low = std::min(y * bottom, y * top), high = std::max(y * bottom, y * top);
+        const std::string body =
+            c == ' ' ? kx::format("%d 0 0 0 0 0 d1", w)
+                     : kx::format("%d 0 0 %d %d %d d1 q %d 0 0 %d 0 %d cm "
+                                  "BI /IM true /W 8 /H 8 /BPC 1 /F /AHx ID 00817E7E7E7E8100> EI Q",
+                                  w, low, w, high, w, y * (top - bottom), y * bottom);
+        procs += kx::format("/g%d %d 0 R ", code[c], pdf.addStream("", body));
+        differences += kx::format("/g%d ", code[c]);
+        widths += kx::format("%d ", w);
+        unicode += kx::format("<%02X> <%04X>\n", code[c], static_cast<unsigned char>(c));
+    }
+    const std::string cmap = kx::format(
+        "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /T3Text def "
+        "1 begincodespacerange <00> <FF> endcodespacerange\n%zu beginbfchar\n%sendbfchar\n"
+        "endcmap CMapName currentdict /CMap defineresource pop end end",
+        order.size(), unicode.c_str());
+    const int f = pdf.add(kx::format(
+        "<< /Type /Font /Subtype /Type3 %s /FontMatrix [.0042 0 0 %s.0042 0 0] /CharProcs << %s>> "
+        "/Encoding << /Type /Encoding /Differences [%d %s] >> /FirstChar %d /LastChar %zu /Widths [%s] "
+        "/ToUnicode %d 0 R /Resources << >> >>",
+        font.fontBBox.c_str(), font.mirrored ? "-" : "", procs.c_str(), blank, differences.c_str(), blank,
+        blank + order.size() - 1, widths.c_str(), pdf.addStream("", cmap)));
+    std::string content = "BT /F0 58 Tf\n";
+    double at = 720;
+    for (const auto& line : lines) {
+        std::string shown;
+        for (char c : line) shown += kx::format("\\%03o", code[c]);
+        content += kx::format("1 0 0 %d 72 %g Tm (%s) Tj\n", y, at, shown.c_str());
+        at -= 14;
+    }
+    content += "ET";
+    pdf.addPage(content, kx::format("<< /Font << /F0 %d 0 R >> >>", f));
     return pdf.build();
 }
 

@@ -117,13 +117,24 @@ TEST(FontText, EveryFormatWritesVariantGlyphNamesAsTheirCharacters) {
 
 // A Type 3 font whose glyph space draws an em as a tenth of a text space unit, shown at ten times
 // the size its glyphs stand at: every format wrote it at ten times its size (the word processor
-// then pulled the letters together over each other). Each format sets it at the size it sets the
-// same page in the usual glyph space, and reads the same words.
+// then pulled the letters together over each other). So did a font of bitmaps shown at 58 points
+// whose letters stand at 10, upright or mirrored, where only the boxes its glyph procedures declare
+// say how tall its glyphs are. Each format sets them at the size it sets the same page in the usual
+// glyph space, and reads the same words.
 TEST(FontText, EveryFormatSetsAType3FontAtTheSizeItsGlyphsStandAt) {
     const std::vector<kx::test::Type3Line> lines = {{"Account messages", true},
                                                     {"For customers who qualify for benefits", false}};
+    const std::vector<std::string> texts = {lines[0].text, lines[1].text};
     const std::string usual = kx::test::type3StatementPDF(lines);
-    const std::string scaled = kx::test::type3StatementPDF(lines, 14, {0.01, 10});
+    struct Page {
+        const char* name;
+        std::string pdf;
+    };
+    const Page pages[] = {
+        {"type3-em-of-10-units", kx::test::type3StatementPDF(lines, 14, {0.01, 10})},
+        {"type3-bitmaps", kx::test::type3BitmapStatementPDF(texts)},
+        {"type3-bitmaps-mirrored", kx::test::type3BitmapStatementPDF(texts, {"/FontBBox [0 0 0 0]", true})},
+    };
     // The largest text size the output sets: in pixels (HTML), half points (RTF, DOCX), hundredths of
     // a point (PPTX) or points (XLSX).
     auto largestSize = [](const std::string& type, const std::string& path) {
@@ -142,14 +153,18 @@ TEST(FontText, EveryFormatSetsAType3FontAtTheSizeItsGlyphsStandAt) {
     };
     for (const std::string type : kFormats) {
         const std::string usualOut = convert(usual, "type3-usual", type);
-        const std::string scaledOut = convert(scaled, "type3-em-of-10-units", type);
-        if (usualOut.empty() || scaledOut.empty()) continue;
-        EXPECT_EQ(kx::test::linesOfOutput(type, scaledOut), kx::test::linesOfOutput(type, usualOut)) << type;
-        if (type == "txt" || type == "csv") continue;
-        const double expected = largestSize(type, usualOut), got = largestSize(type, scaledOut);
-        ASSERT_GT(expected, 0) << type;
-        EXPECT_GT(got / expected, 0.8) << type << ": " << got << " for " << expected;
-        EXPECT_LT(got / expected, 1.25) << type << ": " << got << " for " << expected;
+        if (usualOut.empty()) continue;
+        for (const Page& page : pages) {
+            SCOPED_TRACE(page.name);
+            const std::string scaledOut = convert(page.pdf, page.name, type);
+            if (scaledOut.empty()) continue;
+            EXPECT_EQ(kx::test::linesOfOutput(type, scaledOut), kx::test::linesOfOutput(type, usualOut)) << type;
+            if (type == "txt" || type == "csv") continue;
+            const double expected = largestSize(type, usualOut), got = largestSize(type, scaledOut);
+            ASSERT_GT(expected, 0) << type;
+            EXPECT_GT(got / expected, 0.8) << type << ": " << got << " for " << expected;
+            EXPECT_LT(got / expected, 1.25) << type << ": " << got << " for " << expected;
+        }
     }
 }
 
