@@ -341,6 +341,41 @@ TEST(DocxConversion, AWordSpaceDrawnUnderTheNextWordStillPartsTheWords) {
     }
 }
 
+// A font whose word space is far narrower than the blank of the face the word processor sets it in
+// (here a twelfth of an em against Helvetica's 0.278): the blank fills the gap from one word to the
+// next, a gap the paragraph reads as letters that touch, and only the blank parts them. The line
+// came out as one word ("Forcustomerswhoqualify"), whether the blank was shown right after the one
+// word or right before the other.
+TEST(DocxConversion, ANarrowWordSpaceThatFillsTheGapBetweenTwoWordsPartsThem) {
+    struct Case {
+        const char* name;
+        const char* content;
+        const char* text;
+    } cases[] = {
+        {"blanks of one string", "BT /N 12 Tf 72 600 Td (For customers who qualify) Tj ET", "For customers who qualify"},
+        // "For" advances 12 x 1.5 = 18 points. (A blank shown before anything else on the page
+        // starts no line.)
+        {"a blank shown before the next word, the word before it shown last",
+         "BT /N 12 Tf 72 700 Td (Above) Tj 18 -100 Td ( customers) Tj -18 0 Td (For) Tj ET", "Above For customers"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        kx::test::PDFBuilder b;
+        std::string widths;
+        for (int code = 32; code <= 126; ++code) widths += code == 32 ? "80 " : "500 ";
+        const int font = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding "
+                               "/FirstChar 32 /LastChar 126 /Widths [" + widths + "] >>");
+        b.addPage(k.content, kx::format("<< /Font << /N %d 0 R >> >>", font));
+        const std::string pdf = kx::test::writeTemp("narrow-word-space.pdf", b.build());
+        Conversion c = convert(pdf, output("narrow-word-space.docx"));
+        ASSERT_FALSE(c.error);
+        std::string text = textOf(documentPart(c.path));
+        text = std::regex_replace(text, std::regex("\\s+"), " ");
+        text = std::regex_replace(text, std::regex("^ | $"), "");
+        EXPECT_EQ(text, k.text);
+    }
+}
+
 TEST(DocxConversion, WhatTextIsKeptAndTheRunPropertiesItGets) {
     kx::test::PDFBuilder pdf;
     const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
