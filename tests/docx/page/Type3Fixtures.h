@@ -44,6 +44,28 @@ inline int type3Advance(char c) {
     return 556;
 }
 
+// A Type 3 font's glyphs as they are added: a procedure named /g<code> for each, its /Differences
+// name, its width and the text the ToUnicode map gives its code.
+struct Type3Glyphs {
+    std::string procs, differences, widths, unicode;
+    size_t count = 0;
+
+    void add(PDFBuilder& pdf, int code, char c, const std::string& width, const std::string& procedure) {
+        procs += kx::format("/g%d %d 0 R ", code, pdf.addStream("", procedure));
+        differences += kx::format("/g%d ", code);
+        widths += width + " ";
+        unicode += kx::format("<%02X> <%04X>\n", code, static_cast<unsigned char>(c));
+        ++count;
+    }
+    std::string toUnicode() const {
+        return kx::format(
+            "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /T3Text def "
+            "1 begincodespacerange <00> <FF> endcodespacerange\n%zu beginbfchar\n%sendbfchar\n"
+            "endcmap CMapName currentdict /CMap defineresource pop end end",
+            count, unicode.c_str());
+    }
+};
+
 // The lines at 10 points from (72, 740) down, `leading` apart.
 inline std::string type3StatementPDF(const std::vector<Type3Line>& lines, double leading = 14,
                                      Type3GlyphSpace space = {}) {
@@ -59,7 +81,7 @@ inline std::string type3StatementPDF(const std::vector<Type3Line>& lines, double
                 code[c] = static_cast<int>(order.size());
             }
     PDFBuilder pdf;
-    std::string procs, differences, widths, unicode;
+    Type3Glyphs glyphs;
     for (char c : order) {
         const int w = type3Advance(c);
         // A box from the baseline up (down in the mirrored glyph space), as wide as the glyph
@@ -68,22 +90,14 @@ inline std::string type3StatementPDF(const std::vector<Type3Line>& lines, double
             c == ' ' ? units(w) + " 0 0 0 0 0 d1"
                      : units(w) + " 0 " + units(50) + " " + units(-700) + " " + units(w - 50) + " 0 d1 " + units(50) +
                            " 0 " + units(w - 100) + " " + units(-700) + " re f";
-        procs += kx::format("/g%d %d 0 R ", code[c], pdf.addStream("", body));
-        differences += kx::format("/g%d ", code[c]);
-        widths += units(w) + " ";
-        unicode += kx::format("<%02X> <%04X>\n", code[c], static_cast<unsigned char>(c));
+        glyphs.add(pdf, code[c], c, units(w), body);
     }
-    const std::string cmap = kx::format(
-        "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /T3Text def "
-        "1 begincodespacerange <00> <FF> endcodespacerange\n%zu beginbfchar\n%sendbfchar\n"
-        "endcmap CMapName currentdict /CMap defineresource pop end end",
-        order.size(), unicode.c_str());
     const int font = pdf.add(kx::format(
         "<< /Type /Font /Subtype /Type3 /FontBBox [0 %s %s 0] /FontMatrix [%g 0 0 %g 0 0] "
         "/CharProcs << %s>> /Encoding << /Type /Encoding /Differences [1 %s] >> /FirstChar 1 /LastChar %zu "
         "/Widths [%s] /ToUnicode %d 0 R /Resources << >> >>",
-        units(-700).c_str(), units(600).c_str(), space.matrixScale, -space.matrixScale, procs.c_str(),
-        differences.c_str(), order.size(), widths.c_str(), pdf.addStream("", cmap)));
+        units(-700).c_str(), units(600).c_str(), space.matrixScale, -space.matrixScale, glyphs.procs.c_str(),
+        glyphs.differences.c_str(), order.size(), glyphs.widths.c_str(), pdf.addStream("", glyphs.toUnicode())));
 
     auto encoded = [&](const std::string& s) {
         std::string out;
@@ -140,7 +154,7 @@ inline std::string type3BitmapStatementPDF(const std::vector<std::string>& lines
             }
     PDFBuilder pdf;
     const int y = font.mirrored ? -1 : 1;  // glyph-space y of "up"
-    std::string procs, differences, widths, unicode;
+    Type3Glyphs glyphs;
     for (char c : order) {
         const int w = c == ' ' ? 15 : std::max(1, type3Advance(c) * em / 1000);
         const std::string lower = "acemnorsuvwxz", below = "gjpqy";
@@ -153,22 +167,14 @@ inline std::string type3BitmapStatementPDF(const std::vector<std::string>& lines
                      : kx::format("%d 0 0 %d %d %d d1 q %d 0 0 %d 0 %d cm "
                                   "BI /IM true /W 8 /H 8 /BPC 1 /F /AHx ID 00817E7E7E7E8100> EI Q",
                                   w, low, w, high, w, y * (top - bottom), y * bottom);
-        procs += kx::format("/g%d %d 0 R ", code[c], pdf.addStream("", body));
-        differences += kx::format("/g%d ", code[c]);
-        widths += kx::format("%d ", w);
-        unicode += kx::format("<%02X> <%04X>\n", code[c], static_cast<unsigned char>(c));
+        glyphs.add(pdf, code[c], c, std::to_string(w), body);
     }
-    const std::string cmap = kx::format(
-        "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /T3Text def "
-        "1 begincodespacerange <00> <FF> endcodespacerange\n%zu beginbfchar\n%sendbfchar\n"
-        "endcmap CMapName currentdict /CMap defineresource pop end end",
-        order.size(), unicode.c_str());
     const int f = pdf.add(kx::format(
         "<< /Type /Font /Subtype /Type3 %s /FontMatrix [.0042 0 0 %s.0042 0 0] /CharProcs << %s>> "
         "/Encoding << /Type /Encoding /Differences [%d %s] >> /FirstChar %d /LastChar %zu /Widths [%s] "
         "/ToUnicode %d 0 R /Resources << >> >>",
-        font.fontBBox.c_str(), font.mirrored ? "-" : "", procs.c_str(), blank, differences.c_str(), blank,
-        blank + order.size() - 1, widths.c_str(), pdf.addStream("", cmap)));
+        font.fontBBox.c_str(), font.mirrored ? "-" : "", glyphs.procs.c_str(), blank, glyphs.differences.c_str(),
+        blank, blank + order.size() - 1, glyphs.widths.c_str(), pdf.addStream("", glyphs.toUnicode())));
     std::string content = "BT /F0 58 Tf\n";
     double at = 720;
     for (const auto& line : lines) {

@@ -86,6 +86,16 @@ std::string textOf(const std::string& xml) {
     return out;
 }
 
+// The document text of `pdf` converted (as `name`.pdf to `name`.docx), each run of blanks and
+// line ends one blank; empty when the conversion failed.
+std::string convertedText(const std::string& pdf, const std::string& name) {
+    Conversion c = convert(kx::test::writeTemp(name + ".pdf", pdf), output(name + ".docx"));
+    EXPECT_FALSE(c.error);
+    if (c.error) return {};
+    const std::string text = std::regex_replace(textOf(documentPart(c.path)), std::regex("\\s+"), " ");
+    return std::regex_replace(text, std::regex("^ | $"), "");
+}
+
 size_t longestCommonSubsequence(const std::vector<std::string>& a, const std::vector<std::string>& b) {
     std::vector<size_t> row(b.size() + 1, 0), prev(b.size() + 1, 0);
     for (size_t i = 1; i <= a.size(); ++i) {
@@ -331,13 +341,7 @@ TEST(DocxConversion, AWordSpaceDrawnUnderTheNextWordStillPartsTheWords) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        const std::string pdf = kx::test::writeTemp("word-space.pdf", flowtest::onePage(k.content));
-        Conversion c = convert(pdf, output("word-space.docx"));
-        ASSERT_FALSE(c.error);
-        std::string text = textOf(documentPart(c.path));
-        text = std::regex_replace(text, std::regex("\\s+"), " ");
-        text = std::regex_replace(text, std::regex("^ | $"), "");
-        EXPECT_EQ(text, k.text);
+        EXPECT_EQ(convertedText(flowtest::onePage(k.content), "word-space"), k.text);
     }
 }
 
@@ -366,13 +370,7 @@ TEST(DocxConversion, ANarrowWordSpaceThatFillsTheGapBetweenTwoWordsPartsThem) {
         const int font = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding "
                                "/FirstChar 32 /LastChar 126 /Widths [" + widths + "] >>");
         b.addPage(k.content, kx::format("<< /Font << /N %d 0 R >> >>", font));
-        const std::string pdf = kx::test::writeTemp("narrow-word-space.pdf", b.build());
-        Conversion c = convert(pdf, output("narrow-word-space.docx"));
-        ASSERT_FALSE(c.error);
-        std::string text = textOf(documentPart(c.path));
-        text = std::regex_replace(text, std::regex("\\s+"), " ");
-        text = std::regex_replace(text, std::regex("^ | $"), "");
-        EXPECT_EQ(text, k.text);
+        EXPECT_EQ(convertedText(b.build(), "narrow-word-space"), k.text);
     }
 }
 
