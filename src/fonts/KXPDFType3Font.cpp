@@ -137,6 +137,14 @@ void KXPDFType3Font::setGlyphSize(const kx::PDFObject& dict, double rise) {
     if (face > 0 && std::isfinite(glyphs / face)) glyphSize_ = glyphs / face;
 }
 
+double KXPDFType3Font::widthOfSpace() const {
+    // Half an em is a blank wider than a few letters of glyphs a fifth of an em tall: at 58 points it
+    // took 29, and a sheet read the columns of a statement, 6 to 30 points apart, as one cell.
+    const double w = charWidths_[32];
+    if (w > 0 && w < 1) return w;
+    return KXPDFSimple8BitFont::widthOfSpace() * glyphSize_;
+}
+
 double KXPDFType3Font::glyphBoxHeight() const {
     GlyphBoxEdges edges;
     size_t read = 0;

@@ -20,6 +20,9 @@ public:
     // advances give (setGlyphSize); 1 otherwise. The glyphs' height is that of the boxes their
     // procedures declare (d1), else that of the /FontBBox.
     double glyphSize() const override { return glyphSize_; }
+    // The width of code 32 where it has one, as for every simple font; else the width the simple
+    // font rule takes from an em of one text space unit, taken from an em of glyphSize().
+    double widthOfSpace() const override;
 
 protected:
     bool defaultsToWinAnsi() const override { return false; }

@@ -530,6 +530,8 @@ TEST(KXPDFType3Font, GlyphSizeIsTheEmOfTheAdvancesWhereTheMatrixDrawsGlyphsFarFr
 // another em; the boxes its glyph procedures declare (d1 wx wy llx lly urx ury) say how tall its
 // glyphs are, upright or mirrored. Glyphs that declare none (d0) leave it to the font's box. Here
 // "a" and "c" advance as Helvetica's do at an em of 41 units: 41 × .0042 = 0.1722 of the font size.
+// Without a width of code 32 the word space is half that em, as it is half an em of one unit for
+// fonts whose glyphs fill one.
 TEST(KXPDFType3Font, GlyphSizeTakesTheHeightOfTheBoxesTheGlyphProceduresDeclare) {
     struct Case {
         const char* name;
@@ -566,6 +568,7 @@ TEST(KXPDFType3Font, GlyphSizeTakesTheHeightOfTheBoxesTheGlyphProceduresDeclare)
                                     "/Widths [22.796 20.5] >>");
         ASSERT_TRUE(font) << c.name;
         EXPECT_NEAR(font->glyphSize(), c.expected, 1e-6) << c.name;
+        EXPECT_NEAR(font->widthOfSpace(), 0.5 * c.expected, 1e-6) << c.name;
     }
 }
 

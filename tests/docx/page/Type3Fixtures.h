@@ -141,22 +141,24 @@ struct Type3Bitmaps {
     bool mirrored = false;
 };
 
-// The lines from (72, 720) down, 14 points apart.
+// The lines from (72, 720) down, 14 points apart. A tab parts the columns of a line: each column is
+// shown on its own, 12 points after the end of the one before it, with no blank between them.
 inline std::string type3BitmapStatementPDF(const std::vector<std::string>& lines, const Type3Bitmaps& font = {}) {
     const int em = 41, blank = 0x40;
     std::map<char, int> code{{' ', blank}};
     std::string order = " ";
     for (const auto& line : lines)
         for (char c : line)
-            if (!code.count(c)) {
+            if (c != '\t' && !code.count(c)) {
                 code[c] = blank + static_cast<int>(order.size());
                 order += c;
             }
     PDFBuilder pdf;
     const int y = font.mirrored ? -1 : 1;  // glyph-space y of "up"
     Type3Glyphs glyphs;
+    std::map<char, int> advance;
     for (char c : order) {
-        const int w = c == ' ' ? 15 : std::max(1, type3Advance(c) * em / 1000);
+        const int w = advance[c] = c == ' ' ? 15 : std::max(1, type3Advance(c) * em / 1000);
         const std::string lower = "acemnorsuvwxz", below = "gjpqy";
         const int top = lower.find(c) != std::string::npos || below.find(c) != std::string::npos ? 22 : 30;
         const int bottom = below.find(c) != std::string::npos ? -9 : 0;
@@ -178,9 +180,19 @@ inline std::string type3BitmapStatementPDF(const std::vector<std::string>& lines
     std::string content = "BT /F0 58 Tf\n";
     double at = 720;
     for (const auto& line : lines) {
-        std::string shown;
-        for (char c : line) shown += kx::format("\\%03o", code[c]);
-        content += kx::format("1 0 0 %d 72 %g Tm (%s) Tj\n", y, at, shown.c_str());
+        double x = 72;
+        for (size_t start = 0; start <= line.size();) {
+            const size_t end = std::min(line.find('\t', start), line.size());
+            std::string shown;
+            int units = 0;
+            for (char c : line.substr(start, end - start)) {
+                shown += kx::format("\\%03o", code[c]);
+                units += advance[c];
+            }
+            content += kx::format("1 0 0 %d %g %g Tm (%s) Tj\n", y, x, at, shown.c_str());
+            x += units * .0042 * 58 + 12;
+            start = end + 1;
+        }
         at -= 14;
     }
     content += "ET";

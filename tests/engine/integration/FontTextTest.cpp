@@ -168,6 +168,40 @@ TEST(FontText, EveryFormatSetsAType3FontAtTheSizeItsGlyphsStandAt) {
     }
 }
 
+// A statement shows each column of a row on its own, a little apart from the one before, with no
+// blank between them. Set in a Type 3 font of bitmaps at 58 points, the word space that half the
+// font's em gives (29 points, where its own blank is under 4) was wider than the gaps, and a sheet
+// read a row as one cell ("Date Description Amount"). Every format reads the columns as it reads
+// them in Helvetica at the 10 points the bitmaps' letters stand at.
+TEST(FontText, EveryFormatKeepsTheColumnsOfAType3FontApartAsInAnOrdinaryFont) {
+    const std::vector<std::string> rows = {"Date\tDescription\tAmount", "Monday\tAccount fee waived\tTwelve"};
+    // The same rows in Helvetica, each column 12 points after the end of the one before.
+    kx::test::PDFBuilder b;
+    const int helvetica = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    std::string content = "BT /F1 10 Tf\n";
+    double y = 720;
+    for (const std::string& row : rows) {
+        double x = 72;
+        for (size_t start = 0; start <= row.size();) {
+            const size_t end = std::min(row.find('\t', start), row.size());
+            const std::string column = row.substr(start, end - start);
+            content += kx::format("1 0 0 1 %g %g Tm (%s) Tj\n", x, y, column.c_str());
+            for (char c : column) x += kx::test::type3Advance(c) * 0.01;
+            x += 12;
+            start = end + 1;
+        }
+        y -= 14;
+    }
+    b.addPage(content + "ET", "<< /Font << /F1 " + ref(helvetica) + " >> >>");
+    const std::string usual = b.build(), bitmaps = kx::test::type3BitmapStatementPDF(rows);
+    for (const std::string type : kFormats) {
+        const std::string usualOut = convert(usual, "columns-helvetica", type);
+        const std::string bitmapsOut = convert(bitmaps, "columns-type3-bitmaps", type);
+        if (usualOut.empty() || bitmapsOut.empty()) continue;
+        EXPECT_EQ(kx::test::linesOfOutput(type, bitmapsOut), kx::test::linesOfOutput(type, usualOut)) << type;
+    }
+}
+
 // A form set in a composite font justifies its labels with word spacing and places each piece of a
 // label with a move of its own. The blanks of such a font are codes of two bytes, which the spacing
 // does not widen, so the words stay before the piece placed after them. Every format had them
