@@ -171,8 +171,8 @@ TEST(FontText, EveryFormatSetsAType3FontAtTheSizeItsGlyphsStandAt) {
 // A statement shows each column of a row on its own, a little apart from the one before, with no
 // blank between them. Set in a Type 3 font of bitmaps at 58 points, the word space that half the
 // font's em gives (29 points, where its own blank is under 4) was wider than the gaps, and a sheet
-// read a row as one cell ("Date Description Amount"). Every format reads the columns as it reads
-// them in Helvetica at the 10 points the bitmaps' letters stand at.
+// read a row as one cell ("Date Description Amount"). Every format reads the columns, upright or
+// mirrored, as it reads them in Helvetica at the 10 points the bitmaps' letters stand at.
 TEST(FontText, EveryFormatKeepsTheColumnsOfAType3FontApartAsInAnOrdinaryFont) {
     const std::vector<std::string> rows = {"Date\tDescription\tAmount", "Monday\tAccount fee waived\tTwelve"};
     // The same rows in Helvetica, each column 12 points after the end of the one before.
@@ -193,12 +193,24 @@ TEST(FontText, EveryFormatKeepsTheColumnsOfAType3FontApartAsInAnOrdinaryFont) {
         y -= 14;
     }
     b.addPage(content + "ET", "<< /Font << /F1 " + ref(helvetica) + " >> >>");
-    const std::string usual = b.build(), bitmaps = kx::test::type3BitmapStatementPDF(rows);
+    const std::string usual = b.build();
+    struct Page {
+        const char* name;
+        std::string pdf;
+    };
+    const Page pages[] = {
+        {"columns-type3-bitmaps", kx::test::type3BitmapStatementPDF(rows)},
+        {"columns-type3-bitmaps-mirrored", kx::test::type3BitmapStatementPDF(rows, {"/FontBBox [0 0 0 0]", true})},
+    };
     for (const std::string type : kFormats) {
         const std::string usualOut = convert(usual, "columns-helvetica", type);
-        const std::string bitmapsOut = convert(bitmaps, "columns-type3-bitmaps", type);
-        if (usualOut.empty() || bitmapsOut.empty()) continue;
-        EXPECT_EQ(kx::test::linesOfOutput(type, bitmapsOut), kx::test::linesOfOutput(type, usualOut)) << type;
+        if (usualOut.empty()) continue;
+        for (const Page& page : pages) {
+            const std::string bitmapsOut = convert(page.pdf, page.name, type);
+            if (bitmapsOut.empty()) continue;
+            EXPECT_EQ(kx::test::linesOfOutput(type, bitmapsOut), kx::test::linesOfOutput(type, usualOut))
+                << type << " " << page.name;
+        }
     }
 }
 
