@@ -37,20 +37,22 @@ double heightOf(const std::shared_ptr<KXDocxRunTextLine>& line) { return line ? 
 // reads a gap of less than a third of a blank (or a point) as characters that touch. A writer may
 // draw a word space right after a word and set the next word so close that it is drawn over the
 // blank's far end: the words then touch, and only the blank parts them (and other blanks may be
-// drawn back over the letters around it, as padding). Such a blank, shown right after the last
-// character of a word and starting where it ends (or shown right before the first character of the
-// next word and ending where it starts), stays: one for each such boundary. Some of it must show
-// between the two (past the end of the one and before the start of the other, wherever the blank
-// itself starts and ends), or the string must spell it between them (the word's last character, the
-// blank and the next word's first character shown one after another in one string, however little
-// the word spacing lets the blank advance). A blank the next word covers from its start (or the
-// word before covers to its end) after a move of the text position is padding under a letter set
-// right after the word, as in "15a" drawn as "15 " with the "a" moved back onto the blank, and the
-// two stay one word; so is a blank that the kerns of its TJ array set back (with the next word
-// after it) by half its width or more, as in "d\351fi" and "nir" of one array with a blank between
-// them set back under the "fi" by a kern and the "n" set on the blank's end: a kern, unlike word
-// spacing, is the writer's own setting of the letters around it, and the string spells no word
-// space there. The result marks the row's runs to keep.
+// drawn back over the letters around it, as padding). A blank that fills the gap from the one word
+// to the other is all that parts them too where it is narrower than a third of the blank of the
+// face the line is set in (text condensed by horizontal scaling, a font of narrow word spaces).
+// Such a blank, shown right after the last character of a word and starting where it ends (or shown
+// right before the first character of the next word and ending where it starts), stays: one for
+// each such boundary. Some of it must show between the two (past the end of the one and before the
+// start of the other, wherever the blank itself starts and ends), or the string must spell it
+// between them (the word's last character, the blank and the next word's first character shown one
+// after another in one string, however little the word spacing lets the blank advance). A blank the
+// next word covers from its start (or the word before covers to its end) after a move of the text
+// position is padding under a letter set right after the word, as in "15a" drawn as "15 " with the
+// "a" moved back onto the blank, and the two stay one word; so is a blank that the kerns of its TJ
+// array set back (with the next word after it) by half its width or more, as in "d\351fi" and "nir"
+// of one array with a blank between them set back under the "fi" by a kern and the "n" set on the
+// blank's end: a kern, unlike word spacing, is the writer's own setting of the letters around it,
+// and the string spells no word space there. The result marks the row's runs to keep.
 std::vector<bool> wordSpacesOnlyMarkingABoundary(const KXDocxRunTextArray& row) {
     std::vector<bool> keep(row.size(), false);
     std::vector<size_t> visible;
@@ -97,21 +99,21 @@ std::vector<bool> wordSpacesOnlyMarkingABoundary(const KXDocxRunTextArray& row) 
         const KXPDF_CTMInfo &l = left.ctmInfo(), &r = right.ctmInfo();
         const double gap = r.xLeft - l.xRight;
         if (!(gap < std::max(left.spaceWidth() / 3.0, 1.0)) || !(r.xLeft > l.xLeft)) continue;
-        // The blank after the left word: the right one starts on it, not under it.
+        // The blank after the left word: the right one starts on it or at its end, not under it.
         const KXDocxRunText* after = blankShown(left.pdfScanIndex() + std::max<std::uint64_t>(left.pdfScanLength(), 1));
         if (after && meet(after->ctmInfo().xLeft, l.xRight, *after) &&
             (shows(l, *after, r) ||
              (after->ctmInfo().xLeft <= r.xLeft && spelledBetween(left, *after, right))) &&
-            r.xLeft < after->ctmInfo().xRight) {
+            (r.xLeft < after->ctmInfo().xRight || meet(r.xLeft, after->ctmInfo().xRight, *after))) {
             mark(after);
             continue;
         }
-        // The blank before the right word: the left one ends on it, not beyond it.
+        // The blank before the right word: the left one ends on it or at its start, not beyond it.
         const KXDocxRunText* before = right.pdfScanIndex() > 0 ? blankShown(right.pdfScanIndex() - 1) : nullptr;
         if (before && meet(before->ctmInfo().xRight, r.xLeft, *before) &&
             (shows(l, *before, r) ||
              (before->ctmInfo().xRight >= l.xRight && spelledBetween(left, *before, right))) &&
-            l.xRight > before->ctmInfo().xLeft)
+            (l.xRight > before->ctmInfo().xLeft || meet(l.xRight, before->ctmInfo().xLeft, *before)))
             mark(before);
     }
     return keep;
