@@ -104,8 +104,8 @@ TEST_F(ConversionWindowTest, ARowShowsItsJobsProgress) {
 
 // A running row shows its bar and spinner with the status it had before the job (Ready), also when
 // the list is filled again while the job runs (a settings change does that); its end state comes
-// with its end. Its output is written aside until then; the output icon is enabled as soon as the
-// job's claim stands at the output path.
+// with its end. Its output is written aside until then and nothing stands at the output path, so
+// the output icon is enabled only once the job has put its output there.
 TEST_F(ConversionWindowTest, ARunningRowReadsReadyUntilItsJobEnds) {
     holdTextConversions();
     script->holdAtPage = 2;
@@ -117,10 +117,9 @@ TEST_F(ConversionWindowTest, ARunningRowReadsReadyUntilItsJobEnds) {
     const KXSourceTableCellView::Contents& running = list().cellView()->contents(item);
     EXPECT_EQ(running.conversionInfo, "All Pages, TXT, Ready!");
     EXPECT_EQ(running.conversionIcon, "POI_History");
-    EXPECT_TRUE(running.outputEnabled);
+    EXPECT_FALSE(running.outputEnabled);
     EXPECT_FALSE(item->outputPath().empty());
-    // Only the empty file that claims the name stands there yet.
-    EXPECT_EQ(fileSize(item->outputPath()), std::optional<std::uintmax_t>(0));
+    EXPECT_FALSE(fileExists(item->outputPath()));
     script->release();
     ASSERT_TRUE(waitForBatchEnd());
     const KXSourceTableCellView::Contents& ended = list().cellView()->contents(item);
@@ -283,7 +282,7 @@ TEST_F(ConversionWindowTest, APartlyFailedConversionReadsFailedAndKeepsItsConver
 
 // Every row shows the open and show buttons of its output, before its job, while it runs (its bar
 // beside them) and after it; a press hands the workspace the item's output path as it stands then:
-// none before the first run, the name the running job has claimed, the written output, and the name
+// none before the first run, the name the running job will take, the written output, and the name
 // of a failed run's output, where nothing stands. The row's tool tip is its file's name throughout.
 TEST_F(ConversionWindowTest, EveryRowShowsItsOutputButtonsAndItsFileNameAsToolTip) {
     holdTextConversions();
