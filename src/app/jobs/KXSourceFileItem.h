@@ -110,9 +110,10 @@ public:
     // since the last reset, or running now), then "Success", or "Failed" when the job failed or some
     // of its pages could not be converted, or were converted with something left out.
     std::string conversionStatus() const;
-    // Why the last run failed, for the row's tool tip (localised): the job's error, or how many pages
-    // could not be converted (in full, when something was left out of any), which ones, and the
-    // reasons of the first of them. Empty after a success and before a run has ended.
+    // Why the last run failed (localised): the job's error, or how many pages could not be converted
+    // (in full, when something was left out of any), which ones, and the reasons of the first of
+    // them. Empty after a success and before a run has ended. It is the item's record of its last
+    // run; no view of the window shows it (the row reads Failed, its tool tip is the file's name).
     std::string conversionFailureDescription() const;
     // Set by the job manager from the engine call until the job's end event: while it is set the
     // output path names a file that is still being written elsewhere.

@@ -361,8 +361,9 @@ TEST_F(DocuvaneManagerTest, ARangeThatReadsOnlyInPartConvertsNothing) {
 
 // A page from which a bound left something out is in the output, and the job puts its output in
 // place even when that page is the only one; but the row reads Failed as for a page that could not
-// be converted, its tool tip naming the page and what it lost.
-TEST_F(DocuvaneManagerTest, APageWithSomethingLeftOutIsNamedInItsRow) {
+// be converted, and the item's record of its last run names the page and what it lost (the row
+// shows no reason: its tool tip is the file's name).
+TEST_F(DocuvaneManagerTest, APageWithSomethingLeftOutReadsFailedAndIsRecordedWithWhatItLost) {
     struct Case {
         const char* name;
         int pages, failAtPage;
