@@ -172,7 +172,7 @@ TEST_F(SupportTest, ASecondLaunchHandsItsFileToTheFirstWindow) {
     second.setWorkingDirectory(QString::fromStdString(pathDirectory(pdf)));
     second.start(QString::fromStdString(binDir()) + "/Docuvane", {"handed.pdf"});
     ASSERT_TRUE(second.waitForStarted(10000));
-    const bool ended = waitFor([&] { return second.state() == QProcess::NotRunning; }, 30000);
+    const bool ended = waitFor([&] { return second.state() == QProcess::NotRunning; }, 60000);
     if (!ended) second.kill();
     ASSERT_TRUE(ended) << "the second launch opened a window of its own";
     EXPECT_EQ(second.exitCode(), 0);

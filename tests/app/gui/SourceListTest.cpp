@@ -334,11 +334,11 @@ TEST_F(SourceListTest, TheRowUnderThePointerShowsItsRemoveButton) {
     auto removeButtonShown = [&](int row) { return list().cellView()->rowState(row).mouseInside; };
 
     QTest::mouseMove(viewport, rowRect(0).center());
-    ASSERT_TRUE(waitFor([&] { return table->hoveredRow() == 0; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return table->hoveredRow() == 0; }));
     EXPECT_TRUE(removeButtonShown(0));
     EXPECT_FALSE(removeButtonShown(1));
     QTest::mouseMove(viewport, rowRect(1).center());
-    ASSERT_TRUE(waitFor([&] { return table->hoveredRow() == 1; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return table->hoveredRow() == 1; }));
     EXPECT_FALSE(removeButtonShown(0));
     EXPECT_TRUE(removeButtonShown(1));
 

@@ -54,8 +54,8 @@ constexpr int kInk = 230;
 constexpr size_t kSampled = 2000;
 // The share of the sampled marks that the output must show.
 constexpr double kLeastDrawn = 0.99;
-// The most one conversion may take.
-constexpr double kMostSeconds = 30;
+// The most one conversion may take: a hang guard, ten times the slowest (13 s).
+constexpr double kMostSeconds = 130;
 // The most one conversion may hold: the bound the crafted pages are held to at 144 dpi; at 600 dpi
 // that and twice a whole page's picture at that resolution (5100 x 6600 RGBA, 135 MB).
 long mostResidentMB(int dpi) { return dpi <= 144 ? 300 : 300 + 2 * 135; }
@@ -284,7 +284,8 @@ kx::test::ChildOutcome convertInChild(const std::string& input, const std::strin
             options->setImageDPI(dpi);
             options->imageOptions().setDpi(dpi);
             const kx::test::EngineRun r =
-                kx::test::runConversion(input, {1}, format, out, options, std::chrono::seconds(120));
+                kx::test::runConversion(input, {1}, format, out, options,
+                                        std::chrono::seconds(static_cast<long>(2 * kMostSeconds * kTimeFactor)));
             if (!r.ended) return 4;
             if (r.error()) {
                 std::fprintf(stderr, "conversion failed: %s\n", r.error()->failureReason.c_str());

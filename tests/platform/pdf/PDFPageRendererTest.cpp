@@ -18,6 +18,7 @@
 #include "platform/pdf/PDFPageRenderer.h"
 #include "support/DensePages.h"
 #include "support/PDFBuilder.h"
+#include "support/TestSupport.h"
 
 using namespace kx;
 using kx::test::PDFBuilder;
@@ -83,7 +84,7 @@ TEST(PDFPageRenderer, PagesWithFunctionsTheRendererCannotEvaluateSafelyFail) {
         const auto start = std::chrono::steady_clock::now();
         ImageRef image = draw(pageWithFunction(b, function));
         EXPECT_EQ(image != nullptr, c.drawn) << c.name;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kx::test::hangLimit(0.05)) << c.name;
     }
 }
 
@@ -157,7 +158,7 @@ TEST(PDFPageRenderer, DrawingThatOutrunsTheTimeLimitIsAbandoned) {
     const auto elapsed = std::chrono::steady_clock::now() - start;
     setPageDrawingTimeLimit(previous);
     EXPECT_EQ(image, nullptr);
-    EXPECT_LT(elapsed, std::chrono::seconds(5));
+    EXPECT_LT(elapsed, kx::test::hangLimit(0.31));
     EXPECT_EQ(previous, std::chrono::seconds(30));
 }
 
@@ -186,7 +187,7 @@ TEST(PDFPageRenderer, TilingPatternsRepeatedBeyondReasonAreDrawnOnceInsteadOfWit
     // A step of a thousandth of a unit would repeat the tile ten billion times over the page.
     const auto start = std::chrono::steady_clock::now();
     ImageRef crowded = drawPattern("0.001");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kx::test::hangLimit(0.05));
     ASSERT_NE(crowded, nullptr);
     EXPECT_TRUE(red(crowded, 2, 2));  // the cell where it stands
 }
@@ -238,7 +239,7 @@ TEST(PDFPageRenderer, DensePagesAreDrawnWhole) {
             ImageRef image = renderPDFPage(*doc->page(1), AffineTransform::makeScale(s, s), w, h);
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             ASSERT_TRUE(image);
-            EXPECT_LT(seconds, 20);
+            EXPECT_LT(seconds, kx::test::hangLimit(6.9).count());
             EXPECT_EQ(LeftOut::describe(LeftOut::take()), "");
             int missing = 0, sampled = 0;
             const auto& marks = c.page.marks;
@@ -284,7 +285,7 @@ TEST(PDFPageRenderer, CraftedPathsPastTheBudgetSayWhatTheyLeaveOut) {
         const auto start = std::chrono::steady_clock::now();
         ImageRef image = renderPDFPage(*doc->page(1), AffineTransform::makeScale(2, 2), 1224, 1584);
         ASSERT_TRUE(image);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kx::test::hangLimit(1.5));
         EXPECT_EQ(LeftOut::describe(LeftOut::take()), c.said);
         const std::uint8_t* square = image->row(1584 - 1 - 50) + 3 * 50;
         EXPECT_EQ(square[0], 255);

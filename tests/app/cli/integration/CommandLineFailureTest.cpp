@@ -262,7 +262,7 @@ TEST(CommandLineFailure, OnlyRegularFilesAreReplaced) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Outcome r = runSplit("-i " + shellQuoted(input) + " -o " + shellQuoted(c.out) + " -f " + c.format, 20);
+        Outcome r = runSplit("-i " + shellQuoted(input) + " -o " + shellQuoted(c.out) + " -f " + c.format);
         EXPECT_EQ(r.status, 1) << r.output << r.errors;
         const std::string line = "Can't write the output (" + c.reason + "): \"" + c.out + "\"";
         EXPECT_EQ(lastLine(r.output), line);
@@ -289,7 +289,7 @@ TEST(CommandLineFailure, FolderFormatsLeaveAFileAtTheOutputPath) {
         const std::string dest = freshFolder(std::string("file-in-the-way-") + format);
         const std::string out = pathJoin(dest, "notes");
         writeFile(out, "notes\n");
-        Outcome r = runSplit("-i " + shellQuoted(input) + " -o " + shellQuoted(out) + " -f " + format, 20);
+        Outcome r = runSplit("-i " + shellQuoted(input) + " -o " + shellQuoted(out) + " -f " + format);
         EXPECT_EQ(r.status, 1) << r.output << r.errors;
         const std::string line = "Can't write the output (a file is in the way): \"" + out + "\"";
         EXPECT_EQ(lastLine(r.output), line);
@@ -424,12 +424,11 @@ TEST(CommandLineFailure, ADeclaredPageCountBuildsNoPageList) {
         const std::string out = pathJoin(freshFolder("declared"), "out.txt");
         const auto start = std::chrono::steady_clock::now();
         Outcome r = run("-i " + shellQuoted(input) + " -o " + shellQuoted(out) + " -f txt" +
-                            (*c.range ? std::string(" -p ") + c.range : std::string()),
-                        30);
+                            (*c.range ? std::string(" -p ") + c.range : std::string()));
         EXPECT_EQ(r.status, 0) << r.output;
         EXPECT_TRUE(contains(r.output, "Conversion Page: 0-1, Progress: 0.10%\n")) << r.output;
         EXPECT_TRUE(contains(readFile(out).value_or(""), "The only page"));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, hangLimit(0.2));
     }
 }
 
@@ -439,14 +438,14 @@ TEST(CommandLineFailure, ASharedStreamWithAWrongLengthIsMendedOnce) {
     const std::string input = pdfFile("shared-wrong-length", sharedStreamWithWrongLength(2000));
     const std::string out = pathJoin(freshFolder("shared"), "out.txt");
     const auto start = std::chrono::steady_clock::now();
-    Outcome r = run("-i " + shellQuoted(input) + " -o " + shellQuoted(out) + " -f txt", 60);
+    Outcome r = run("-i " + shellQuoted(input) + " -o " + shellQuoted(out) + " -f txt");
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_EQ(r.status, 0) << r.output;
     const std::string text = readFile(out).value_or("");
     size_t lines = 0;
     for (size_t at = text.find("Shared line"); at != std::string::npos; at = text.find("Shared line", at + 1)) ++lines;
     EXPECT_EQ(lines, 2000u);
-    EXPECT_LT(seconds, 15.0);
+    EXPECT_LT(seconds, hangLimit(0.5).count());
 }
 
 // Eight page-image runs of different documents into one folder at the same time: every page of
@@ -522,8 +521,8 @@ TEST(CommandLineFailure, FailuresSayWhyAndWhere) {
         if (c.needsAUser && isRoot()) continue;  // the superuser reads any file
         const std::string dest = freshFolder("why-out");
         const auto start = std::chrono::steady_clock::now();
-        Outcome r = runSplit("-i " + shellQuoted(c.input) + " -o " + shellQuoted(pathJoin(dest, "out.txt")) + " -f txt", 20);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        Outcome r = runSplit("-i " + shellQuoted(c.input) + " -o " + shellQuoted(pathJoin(dest, "out.txt")) + " -f txt");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, hangLimit(0.15));
         EXPECT_EQ(r.status, 1) << r.output << r.errors;
         const std::string line = c.line + "\"" + c.input + "\"";
         EXPECT_EQ(lastLine(r.output), line);

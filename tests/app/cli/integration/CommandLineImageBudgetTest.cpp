@@ -115,7 +115,7 @@ TEST(CommandLineImageBudget, AHugeImageIsDecodedReducedByEveryOutput) {
             EXPECT_EQ(r.status, 0) << r.errors;
         }
         EXPECT_LT(r.peakKilobytes, 300 * 1024) << r.errors;
-        EXPECT_LT(r.seconds, 30.0);
+        EXPECT_LT(r.seconds, hangLimit(7).count());
         ASSERT_TRUE(fileExists(out)) << r.errors;
         if (!c.media) continue;
         const std::vector<std::string> pictures = entriesUnder(out, c.media);
