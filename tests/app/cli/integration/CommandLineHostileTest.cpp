@@ -26,8 +26,8 @@ using namespace kx::test;
 namespace {
 
 constexpr long kMostResidentKB = 300 * 1024;
-// A hang guard: ten times the slowest run (11 s).
-constexpr double kMostSeconds = 120;
+// A hang guard: ten times the slowest run (11 s, 22 s on a busy machine).
+constexpr double kMostSeconds = 240;
 
 const char* const kFormats[] = {"docx", "xlsx", "csv", "pptx", "txt", "html", "rtf", "png"};
 
