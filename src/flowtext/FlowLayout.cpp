@@ -10,11 +10,11 @@
 #include <utility>
 
 #include "docx/model/KXDocxUtilities.h"
-#include "flowtext/FlowReadingFrame_p.h"
 #include "flowtext/MostlyOrderedSort_p.h"
 #include "pdf/interpreter/KXPDF_CTMInfo.h"
 #include "platform/Geometry.h"
 #include "platform/Numeric.h"
+#include "platform/TextBreaks.h"
 
 namespace kx::detail {
 
@@ -485,16 +485,23 @@ bool isLetterUnit(char16_t c) {
     return !(c >= 0x2000 && c <= 0x2BFF) && !(c >= 0x3000 && c <= 0x303F) && c != 0xA0;
 }
 
-// Chinese and Japanese text: lines of it run on without a blank (Hangul parts its words with blanks).
-bool runsOnWithoutBlank(char16_t c) {
-    return isVerticalWritingCharacter(c) && !(c >= 0x1100 && c <= 0x11FF) && !(c >= 0xAC00 && c <= 0xD7AF);
+// The first characters of a row's text (up to `count`).
+std::u16string firstCharactersOf(const LinePart& row, size_t count) {
+    std::u16string head;
+    for (auto it = row.begin(); it != row.end() && head.size() < count; ++it)
+        head += std::u16string_view((*it)->runText()).substr(0, count - head.size());
+    return head;
 }
+
+// How much of the text on each side of a line break tells its writing.
+constexpr size_t kJoinContext = 32;
 
 // Whether a blank goes between a paragraph and a row of its column that goes on in it. A row on
 // the paragraph's line, after its text, is a word of its own when it stands apart from it by more
 // than a tenth of the font size (as the parts of a row are). A row that starts back under the
 // paragraph's text is the next line: the line break is a blank, except after a hyphen that splits
-// a word and between two Chinese or Japanese characters.
+// a word and between lines of writing that sets no blank between its words (Chinese, Japanese,
+// Thai, Lao, Khmer, Myanmar).
 bool blankBeforeRow(const FlowParagraph& paragraph, const LinePart& row) {
     const FlowRunText* last = paragraph.lastRunText();
     const FlowRunText* next = nullptr;
@@ -510,7 +517,8 @@ bool blankBeforeRow(const FlowParagraph& paragraph, const LinePart& row) {
     const char16_t first = next->runText().front();
     if (tail.empty() || first == u' ') return false;
     const char16_t end = tail.back();
-    if (runsOnWithoutBlank(end) && runsOnWithoutBlank(first)) return false;
+    if (kx::joinsWithoutBlank(lastCharactersOf(paragraph, kJoinContext), firstCharactersOf(row, kJoinContext)))
+        return false;
     const bool hyphen = end == u'-' || end == 0x2010 || end == 0x00AD;
     return !(hyphen && tail.size() == 2 && isLetterUnit(tail.front()) && isLetterUnit(first));
 }

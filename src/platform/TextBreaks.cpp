@@ -3,10 +3,12 @@
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
+#include <unicode/uscript.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace kx {
 
@@ -71,11 +73,77 @@ bool isWhitespaceOrNewline(char32_t c) {
     return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
 }
 
-bool isSetWithoutWordSpaces(char32_t c) {
-    const auto cp = static_cast<UChar32>(c);
-    const auto width = static_cast<UEastAsianWidth>(u_getIntPropertyValue(cp, UCHAR_EAST_ASIAN_WIDTH));
-    if (width == U_EA_WIDE || width == U_EA_FULLWIDTH) return true;
-    return u_getIntPropertyValue(cp, UCHAR_LINE_BREAK) == U_LB_COMPLEX_CONTEXT;
+namespace {
+
+bool isScriptSetWithoutWordSpaces(UScriptCode script) {
+    switch (script) {
+        case USCRIPT_HAN:
+        case USCRIPT_HIRAGANA:
+        case USCRIPT_KATAKANA:
+        case USCRIPT_THAI:
+        case USCRIPT_LAO:
+        case USCRIPT_KHMER:
+        case USCRIPT_MYANMAR:
+            return true;
+        default:
+            return false;
+    }
+}
+
+UScriptCode scriptOf(char32_t c) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(static_cast<UChar32>(c), &status);
+    return U_FAILURE(status) ? USCRIPT_UNKNOWN : script;
+}
+
+bool isCommonToScripts(UScriptCode script) { return script == USCRIPT_COMMON || script == USCRIPT_INHERITED; }
+
+// Whether a character of no script of its own is used with writing that sets no blank between its
+// words (its script extensions).
+bool isUsedWithoutWordSpaces(char32_t c) {
+    UScriptCode scripts[32];
+    UErrorCode status = U_ZERO_ERROR;
+    const int count = uscript_getScriptExtensions(static_cast<UChar32>(c), scripts, 32, &status);
+    if (U_FAILURE(status)) return false;
+    return std::any_of(scripts, scripts + count, isScriptSetWithoutWordSpaces);
+}
+
+// How far a character common to several scripts looks for the script of the text around it.
+constexpr int kScriptContext = 32;
+
+constexpr bool isHighHalf(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+constexpr bool isLowHalf(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Whether the text's edge (its end, or its start) is writing that sets no blank between its words.
+// A lone half of a surrogate pair is read as itself, a code point of no script.
+bool edgeIsSetWithoutWordSpaces(std::u16string_view text, bool atEnd) {
+    if (text.empty()) return false;
+    std::optional<char32_t> edge;
+    size_t front = 0, back = text.size();
+    for (int k = 0; k < kScriptContext && front < back; ++k) {
+        char32_t c;
+        if (atEnd) {
+            c = text[--back];
+            if (isLowHalf(static_cast<char16_t>(c)) && back > front && isHighHalf(text[back - 1]))
+                c = 0x10000 + ((static_cast<char32_t>(text[--back]) - 0xD800) << 10) + (c - 0xDC00);
+        } else {
+            c = text[front++];
+            if (isHighHalf(static_cast<char16_t>(c)) && front < back && isLowHalf(text[front]))
+                c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(text[front++]) - 0xDC00);
+        }
+        if (!edge) edge = c;
+        const UScriptCode script = scriptOf(c);
+        if (!isCommonToScripts(script)) return isScriptSetWithoutWordSpaces(script);
+    }
+    return isUsedWithoutWordSpaces(*edge);
+}
+
+}  // namespace
+
+bool isSetWithoutWordSpaces(char32_t c) { return isScriptSetWithoutWordSpaces(scriptOf(c)); }
+
+bool joinsWithoutBlank(std::u16string_view before, std::u16string_view after) {
+    return edgeIsSetWithoutWordSpaces(before, true) && edgeIsSetWithoutWordSpaces(after, false);
 }
 
 bool isControlCharacter(char32_t c) {

@@ -21,10 +21,19 @@ size_t composedCharacterCount(std::u16string_view text);
 bool isWhitespaceOrNewline(char32_t c);
 // Control and format characters (Cc, Cf).
 bool isControlCharacter(char32_t c);
-// Characters of writing that sets no blank between its words, so that a line may end between any
-// two of them: East Asian wide and full-width characters (ideographs, kana, Hangul, full-width
-// forms) and the scripts whose words run together (Thai, Lao, Khmer, Myanmar).
+// Characters of writing that sets no blank between its words, by their script: Han, Hiragana,
+// Katakana, Thai, Lao, Khmer and Myanmar. Hangul parts its words with blanks, as every other script
+// does. A character common to several scripts (punctuation, digits, blanks, combining marks) is of
+// none of them here.
 bool isSetWithoutWordSpaces(char32_t c);
+// Whether a line that ends with `before` and the next line, which begins with `after`, run on
+// without a blank where they are joined: both sides are writing that sets no blank between its
+// words. Surrogate pairs are read as one character; a lone half is no character of any writing. A
+// character common to several scripts takes the script of the text it stands in: at a line's end
+// that of the nearest character of one script before it, at a line's start that of the nearest
+// after it (within 32 characters); one with no such neighbour counts by the scripts it is used with
+// (an ideographic full stop alone on a line is Chinese or Japanese).
+bool joinsWithoutBlank(std::u16string_view before, std::u16string_view after);
 
 // The text in lower case by the language-neutral rules (the length may change: "İ" becomes two
 // units).

@@ -1,6 +1,7 @@
 #include "xlsx/ExcelLayout_p.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "xlsx/KXExcelRunText.h"
 #include "xlsx/KXExcelSortUtilities.h"
@@ -41,6 +42,13 @@ kx::AffineTransform readingFrame(int quarterTurn, kx::Size size) {
     if (quarterTurn == 90) return {0, -1, 1, 0, 0, size.width};    // (x, y) -> (y, W - x)
     if (quarterTurn == 270) return {0, 1, -1, 0, size.height, 0};  // (x, y) -> (H - y, x)
     return kx::AffineTransform::identity();
+}
+
+kx::AffineTransform turnedLineFrame(const kx::AffineTransform& t) {
+    const double length = std::hypot(t.a, t.b);
+    if (!std::isfinite(length) || !(length > 0)) return kx::AffineTransform::identity();
+    const double c = t.a / length, s = t.b / length;
+    return {c, -s, s, c, 0, 0};  // (x, y) -> (x c + y s, y c - x s)
 }
 
 namespace {

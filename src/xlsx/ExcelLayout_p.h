@@ -27,5 +27,9 @@ RunList joinedCells(const RunList& sortedByTop);
 // like upright text. The frame of a quarter turn (90: the baseline runs down the page, 270: up it;
 // 0: the page itself) maps display space onto it, for a page `size` as shown.
 kx::AffineTransform readingFrame(int quarterTurn, kx::Size size);
+// Text at any other angle is read in the frame turned with its baseline: the turn about the origin
+// that lays the baseline of the display transform `t` along the x axis (the identity where `t`
+// has no baseline direction).
+kx::AffineTransform turnedLineFrame(const kx::AffineTransform& t);
 
 }  // namespace kx::detail

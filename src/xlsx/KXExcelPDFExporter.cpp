@@ -112,12 +112,17 @@ void KXExcelPDFExporter::makeMainTextRun(const std::u16string& text, kx::Size of
     const bool upright = rotation == 0 && !geometry.flip;
     if (upright) keepMainTextPosition();
     // Text turned a quarter is measured in the frame turned with it, where it reads left to right
-    // and its characters join into words as upright text does.
+    // and its characters join into words as upright text does. So is text at any other angle (or
+    // mirrored): measured on the page, each of its characters stood on a baseline of its own, and
+    // the layout mixed the letters of neighbouring words in cells of one letter each.
     const int quarterTurn = !geometry.flip && (rotation == 90 || rotation == 270) ? static_cast<int>(rotation) : 0;
-    const kx::AffineTransform frame = kx::detail::readingFrame(quarterTurn, pageSize());
-    const kx::AffineTransform shown = quarterTurn ? t.concat(frame) : t;
-    KXPDF_CTMInfo g = quarterTurn ? this->geometry(shown) : geometry;
-    const KXPDF_CTMInfo next = quarterTurn ? this->geometry(nextCharTransform().concat(frame)) : nextCharCTMInfo();
+    const bool turned = !upright && !quarterTurn;
+    const kx::AffineTransform frame =
+        turned ? kx::detail::turnedLineFrame(t) : kx::detail::readingFrame(quarterTurn, pageSize());
+    const bool inOwnFrame = quarterTurn || turned;
+    const kx::AffineTransform shown = inOwnFrame ? t.concat(frame) : t;
+    KXPDF_CTMInfo g = inOwnFrame ? this->geometry(shown) : geometry;
+    const KXPDF_CTMInfo next = inOwnFrame ? this->geometry(nextCharTransform().concat(frame)) : nextCharCTMInfo();
     const double wordSpace = kx::finiteOr(displayWidthAt(shown, space));
     // A string that a hostile matrix puts nowhere cannot be placed on the page.
     if (!std::isfinite(g.topLeft.x) || !std::isfinite(g.yTop) || !std::isfinite(g.yBottom) ||
@@ -137,8 +142,11 @@ void KXExcelPDFExporter::makeMainTextRun(const std::u16string& text, kx::Size of
     g.xRight = next.topLeft.x;
     g.frame.size.width = next.topLeft.x - g.xLeft;
     run->setCtmInfo(g);
-    const bool measuredDown = !quarterTurn && (rotation == 90 || rotation == 270);
-    run->setTextWidth(measuredDown ? std::fabs(g.bottomLeft.y - g.topLeft.y) : std::fabs(next.topLeft.x - g.topLeft.x));
+    run->setTextWidth(std::fabs(next.topLeft.x - g.topLeft.x));
+    // The layout places a turned line where it starts: at its first character as shown.
+    if (turned)
+        run->setLineStartBox(
+            frame.inverted().apply(kx::Rect(g.xLeft, g.yTop, next.topLeft.x - g.xLeft, g.yBottom - g.yTop)).standardized());
     addToAllRunTextArray(std::move(run), wordSpace);
     if (style != registeredStyle_) {
         registerFont(*style);

@@ -72,7 +72,8 @@ public:
     void typesetRunTexts();
     // Runs of text turned a quarter (rotation 90 or 270) stand in the frame turned with them. The
     // frame of most of the page's text becomes the page's: a table set sideways is laid out as it
-    // reads, and the runs of the other frames are brought into it.
+    // reads, and the runs of the other frames are brought into it. A line at any other angle takes
+    // the place of its first character in the page's frame.
     void orientRunTexts();
     void sortAllRunTextsByX();
     void sortAllRunTextsByY();

@@ -195,20 +195,30 @@ void KXExcelPage::orientRunTexts() {
         const float rotation = r->ctmInfo().rotation;
         return rotation == 90 || rotation == 270 ? static_cast<int>(rotation) : 0;
     };
+    // Lines at other angles belong to no frame of the page: they are not counted.
     std::unordered_map<int, std::uint64_t> characters;
-    for (const KXExcelRunText* r : allRunTextArray_) characters[frameOf(r)] += r->text().size();
+    for (const KXExcelRunText* r : allRunTextArray_)
+        if (!r->lineStartBox()) characters[frameOf(r)] += r->text().size();
     int page = 0;
     for (int frame : {0, 90, 270})
         if (characters[frame] > characters[page]) page = frame;
     const kx::AffineTransform into = kx::detail::readingFrame(page, pageSize_);
     for (KXExcelRunText* r : allRunTextArray_) {
         const int own = frameOf(r);
-        if (own == page) continue;
+        if (own == page && !r->lineStartBox()) continue;
         // From the run's frame back to the page as shown, then into the page's frame. The run's
-        // text reads across that frame: its baseline is taken at four fifths of its height.
-        const kx::AffineTransform move = kx::detail::readingFrame(own, pageSize_).inverted().concat(into);
+        // text reads across that frame: its baseline is taken at four fifths of its height. A line
+        // at another angle keeps its whole text at the place where it starts: the box of its first
+        // character, wherever the rest of the line runs.
         KXPDF_CTMInfo g = r->ctmInfo();
-        const kx::Rect box = move.apply(kx::Rect(g.xLeft, g.yTop, g.xRight - g.xLeft, g.yBottom - g.yTop)).standardized();
+        const kx::Rect box =
+            r->lineStartBox()
+                ? into.apply(*r->lineStartBox()).standardized()
+                : kx::detail::readingFrame(own, pageSize_)
+                      .inverted()
+                      .concat(into)
+                      .apply(kx::Rect(g.xLeft, g.yTop, g.xRight - g.xLeft, g.yBottom - g.yTop))
+                      .standardized();
         g.xLeft = box.minX();
         g.xRight = box.maxX();
         g.yTop = box.minY();

@@ -4,6 +4,7 @@
 // columns the run reaches into).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "xlsx/KXExcelRun.h"
@@ -30,6 +31,11 @@ public:
     void setColumnLength(std::uint64_t v) { columnLength_ = v; }
     std::uint64_t rowLength() const { return rowLength_; }
     void setRowLength(std::uint64_t v) { rowLength_ = v; }
+    // Text drawn at an angle other than a quarter turn is captured in the frame turned with it (its
+    // geometry is there); this is the box of its first character on the page as shown, where its
+    // line starts. None for upright text and text turned a quarter.
+    const std::optional<kx::Rect>& lineStartBox() const { return lineStartBox_; }
+    void setLineStartBox(std::optional<kx::Rect> v) { lineStartBox_ = v; }
 
     // x = left edge, y = top, width = textWidth, height = bottom - top.
     kx::Rect frame() const;
@@ -45,4 +51,5 @@ private:
     std::uint64_t rowIndex_ = 0;
     std::uint64_t columnLength_ = 0;
     std::uint64_t rowLength_ = 0;
+    std::optional<kx::Rect> lineStartBox_;
 };

@@ -870,3 +870,20 @@ TEST(FlowExporter, LinesThatGoOnInAParagraphKeepTheirBreak) {
             EXPECT_EQ(flowtest::joined(flowtest::wordsIn(f, bytes)), c.words) << c.name << " as " << flowtest::nameOf(f);
     }
 }
+
+// Where a line goes on in the paragraph of the line above, the line break is a blank between words
+// of every script that parts its words with blanks, and nothing between lines of writing that sets
+// none. Read one UTF-16 unit at a time, a line that ended with an ideograph beyond the first plane
+// took a blank ("中𠀀 中中"), and lines of Thai, Lao, Khmer and Myanmar were parted by one.
+TEST(FlowExporter, LinesGoOnWithABlankOrWithoutByTheirScript) {
+    for (const flowtest::ScriptJoinCase& c : flowtest::scriptJoinCases()) {
+        kx::test::PDFBuilder pdf;
+        const int font = flowtest::addScriptFont(pdf, c);
+        pdf.addPage(kx::format("BT /S 30 Tf 72 700 Td (%s) Tj ET\nBT /S 30 Tf 72 678 Td (%s) Tj ET\n",
+                               c.firstLine().c_str(), c.secondLine().c_str()),
+                    kx::format("<< /Font << /S %d 0 R >> >>", font), "/MediaBox [0 0 612 792]");
+        const std::string bytes = pdf.build();
+        for (flowtest::Format f : flowtest::kAllFormats)
+            EXPECT_EQ(flowtest::joined(flowtest::linesIn(f, bytes)), c.joined()) << c.script << " as " << flowtest::nameOf(f);
+    }
+}

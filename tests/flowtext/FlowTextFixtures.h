@@ -92,6 +92,83 @@ inline std::string printedLine(const char* font, double size, double x, double y
 }
 
 
+// Lines of one script that go on in one paragraph: writing that sets no blank between its words
+// runs on from one line into the next, every other script (Korean included) keeps a blank at the
+// line break. The lines are shown in a font whose codes A, B, C and D stand for the script's
+// `letters` (and code 32 for a blank); they read the same both ways, so that right-to-left text
+// gives the same text in either order.
+struct ScriptJoinCase {
+    const char* script;
+    std::vector<char32_t> letters;
+    bool blank;  // whether the join takes a blank
+    // The lines as codes: no blank inside a line of writing that sets none.
+    std::string firstLine() const { return blank ? "ABCD DCBA" : "ABCDDCBA"; }
+    std::string secondLine() const { return blank ? "BADC CDAB" : "BADCCDAB"; }
+    // The text of the codes.
+    std::string textOf(const std::string& codes) const {
+        std::u16string text;
+        for (char c : codes) kx::appendUtf16(text, c == ' ' ? U' ' : letters[static_cast<size_t>(c - 'A')]);
+        return kx::utf16ToUtf8(text);
+    }
+    // The two lines as one paragraph.
+    std::string joined() const { return textOf(firstLine()) + (blank ? " " : "") + textOf(secondLine()); }
+};
+inline std::vector<ScriptJoinCase> scriptJoinCases() {
+    return {
+        {"Han", {0x4E2D, 0x6587, 0x5B57, 0x56FD}, false},
+        // A line that ends with an ideograph outside the first plane, the next one starting with
+        // one inside it.
+        {"Han beyond the first plane", {0x20000, 0x4E2D, 0x20001, 0x6587}, false},
+        {"Hiragana", {0x3042, 0x3044, 0x3046, 0x3048}, false},
+        {"Katakana", {0x30A2, 0x30A4, 0x30A6, 0x30A8}, false},
+        {"Thai", {0x0E01, 0x0E02, 0x0E04, 0x0E07}, false},
+        {"Lao", {0x0E81, 0x0E82, 0x0E84, 0x0E87}, false},
+        {"Khmer", {0x1780, 0x1781, 0x1782, 0x1783}, false},
+        {"Myanmar", {0x1000, 0x1001, 0x1002, 0x1003}, false},
+        {"Hangul", {0xD55C, 0xAD6D, 0xC5B4, 0xB9D0}, true},
+        {"Latin", {U'a', U'b', U'c', U'd'}, true},
+        {"Cyrillic", {0x0441, 0x043B, 0x043E, 0x0432}, true},
+        {"Arabic", {0x0643, 0x062A, 0x0628, 0x0645}, true},
+    };
+}
+// A Helvetica whose codes A to D show the case's letters (code 32 a blank); returns the object
+// number of the font.
+inline int addScriptFont(kx::test::PDFBuilder& pdf, const ScriptJoinCase& c) {
+    std::string chars = "<20> <0020>";
+    for (size_t i = 0; i < c.letters.size(); ++i) {
+        std::u16string units;
+        kx::appendUtf16(units, c.letters[i]);
+        std::string hex;
+        for (char16_t u : units) hex += kx::format("%04X", static_cast<unsigned>(u));
+        chars += kx::format(" <%02X> <%s>", static_cast<unsigned>('A' + i), hex.c_str());
+    }
+    const int map = pdf.addStream("", kx::format("/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                                                 "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                                                 "/CMapName /Adobe-Identity-UCS def /CMapType 2 def\n"
+                                                 "1 begincodespacerange <00> <FF> endcodespacerange\n"
+                                                 "%zu beginbfchar %s endbfchar\n"
+                                                 "endcmap CMapName currentdict /CMap defineresource pop end end\n",
+                                                 c.letters.size() + 1, chars.c_str()));
+    return pdf.add(kx::format("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding "
+                              "/ToUnicode %d 0 R >>",
+                              map));
+}
+
+// An upright table of two columns and lines drawn at other angles that start where its cells
+// stand: "sloping note" at 30 degrees in the second column of the second row, "rising words" at 45
+// degrees in the first column of the third, and "mirrored" drawn mirrored right of the first row.
+inline std::vector<Show> turnedLinesBesideATable() {
+    return {
+        {"F1", 10, 72, 700, 0, "Item"},
+        {"F1", 10, 200, 700, 0, "Qty"},
+        {"F1", 10, 72, 680, 0, "Tea"},
+        {"F1", 10, 200, 680, 30, "sloping note"},
+        {"F1", 10, 72, 660, 45, "rising words"},
+        {"F1", 10, 200, 660, 0, "5"},
+        {nullptr, 0, 0, 0, 0, "BT /F1 10 Tf -1 0 0 1 330 700 Tm (mirrored) Tj ET", 0, true},
+    };
+}
+
 // Windows onto the sheet of `sheetContent` as page boxes, with the words each shows, sorted and
 // joined by "|" ("Edge" crosses the right edge of the upper left window: only its "E" is on it).
 struct SheetWindowCase {

@@ -33,6 +33,37 @@ TEST(TextBreaks, CharacterClasses) {
     for (char32_t c : {U'a', U' ', U'\u4E2D'}) EXPECT_FALSE(isControlCharacter(c)) << std::hex << unsigned(c);
 }
 
+// The text on each side of a line break, read for its writing: punctuation, digits and marks are
+// of the script of the text they stand in, a surrogate pair is one character and a lone half of
+// one is none.
+TEST(TextBreaks, LinesJoinWithoutABlankOnlyBetweenWritingThatSetsNone) {
+    struct Case {
+        const char* what;
+        std::u16string_view before, after;
+        bool withoutBlank;
+    } cases[] = {
+        {"ideographs", u"\u4E2D\u6587", u"\u5B57", true},
+        {"an ideograph beyond the first plane at the end", u"\u4E2D\U00020000", u"\u4E2D", true},
+        {"an ideograph beyond the first plane at the start", u"\u4E2D", u"\U00020000\u4E2D", true},
+        {"a full stop after ideographs", u"\u4E2D\u6587\u3002", u"\u5B57", true},
+        {"an opening bracket before ideographs", u"\u4E2D", u"\u300C\u6587", true},
+        {"digits and brackets after ideographs", u"\u5E74\uFF08\uFF12\uFF10\uFF09", u"\u4E2D", true},
+        {"a prolonged sound mark after katakana", u"\u30B3\u30FC", u"\u30D2", true},
+        {"Thai letters with a vowel sign", u"\u0E01\u0E35", u"\u0E02", true},
+        {"an ideographic full stop alone", u"\u3002", u"\u4E2D", true},
+        {"Hangul", u"\uD55C\uAD6D", u"\uC5B4", false},
+        {"Hangul with an ideographic full stop", u"\uD55C\uAD6D\u3002", u"\u4E2D", false},
+        {"ideographs then Latin", u"\u4E2D", u"Word", false},
+        {"Latin then ideographs", u"word", u"\u4E2D", false},
+        {"a Latin line ending in digits", u"page 12", u"\u4E2D", false},
+        {"a line of ASCII punctuation", u"...", u"\u4E2D", false},
+        {"a lone high half at the end", u"\u4E2D\xD840", u"\u4E2D", false},
+        {"a lone low half at the start", u"\u4E2D", u"\xDC00\u4E2D", false},
+        {"nothing before", u"", u"\u4E2D", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(joinsWithoutBlank(c.before, c.after), c.withoutBlank) << c.what;
+}
+
 TEST(Regex, MatchesWholeTexts) {
     Regex number(u"-?\\d+(\\.\\d+)?");
     EXPECT_TRUE(number.valid());

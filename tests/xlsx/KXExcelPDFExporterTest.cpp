@@ -180,12 +180,9 @@ TEST(KXExcelPDFExporter, RunProperties) {
         ASSERT_EQ(pages.size(), 1u) << c.what;
         ASSERT_FALSE(pages[0].empty()) << c.what;
         const CapturedRun& r = pages[0][0];
-        // Text at an angle other than a quarter turn joins no characters: each baseline is its own.
-        const bool joins = c.rotation == 0 || c.rotation == 90 || c.rotation == 270;
-        EXPECT_EQ(joins ? r.text : std::u16string(), joins ? kx::utf8ToUtf16(c.show.text) : u"") << c.what;
-        if (!joins) {
-            EXPECT_EQ(pages[0].size(), c.show.text.size()) << c.what;
-        }
+        // Text at any angle joins its characters as they arrive, measured along its own baseline.
+        EXPECT_EQ(pages[0].size(), 1u) << c.what;
+        EXPECT_EQ(r.text, kx::utf8ToUtf16(c.show.text)) << c.what;
         EXPECT_NEAR(r.rotation, c.rotation, 1) << c.what;
         EXPECT_NEAR(r.size, c.size, 0.01) << c.what;
         EXPECT_EQ(r.bold, c.bold) << c.what;
@@ -238,6 +235,23 @@ TEST(KXExcelPDFExporter, TurnedTextIsLaidOutInItsOwnFrame) {
                                                               {u"2", 2, 3},
                                                               {u"Cake", 3, 2},
                                                               {u"5", 3, 3}}));
+}
+
+// Lines drawn at an angle other than a quarter turn (30 and 45 degrees, and mirrored) beside an
+// upright table: each keeps its text whole, in reading order, in the cell where it starts, and the
+// table's cells stay as they are. Measured on the page, each character of such a line stood on a
+// baseline of its own: the lines came apart into one-letter cells, the letters of neighbouring
+// lines mixed in them.
+TEST(KXExcelPDFExporter, TurnedLinesStayWholeInTheCellWhereTheyStart) {
+    auto pages = place({flowtest::turnedLinesBesideATable()});
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(sortedByCell(pages[0]), (std::vector<PlacedRun>{{u"Item", 1, 1},
+                                                              {u"Qty", 1, 2},
+                                                              {u"mirrored", 1, 3},
+                                                              {u"Tea", 2, 1},
+                                                              {u"sloping note", 2, 2},
+                                                              {u"rising words", 3, 1},
+                                                              {u"5", 3, 2}}));
 }
 
 // A justified line set word by word with no blank character, its gaps (1.2 points in 10-point

@@ -388,6 +388,51 @@ TEST(TextShowing, VerticalWritingTJAdjustmentsMoveDownTheColumn) {
     EXPECT_NEAR(run->finalTextMatrix.ty, 667.5 - 10 - 10, 1e-4) << "the trailing 1000 moves one more em down";
 }
 
+// Word spacing in a vertical line: a blank of one byte in a vertical CMap of mixed code lengths (an
+// embedded one, one byte for 0x20 to 0x7F and two for the rest) takes it, along the column as the
+// character spacing does, and a blank of two bytes does not; every glyph stays in the line's column.
+TEST(TextShowing, VerticalWritingGivesWordSpacingToABlankOfOneByte) {
+    PDFBuilder b;
+    const std::string system = "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>";
+    const std::string ranges = "2 begincodespacerange <20> <7F> <8140> <9FFC> endcodespacerange ";
+    const int encoding = b.addStream(
+        "/Type /CMap /CMapName /Mixed-V " + system + " /WMode 1",
+        "/CIDInit /ProcSet findresource begin 12 dict begin begincmap " + system + " def /CMapName /Mixed-V def " +
+            "/CMapType 1 def /WMode 1 def " + ranges +
+            "2 begincidrange <20> <7F> 1 <8140> <9FFC> 200 endcidrange endcmap CMapName currentdict /CMap "
+            "defineresource pop end end");
+    // 0x41 and 0x8140 read as two CJK characters, 0x20 and 0x8141 as blanks.
+    const int map = b.addStream("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap " + ranges +
+                                        "4 beginbfchar <20> <0020> <41> <6C34> <8140> <6728> <8141> <0020> "
+                                        "endbfchar endcmap end end");
+    const int font = b.add(kx::format("<< /Type /Font /Subtype /Type0 /BaseFont /Ver /Encoding %d 0 R /ToUnicode %d 0 R "
+                                      "/DescendantFonts [ << /Type /Font /Subtype /CIDFontType0 /BaseFont /Ver %s "
+                                      "/DW 1000 >> ] >>",
+                                      encoding, map, system.c_str()));
+    struct Case {
+        const char* name;
+        const char* shown;     // shown with 10-point text, -4 Tw and -2 Tc, from (100, 700) down
+        double blankAdvance;   // how far down the column the text position moves past the blank
+    } cases[] = {
+        {"a blank of one byte", "<412041>", 10 + 2 + 4},
+        {"a blank of two bytes", "<41814141>", 10 + 2},
+        {"a blank of one byte after a character of two", "<81402041>", 10 + 2 + 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PDFBuilder page = b;
+        page.addPage(kx::format("BT /F1 10 Tf -4 Tw -2 Tc 1 0 0 1 100 700 Tm %s Tj ET", c.shown),
+                     kx::format("<< /Font << /F1 %d 0 R >> >>", font));
+        auto run = runPage(kx::PDFDocument::openFromMemory(page.build()));
+        ASSERT_EQ(run->recorder.shown.size(), 3u);
+        const auto& shown = run->recorder.shown;
+        EXPECT_EQ(shown[1].text, u" ");
+        EXPECT_NEAR(shown[1].textMatrix.ty - shown[2].textMatrix.ty, c.blankAdvance, 1e-4);
+        for (const ShownText& glyph : shown) EXPECT_NEAR(glyph.textMatrix.tx, shown[0].textMatrix.tx, 1e-5);
+        EXPECT_NEAR(run->finalTextMatrix.tx, 100, 1e-5);
+    }
+}
+
 // Word spacing goes to a blank of one byte only: a composite font's two-byte blank is drawn at its
 // own width whatever Tw says, while a one-byte blank of a mixed-width encoding takes the spacing.
 // Justified text in an Identity-H font had every word pushed right by the spacing of each blank

@@ -412,6 +412,21 @@ TEST(SpreadsheetConversion, AWorkbookAlwaysHasASheet) {
     EXPECT_EQ(listing(*python, out), "Sheet 1\n");
 }
 
+// Lines drawn at 30 and 45 degrees and mirrored, beside an upright table, keep their text whole, in
+// reading order, in the cell where each starts, in the workbook and in the CSV table; they came
+// apart into one-letter cells, the letters of neighbouring lines mixed ("s r w g i i").
+TEST(SpreadsheetConversion, TurnedLinesStayWholeInTheCellWhereTheyStart) {
+    const std::string pdf = kx::test::writeTemp(
+        "turned-lines.pdf", flowtest::onePage(flowtest::content(flowtest::turnedLinesBesideATable())));
+    const std::string tables = kx::pathJoin(kx::test::tempDir(), "turned-lines.csv");
+    ASSERT_FALSE(convert(pdf, "csv", tables, KXExcelOptions(), {1}));
+    EXPECT_EQ(csvText(tables + "/Table 1.csv"), u"Item\tQty\tmirrored\nTea\tsloping note\nrising words\t5\n");
+    const std::string workbook = kx::pathJoin(kx::test::tempDir(), "turned-lines.xlsx");
+    ASSERT_FALSE(convert(pdf, "xlsx", workbook, KXExcelOptions(), {1}));
+    expectValid(workbook);
+    EXPECT_EQ(cellTexts(workbook), "Item\nQty\nmirrored\nTea\nsloping note\nrising words\n5\n");
+}
+
 // Words placed apart without a blank, closer than a word space, are the words of one line: each line
 // is one cell with blanks between its words, in the workbook and in the CSV table, while the
 // table's columns, further apart than a word space, stay apart.

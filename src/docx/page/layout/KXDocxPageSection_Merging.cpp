@@ -10,7 +10,6 @@
 #include "docx/model/KXDocxManager.h"
 #include "docx/page/layout/KXDocxPageSection.h"
 #include "platform/TextBreaks.h"
-#include "platform/Unicode.h"
 #include "util/KXConverterUtilities.h"
 
 namespace {
@@ -177,21 +176,15 @@ std::shared_ptr<KXDocxParagraph> KXDocxPageSection::mergeParagraphs(const KXDocx
         breakColumn = breakColumn || p->breakColumn();
         total += p->yBefore() + p->yHeight() + p->yAfter();
     }
-    // One blank where two lines of words meet; none between characters of writing that sets no
-    // blank between its words (CJK, Thai), and none where one is there already. Any letter outside
-    // ASCII is not such a character: lines of Greek, Cyrillic, Armenian or accented words joined
-    // without a blank glue the last word of a line to the first of the next, and the word
-    // processor, which cannot break the glued word, wraps it whole.
+    // One blank where two lines of words meet; none between lines of writing that sets no blank
+    // between its words (Chinese, Japanese, Thai, Lao, Khmer, Myanmar), and none where one is there
+    // already. Any letter outside ASCII is not such a character: lines of Korean, Greek, Cyrillic,
+    // Armenian or accented words joined without a blank glue the last word of a line to the first
+    // of the next, and the word processor, which cannot break the glued word, wraps it whole.
     for (size_t i = 0; i + 1 < lines.size(); ++i) {
         const std::u16string& a = lines[i]->lineText();
         const std::u16string& b = lines[i + 1]->lineText();
-        if (a.empty() || b.empty()) continue;
-        const bool pair = a.size() >= 2 && a[a.size() - 2] >= 0xD800 && a[a.size() - 2] <= 0xDBFF &&
-                          a.back() >= 0xDC00 && a.back() <= 0xDFFF;
-        size_t end = a.size() - (pair ? 2 : 1), start = 0;
-        if (kx::isSetWithoutWordSpaces(kx::nextCodePoint(a, end)) &&
-            kx::isSetWithoutWordSpaces(kx::nextCodePoint(b, start)))
-            continue;
+        if (a.empty() || b.empty() || kx::joinsWithoutBlank(a, b)) continue;
         if (!isBlankUnit(b.front()) && !isBlankUnit(a.back())) lines[i]->addBlankSpaceTextBehind();
     }
     auto merged = KXDocxParagraph::initWithLineArray(lines, first.yBefore(), total - first.yBefore() - last.yAfter(),

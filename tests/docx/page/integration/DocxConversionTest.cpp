@@ -341,6 +341,33 @@ TEST(DocxConversion, AWordSpaceDrawnUnderTheNextWordStillPartsTheWords) {
     }
 }
 
+// Lines joined into one paragraph keep a blank at each line break between words of every script
+// that parts its words with blanks, and none between lines of writing that sets none. Korean parts
+// its words with blanks: its lines ran together, the last word of a line glued to the first of the
+// next.
+TEST(DocxConversion, JoinedLinesGoOnWithABlankOrWithoutByTheirScript) {
+    for (const flowtest::ScriptJoinCase& k : flowtest::scriptJoinCases()) {
+        SCOPED_TRACE(k.script);
+        kx::test::PDFBuilder builder;
+        const int font = flowtest::addScriptFont(builder, k);
+        builder.addPage(kx::format("BT /S 10 Tf 72 700 Td (%s) Tj 0 -14 Td (%s) Tj 0 -14 Td (%s) Tj ET\n",
+                                   k.firstLine().c_str(), k.secondLine().c_str(), k.firstLine().c_str()),
+                        kx::format("<< /Font << /S %d 0 R >> >>", font), "/MediaBox [0 0 612 792]");
+        const std::string pdf = kx::test::writeTemp("script-join.pdf", builder.build());
+        Conversion c = convert(pdf, output("script-join.docx"));
+        ASSERT_FALSE(c.error);
+        // The paragraphs that hold text: the three lines make one.
+        std::vector<std::string> paragraphs;
+        const std::string xml = documentPart(c.path);
+        for (size_t at = 0, end; (end = xml.find("</w:p>", at)) != std::string::npos; at = end + 6)
+            if (std::string text = std::regex_replace(textOf(xml.substr(at, end - at)), std::regex("^ +| +$"), "");
+                !text.empty())
+                paragraphs.push_back(text);
+        const std::string separator = k.blank ? " " : "";
+        EXPECT_EQ(paragraphs, std::vector<std::string>{k.joined() + separator + k.textOf(k.firstLine())});
+    }
+}
+
 TEST(DocxConversion, WhatTextIsKeptAndTheRunPropertiesItGets) {
     kx::test::PDFBuilder pdf;
     const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
