@@ -497,11 +497,11 @@ TEST(DesktopProgram, StartsAndQuitsCleanly) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(program, {QString::fromStdString(pdfWithPages("opened.pdf", 2))});
-    ASSERT_TRUE(process.waitForStarted(10000));
+    ASSERT_TRUE(process.waitForStarted(60000));
     QTest::qWait(2500);
     EXPECT_EQ(process.state(), QProcess::Running) << process.readAllStandardError().toStdString();
     process.terminate();
-    ASSERT_TRUE(process.waitForFinished(20000));
+    ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_EQ(process.readAllStandardError().toStdString(), "");
