@@ -361,7 +361,9 @@ TEST_F(ConversionWindowTest, QuittingWhileAJobRunsCancelsAndWaits) {
 // hidden without one, the window at its minimum width. Shown, it stands at the window's right edge at
 // once and the window widens by it in an animation, the list coming back to its width.
 TEST_F(ConversionWindowTest, TheSettingsPaneIsHiddenShownAndRemembered) {
-    // The widths the window takes until the animation has ended.
+    // The widths the window takes until the animation has ended, the first one read before any event
+    // is handled: two or more, the window did not take its new width at once. (How many frames come
+    // between depends on the machine's load.)
     auto animate = [&] {
         QPropertyAnimation* animation = app->settingsViewAnimation();
         EXPECT_TRUE(animation && animation->state() == QAbstractAnimation::Running && animation->propertyName() == "size");
@@ -369,7 +371,7 @@ TEST_F(ConversionWindowTest, TheSettingsPaneIsHiddenShownAndRemembered) {
         EXPECT_TRUE(waitFor([&] {
             widths.insert(app->window()->width());
             return !app->settingsViewAnimation();
-        }, 5000));
+        }));
         return widths;
     };
     const int wide = app->window()->width();
@@ -378,7 +380,7 @@ TEST_F(ConversionWindowTest, TheSettingsPaneIsHiddenShownAndRemembered) {
     EXPECT_FALSE(app->rightView()->isVisible());
     EXPECT_TRUE(store->boolForKey(setttings_isHiddenSettings));
     const std::set<int> narrowing = animate();
-    EXPECT_GE(narrowing.size(), 3u) << "the window took its new width at once";
+    EXPECT_GE(narrowing.size(), 2u) << "the window took its new width at once";
     EXPECT_EQ(app->window()->width(), std::max(listWidth, app->leftView()->minimumWidth()));
     EXPECT_LT(app->window()->width(), wide);
     EXPECT_EQ(app->leftView()->width(), app->window()->width());
@@ -394,7 +396,7 @@ TEST_F(ConversionWindowTest, TheSettingsPaneIsHiddenShownAndRemembered) {
     EXPECT_TRUE(app->rightView()->isVisible());
     EXPECT_FALSE(store->boolForKey(setttings_isHiddenSettings));
     const std::set<int> widening = animate();
-    EXPECT_GE(widening.size(), 3u) << "the window took its new width at once";
+    EXPECT_GE(widening.size(), 2u) << "the window took its new width at once";
     EXPECT_EQ(app->leftView()->width(), narrow);
     EXPECT_EQ(app->leftView()->minimumWidth(), narrow);
     EXPECT_GE(app->window()->width(), narrow + app->rightView()->width());

@@ -39,6 +39,7 @@
 #include "platform/pdf/PDFDocument.h"
 #include "platform/pdf/PDFPageRenderer.h"
 #include "support/DensePages.h"
+#include "support/PageDrawingTimeLimit.h"
 #include "support/PDFBuilder.h"
 #include "support/TestSupport.h"
 
@@ -99,6 +100,9 @@ bool inkNear(const Drawing& drawing, kx::Point mark, double radius) {
 
 // The first page of a PDF drawn at `dpi` by the platform's renderer, over the whole page.
 Drawing renderedPage(const std::string& path, int dpi) {
+    // The reference is drawn whatever the machine's load: the time limit a user's page has would
+    // abandon it on a busy machine (the page of 30,000 clipped polygons ran past it at a load of 50).
+    const kx::test::PageDrawingTimeLimit unhurried(std::chrono::duration<double>(kMostSeconds * kTimeFactor));
     auto document = kx::PDFDocument::open(path);
     if (!document) return {};
     std::optional<kx::PDFPage> page = document->page(1);
@@ -282,6 +286,8 @@ kx::test::ChildOutcome convertInChild(const std::string& input, const std::strin
             kx::installExporters();
             kx::MainQueue::setMainThread();
             KXDocuvane::prepareForDocType(format);
+            // Page images too are drawn within the test's own bound, not a user's time limit.
+            const kx::test::PageDrawingTimeLimit unhurried(std::chrono::duration<double>(kMostSeconds * kTimeFactor));
             auto options = std::make_shared<KXPDFOptions>();
             options->setIsParserAnnots(1);
             options->setImageDPI(dpi);

@@ -18,6 +18,7 @@
 #include "platform/pdf/PDFPageRenderer.h"
 #include "support/DensePages.h"
 #include "support/PDFBuilder.h"
+#include "support/PageDrawingTimeLimit.h"
 #include "support/TestSupport.h"
 
 using namespace kx;
@@ -227,6 +228,8 @@ TEST(PDFPageRenderer, DensePagesAreDrawnWhole) {
         {"chart of 20,000 segments each in its own clip", test::denseChart(20000)},
         {"line of 50,000 points", test::denseLine(50000)},
     };
+    // Drawn to their end, however busy the machine: a user's time limit would abandon them first.
+    const test::PageDrawingTimeLimit unhurried(test::hangLimit(6.9));
     for (const Case& c : cases) {
         auto doc = PDFDocument::openFromMemory(c.page.pdf);
         ASSERT_TRUE(doc);
@@ -275,6 +278,7 @@ TEST(PDFPageRenderer, CraftedPathsPastTheBudgetSayWhatTheyLeaveOut) {
         {"the fill", scattered + "f\n", "1 parts of paths past the drawing budget of a picture"},
         {"a clip of it", "q " + scattered + "W n 0 0 612 792 re f Q\n", "1 clips past the drawing budget of a picture"},
     };
+    const test::PageDrawingTimeLimit unhurried(test::hangLimit(1.5));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PDFBuilder b;
