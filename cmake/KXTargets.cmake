@@ -52,6 +52,28 @@ endforeach()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_file})
 endfunction()
 
+# Time limits for tests of a folder's executable that take minutes: TIMEOUT seconds for each test
+# named, ten times its normal time, above the default a ctest run sets with --timeout (a test's time
+# limit only guards against a hang). Pairs of a test name and its seconds:
+#   kx_test_timeouts(kx_engine_integration_tests DensePages.EveryMark... 2400)
+function(kx_test_timeouts name)
+  set(_content "")
+  set(_pairs ${ARGN})
+  while(_pairs)
+    list(POP_FRONT _pairs _test _seconds)
+    string(APPEND _content
+"foreach(_test IN LISTS ${name}_TESTS)
+  if(_test STREQUAL \"${_test}\")
+    set_tests_properties(\"\${_test}\" PROPERTIES TIMEOUT ${_seconds})
+  endif()
+endforeach()
+")
+  endwhile()
+  set(_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_timeouts.cmake)
+  file(GENERATE OUTPUT ${_file} CONTENT "${_content}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_file})
+endfunction()
+
 # Builds resource files into a target, for the resources the program must have even when the
 # resource folder lacks them; the generated source is regenerated whenever a file changes.
 #   SYMBOL s HEADER h: the files' bytes. HEADER declares `extern const kx::detail::EmbeddedFile

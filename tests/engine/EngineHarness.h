@@ -167,7 +167,7 @@ inline ExporterChoice recordingChoice(std::shared_ptr<ExporterScript> script) {
 }
 
 // Turns the main run loop until the engine's end report (or a generous timeout).
-inline bool runUntilEnd(const RecordingDelegate& delegate, std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+inline bool runUntilEnd(const RecordingDelegate& delegate, std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
     return RunLoop::main().runUntil(
         [&] { return !delegate.reports.empty() && delegate.reports.back().kind == "end"; }, timeout);
 }
@@ -193,7 +193,7 @@ struct EngineRun {
 // Converts `pages` of `pdf` to `type` at `out` and turns the main run loop until the end report.
 inline EngineRun runConversion(const std::string& pdf, std::vector<std::uint64_t> pages, const std::string& type,
                                const std::string& out, std::shared_ptr<const KXPDFOptions> options = nullptr,
-                               std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+                               std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
     EngineRun run;
     KXDocuvane engine;
     engine.setDelegate(&run.delegate);

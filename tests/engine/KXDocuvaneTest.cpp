@@ -205,7 +205,7 @@ TEST_F(EngineTest, DocumentsThatCannotBeReadEndTheConversion) {
         int before = script->exportersMade;
         const auto start = std::chrono::steady_clock::now();
         convert(c.path, {1}, c.password);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, hangLimit(0.05));
         if (c.code) {
             EXPECT_EQ(endError(), (KXError{KXDocuvaneErrorDomain, *c.code, c.reason, c.underlying}));
             EXPECT_EQ(delegate.kinds(), (std::vector<std::string>{"start", "end"}));

@@ -10,6 +10,7 @@
 #include "pdf/KXPDFOutLineManager.h"
 #include "platform/pdf/PDFDocument.h"
 #include "support/PDFBuilder.h"
+#include "support/TestSupport.h"
 
 using kx::test::PDFBuilder;
 using Item = KXPDFOutLineManager::Item;
@@ -233,7 +234,7 @@ TEST(KXPDFOutLineManager, ThousandsOfNamedDestinationsResolveWithoutRescanningTh
     });
     const auto start = std::chrono::steady_clock::now();
     auto items = load(*doc);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kx::test::hangLimit(0.2));
     ASSERT_EQ(items.size(), static_cast<size_t>(kItems));
     for (int i : {0, 1, 2, 12345, kItems - 1})
         EXPECT_EQ(KXPDFOutLineManager::GetGoToPageWithItem(items[static_cast<size_t>(i)]), (i * 7919) % kItems % 3 + 1)

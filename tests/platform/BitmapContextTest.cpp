@@ -370,7 +370,7 @@ TEST(BitmapContext, ASharedTilePaintedOverManyPathsIsConvertedOnce) {
         ctx->drawTiledImage(shared, Rect(0, 0, 8, 8), AffineTransform::identity());
         last = ctx->makeImage();
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kx::test::hangLimit(0.36));
     expectNear(pixelAt(*last, 3, 3), kRed, 0, "the shared tile paints as the plain one does");
 
     // Once the image is gone, a new one (often at the same address) is converted afresh.

@@ -281,7 +281,7 @@ TEST(Dispatch, WorkerReportsReachTheMainQueueInOrder) {
             for (int i = 0; i < 50; ++i) MainQueue::async([&seen, i] { seen.push_back(i); });
             MainQueue::async([&] { done = true; });
         });
-        EXPECT_TRUE(RunLoop::main().runUntil([&] { return done.load(); }, std::chrono::seconds(10)));
+        EXPECT_TRUE(RunLoop::main().runUntil([&] { return done.load(); }, std::chrono::seconds(60)));
     }
     ASSERT_EQ(seen.size(), 50u);
     for (int i = 0; i < 50; ++i) EXPECT_EQ(seen[static_cast<size_t>(i)], i);

@@ -1,7 +1,9 @@
 #pragma once
 // Small helpers shared by the tests.
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <clocale>
 #include <cstddef>
 #include <functional>
@@ -90,6 +92,22 @@ std::string tabbed(std::string_view text);
 #define KX_TEST_UNDER_ASAN 1
 #endif
 #endif
+
+namespace kx::test {
+
+// The time limit of a test that only guards against a hang: ten times the time the work normally
+// takes (`normalSeconds`, measured in an optimised build), never under a minute, and five times that
+// under AddressSanitizer. A busy machine must not fail it; speed is measured in bench/.
+inline std::chrono::duration<double> hangLimit(double normalSeconds) {
+#ifdef KX_TEST_UNDER_ASAN
+    constexpr double kSanitizerFactor = 5;
+#else
+    constexpr double kSanitizerFactor = 1;
+#endif
+    return std::chrono::duration<double>(std::max(60.0, 10 * normalSeconds) * kSanitizerFactor);
+}
+
+}  // namespace kx::test
 
 // Ends a corpus test that finds no corpus: skipped on a machine without it, failed under CI=true,
 // where every corpus suite has to run.

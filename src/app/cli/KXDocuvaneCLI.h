@@ -7,7 +7,8 @@
 //   KXDocuvane -i input.pdf -o output.docx -p 1-3,5 -f docx [-c] [-h]
 //
 // The output is written aside and put in place only when the run succeeded (app/jobs/StagedOutput):
-// a run that fails, or that SIGINT or SIGTERM cancels, leaves the destination as it found it.
+// a run that fails, or that SIGINT or SIGTERM cancels, leaves the destination as it found it. One that
+// is killed leaves only the hidden folder it wrote in, which the next run into the same folder removes.
 
 #include <cstdint>
 #include <optional>

@@ -475,6 +475,10 @@ void KXSourceFileViewController::finishInputPassword() {
     if (!KXCPDFUtilities::isAllowPrintingPDFDcoumentAtPath(readyToCheckItem_->sourcePath(), password)) {
         tf_inputPassword_passwordInfo_->show();
         fitSheetToItsTexts(win_inputPassword_);
+        // What is typed next replaces the wrong password rather than being appended to it, also
+        // when OK was clicked and has the focus.
+        tf_inputPassword_inputPassowrd_->setFocus();
+        tf_inputPassword_inputPassowrd_->selectAll();
         return;
     }
     readyToCheckItem_->setSourcePassword(password);

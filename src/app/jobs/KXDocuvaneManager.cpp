@@ -79,24 +79,19 @@ bool KXDocuvaneManager::startConvertPDFItem(const std::shared_ptr<KXSourceFileIt
     item->convertOpts().setImageDPI(static_cast<std::int32_t>(std::clamp<std::int64_t>(
         preferences.imageDPI(), std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())));
 
-    // The name is claimed now, so that no other job or program takes it while this one runs.
-    std::string whyNot;
-    std::optional<std::string> outputPath = item->newOutputPath(&whyNot);
-    if (!whyNot.empty()) {
-        failBeforeStart(item, KXError{errorDomain, kOutputNotWritable,
-                                      "Can't write the output file.(" + item->outputPath() + ")", whyNot});
-        return false;
-    }
+    // The row shows the name the output is meant to take. Nothing is made there: the output is
+    // written aside and takes its name only when it is put in place.
+    std::optional<std::string> outputPath = item->newOutputPath();
     if (!outputPath) {
         // Every numbered name is taken: the item fails rather than overwrite a file.
         failBeforeStart(item, KXError{errorDomain, kNoFreeOutputName,
                                       "Can't find a free output file name.(" + item->outputPath() + ")"});
         return false;
     }
-    // Nothing at the output path but the claim is touched until the job has succeeded; the claim
-    // goes when it does not.
     auto output = std::make_unique<kx::StagedOutput>();
-    if (!output->prepare(*outputPath, kx::StagedOutput::kindForOutputType(type), &whyNot, true)) {
+    std::string whyNot;
+    if (!output->prepare(item->wantedOutputPath(), kx::StagedOutput::kindForOutputType(type), &whyNot,
+                         kx::StagedOutput::Placing::FreeName)) {
         failBeforeStart(item, KXError{errorDomain, kOutputNotWritable,
                                       "Can't write the output file.(" + *outputPath + ")", whyNot});
         return false;
@@ -140,6 +135,9 @@ void KXDocuvaneManager::didEndConversion(KXDocuvane&, const KXError* error) {
         else if (!output->commit(&whyNot))
             result = KXError{errorDomain, kOutputNotWritable, "Can't write the output file.(" + output->destination() + ")",
                              whyNot};
+        else if (currentConvertItem_)
+            // The name taken: another job or program may have taken the one shown meanwhile.
+            currentConvertItem_->setOutputPath(output->destination());
     }
     std::shared_ptr<KXSourceFileItem> item = currentConvertItem_;
     if (item) {

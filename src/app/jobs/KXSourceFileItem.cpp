@@ -7,7 +7,6 @@
 #include "app/jobs/KXLocalized.h"
 #include "app/jobs/KXOutputFormats.h"
 #include "app/jobs/PageRanges.h"
-#include "app/jobs/StagedOutput.h"
 #include "app/jobs/KXSandBoxUtilities.h"
 #include "app/jobs/KXSettingsKeys.h"
 #include "app/jobs/KXSettingsStore.h"
@@ -131,24 +130,18 @@ std::string KXSourceFileItem::outputFileFormat() const {
     return key;
 }
 
-std::optional<std::string> KXSourceFileItem::newOutputPath(std::string* whyNot) {
-    std::string folder;
-    if (auto chosen = KXSandBoxUtilities::UserSelectedOutputURLBookmark()) {
+std::string KXSourceFileItem::wantedOutputPath() const {
+    const std::string folder =
+        KXSandBoxUtilities::UserSelectedOutputURLBookmark().value_or(KXSandBoxUtilities::defaultOutputDirectory());
+    return kx::pathJoin(folder, kx::pathFileName(kx::pathWithoutExtension(sourcePath_)) + "." + outputFileFormat());
+}
+
+std::optional<std::string> KXSourceFileItem::newOutputPath() {
+    if (KXSandBoxUtilities::UserSelectedOutputURLBookmark())
         KXSandBoxUtilities::startAccessingUserSelectedOutputURLBookmark();
-        folder = *chosen;
-    } else {
-        folder = KXSandBoxUtilities::defaultOutputDirectory();
-    }
-    const std::string name = kx::pathFileName(kx::pathWithoutExtension(sourcePath_)) + "." + outputFileFormat();
-    const std::string wanted = kx::pathJoin(folder, name);
-    // Page images and CSV tables go into a folder of that name.
-    const bool folderOutput = kx::StagedOutput::isFolder(kx::StagedOutput::kindForOutputType(outputFileFormat()));
-    std::string reason;
-    std::optional<std::string> path = KXCUtilities::reserveNewPathBy(wanted, folderOutput, &reason);
+    const std::string wanted = wantedOutputPath();
+    std::optional<std::string> path = KXCUtilities::getNewPathby(wanted);
     outputPath_ = path.value_or(wanted);
-    if (whyNot) *whyNot = reason;
-    // A folder that takes no new entry: the name wanted, unclaimed, and the reason.
-    if (!path && !reason.empty()) return wanted;
     return path;
 }
 

@@ -75,13 +75,14 @@ public:
     KXPDFOptions& convertOpts() { return convertOpts_; }
     void setConvertOpts(KXPDFOptions options) { convertOpts_ = std::move(options); }
 
-    // A fresh output path, stored in outputPath: the source's base name with the output key as its
-    // extension, in the chosen output folder (the Downloads folder when none resolves), numbered
-    // ("report 2.docx") when the name is taken. The name is claimed at once by an empty file there (an
-    // empty folder for page images), which the job replaces when it succeeds and removes otherwise.
-    // nullopt when no free name was found; outputPath then holds the name that was wanted. When the
-    // folder takes no new entry, the name wanted comes back unclaimed and `whyNot` says why.
-    std::optional<std::string> newOutputPath(std::string* whyNot = nullptr);
+    // The output path before numbering: the source's base name with the output key as its
+    // extension, in the chosen output folder (the Downloads folder when none resolves).
+    std::string wantedOutputPath() const;
+    // A fresh output path, stored in outputPath: the wanted one, numbered ("report 2.docx") when the
+    // name is taken. Nothing is made there: the job takes the name only when it puts its finished
+    // output in place, the next free one should another have taken it meanwhile. nullopt when no
+    // free name was found; outputPath then holds the name that was wanted.
+    std::optional<std::string> newOutputPath();
     // The output type key for the engine ("docx" for an unknown format).
     std::string outputFileFormat() const;
     // The 1-based page numbers to convert.
@@ -109,9 +110,10 @@ public:
     // since the last reset, or running now), then "Success", or "Failed" when the job failed or some
     // of its pages could not be converted, or were converted with something left out.
     std::string conversionStatus() const;
-    // Why the last run failed, for the row's tool tip (localised): the job's error, or how many pages
-    // could not be converted (in full, when something was left out of any), which ones, and the
-    // reasons of the first of them. Empty after a success and before a run has ended.
+    // Why the last run failed (localised): the job's error, or how many pages could not be converted
+    // (in full, when something was left out of any), which ones, and the reasons of the first of
+    // them. Empty after a success and before a run has ended. It is the item's record of its last
+    // run; no view of the window shows it (the row reads Failed, its tool tip is the file's name).
     std::string conversionFailureDescription() const;
     // Set by the job manager from the engine call until the job's end event: while it is set the
     // output path names a file that is still being written elsewhere.
@@ -122,8 +124,8 @@ public:
     // icon of the output format (of the image type for the image family).
     std::string sourceFileIcon() const;
     std::string outputFileIcon() const;
-    // Whether a file stands at the output path, whatever the last run made of it (the claim of a
-    // running job, the output of a partly failed one).
+    // Whether a file stands at the output path, whatever the last run made of it (the output of a
+    // partly failed one too).
     bool outputFileIconEnable() const;
 
 private:

@@ -1,16 +1,24 @@
 #pragma once
-// Where a conversion writes, so that a run that fails or is interrupted loses nothing that was at
-// the destination and leaves no half-written output behind.
+// Where a conversion writes, so that a run that fails, is interrupted or is killed loses nothing that
+// was at the destination and leaves nothing there that could be taken for its output.
 //
-// A file output is written under its own name into a fresh folder beside the destination (on the
-// same file system) and moved over the destination in one step when the run succeeded; a failed
-// run only removes that folder. Page images are written into the destination folder itself, made
-// when missing: their files take free names and the conversion takes its own files back when it is
-// cancelled, so the files already there are never touched. CSV tables are written into a folder
-// beside the destination and moved there whole at the end. A folder output never replaces a file:
-// a regular file at its destination is refused, as a folder is for a one-file output. Anything at
-// the destination that is neither a regular file nor a folder, such as a device, a pipe or a socket,
-// is refused too; a refusal comes before anything is written.
+// The output (a file, or a folder of page images or CSV tables) is written under its own name into a
+// fresh hidden folder beside the destination (on the same file system) and put at the destination in
+// one step when the run succeeded; a failed run only removes that folder. Page images asked for in
+// a folder that exists already are written into it instead: their files take free names and the
+// conversion takes its own files back when it is cancelled, so the files already there are never
+// touched.
+//
+// Two ways to put the output in place: replacing what stands at the destination (the command line,
+// which was told the path), or under the first free one of the destination's numbered names, taken
+// in one step that replaces nothing (the window's jobs; see KXCUtilities::moveToNewPathBy). When
+// replacing, a folder output never replaces a file: a regular file at its destination is refused, as
+// a folder is for a one-file output, and so is anything that is neither a regular file nor a folder,
+// such as a device, a pipe or a socket; a refusal comes before anything is written.
+//
+// A killed run leaves its hidden folder behind, named after the process that made it, which holds a
+// lock on it while it lives. The next run that writes into the same folder removes the folders of
+// processes that are gone, never one of a process still running.
 
 #include <string>
 
@@ -18,9 +26,12 @@ namespace kx {
 
 class StagedOutput {
 public:
-    // File: one file, written aside. Folder: page images, written into the destination folder.
-    // WholeFolder: a folder written aside and put at the destination whole (CSV tables).
+    // File: one file. Folder: page images, written into the destination folder when it exists.
+    // WholeFolder: a folder put at the destination whole (CSV tables).
     enum class Kind { File, Folder, WholeFolder };
+    // How the output takes its place: over what stands at the destination, or at its first free
+    // numbered name.
+    enum class Placing { Replacing, FreeName };
 
     static Kind kindForOutputType(const std::string& type);
     // The output is a folder (page images, CSV tables).
@@ -33,27 +44,30 @@ public:
     StagedOutput& operator=(const StagedOutput&) = delete;
 
     // Gets the destination ready; false when it cannot take the output, with the reason in
-    // `whyNot` ("not a regular file", "a file is in the way", "permission denied", ...). `reserved`:
-    // the destination is the empty file (for a folder output the empty folder) made to claim its name
-    // for this run; the run replaces it, or removes it when it does not succeed (unless someone has
-    // written into it since).
-    bool prepare(const std::string& destination, Kind kind, std::string* whyNot, bool reserved = false);
+    // `whyNot` ("not a regular file", "a file is in the way", "permission denied", ...). Nothing is
+    // made at the destination. Removes the hidden folders that killed runs left in its folder.
+    bool prepare(const std::string& destination, Kind kind, std::string* whyNot, Placing placing = Placing::Replacing);
     // The path the conversion writes to.
     const std::string& writePath() const { return writePath_; }
+    // Where the output goes; after a commit at a free name, the name it took.
     const std::string& destination() const { return destination_; }
 
     // Puts the output in its place; false (with the reason) when that failed, and then what was at
     // the destination is still there.
     bool commit(std::string* whyNot);
-    // Removes the staged output and a folder this run made that is left empty.
+    // Removes the staged output.
     void discard();
+
+    // Removes the hidden folders that runs left in `folder` when they were killed: those of processes
+    // that are gone, on which no process holds a lock.
+    static void removeStaleStagingFolders(const std::string& folder);
 
 private:
     std::string destination_;
     std::string writePath_;
     std::string stagingFolder_;  // the fresh folder beside the destination, when there is one
-    bool madeFolder_ = false;    // the output folder did not exist before the run, or was made to claim its name
-    bool placeholder_ = false;   // the file at the destination is the empty one that claimed its name
+    int stagingLock_ = -1;       // held on that folder while the run lives
+    Placing placing_ = Placing::Replacing;
     bool done_ = false;
 };
 

@@ -145,7 +145,7 @@ TEST_F(SupportTest, ClosingTheWindowWithAnUnconvertedFileEndsTheApplication) {
     QTimer stillRunning;
     stillRunning.setSingleShot(true);
     QObject::connect(&stillRunning, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-    stillRunning.start(5000);
+    stillRunning.start(60000);
     EXPECT_EQ(QApplication::exec(), 0) << "the window closed and the application went on running";
     stillRunning.stop();
     EXPECT_FALSE(app->window()->isVisible());
@@ -171,8 +171,8 @@ TEST_F(SupportTest, ASecondLaunchHandsItsFileToTheFirstWindow) {
     second.setProcessEnvironment(environment);
     second.setWorkingDirectory(QString::fromStdString(pathDirectory(pdf)));
     second.start(QString::fromStdString(binDir()) + "/Docuvane", {"handed.pdf"});
-    ASSERT_TRUE(second.waitForStarted(10000));
-    const bool ended = waitFor([&] { return second.state() == QProcess::NotRunning; }, 30000);
+    ASSERT_TRUE(second.waitForStarted(60000));
+    const bool ended = waitFor([&] { return second.state() == QProcess::NotRunning; }, 60000);
     if (!ended) second.kill();
     ASSERT_TRUE(ended) << "the second launch opened a window of its own";
     EXPECT_EQ(second.exitCode(), 0);

@@ -210,7 +210,7 @@ TEST(ImageUtilities, ThePreviewIsTheFirstPageOnceDrawnAndTheIconUntilThen) {
     const QString pdf = QString::fromStdString(kx::test::writeTemp("preview.pdf", b.build()));
     const QPixmap first = KXImageUtilities::imageWithPreviewOfFileAtPath(pdf, QSizeF(400, 220), false);
     EXPECT_EQ(first.size(), QSize(400, 220));  // the PDF icon at exactly the size asked for
-    ASSERT_TRUE(QTest::qWaitFor([&] { return KXThumbnails::shared().thumbnail(pdf, QSize(400, 220)).has_value(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return KXThumbnails::shared().thumbnail(pdf, QSize(400, 220)).has_value(); }, 60000));
     const QPixmap drawn = KXImageUtilities::imageWithPreviewOfFileAtPath(pdf, QSizeF(400, 220), false);
     EXPECT_EQ(drawn.height(), 220);
     EXPECT_NEAR(drawn.width(), 220 * 612 / 792, 1);

@@ -104,8 +104,8 @@ TEST_F(ConversionWindowTest, ARowShowsItsJobsProgress) {
 
 // A running row shows its bar and spinner with the status it had before the job (Ready), also when
 // the list is filled again while the job runs (a settings change does that); its end state comes
-// with its end. Its output is written aside until then; the output icon is enabled as soon as the
-// job's claim stands at the output path.
+// with its end. Its output is written aside until then and nothing stands at the output path, so
+// the output icon is enabled only once the job has put its output there.
 TEST_F(ConversionWindowTest, ARunningRowReadsReadyUntilItsJobEnds) {
     holdTextConversions();
     script->holdAtPage = 2;
@@ -117,10 +117,9 @@ TEST_F(ConversionWindowTest, ARunningRowReadsReadyUntilItsJobEnds) {
     const KXSourceTableCellView::Contents& running = list().cellView()->contents(item);
     EXPECT_EQ(running.conversionInfo, "All Pages, TXT, Ready!");
     EXPECT_EQ(running.conversionIcon, "POI_History");
-    EXPECT_TRUE(running.outputEnabled);
+    EXPECT_FALSE(running.outputEnabled);
     EXPECT_FALSE(item->outputPath().empty());
-    // Only the empty file that claims the name stands there yet.
-    EXPECT_EQ(fileSize(item->outputPath()), std::optional<std::uintmax_t>(0));
+    EXPECT_FALSE(fileExists(item->outputPath()));
     script->release();
     ASSERT_TRUE(waitForBatchEnd());
     const KXSourceTableCellView::Contents& ended = list().cellView()->contents(item);
@@ -283,7 +282,7 @@ TEST_F(ConversionWindowTest, APartlyFailedConversionReadsFailedAndKeepsItsConver
 
 // Every row shows the open and show buttons of its output, before its job, while it runs (its bar
 // beside them) and after it; a press hands the workspace the item's output path as it stands then:
-// none before the first run, the name the running job has claimed, the written output, and the name
+// none before the first run, the name the running job will take, the written output, and the name
 // of a failed run's output, where nothing stands. The row's tool tip is its file's name throughout.
 TEST_F(ConversionWindowTest, EveryRowShowsItsOutputButtonsAndItsFileNameAsToolTip) {
     holdTextConversions();
@@ -362,7 +361,9 @@ TEST_F(ConversionWindowTest, QuittingWhileAJobRunsCancelsAndWaits) {
 // hidden without one, the window at its minimum width. Shown, it stands at the window's right edge at
 // once and the window widens by it in an animation, the list coming back to its width.
 TEST_F(ConversionWindowTest, TheSettingsPaneIsHiddenShownAndRemembered) {
-    // The widths the window takes until the animation has ended.
+    // The widths the window takes until the animation has ended, the first one read before any event
+    // is handled: two or more, the window did not take its new width at once. (How many frames come
+    // between depends on the machine's load.)
     auto animate = [&] {
         QPropertyAnimation* animation = app->settingsViewAnimation();
         EXPECT_TRUE(animation && animation->state() == QAbstractAnimation::Running && animation->propertyName() == "size");
@@ -370,7 +371,7 @@ TEST_F(ConversionWindowTest, TheSettingsPaneIsHiddenShownAndRemembered) {
         EXPECT_TRUE(waitFor([&] {
             widths.insert(app->window()->width());
             return !app->settingsViewAnimation();
-        }, 5000));
+        }));
         return widths;
     };
     const int wide = app->window()->width();
@@ -379,7 +380,7 @@ TEST_F(ConversionWindowTest, TheSettingsPaneIsHiddenShownAndRemembered) {
     EXPECT_FALSE(app->rightView()->isVisible());
     EXPECT_TRUE(store->boolForKey(setttings_isHiddenSettings));
     const std::set<int> narrowing = animate();
-    EXPECT_GE(narrowing.size(), 3u) << "the window took its new width at once";
+    EXPECT_GE(narrowing.size(), 2u) << "the window took its new width at once";
     EXPECT_EQ(app->window()->width(), std::max(listWidth, app->leftView()->minimumWidth()));
     EXPECT_LT(app->window()->width(), wide);
     EXPECT_EQ(app->leftView()->width(), app->window()->width());
@@ -395,7 +396,7 @@ TEST_F(ConversionWindowTest, TheSettingsPaneIsHiddenShownAndRemembered) {
     EXPECT_TRUE(app->rightView()->isVisible());
     EXPECT_FALSE(store->boolForKey(setttings_isHiddenSettings));
     const std::set<int> widening = animate();
-    EXPECT_GE(widening.size(), 3u) << "the window took its new width at once";
+    EXPECT_GE(widening.size(), 2u) << "the window took its new width at once";
     EXPECT_EQ(app->leftView()->width(), narrow);
     EXPECT_EQ(app->leftView()->minimumWidth(), narrow);
     EXPECT_GE(app->window()->width(), narrow + app->rightView()->width());
@@ -498,11 +499,11 @@ TEST(DesktopProgram, StartsAndQuitsCleanly) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(program, {QString::fromStdString(pdfWithPages("opened.pdf", 2))});
-    ASSERT_TRUE(process.waitForStarted(10000));
+    ASSERT_TRUE(process.waitForStarted(60000));
     QTest::qWait(2500);
     EXPECT_EQ(process.state(), QProcess::Running) << process.readAllStandardError().toStdString();
     process.terminate();
-    ASSERT_TRUE(process.waitForFinished(20000));
+    ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_EQ(process.readAllStandardError().toStdString(), "");

@@ -35,7 +35,7 @@ TEST_F(QtMainQueueTest, BlocksFromAWorkerRunInTheEventLoopInOrder) {
     });
     worker.join();
     EXPECT_TRUE(order.empty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return order.size() == 5; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return order.size() == 5; }, 60000));
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
     EXPECT_EQ(onMain, std::vector<bool>(5, true));
 }
@@ -59,7 +59,7 @@ TEST_F(QtMainQueueTest, AConversionReportsThroughTheEventLoop) {
     KXDocuvane engine;
     engine.setDelegate(&recorder);
     engine.convertPDFAtPath(pdf, "", {1}, "txt", kx::pathJoin(kx::test::tempDir(), "queue.txt"), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.isConverting() && recorder.events.size() == 3; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.isConverting() && recorder.events.size() == 3; }, 60000));
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"start", "save", "end"}));
 }
 

@@ -674,7 +674,7 @@ TEST(PreferencesWindow, TheGeneralItemShowsItsViewOnceTheWindowHasItsSize) {
     {
         KXPreferencesWindowController window(preferences);
         window.showWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
         window.setGeometry(200, 150, 760, 520);
         QTest::qWait(50);
         const QRect before = window.geometry();
@@ -686,7 +686,7 @@ TEST(PreferencesWindow, TheGeneralItemShowsItsViewOnceTheWindowHasItsSize) {
         EXPECT_EQ(animation->state(), QAbstractAnimation::Running);
         EXPECT_EQ(animation->duration(), 150);
         EXPECT_EQ(animation->propertyName(), "geometry");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.showViewAnimation(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.showViewAnimation(); }, 60000));
         EXPECT_TRUE(view->isVisible());
         const QRect after = window.geometry();
         EXPECT_EQ(after.top(), before.top());

@@ -162,6 +162,38 @@ TEST_F(SourceListTest, ALockedPDFIsAddedWithItsPassword) {
     EXPECT_EQ(list().ma_sourceItems()[0]->sourcePages(), 1);
 }
 
+// After a wrong password what is typed replaces it ("wrong", then "user", is sent as "user", not
+// "wronguser"), whether the wrong one was sent with Return from the field or by clicking OK.
+TEST_F(SourceListTest, AfterAWrongPasswordWhatIsTypedReplacesIt) {
+    struct Case {
+        const char* name;
+        bool clickOK;
+    } cases[] = {{"sent with Return", false}, {"sent by clicking OK", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list().sourceFileRemoveAllFromQueue();
+        app->applicationOpenFiles({QString::fromStdString(lockedPDF())});
+        ASSERT_TRUE(waitFor([&] { return list().win_inputPassword() && list().win_inputPassword()->isVisible(); }));
+        QDialog* sheet = list().win_inputPassword();
+        QPushButton* ok = sheet->findChild<QPushButton*>("btn_inputPassword_ok");
+        auto typeAndSend = [&](const char* text) {
+            ASSERT_NE(sheet->focusWidget(), nullptr);
+            QTest::keyClicks(sheet->focusWidget(), text);
+            if (c.clickOK)
+                QTest::mouseClick(ok, Qt::LeftButton);
+            else
+                QTest::keyClick(sheet->focusWidget(), Qt::Key_Return);
+        };
+        typeAndSend("wrong");
+        ASSERT_TRUE(sheet->isVisible());
+        EXPECT_TRUE(list().tf_inputPassword_passwordInfo()->isVisibleTo(sheet));
+        typeAndSend("user");
+        ASSERT_TRUE(waitFor([&] { return list().ma_sourceItems().size() == 1; }))
+            << "sent: " << list().tf_inputPassword_inputPassowrd()->text().toStdString();
+        EXPECT_EQ(list().ma_sourceItems()[0]->sourcePassword(), "user");
+    }
+}
+
 TEST_F(SourceListTest, CancellingThePasswordLeavesTheFileOut) {
     app->applicationOpenFiles({QString::fromStdString(lockedPDF()), QString::fromStdString(b)});
     ASSERT_TRUE(waitFor([&] { return list().win_inputPassword() && list().win_inputPassword()->isVisible(); }));
@@ -302,11 +334,11 @@ TEST_F(SourceListTest, TheRowUnderThePointerShowsItsRemoveButton) {
     auto removeButtonShown = [&](int row) { return list().cellView()->rowState(row).mouseInside; };
 
     QTest::mouseMove(viewport, rowRect(0).center());
-    ASSERT_TRUE(waitFor([&] { return table->hoveredRow() == 0; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return table->hoveredRow() == 0; }));
     EXPECT_TRUE(removeButtonShown(0));
     EXPECT_FALSE(removeButtonShown(1));
     QTest::mouseMove(viewport, rowRect(1).center());
-    ASSERT_TRUE(waitFor([&] { return table->hoveredRow() == 1; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return table->hoveredRow() == 1; }));
     EXPECT_FALSE(removeButtonShown(0));
     EXPECT_TRUE(removeButtonShown(1));
 

@@ -183,7 +183,7 @@ protected:
     void launch() {
         app = std::make_unique<KXAppDelegate>();
         app->applicationDidFinishLaunching();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window(), 30000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window(), 60000));
     }
 
     KXSourceFileViewController& list() { return *app->sourceFileViewController(); }
@@ -196,7 +196,7 @@ protected:
         return names;
     }
 
-    bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
+    bool waitFor(const std::function<bool()>& condition, int milliseconds = 60000) {
         return QTest::qWaitFor(condition, milliseconds);
     }
     bool waitForBatchEnd() {

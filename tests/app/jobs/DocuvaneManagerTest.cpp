@@ -4,9 +4,15 @@
 // "png" and "csv" conversions go to a scripted exporter that writes a small file (for page images
 // and CSV tables, into a folder) and can be held at a page.
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 
 #include "JobsFixture.h"
@@ -355,8 +361,9 @@ TEST_F(DocuvaneManagerTest, ARangeThatReadsOnlyInPartConvertsNothing) {
 
 // A page from which a bound left something out is in the output, and the job puts its output in
 // place even when that page is the only one; but the row reads Failed as for a page that could not
-// be converted, its tool tip naming the page and what it lost.
-TEST_F(DocuvaneManagerTest, APageWithSomethingLeftOutIsNamedInItsRow) {
+// be converted, and the item's record of its last run names the page and what it lost (the row
+// shows no reason: its tool tip is the file's name).
+TEST_F(DocuvaneManagerTest, APageWithSomethingLeftOutReadsFailedAndIsRecordedWithWhatItLost) {
     struct Case {
         const char* name;
         int pages, failAtPage;
@@ -421,10 +428,11 @@ TEST_F(DocuvaneManagerTest, AnItemReadsReadyUntilItsJobHasEnded) {
     EXPECT_FALSE(a->isConverting());
 }
 
-// The output is written aside and put at the item's output path only when the job succeeded: a
-// failed, cancelled or empty job leaves what stands there (here a file put there while the job ran)
-// and nothing of its own, not even the folder it wrote in.
-TEST_F(DocuvaneManagerTest, OnlyASucceededJobReplacesWhatIsAtItsOutputPath) {
+// The output is written aside and put in place only when the job succeeded, and then never over
+// what stands at its name (here a file put there while the job ran by someone else): it takes the
+// next free name. A failed, cancelled or empty job leaves that file and nothing of its own, not even
+// the folder it wrote in.
+TEST_F(DocuvaneManagerTest, AJobNeverReplacesWhatStandsAtItsOutputName) {
     struct Case {
         const char* name;
         bool failAtEnd, cancel, noPage;
@@ -457,18 +465,23 @@ TEST_F(DocuvaneManagerTest, OnlyASucceededJobReplacesWhatIsAtItsOutputPath) {
         };
         manager->setMa_sourceItems({a});
         ASSERT_TRUE(runToEnd(c.cancel));
-        EXPECT_EQ(listDirectory(outputFolder), std::vector<std::string>{"a.txt"});
-        EXPECT_EQ(readFile(a->outputPath()).value_or(""), c.errorCode ? "mine" : "converted");
+        EXPECT_EQ(readFile(pathJoin(outputFolder, "a.txt")), "mine");
+        if (c.errorCode) {
+            EXPECT_EQ(listDirectory(outputFolder), std::vector<std::string>{"a.txt"});
+        } else {
+            EXPECT_EQ(listDirectory(outputFolder), (std::vector<std::string>{"a 2.txt", "a.txt"}));
+            EXPECT_EQ(a->outputPath(), pathJoin(outputFolder, "a 2.txt"));
+            EXPECT_EQ(readFile(a->outputPath()), "converted");
+        }
         EXPECT_EQ(a->conversionError() ? a->conversionError()->code : 0, c.errorCode);
         EXPECT_EQ(recorder.reports.end()[-2], "end a.pdf" + (c.errorCode ? " " + std::to_string(c.errorCode) : ""));
         EXPECT_EQ(a->conversionStatus(), c.errorCode ? "Failed" : "Success");
     }
 }
 
-// The output name is claimed when the job starts (an empty file, for page images and CSV tables an
-// empty folder, so that a folder output never takes the place of a file): a job that does not
-// succeed gives it back and leaves nothing in the output folder, and one that succeeds puts its
-// output in the claimed place.
+// Nothing stands at the output name while the job runs (its output, a file or for page images and
+// CSV tables a folder, is written in a hidden folder beside it): a job that does not succeed leaves
+// nothing in the output folder, and one that succeeds puts its output at that name.
 TEST_F(DocuvaneManagerTest, AJobThatDoesNotSucceedLeavesNothing) {
     using Names = std::vector<std::string>;
     enum Output { Text, Images, Tables };
@@ -515,18 +528,16 @@ TEST_F(DocuvaneManagerTest, AJobThatDoesNotSucceedLeavesNothing) {
             a->setSettings_customPageRange("0");  // reads, and selects no page
         }
         Names whileRunning;
-        FileKind claim = FileKind::None;
         recorder.onReport = [&](const std::string& report) {
             if (report != "start a.pdf") return;
             // (without the hidden folder the output is written in)
             for (const std::string& name : listDirectory(outputFolder))
                 if (name[0] != '.') whileRunning.push_back(name);
-            claim = fileKind(pathJoin(outputFolder, names[c.output]));
         };
         manager->setMa_sourceItems({a});
         ASSERT_TRUE(runToEnd(c.cancel));
-        EXPECT_EQ(whileRunning, Names{names[c.output]}) << "the name is taken while the job runs";
-        EXPECT_EQ(claim, c.output == Text ? FileKind::RegularFile : FileKind::Folder);
+        EXPECT_EQ(whileRunning, Names{}) << "nothing stands at the output name while the job runs";
+        EXPECT_EQ(a->outputPath(), pathJoin(outputFolder, names[c.output]));
         EXPECT_EQ(a->conversionError() ? a->conversionError()->code : 0, c.errorCode);
         EXPECT_EQ(listDirectory(outputFolder), c.left);
         if (!c.errorCode) {
@@ -537,8 +548,9 @@ TEST_F(DocuvaneManagerTest, AJobThatDoesNotSucceedLeavesNothing) {
     script->writeAsItGoes = script->failAtEnd = false;
 }
 
-// Two windows convert the same PDF into one folder at once: each job claims its own name while the
-// other runs, and neither output replaces the other.
+// Two windows convert the same PDF into one folder at once: both mean to take the same name while
+// they run, the first to finish takes it and the other the next free one; neither output replaces
+// the other.
 TEST_F(DocuvaneManagerTest, JobsOfTwoWindowsNeverShareAnOutputName) {
     auto a = item("a.pdf", 3), b = item("a.pdf", 3);
     script->holdAtPage = 2;
@@ -550,16 +562,87 @@ TEST_F(DocuvaneManagerTest, JobsOfTwoWindowsNeverShareAnOutputName) {
     script->waitUntilHeld();
     other.setMa_sourceItems({b});
     other.startConversion();
-    EXPECT_NE(a->outputPath(), b->outputPath());
+    EXPECT_EQ(a->outputPath(), pathJoin(outputFolder, "a.txt"));
+    EXPECT_EQ(b->outputPath(), pathJoin(outputFolder, "a.txt"));
     script->release();
     auto ended = [](const Recorder& r) { return !r.reports.empty() && r.reports.back() == "didEnd"; };
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return ended(recorder) && ended(otherRecorder); },
                                          std::chrono::seconds(60)));
-    EXPECT_EQ(a->outputPath(), pathJoin(outputFolder, "a.txt"));
-    EXPECT_EQ(b->outputPath(), pathJoin(outputFolder, "a 2.txt"));
+    EXPECT_EQ((std::set<std::string>{a->outputPath(), b->outputPath()}),
+              (std::set<std::string>{pathJoin(outputFolder, "a.txt"), pathJoin(outputFolder, "a 2.txt")}));
     EXPECT_TRUE(a->isConversionSucceeded());
     EXPECT_TRUE(b->isConversionSucceeded());
     EXPECT_EQ(listDirectory(outputFolder), (std::vector<std::string>{"a 2.txt", "a.txt"}));
+}
+
+// A job killed while it runs (SIGKILL: nothing of it runs to clean up) leaves nothing at its output
+// name, only the hidden folder it wrote in, named after its process. The next job into the folder
+// removes that folder, never the one of a job that still runs, and takes the name.
+TEST_F(DocuvaneManagerTest, AKilledJobLeavesNothingAtItsNameAndTheNextJobRemovesItsFolder) {
+    using Names = std::vector<std::string>;
+    auto killed = item("long.pdf", 3), running = item("running.pdf", 3), next = item("long.pdf", 3);
+    script->holdAtPage = 2;
+    script->writeAsItGoes = true;
+    // A job in a process of its own, held at its second page with a part of its output written.
+    std::vector<pid_t> children;
+    struct Reaper {
+        std::vector<pid_t>& children;
+        ~Reaper() {
+            for (pid_t child : children) {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, nullptr, 0);
+            }
+        }
+    } reaper{children};
+    auto startHeldJob = [&](const std::shared_ptr<KXSourceFileItem>& held) -> pid_t {
+        int ready[2];
+        if (::pipe(ready) != 0) return -1;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            manager->setMa_sourceItems({held});
+            manager->startConversion();
+            script->waitUntilHeld();
+            const char byte = 1;
+            if (::write(ready[1], &byte, 1) != 1) ::_exit(1);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        if (child > 0) children.push_back(child);
+        pollfd readable{ready[0], POLLIN, 0};
+        char byte = 0;
+        const bool isHeld = child > 0 && ::poll(&readable, 1, 60000) == 1 && ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        return isHeld ? child : -1;
+    };
+    auto visibleAndHidden = [&] {
+        std::pair<Names, Names> entries;
+        for (const std::string& name : listDirectory(outputFolder))
+            (name[0] == '.' ? entries.second : entries.first).push_back(name);
+        return entries;
+    };
+    auto stagingOf = [](pid_t pid) { return ".KXDocuvane-" + std::to_string(pid) + "-"; };
+
+    const pid_t victim = startHeldJob(killed);
+    ASSERT_GT(victim, 0);
+    ::kill(victim, SIGKILL);
+    ASSERT_EQ(::waitpid(victim, nullptr, 0), victim);
+    std::erase(children, victim);
+    auto [visible, hidden] = visibleAndHidden();
+    EXPECT_EQ(visible, Names{}) << "a killed job leaves nothing at its output name";
+    ASSERT_EQ(hidden.size(), 1u);
+    EXPECT_EQ(hidden[0].rfind(stagingOf(victim), 0), 0u) << hidden[0];
+    EXPECT_EQ(readFile(pathJoin(outputFolder, hidden[0] + "/long.txt")), "partial");
+
+    const pid_t alive = startHeldJob(running);
+    ASSERT_GT(alive, 0);
+    script->holdAtPage = 0;
+    run({next});
+    EXPECT_TRUE(next->isConversionSucceeded());
+    EXPECT_EQ(next->outputPath(), pathJoin(outputFolder, "long.txt"));
+    std::tie(visible, hidden) = visibleAndHidden();
+    EXPECT_EQ(visible, Names{"long.txt"});
+    ASSERT_EQ(hidden.size(), 1u) << "the folder of the killed job is removed, the running job's kept";
+    EXPECT_EQ(hidden[0].rfind(stagingOf(alive), 0), 0u) << hidden[0];
 }
 
 // A locked PDF converts with the password it was added with; without it the engine cannot open it.

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "app/jobs/PageRanges.h"
+#include "support/TestSupport.h"
 
 using Pages = std::vector<std::uint64_t>;
 
@@ -72,7 +73,7 @@ TEST(PageIndexsForString, HugeRangesDoNotHang) {
     EXPECT_EQ(kx::PageIndexsForString("0-2147483647", 2), (Pages{1, 2}));
     EXPECT_EQ(kx::PageIndexsForString("1-2000000000", 1), (Pages{1}));
     EXPECT_EQ(kx::PageIndexsForString("2000000000-1", 1), (Pages{1}));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kx::test::hangLimit(0.001));
 }
 
 // The window's custom range: the empty text is page 1, the shown "All Pages" text every page, a
@@ -101,7 +102,7 @@ TEST(PageIndexsForCustomRange, Table) {
         SCOPED_TRACE(std::string(c.text) + " of " + std::to_string(c.count));
         EXPECT_EQ(kx::pageIndexsForCustomRange(c.text, "All Pages", c.count), c.expected);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kx::test::hangLimit(0.001));
 }
 
 // Whether the window's custom range reads as it is written: every token read whole by the number

@@ -173,7 +173,7 @@ TEST_F(SourceFileItemTest, WithoutAUsableChosenFolderOutputGoesToDownloads) {
 // The status reads Success only for a run that ended without an error, converted every page and left
 // its file; a run with failed pages reads Failed though its file can be opened. The failure's
 // description says why. The output icon is enabled whenever a file stands at the output path,
-// whatever the run made of it: while the job runs (its claim), and after an error that left a file.
+// whatever the run made of it: also while a job runs, and after an error that left a file.
 TEST_F(SourceFileItemTest, TheStatusWordFollowsTheLastRun) {
     const KXError cancelled{"org.docuvane.KXDocuvane", 406, "Conversion has been canceled."};
     KXError unwritable{"org.docuvane.KXDocuvaneManager", 2, "Can't write the output file.(x.docx)"};

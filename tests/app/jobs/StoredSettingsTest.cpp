@@ -87,54 +87,82 @@ TEST_F(StoredSettingsTest, UniqueOutputPaths) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(KXCUtilities::getNewPathby(pathJoin(folder, c.name)), pathJoin(folder, c.expected));
-        // Claiming picks the same name and makes it taken: an empty file, or an empty folder.
+        // A finished output put in place takes the same name: a file, or a folder with its files.
         for (bool asFolder : {false, true}) {
-            const std::string claimed = KXCUtilities::reserveNewPathBy(pathJoin(folder, c.name), asFolder).value_or("");
-            EXPECT_EQ(claimed, pathJoin(folder, c.expected));
-            EXPECT_EQ(fileKind(claimed), asFolder ? FileKind::Folder : FileKind::RegularFile);
-            EXPECT_EQ(asFolder ? listDirectory(claimed).size() : fileSize(claimed).value_or(1), 0u);
-            removeAll(claimed);
+            const std::string staged = pathJoin(freshFolder("staged"), "output");
+            if (asFolder) {
+                createDirectories(staged);
+                writeFile(pathJoin(staged, "page.png"), "page");
+            } else {
+                writeFile(staged, "output");
+            }
+            const std::string placed = KXCUtilities::moveToNewPathBy(staged, pathJoin(folder, c.name)).value_or("");
+            EXPECT_EQ(placed, pathJoin(folder, c.expected));
+            EXPECT_FALSE(fileExists(staged));
+            EXPECT_EQ(readFile(asFolder ? pathJoin(placed, "page.png") : placed), asFolder ? "page" : "output");
+            removeAll(placed);
         }
     }
     EXPECT_EQ(*readFile(pathJoin(folder, "report.docx")), "x") << "the files that were there are left alone";
 }
 
-// Jobs of several windows or programs claiming names in one folder at once never get the same name,
-// and none of them takes a name a file already has.
-TEST_F(StoredSettingsTest, ClaimsMadeAtOnceGetDistinctNames) {
-    const std::string folder = freshFolder("claims");
+// Jobs of several windows or programs putting their outputs into one folder at once never take the
+// same name, and none of them takes a name a file already has.
+TEST_F(StoredSettingsTest, OutputsPutInPlaceAtOnceTakeDistinctNames) {
+    const std::string folder = freshFolder("placed");
     writeFile(pathJoin(folder, "report 3.docx"), "someone else's");
     constexpr int kThreads = 8, kEach = 12;
     std::vector<std::vector<std::string>> got(kThreads);
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
+    for (int t = 0; t < kThreads; ++t) {
+        // Each job's outputs are ready beside the folder (files, and folders for every other job).
+        const std::string staging = freshFolder("staging-" + std::to_string(t));
+        for (int i = 0; i < kEach; ++i) {
+            const std::string staged = pathJoin(staging, std::to_string(i));
+            if (t % 2 == 1)
+                createDirectories(staged);
+            else
+                writeFile(staged, std::to_string(t) + "/" + std::to_string(i));
+        }
+        threads.emplace_back([&, t, staging] {
             for (int i = 0; i < kEach; ++i)
-                got[t].push_back(KXCUtilities::reserveNewPathBy(pathJoin(folder, "report.docx"), t % 2 == 1).value_or(""));
+                got[t].push_back(KXCUtilities::moveToNewPathBy(pathJoin(staging, std::to_string(i)),
+                                                               pathJoin(folder, "report.docx"))
+                                     .value_or(""));
         });
+    }
     for (std::thread& thread : threads) thread.join();
     std::set<std::string> names;
-    for (const auto& list : got)
-        for (const std::string& path : list) {
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 0; i < kEach; ++i) {
+            const std::string& path = got[t][i];
             EXPECT_NE(path, "");
             EXPECT_NE(path, pathJoin(folder, "report 3.docx"));
+            if (t % 2 == 0) {
+                EXPECT_EQ(readFile(path), std::to_string(t) + "/" + std::to_string(i));
+            }
             names.insert(path);
         }
-    EXPECT_EQ(names.size(), size_t(kThreads * kEach)) << "a name was handed out twice";
+    EXPECT_EQ(names.size(), size_t(kThreads * kEach)) << "a name was taken twice";
     EXPECT_EQ(listDirectory(folder).size(), size_t(kThreads * kEach + 1));
     EXPECT_EQ(*readFile(pathJoin(folder, "report 3.docx")), "someone else's");
 }
 
-// A folder that takes no new entry is no lack of names: the reason comes back.
-TEST_F(StoredSettingsTest, AClaimThatCannotBeMadeSaysWhy) {
+// A folder that takes no new entry is no lack of names: the reason comes back, and the output stays
+// where it was.
+TEST_F(StoredSettingsTest, AnOutputThatCannotBePutInPlaceSaysWhy) {
+    const std::string staged = pathJoin(freshFolder("staged"), "output");
+    writeFile(staged, "output");
     std::string whyNot;
-    EXPECT_EQ(KXCUtilities::reserveNewPathBy(pathJoin(outputFolder, "gone/report.docx"), false, &whyNot), std::nullopt);
+    EXPECT_EQ(KXCUtilities::moveToNewPathBy(staged, pathJoin(outputFolder, "gone/report.docx"), &whyNot), std::nullopt);
     EXPECT_EQ(whyNot, "no such file");
     const std::string folder = freshFolder("full");
     writeFile(pathJoin(folder, "a.txt"), "x");
     writeFile(pathJoin(folder, "a 2.txt"), "x");
-    EXPECT_EQ(KXCUtilities::reserveNewPathBy(pathJoin(folder, "a.txt"), false, &whyNot, 2), std::nullopt);
+    EXPECT_EQ(KXCUtilities::moveToNewPathBy(staged, pathJoin(folder, "a.txt"), &whyNot, 2), std::nullopt);
     EXPECT_EQ(whyNot, "") << "every name was taken";
+    EXPECT_EQ(readFile(staged), "output");
+    EXPECT_EQ(readFile(pathJoin(folder, "a.txt")), "x");
 }
 
 // The search gives up with no answer instead of handing back a name that may be taken.

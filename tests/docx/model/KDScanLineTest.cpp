@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "docx/model/KDScanLine.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -186,7 +187,7 @@ TEST(KDScanLine, ThousandsOfSegments) {
         std::printf("%s: %zu segments, %zu points, %.3f s\n", c.what, c.segments.size(), points.size(), seconds);
         EXPECT_EQ(points.size(), c.points);
         EXPECT_TRUE(std::all_of(points.begin(), points.end(), [](const KDScanPoint& p) { return p.type == 3; }));
-        EXPECT_LT(seconds, 10.0);
+        EXPECT_LT(seconds, kx::test::hangLimit(0.2).count());
     }
 }
 
@@ -246,6 +247,6 @@ TEST(KDScanLine, GridCompletionIsBoundedOnCraftedInput) {
             EXPECT_EQ(said, "KDScanLine: grid not completed: 1200 x positions by 1200 y positions exceed 1048576 "
                             "points; no hidden grid points added to the 2000 points found\n");
         }
-        EXPECT_LT(seconds, 10.0);
+        EXPECT_LT(seconds, kx::test::hangLimit(0.5).count());
     }
 }

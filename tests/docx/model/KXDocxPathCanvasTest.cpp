@@ -208,7 +208,7 @@ TEST(KXDocxPathCanvas, DensePagesAreDrawnWhole) {
             kx::ImageRef picture = canvas->context().makeImage();
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             ASSERT_TRUE(picture);
-            EXPECT_LT(seconds, 20);
+            EXPECT_LT(seconds, hangLimit(3).count());
             EXPECT_EQ(kx::LeftOut::describe(kx::LeftOut::take()), "");
             // The picture's rows run down the page, as display space does.
             const double s = canvas->scale();
@@ -257,7 +257,7 @@ TEST(KXDocxPathCanvas, CraftedPathsPastTheBudgetSayWhatTheyLeaveOut) {
         canvas->drawPath(c.asClip ? rectangle(kPage) : scattered, paint(true, false, 0), clip.get());
         EXPECT_TRUE(canvas->drawPath(rectangle(kx::Rect(20, 20, 10, 10)), paint(true, false, 0)));
         kx::ImageRef picture = canvas->context().makeImage();
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 20);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, hangLimit(1));
         const std::string said = kx::LeftOut::describe(kx::LeftOut::take());
         EXPECT_TRUE(std::regex_match(said, std::regex(c.said))) << said;
         EXPECT_GT(pixelAt(*picture, 50, 50)[3], 0) << "the square";

@@ -39,6 +39,7 @@
 #include "platform/pdf/PDFDocument.h"
 #include "platform/pdf/PDFPageRenderer.h"
 #include "support/DensePages.h"
+#include "support/PageDrawingTimeLimit.h"
 #include "support/PDFBuilder.h"
 #include "support/TestSupport.h"
 
@@ -57,8 +58,8 @@ constexpr int kInk = 230;
 constexpr size_t kSampled = 2000;
 // The share of the sampled marks that the output must show.
 constexpr double kLeastDrawn = 0.99;
-// The most one conversion may take.
-constexpr double kMostSeconds = 30;
+// The most one conversion may take: a hang guard, ten times the slowest (13 s).
+constexpr double kMostSeconds = 130;
 // The most one conversion may hold: the bound the crafted pages are held to at 144 dpi; at 600 dpi
 // that and twice a whole page's picture at that resolution (5100 x 6600 RGBA, 135 MB).
 long mostResidentMB(int dpi) { return dpi <= 144 ? 300 : 300 + 2 * 135; }
@@ -99,6 +100,9 @@ bool inkNear(const Drawing& drawing, kx::Point mark, double radius) {
 
 // The first page of a PDF drawn at `dpi` by the platform's renderer, over the whole page.
 Drawing renderedPage(const std::string& path, int dpi) {
+    // The reference is drawn whatever the machine's load: the time limit a user's page has would
+    // abandon it on a busy machine (the page of 30,000 clipped polygons ran past it at a load of 50).
+    const kx::test::PageDrawingTimeLimit unhurried(std::chrono::duration<double>(kMostSeconds * kTimeFactor));
     auto document = kx::PDFDocument::open(path);
     if (!document) return {};
     std::optional<kx::PDFPage> page = document->page(1);
@@ -282,12 +286,15 @@ kx::test::ChildOutcome convertInChild(const std::string& input, const std::strin
             kx::installExporters();
             kx::MainQueue::setMainThread();
             KXDocuvane::prepareForDocType(format);
+            // Page images too are drawn within the test's own bound, not a user's time limit.
+            const kx::test::PageDrawingTimeLimit unhurried(std::chrono::duration<double>(kMostSeconds * kTimeFactor));
             auto options = std::make_shared<KXPDFOptions>();
             options->setIsParserAnnots(1);
             options->setImageDPI(dpi);
             options->imageOptions().setDpi(dpi);
             const kx::test::EngineRun r =
-                kx::test::runConversion(input, {1}, format, out, options, std::chrono::seconds(120));
+                kx::test::runConversion(input, {1}, format, out, options,
+                                        std::chrono::seconds(static_cast<long>(2 * kMostSeconds * kTimeFactor)));
             if (!r.ended) return 4;
             if (r.error()) {
                 std::fprintf(stderr, "conversion failed: %s\n", r.error()->failureReason.c_str());

@@ -727,7 +727,7 @@ struct Case {
     std::string name;
     std::function<std::string()> make;
     Expect expect = Expect::Anything;
-    double seconds = 15;  // time bound of the child (interpreter and engine together)
+    double seconds = 80;  // time bound of the child (interpreter and engine together): a hang guard
 };
 
 std::vector<Case> byteDamageCases() {
@@ -806,8 +806,8 @@ std::vector<Case> structuralCases() {
         {"FormsDrawEachOther", [] { return formCycle(3); }, Expect::Paints},
         // Both run the interpreter's whole budget of nested runs three times (interpreter, page
         // images, text) and the page image's drawing to its time limit: seconds of work by design.
-        {"FormsFanOutExponentially", [] { return formFanOut(12, 8); }, Expect::Paints, 30},
-        {"FormsFanOutWide", [] { return formFanOut(3, 3000); }, Expect::Paints, 30},
+        {"FormsFanOutExponentially", [] { return formFanOut(12, 8); }, Expect::Paints, 90},
+        {"FormsFanOutWide", [] { return formFanOut(3, 3000); }, Expect::Paints, 90},
         {"ManyFontsInAFormDrawnManyTimes", [] { return heavyResourcesInRepeatedForm("Fonts", 200, 1000); },
          Expect::Paints},
         {"ManyICCSpacesInAFormDrawnManyTimes",

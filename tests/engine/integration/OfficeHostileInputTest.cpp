@@ -415,7 +415,7 @@ TEST_P(OfficeHostileInput, EveryOfficeOutputEndsCleanlyAndKeepsItsWord) {
             ASSERT_TRUE(kx::writeFile(out, previous));
         }
 
-        ProgramRun run = runProgram({"-i", pdf, "-o", out, "-f", format}, tmp, std::chrono::seconds(60 * kTimeFactor));
+        ProgramRun run = runProgram({"-i", pdf, "-o", out, "-f", format}, tmp, std::chrono::seconds(120 * kTimeFactor));
         ASSERT_TRUE(run.exited) << run.describe();
         // 0: converted; 1: refused; 3: converted with some pages failed.
         ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 1 || run.exitCode == 3) << run.describe();

@@ -9,6 +9,7 @@
 #include "pdf/ObjectDoc.h"
 #include "pdf/color/KXPDFColorSpaceCollection.h"
 #include "pdf/function/KXPDFFunction.h"
+#include "support/TestSupport.h"
 
 using kx::test::ObjectDoc;
 
@@ -276,6 +277,6 @@ TEST(KXPDFFunction, AFunctionObjectIsBuiltOncePerDocument) {
     const auto start = std::chrono::steady_clock::now();
     KXPDFColorSpaceCollection collection(doc->object(dict));
     EXPECT_EQ(collection.colorSpaces().size(), 1000u);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kx::test::hangLimit(0.05));
     expectEvaluates(*first, {{"a sample", {0.5}, {0x40 / 255.0, 0x40 / 255.0, 0x40 / 255.0, 0x40 / 255.0}}}, 1e-6);
 }

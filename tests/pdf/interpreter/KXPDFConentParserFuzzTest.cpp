@@ -10,6 +10,7 @@
 #include "pdf/interpreter/InterpreterTestSupport.h"
 #include "pdf/interpreter/KXPDFConentParser.h"
 #include "support/ICCFixtures.h"
+#include "support/TestSupport.h"
 
 using namespace kx;
 using kx::test::PDFBuilder;
@@ -118,7 +119,7 @@ TEST(KXPDFConentParserFuzz, DamagedContentStreamsEndCleanly) {
         runPage(*page, PDFContentStream::forBytes(doc->session(), damaged, page->resources()), recorder);
     }
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    EXPECT_LT(ms.count(), 20000);
+    EXPECT_LT(ms, kx::test::hangLimit(0.03));
 }
 
 TEST(KXPDFConentParserFuzz, DamagedDocumentsEndCleanly) {

@@ -373,7 +373,7 @@ TEST(KXPDFPattern, APatternInAFormDrawnManyTimesRendersItsCellAndTileOnce) {
     EXPECT_EQ(painter.firstCell->width, 2048);
     ASSERT_TRUE(painter.last);
     EXPECT_GT(pixelAt(*painter.last, 4, 4)[1], 200) << "the shared tile paints the cell";
-    EXPECT_LT(seconds, 10) << "a second or less when the cell and its tile are shared";
+    EXPECT_LT(seconds, kx::test::hangLimit(0.35).count());
 }
 
 TEST(KXPDFPattern, AKeptCellServesOnlyItsOwnPatternObjectAndDocument) {

@@ -19,6 +19,8 @@
 #include "platform/pdf/PDFPageRenderer.h"
 #include "support/DensePages.h"
 #include "support/PDFBuilder.h"
+#include "support/PageDrawingTimeLimit.h"
+#include "support/TestSupport.h"
 
 using namespace kx;
 using kx::test::PDFBuilder;
@@ -97,7 +99,7 @@ TEST(PDFPageRenderer, PagesWithFunctionsTheRendererCannotEvaluateSafelyFail) {
         const auto start = std::chrono::steady_clock::now();
         ImageRef image = draw(pageWithFunction(b, function));
         EXPECT_EQ(image != nullptr, c.drawn) << c.name;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kx::test::hangLimit(0.05)) << c.name;
     }
 }
 
@@ -164,7 +166,7 @@ TEST(PDFPageRenderer, DrawingThatOutrunsTheTimeLimitIsAbandoned) {
     const auto elapsed = std::chrono::steady_clock::now() - start;
     setPageDrawingTimeLimit(previous);
     EXPECT_EQ(image, nullptr);
-    EXPECT_LT(elapsed, std::chrono::seconds(5));
+    EXPECT_LT(elapsed, kx::test::hangLimit(0.31));
     EXPECT_EQ(previous, std::chrono::seconds(30));
 }
 
@@ -193,7 +195,7 @@ TEST(PDFPageRenderer, TilingPatternsRepeatedBeyondReasonAreDrawnOnceInsteadOfWit
     // A step of a thousandth of a unit would repeat the tile ten billion times over the page.
     const auto start = std::chrono::steady_clock::now();
     ImageRef crowded = drawPattern("0.001");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kx::test::hangLimit(0.05));
     ASSERT_NE(crowded, nullptr);
     EXPECT_TRUE(red(crowded, 2, 2));  // the cell where it stands
 }
@@ -233,6 +235,8 @@ TEST(PDFPageRenderer, DensePagesAreDrawnWhole) {
         {"chart of 20,000 segments each in its own clip", test::denseChart(20000)},
         {"line of 50,000 points", test::denseLine(50000)},
     };
+    // Drawn to their end, however busy the machine: a user's time limit would abandon them first.
+    const test::PageDrawingTimeLimit unhurried(test::hangLimit(6.9));
     for (const Case& c : cases) {
         auto doc = PDFDocument::openFromMemory(c.page.pdf);
         ASSERT_TRUE(doc);
@@ -245,7 +249,7 @@ TEST(PDFPageRenderer, DensePagesAreDrawnWhole) {
             ImageRef image = renderPDFPage(*doc->page(1), AffineTransform::makeScale(s, s), w, h);
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             ASSERT_TRUE(image);
-            EXPECT_LT(seconds, 20);
+            EXPECT_LT(seconds, kx::test::hangLimit(6.9).count());
             EXPECT_EQ(LeftOut::describe(LeftOut::take()), "");
             int missing = 0, sampled = 0;
             const auto& marks = c.page.marks;
@@ -282,6 +286,7 @@ TEST(PDFPageRenderer, CraftedPathsPastTheBudgetSayWhatTheyLeaveOut) {
         {"the fill", scattered + "f\n", "[1-9][0-9]* of 262000 path segments past the drawing budget of a picture"},
         {"a clip of it", "q " + scattered + "W n 0 0 612 792 re f Q\n", "1 clips past the drawing budget of a picture"},
     };
+    const test::PageDrawingTimeLimit unhurried(test::hangLimit(1.5));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PDFBuilder b;
@@ -292,7 +297,7 @@ TEST(PDFPageRenderer, CraftedPathsPastTheBudgetSayWhatTheyLeaveOut) {
         const auto start = std::chrono::steady_clock::now();
         ImageRef image = renderPDFPage(*doc->page(1), AffineTransform::makeScale(2, 2), 1224, 1584);
         ASSERT_TRUE(image);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kx::test::hangLimit(1.5));
         const std::string said = LeftOut::describe(LeftOut::take());
         EXPECT_TRUE(std::regex_match(said, std::regex(c.said))) << said;
         const std::uint8_t* square = image->row(1584 - 1 - 50) + 3 * 50;

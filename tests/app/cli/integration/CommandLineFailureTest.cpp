@@ -110,6 +110,54 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 
 bool isRoot() { return geteuid() == 0; }
 
+// Documents long enough to be under way when a signal comes: 4,000 pages sharing one stream, as
+// text; 300 letter pages, as page images.
+std::string manyPagesFile() { return pdfFile("many-pages", sharedStreamWithWrongLength(4000)); }
+std::string letterPagesFile() {
+    PDFBuilder b;
+    for (int i = 0; i < 300; ++i) b.addPage(textPage("Letter"), kHelvetica);
+    return pdfFile("letter-pages", b.build());
+}
+
+// Runs the program and sends it the signal once it has reported its first page (the conversion is
+// under way): the status waitpid gives, -1 when it could not be started or no page was reported.
+int runSignalledAfterTheFirstPage(const std::vector<std::string>& arguments, int signal, std::string* output) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    std::vector<std::string> args = {program()};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (spawned != 0) {
+        close(pipeFds[0]);
+        return -1;
+    }
+    bool sent = false;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(pipeFds[0], buf, sizeof buf)) > 0) {
+        output->append(buf, static_cast<size_t>(n));
+        if (!sent && contains(*output, "Conversion Page: ")) {
+            kill(pid, signal);
+            sent = true;
+        }
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !sent) return -1;
+    return status;
+}
+
 // A folder nothing can be created in: sysfs takes no new file even from the superuser.
 std::string readOnlyFolder() {
     if (isRoot()) return "/sys";
@@ -214,7 +262,7 @@ TEST(CommandLineFailure, OnlyRegularFilesAreReplaced) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Outcome r = runSplit("-i " + shellQuoted(input) + " -o " + shellQuoted(c.out) + " -f " + c.format, 20);
+        Outcome r = runSplit("-i " + shellQuoted(input) + " -o " + shellQuoted(c.out) + " -f " + c.format);
         EXPECT_EQ(r.status, 1) << r.output << r.errors;
         const std::string line = "Can't write the output (" + c.reason + "): \"" + c.out + "\"";
         EXPECT_EQ(lastLine(r.output), line);
@@ -241,7 +289,7 @@ TEST(CommandLineFailure, FolderFormatsLeaveAFileAtTheOutputPath) {
         const std::string dest = freshFolder(std::string("file-in-the-way-") + format);
         const std::string out = pathJoin(dest, "notes");
         writeFile(out, "notes\n");
-        Outcome r = runSplit("-i " + shellQuoted(input) + " -o " + shellQuoted(out) + " -f " + format, 20);
+        Outcome r = runSplit("-i " + shellQuoted(input) + " -o " + shellQuoted(out) + " -f " + format);
         EXPECT_EQ(r.status, 1) << r.output << r.errors;
         const std::string line = "Can't write the output (a file is in the way): \"" + out + "\"";
         EXPECT_EQ(lastLine(r.output), line);
@@ -257,12 +305,7 @@ TEST(CommandLineFailure, FolderFormatsLeaveAFileAtTheOutputPath) {
 // that was at the output path stays, the run says it was cancelled, and the process ends by the
 // signal it was sent, as a shell expects of an interrupted program.
 TEST(CommandLineFailure, AnInterruptedRunLeavesNothingBehind) {
-    const std::string manyPages = pdfFile("many-pages", sharedStreamWithWrongLength(4000));
-    const std::string letterPages = [] {
-        PDFBuilder b;
-        for (int i = 0; i < 300; ++i) b.addPage(textPage("Letter"), kHelvetica);
-        return pdfFile("letter-pages", b.build());
-    }();
+    const std::string manyPages = manyPagesFile(), letterPages = letterPagesFile();
     struct Case {
         const char* name;
         int signal;
@@ -280,39 +323,9 @@ TEST(CommandLineFailure, AnInterruptedRunLeavesNothingBehind) {
         const std::string out = pathJoin(dest, std::string("out.") + c.format);
         if (c.existing) writeFile(out, "precious\n");
 
-        int pipeFds[2];
-        ASSERT_EQ(pipe(pipeFds), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-        const std::string exe = program();
-        std::vector<std::string> args = {exe, "-i", c.input, "-o", out, "-f", c.format};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipeFds[1]);
-
-        // The signal goes once the first page is reported: the conversion is under way.
         std::string output;
-        bool sent = false;
-        char buf[4096];
-        ssize_t n;
-        while ((n = read(pipeFds[0], buf, sizeof buf)) > 0) {
-            output.append(buf, static_cast<size_t>(n));
-            if (!sent && contains(output, "Conversion Page: ")) {
-                kill(pid, c.signal);
-                sent = true;
-            }
-        }
-        close(pipeFds[0]);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(sent) << output;
+        const int status = runSignalledAfterTheFirstPage({"-i", c.input, "-o", out, "-f", c.format}, c.signal, &output);
+        ASSERT_NE(status, -1) << output;
         ASSERT_TRUE(WIFSIGNALED(status)) << output;
         EXPECT_EQ(WTERMSIG(status), c.signal);
         EXPECT_TRUE(contains(output, "Conversion end Failed: \"Conversion has been canceled.\"")) << output;
@@ -323,6 +336,46 @@ TEST(CommandLineFailure, AnInterruptedRunLeavesNothingBehind) {
         } else {
             EXPECT_TRUE(listDirectory(dest).empty()) << listDirectory(dest).front();
         }
+    }
+}
+
+// A run that is killed (SIGKILL: nothing of it runs to clean up) leaves what was at the output path as
+// it was and nothing of its own there, only the hidden folder it wrote in; the next run into the same
+// folder removes that folder.
+TEST(CommandLineFailure, AKilledRunLeavesNothingAtItsOutputAndTheNextRunRemovesItsFolder) {
+    const std::string manyPages = manyPagesFile(), letterPages = letterPagesFile();
+    struct Case {
+        const char* name;
+        std::string input;
+        const char* format;
+        bool existing;
+    } cases[] = {
+        {"text over a file", manyPages, "txt", true},
+        {"page images into a new folder", letterPages, "png", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dest = freshFolder("killed");
+        const std::string out = pathJoin(dest, std::string("out.") + c.format);
+        if (c.existing) writeFile(out, "precious\n");
+        std::string output;
+        const int status = runSignalledAfterTheFirstPage({"-i", c.input, "-o", out, "-f", c.format}, SIGKILL, &output);
+        ASSERT_NE(status, -1) << output;
+        ASSERT_TRUE(WIFSIGNALED(status)) << output;
+        std::vector<std::string> visible, hidden;
+        for (const std::string& name : listDirectory(dest)) (name[0] == '.' ? hidden : visible).push_back(name);
+        EXPECT_EQ(visible, c.existing ? std::vector<std::string>{"out.txt"} : std::vector<std::string>());
+        if (c.existing) {
+            EXPECT_EQ(readFile(out), "precious\n");
+        }
+        EXPECT_EQ(hidden.size(), 1u) << "the folder the killed run wrote in";
+
+        Outcome next = run("-i " + shellQuoted(pdfFile("one-page", pagesDocument(1))) + " -o " +
+                           shellQuoted(pathJoin(dest, "next.txt")) + " -f txt");
+        EXPECT_EQ(next.status, 0) << next.output;
+        const std::vector<std::string> left = c.existing ? std::vector<std::string>{"next.txt", "out.txt"}
+                                                         : std::vector<std::string>{"next.txt"};
+        EXPECT_EQ(listDirectory(dest), left);
     }
 }
 
@@ -373,12 +426,11 @@ TEST(CommandLineFailure, ADeclaredPageCountBuildsNoPageList) {
         const std::string out = pathJoin(freshFolder("declared"), "out.txt");
         const auto start = std::chrono::steady_clock::now();
         Outcome r = run("-i " + shellQuoted(input) + " -o " + shellQuoted(out) + " -f txt" +
-                            (*c.range ? std::string(" -p ") + c.range : std::string()),
-                        30);
+                            (*c.range ? std::string(" -p ") + c.range : std::string()));
         EXPECT_EQ(r.status, 0) << r.output;
         EXPECT_TRUE(contains(r.output, "Conversion Page: 0-1, Progress: 0.10%\n")) << r.output;
         EXPECT_TRUE(contains(readFile(out).value_or(""), "The only page"));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, hangLimit(0.2));
     }
 }
 
@@ -388,14 +440,14 @@ TEST(CommandLineFailure, ASharedStreamWithAWrongLengthIsMendedOnce) {
     const std::string input = pdfFile("shared-wrong-length", sharedStreamWithWrongLength(2000));
     const std::string out = pathJoin(freshFolder("shared"), "out.txt");
     const auto start = std::chrono::steady_clock::now();
-    Outcome r = run("-i " + shellQuoted(input) + " -o " + shellQuoted(out) + " -f txt", 60);
+    Outcome r = run("-i " + shellQuoted(input) + " -o " + shellQuoted(out) + " -f txt");
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_EQ(r.status, 0) << r.output;
     const std::string text = readFile(out).value_or("");
     size_t lines = 0;
     for (size_t at = text.find("Shared line"); at != std::string::npos; at = text.find("Shared line", at + 1)) ++lines;
     EXPECT_EQ(lines, 2000u);
-    EXPECT_LT(seconds, 15.0);
+    EXPECT_LT(seconds, hangLimit(0.5).count());
 }
 
 // Eight page-image runs of different documents into one folder at the same time: every page of
@@ -471,8 +523,8 @@ TEST(CommandLineFailure, FailuresSayWhyAndWhere) {
         if (c.needsAUser && isRoot()) continue;  // the superuser reads any file
         const std::string dest = freshFolder("why-out");
         const auto start = std::chrono::steady_clock::now();
-        Outcome r = runSplit("-i " + shellQuoted(c.input) + " -o " + shellQuoted(pathJoin(dest, "out.txt")) + " -f txt", 20);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        Outcome r = runSplit("-i " + shellQuoted(c.input) + " -o " + shellQuoted(pathJoin(dest, "out.txt")) + " -f txt");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, hangLimit(0.15));
         EXPECT_EQ(r.status, 1) << r.output << r.errors;
         const std::string line = c.line + "\"" + c.input + "\"";
         EXPECT_EQ(lastLine(r.output), line);

@@ -65,7 +65,7 @@ LimitedRun runLimited(const std::vector<std::string>& arguments) {
         if (out < 0 || err < 0) _exit(126);
         dup2(out, 1);
         dup2(err, 2);
-        alarm(60);
+        alarm(300);
         execv(exe.c_str(), argv.data());
         _exit(127);
     }

@@ -22,7 +22,7 @@ Outcome run(const std::string& arguments, int seconds = 120);
 Outcome runSplit(const std::string& arguments, int seconds = 120);
 
 // A run of the program in a child process whose address space is held to 1 GiB and whose time is
-// held to a minute: what it ended with and the most it held.
+// held to five minutes: what it ended with and the most it held.
 struct LimitedRun {
     int status = -1;          // the exit status; 128 + the signal for a process a signal ended
     std::string errors;       // standard error (standard output is thrown away)

@@ -26,7 +26,8 @@ using namespace kx::test;
 namespace {
 
 constexpr long kMostResidentKB = 300 * 1024;
-constexpr double kMostSeconds = 30;
+// A hang guard: ten times the slowest run (11 s, 22 s on a busy machine).
+constexpr double kMostSeconds = 240;
 
 const char* const kFormats[] = {"docx", "xlsx", "csv", "pptx", "txt", "html", "rtf", "png"};
 

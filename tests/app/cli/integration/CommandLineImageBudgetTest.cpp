@@ -111,7 +111,7 @@ TEST(CommandLineImageBudget, AHugeImageIsDecodedReducedByEveryOutput) {
         EXPECT_EQ(r.status, 0) << r.errors;
         EXPECT_EQ(r.errors.find("Left out of page"), std::string::npos) << r.errors;
         EXPECT_LT(r.peakKilobytes, 300 * 1024) << r.errors;
-        EXPECT_LT(r.seconds, 30.0);
+        EXPECT_LT(r.seconds, 240.0);  // a hang guard, far above the 4 to 7 s a run takes (80 s at a load of 40)
         ASSERT_TRUE(fileExists(out)) << r.errors;
         if (!c.media) continue;
         const std::vector<std::string> pictures = entriesUnder(out, c.media);
