@@ -19,18 +19,24 @@ def f(v):
     return ("%.2f" % v).rstrip("0").rstrip(".")
 
 
-def pdf(path, content, images=None):
+def pdf(path, content, images=None, patterns=None):
+    """One page; `images` and `patterns` map resource names to (dictionary without its closing >>,
+    stream data)."""
     images = images or {}
+    patterns = patterns or {}
     objs = []
     objs.append(b"<< /Type /Catalog /Pages 2 0 R >>")
     objs.append(b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>")
-    xo = b""
-    if images:
-        xo = b" /XObject << " + b" ".join(b"/%s %d 0 R" % (n.encode(), 5 + i) for i, n in enumerate(images)) + b" >>"
-    objs.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %d %d] /Contents 4 0 R /Resources <<%s >> >>" % (W, H, xo))
+    resources = b""
+    first = 5
+    for kind, named in ((b"XObject", images), (b"Pattern", patterns)):
+        if named:
+            resources += b" /%s << " % kind + b" ".join(b"/%s %d 0 R" % (n.encode(), first + i) for i, n in enumerate(named)) + b" >>"
+            first += len(named)
+    objs.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %d %d] /Contents 4 0 R /Resources <<%s >> >>" % (W, H, resources))
     data = zlib.compress(content.encode(), 6)
     objs.append(b"<< /Length %d /Filter /FlateDecode >>\nstream\n" % len(data) + data + b"\nendstream")
-    for name, (dict_, stream) in images.items():
+    for name, (dict_, stream) in list(images.items()) + list(patterns.items()):
         objs.append(dict_ + b" /Length %d >>\nstream\n" % len(stream) + stream + b"\nendstream")
     out = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
     offsets = []

@@ -1104,7 +1104,21 @@ bool BitmapContext::strokePath() {
                 // A simplified path is stroked a few hundred edges at a time: the scan converter
                 // sorts all the edges that cross a row again wherever two of them cross, and the
                 // pieces of a line of thousands of columns each cross a few rows only. So is a
-                // path of more edges than the stroker should hold at once.
+                // path of more edges than the stroker should hold at once. Pieces meet and cross
+                // each other; a translucent stroke is stroked opaque into a coverage of its reach,
+                // which is painted once with the colour, as the whole path would be.
+                const bool translucent = clamp01(c.alpha) < 1;
+                if (translucent) {
+                    const Rect reach = im.paintBounds(width);
+                    cairo_save(im.cr);
+                    im.clipInDeviceSpace([&] {
+                        cairo_new_path(im.cr);
+                        cairo_rectangle(im.cr, reach.minX(), reach.minY(), reach.width(), reach.height());
+                        cairo_clip(im.cr);
+                    });
+                    cairo_push_group_with_content(im.cr, CAIRO_CONTENT_ALPHA);
+                    cairo_set_source_rgba(im.cr, 0, 0, 0, 1);
+                }
                 strokeInPieces(
                     *all,
                     [&](const cairo_path_t& piece) {
@@ -1114,6 +1128,14 @@ bool BitmapContext::strokePath() {
                         });
                     },
                     strokeNow);
+                if (translucent) {
+                    cairo_pattern_t* coverage = cairo_pop_group(im.cr);
+                    im.setSource(c);
+                    cairo_mask(im.cr, coverage);
+                    cairo_pattern_destroy(coverage);
+                    cairo_restore(im.cr);
+                    im.syncMatrix();
+                }
             }
             if (all) cairo_path_destroy(all);
         }, im.gs.mask ? &bounds : nullptr);

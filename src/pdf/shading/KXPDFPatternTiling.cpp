@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -83,18 +84,40 @@ private:
     std::int64_t pixels_ = 0;
 };
 
-// Cells by pattern object number (a pattern is a stream, an object of its own); a null cell is a
-// cell that renders nothing.
-struct DocumentCells : KeptImages<int> {};
+// A pattern object's cell is rendered at this many resolutions at most (renders again after the
+// kept cells were dropped count too); past them it is painted from the cell at the pattern's own
+// resolution, so that a crafted page painting one costly cell at ever other scales renders it a
+// bounded number of times.
+constexpr int kMostCellRenders = 16;
 
-// Tiles by the cell they repeat, then steps, box, paint type and colour.
-using TileKey = std::pair<const kx::Image*, std::array<double, 12>>;
+// Cells by pattern object number (a pattern is a stream, an object of its own) and the resolution
+// they are rendered at; a null cell is a cell that renders nothing. Also how many times each
+// object's cell was rendered at another resolution than its own.
+struct DocumentCells : KeptImages<std::pair<int, double>> {
+    bool mayRender(int number) {
+        std::lock_guard lock(mutex);
+        return ++renders[number] <= kMostCellRenders;
+    }
+    std::mutex mutex;
+    std::map<int, int> renders;
+};
+
+// Tiles by the cell they repeat, then steps, box, paint type, colour and resolution.
+using TileKey = std::pair<const kx::Image*, std::array<double, 14>>;
 struct DocumentTiles : KeptImages<TileKey> {};
 
 // Nested cell renders refused so far on this thread: a cell rendered while one of its nested cells
 // was refused (a cycle, the depth or the budget cut it) is short of what it would be read on its
 // own, and is not kept.
 thread_local int tCellsRefused = 0;
+
+// A cell is painted at the resolution of what it is painted into: a tile of another resolution is
+// resampled for every pixel painted, and shrunk through a filter that reads the tile around each
+// pixel again and again (a contour plot of 3,000 hatched curves took eight times as long in DOCX
+// as a page image of it), or stretched, blurred. Resolutions go up in steps of a quarter octave, so
+// that pictures of nearly the same scale share a cell, and a tile is never shrunk by more than a
+// step's 1.19 when painted.
+double resolutionStep(double pixelsPerUnit) { return std::exp2(std::ceil(std::log2(pixelsPerUnit) * 4) / 4); }
 
 }  // namespace
 
@@ -126,12 +149,19 @@ bool KXPDFPatternTiling::initWithObject(const kx::PDFObject& object, const std::
     return true;
 }
 
-kx::ImageRef KXPDFPatternTiling::contentImageRef() const {
+kx::ImageRef KXPDFPatternTiling::contentImageRef() const { return cellAt(cellResolution()); }
+
+kx::ImageRef KXPDFPatternTiling::cellAt(double pixelsPerUnit) const {
     if (!cellPending_ || !cellDrawer_) return contentImageRef_;
+    if (contentImageRef_ && contentResolution_ == pixelsPerUnit) return contentImageRef_;
     const int number = contentStream_.objectNumber();
     std::shared_ptr<DocumentCells> cells = number > 0 ? contentStream_.documentCache<DocumentCells>() : nullptr;
+    const std::pair<int, double> key{number, pixelsPerUnit};
     kx::ImageRef cell;
-    if (cells && cells->find(number, cell)) return cell;
+    if (cells && cells->find(key, cell)) return cell;
+    const double own = cellResolution();
+    if (pixelsPerUnit != own && !(cells ? cells->mayRender(number) : ++rendersAtOtherResolutions_ <= kMostCellRenders))
+        return cellAt(own);
 
     if (tCellsInProgress.empty()) tCellsRendered = 0;
     kx::NestingGuard guard(tCellsInProgress, contentStream_.identity(), kMaxCellNesting,
@@ -144,22 +174,26 @@ kx::ImageRef KXPDFPatternTiling::contentImageRef() const {
     }
     ++tCellsRendered;
     const int refusedBefore = tCellsRefused;
-    cell = cellDrawer_(contentStream_, cellRect(), cellResolution());
+    cell = cellDrawer_(contentStream_, cellRect(), pixelsPerUnit);
     // A cell the document keeps is asked of it again (it may let it go, within its bound); one it
-    // does not keep stays with the pattern.
-    if (cells && tCellsRefused == refusedBefore && cells->store(number, cell)) return cell;
+    // does not keep stays with the pattern, until it is painted at another resolution.
+    if (cells && tCellsRefused == refusedBefore && cells->store(key, cell)) return cell;
     contentImageRef_ = cell;
-    cellPending_ = false;
+    contentResolution_ = pixelsPerUnit;
     return cell;
 }
 
 double KXPDFPatternTiling::cellResolution() const {
-    // Four pixels a point of the page the pattern matrix leads to: a cell of a few units under a
-    // magnifying matrix stays sharp, and one of millions of units scaled down (as office programs
-    // write picture fills) still fits a bitmap.
+    // Four pixels a point of the page the pattern matrix leads to.
+    const double scale = std::sqrt(std::fabs(matrix_.a * matrix_.d - matrix_.b * matrix_.c));
+    return fittedResolution(4 * scale);
+}
+
+double KXPDFPatternTiling::fittedResolution(double pixelsPerUnit) const {
+    // A cell of a few units under a magnifying matrix stays sharp, and one of millions of units
+    // scaled down (as office programs write picture fills) still fits a bitmap.
     const kx::Rect cell = cellRect();
-    double scale = std::sqrt(std::fabs(matrix_.a * matrix_.d - matrix_.b * matrix_.c));
-    double ppu = 4 * scale;
+    double ppu = pixelsPerUnit;
     if (!std::isfinite(ppu) || !(ppu > 0)) ppu = 1;
     const double longest = std::max(cell.size.width, cell.size.height);
     const double shortest = std::min(cell.size.width, cell.size.height);
@@ -174,33 +208,41 @@ kx::Rect KXPDFPatternTiling::cellRect() const {
 
 kx::ImageRef KXPDFPatternTiling::tileImage() const {
     const kx::ImageRef cell = contentImageRef();
-    if (!cell) return nullptr;
+    const double finest = std::numeric_limits<double>::infinity();
+    return cell ? tileOf(cell, finest, finest) : nullptr;
+}
+
+kx::ImageRef KXPDFPatternTiling::tileOf(const kx::ImageRef& cell, double ppuX, double ppuY) const {
+    // No finer than the cell.
+    const kx::Rect box = cellRect();
+    ppuX = std::min(ppuX, cell->width / box.size.width);
+    ppuY = std::min(ppuY, cell->height / box.size.height);
     const kx::Color color = paintColor_.value_or(kx::Color{});
     TileKey key{cell.get(),
                 {xStep_, yStep_, bbox_[0], bbox_[1], bbox_[2], bbox_[3], static_cast<double>(paintType_),
-                 paintColor_ ? 1.0 : 0.0, color.red, color.green, color.blue, color.alpha}};
+                 paintColor_ ? 1.0 : 0.0, color.red, color.green, color.blue, color.alpha, ppuX, ppuY}};
     // A value that is not a number would never find its entry again.
     const bool keyable =
         std::all_of(key.second.begin(), key.second.end(), [](double v) { return std::isfinite(v); });
     std::shared_ptr<DocumentTiles> tiles = keyable ? contentStream_.documentCache<DocumentTiles>() : nullptr;
     kx::ImageRef tile;
     if (tiles && tiles->find(key, tile, cell)) return tile;
-    tile = makeTileImage(cell);
+    tile = makeTileImage(cell, ppuX, ppuY);
     if (tiles) tiles->store(key, tile, cell);
     return tile;
 }
 
-kx::ImageRef KXPDFPatternTiling::makeTileImage(const kx::ImageRef& cellRef) const {
+kx::ImageRef KXPDFPatternTiling::makeTileImage(const kx::ImageRef& cellRef, double ppuX, double ppuY) const {
     const kx::Image* cellImage = cellRef.get();
     const kx::Rect cell = cellRect();
     const double stepX = std::fabs(xStep_), stepY = std::fabs(yStep_);
     if (!cellImage || !cellImage->isValid() || !(cell.size.width > 0) || !(cell.size.height > 0) ||
         !std::isfinite(cell.size.width) || !std::isfinite(cell.size.height) || !std::isfinite(cell.origin.x) ||
-        !std::isfinite(cell.origin.y) || !(stepX > 0) || !(stepY > 0) || !std::isfinite(stepX) || !std::isfinite(stepY))
+        !std::isfinite(cell.origin.y) || !(stepX > 0) || !(stepY > 0) || !std::isfinite(stepX) ||
+        !std::isfinite(stepY) || !(ppuX > 0) || !(ppuY > 0) || !std::isfinite(ppuX) || !std::isfinite(ppuY))
         return nullptr;
 
-    // The tile keeps the cell image's resolution, within the size limit.
-    double ppuX = cellImage->width / cell.size.width, ppuY = cellImage->height / cell.size.height;
+    // The tile has the resolution asked for, within the size limit.
     double w = stepX * ppuX, h = stepY * ppuY;
     double shrink = std::max({1.0, w / kMaxTileSide, h / kMaxTileSide});
     std::int64_t tileW = std::max<std::int64_t>(1, kx::roundToInt<std::int64_t>(w / shrink));
@@ -242,9 +284,19 @@ kx::ImageRef KXPDFPatternTiling::makeTileImage(const kx::ImageRef& cellRef) cons
 void KXPDFPatternTiling::drawInContext(kx::BitmapContext& context, const kx::AffineTransform& scaleTransform) const {
     // A step of 0 would put every cell in one place: there is no tiling to paint.
     if (xStep_ == 0 || yStep_ == 0) return;
-    kx::ImageRef tile = tileImage();
+    const kx::AffineTransform patternToUser = matrix_.concat(scaleTransform);
+    // The pixels of the context a unit of pattern space spans along each axis: the tile has that
+    // resolution (at the step above), and the cell the finer of the two.
+    const kx::AffineTransform toPixels = patternToUser.concat(context.ctm());
+    const double alongX = std::hypot(toPixels.a, toPixels.b), alongY = std::hypot(toPixels.c, toPixels.d);
+    kx::ImageRef tile;
+    if (std::isfinite(alongX) && std::isfinite(alongY) && alongX > 0 && alongY > 0) {
+        const double ppuX = resolutionStep(alongX), ppuY = resolutionStep(alongY);
+        const kx::ImageRef cell = cellAt(fittedResolution(std::max(ppuX, ppuY)));
+        if (cell) tile = tileOf(cell, ppuX, ppuY);
+    }
     if (!tile) return;
     kx::Rect cell = cellRect();
     kx::Rect period(cell.origin.x, cell.origin.y, std::fabs(xStep_), std::fabs(yStep_));
-    context.drawTiledImage(tile, period, matrix_.concat(scaleTransform));
+    context.drawTiledImage(tile, period, patternToUser);
 }

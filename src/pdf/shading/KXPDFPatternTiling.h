@@ -1,9 +1,9 @@
 #pragma once
 // A tiling pattern (PatternType 1): a cell, rendered into an image when something first paints
-// with the pattern (later readings of the same pattern object in the document share it, and the
-// tiles made from it), repeated every XStep and YStep across pattern space. A coloured pattern
-// (PaintType 1) paints the cell's own colours; an uncoloured one (PaintType 2) uses the cell as a
-// stencil painted in the colour given with the pattern's name.
+// with the pattern, at the resolution it is painted at (later readings of the same pattern object
+// in the document share it, and the tiles made from it), repeated every XStep and YStep across
+// pattern space. A coloured pattern (PaintType 1) paints the cell's own colours; an uncoloured one
+// (PaintType 2) uses the cell as a stencil painted in the colour given with the pattern's name.
 
 #include <array>
 #include <optional>
@@ -15,8 +15,8 @@ class KXPDFPatternTiling : public KXPDFPattern {
 public:
     std::shared_ptr<KXPDFPattern> copy() const override { return std::make_shared<KXPDFPatternTiling>(*this); }
     bool initWithObject(const kx::PDFObject& object, const std::string& objectKey) override;
-    // Fills the clip with the cells. Nothing is painted without a cell image, with a step of 0, or
-    // with an empty cell.
+    // Fills the clip with the cells, rendered at the context's resolution (or a little finer). Nothing
+    // is painted without a cell image, with a step of 0, or with an empty cell.
     void drawInContext(kx::BitmapContext& context, const kx::AffineTransform& scaleTransform) const override;
 
     std::int64_t paintType() const { return paintType_; }
@@ -34,8 +34,9 @@ public:
     const kx::AffineTransform& matrix() const { return matrix_; }
     void setMatrix(const kx::AffineTransform& m) { matrix_ = m; }
     const kx::PDFObject& contentStream() const { return contentStream_; }
-    // The cell image, rendered on first use with the cell drawer; nullptr when the cell renders
-    // nothing (or there is no drawer to render it).
+    // The cell image at the pattern's own resolution (cellResolution), rendered on first use with
+    // the cell drawer; nullptr when the cell renders nothing (or there is no drawer to render it).
+    // An image set here is the cell at every resolution.
     kx::ImageRef contentImageRef() const;
     void setContentImageRef(kx::ImageRef image) {
         contentImageRef_ = std::move(image);
@@ -49,7 +50,7 @@ public:
 
     // The cell in pattern space: the BBox corners as a rectangle (origin at the lower-left corner).
     kx::Rect cellRect() const;
-    // Pixels a unit of pattern space at which the cell is rendered.
+    // Pixels a unit of pattern space at which the cell is rendered when nothing else asks.
     double cellResolution() const;
     // One period of the pattern: the cell, and the neighbours that reach into it, in an image that
     // covers (cell origin, |XStep| x |YStep|); uncoloured patterns come back in their colour. nullptr
@@ -57,8 +58,15 @@ public:
     kx::ImageRef tileImage() const;
 
 private:
-    // tileImage() of this cell without the cache of tiles already made from it.
-    kx::ImageRef makeTileImage(const kx::ImageRef& cell) const;
+    // The cell rendered at `pixelsPerUnit` (an image set on the pattern at its own).
+    kx::ImageRef cellAt(double pixelsPerUnit) const;
+    // A resolution within the bounds of a cell's bitmap: a pixel at least across its shortest side,
+    // and no more than the largest bitmap along its longest.
+    double fittedResolution(double pixelsPerUnit) const;
+    // The period made of `cell` at ppuX x ppuY pixels a unit (no finer than the cell), as tileImage.
+    kx::ImageRef tileOf(const kx::ImageRef& cell, double ppuX, double ppuY) const;
+    // The same without the cache of tiles already made from the cell.
+    kx::ImageRef makeTileImage(const kx::ImageRef& cell, double ppuX, double ppuY) const;
 
     std::int64_t paintType_ = 1;
     std::int64_t tilingType_ = 1;
@@ -68,8 +76,12 @@ private:
     kx::PDFObject resDict_;
     kx::AffineTransform matrix_;
     kx::PDFObject contentStream_;
-    // The cell once rendered, when the document does not keep it; pending until first asked for.
+    // The cell last rendered (at contentResolution_), when the document does not keep it; pending
+    // until first asked for.
     mutable kx::ImageRef contentImageRef_;
+    mutable double contentResolution_ = 0;
+    // Cells rendered by this pattern at other resolutions than its own, when the document keeps none.
+    mutable int rendersAtOtherResolutions_ = 0;
     mutable bool cellPending_ = false;
     kx::PatternCellDrawer cellDrawer_ = nullptr;
     std::optional<kx::Color> paintColor_;

@@ -469,16 +469,42 @@ std::vector<fz_path*> simplifiedPath(fz_context* ctx, const fz_path* path, fz_ma
     return std::move(sink.paths_);
 }
 
-// Draws each held path with `draw`, and drops them all, also when the renderer throws.
+// The paint of a translucent stroke drawn in pieces: the pieces meet and cross each other, so
+// they are stroked opaque into a mask over `reach` (device space), through which the colour is
+// painted once, as the whole path would be.
+struct OncePaint {
+    fz_rect reach;
+    fz_colorspace* space;
+    const float* color;
+    float alpha;
+    fz_color_params params;
+};
+
+// Draws each held path with `draw` (through a mask painted once when `once` is given), and drops
+// them all, also when the renderer throws.
 template <typename Draw>
-void drawHeld(fz_context* ctx, fz_path** held, size_t count, Draw& draw) {
+void drawHeld(fz_context* ctx, fz_device* dev, fz_path** held, size_t count, Draw& draw, const OncePaint* once) {
     size_t i;
     fz_var(i);
+    fz_path* area;
+    fz_var(area);
     i = 0;
+    area = nullptr;
     fz_try(ctx) {
+        if (once) {
+            area = fz_new_path(ctx);
+            fz_rectto(ctx, area, once->reach.x0, once->reach.y0, once->reach.x1, once->reach.y1);
+            fz_begin_mask(ctx, dev, once->reach, 0, nullptr, nullptr, once->params);
+        }
         for (; i < count; ++i) draw(held[i]);
+        if (once) {
+            fz_end_mask(ctx, dev);
+            tPathGuard.fillPath(ctx, dev, area, 0, fz_identity, once->space, once->color, once->alpha, once->params);
+            fz_pop_clip(ctx, dev);
+        }
     }
     fz_always(ctx) {
+        fz_drop_path(ctx, area);
         for (size_t k = 0; k < count; ++k) fz_drop_path(ctx, held[k]);
         delete[] held;
     }
@@ -488,7 +514,8 @@ void drawHeld(fz_context* ctx, fz_path** held, size_t count, Draw& draw) {
 // Draws the pieces with `draw`; plain code between the renderer's error handling: the pieces are
 // held in a plain array while they are drawn.
 template <typename Draw>
-void drawPieces(fz_context* ctx, std::vector<fz_path*>&& pieces, bool cut, Draw draw) {
+void drawPieces(fz_context* ctx, fz_device* dev, std::vector<fz_path*>&& pieces, bool cut, Draw draw,
+                const OncePaint* once = nullptr) {
     if (pieces.empty()) {
         kx::LeftOut::note("paths past the drawing budget of a picture");
         return;
@@ -498,7 +525,7 @@ void drawPieces(fz_context* ctx, std::vector<fz_path*>&& pieces, bool cut, Draw 
     const size_t count = pieces.size();
     std::copy(pieces.begin(), pieces.end(), held);
     std::vector<fz_path*>().swap(pieces);
-    drawHeld(ctx, held, count, draw);
+    drawHeld(ctx, dev, held, count, draw, once);
 }
 
 void guardedFillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd, fz_matrix ctm,
@@ -509,7 +536,7 @@ void guardedFillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int e
     }
     bool cut = true;
     std::vector<fz_path*> pieces = simplifiedPath(ctx, path, ctm, -1, cut);
-    drawPieces(ctx, std::move(pieces), cut, [&](fz_path* piece) {
+    drawPieces(ctx, dev, std::move(pieces), cut, [&](fz_path* piece) {
         tPathGuard.fillPath(ctx, dev, piece, evenOdd, ctm, space, color, alpha, params);
     });
 }
@@ -523,9 +550,16 @@ void guardedStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path, con
     }
     bool cut = true;
     std::vector<fz_path*> pieces = simplifiedPath(ctx, path, ctm, width, cut);
-    drawPieces(ctx, std::move(pieces), cut, [&](fz_path* piece) {
-        tPathGuard.strokePath(ctx, dev, piece, stroke, ctm, space, color, alpha, params);
-    });
+    OncePaint once{fz_empty_rect, space, color, alpha, params};
+    const bool translucent = alpha < 1 && pieces.size() > 1;
+    if (translucent)
+        for (fz_path* piece : pieces) once.reach = fz_union_rect(once.reach, fz_bound_path(ctx, piece, stroke, ctm));
+    drawPieces(
+        ctx, dev, std::move(pieces), cut,
+        [&](fz_path* piece) {
+            tPathGuard.strokePath(ctx, dev, piece, stroke, ctm, space, color, translucent ? 1.0f : alpha, params);
+        },
+        translucent ? &once : nullptr);
 }
 
 // Clips to nothing: an empty path, so that the clip is still pushed and popped in turn.

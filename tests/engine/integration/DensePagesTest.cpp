@@ -4,7 +4,8 @@
 // rendering: of the sampled marks that the input's rendering inks, at least 99 % are inked in the
 // output too, and each conversion stays within its time and memory. The spreadsheet holds no
 // pictures (its exporter ignores images and turns only large filled areas into cell fills), so there
-// only the time and memory count.
+// only the time and memory count. A long translucent line, drawn in pieces, shows no ink darker
+// than its opacity gives in any picture output.
 //
 // Each conversion runs through the engine in a child process (the resolution of the pictures and of
 // the page images is an engine option). The output is seen the cheap way where that is sound: page
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -37,6 +39,7 @@
 #include "platform/pdf/PDFDocument.h"
 #include "platform/pdf/PDFPageRenderer.h"
 #include "support/DensePages.h"
+#include "support/PDFBuilder.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -356,6 +359,95 @@ TEST(DensePages, EveryMarkIsDrawnInEveryPictureOutputWithinBoundedTimeAndMemory)
                                               << run.output;
             }
             for (const char* format : formats) kx::removeAll(kx::pathDirectory(outputs[format]));
+        }
+    }
+    kx::removeAll(root);
+}
+
+namespace {
+
+// A black line through `count` points across the plot, each at a random height within `band`
+// points, stroked 1 point wide at the opacity `/CA 0.3`: a noisy measurement as plotting programs
+// draw it, translucent so that traces drawn over each other show through.
+std::string translucentLine(int count, double band) {
+    std::uint32_t state = 5;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<double>(state >> 8) / 16777216.0;
+    };
+    const kx::Rect a = kx::test::densePlotArea();
+    const double low = a.midY() - band / 2;
+    std::string content = "/Half gs 0 0 0 RG 1 w 1 j\n";
+    for (int i = 0; i < count; ++i)
+        content += kx::format("%.2f %.2f %s\n", a.minX() + a.width() * i / (count - 1), low + next() * band,
+                              i == 0 ? "m" : "l");
+    kx::test::PDFBuilder builder;
+    builder.addPage(content + "S\n", "<< /ExtGState << /Half << /CA 0.3 >> >> >>");
+    return builder.build();
+}
+
+}  // namespace
+
+// A translucent stroke looks the same drawn whole or in pieces. A line of more edges than the
+// stroker holds at once, or one simplified to the pixels, is stroked a few hundred edges at a time;
+// each piece painted with the stroke's opacity of its own made the ink darker wherever two pieces
+// met or crossed (up to nearly opaque). In every picture output, no ink of a /CA 0.3 black line is
+// darker than 0.3 of black over white, and the line shows.
+TEST(DensePages, TranslucentLongStrokesAreCompositedOnceInEveryPictureOutput) {
+    struct Line {
+        const char* name;
+        int points;
+        double band;  // points
+    };
+    const Line lines[] = {
+        {"line of 80,000 points within 20 points, stroked as it is in pieces", 80000, 20},
+        {"line of 100,000 points over the plot, simplified to the pixels", 100000, 600},
+    };
+    const int dpi = 144;
+    // 0.3 of black over white, and the rounding of the pictures' levels.
+    const int lightest = 255 - static_cast<int>(std::lround(0.3 * 255)), slack = 3;
+    const std::string root = kx::pathJoin(kx::test::tempDir(), "translucent-lines");
+    kx::removeAll(root);
+    kx::createDirectories(root);
+    int number = 0;
+    for (const Line& line : lines) {
+        const std::string input = kx::pathJoin(root, kx::format("line-%d.pdf", ++number));
+        ASSERT_TRUE(kx::writeFile(input, translucentLine(line.points, line.band)));
+        for (const char* format : {"docx", "pptx", "png"}) {
+            SCOPED_TRACE(kx::format("%s, %s", line.name, format));
+            const std::string folder = kx::pathJoin(root, kx::format("%d-%s", number, format));
+            kx::createDirectories(folder);
+            const std::string out = std::string(format) == "png" ? kx::pathJoin(folder, "pages")
+                                                                 : kx::pathJoin(folder, std::string("out.") + format);
+            const kx::test::ChildOutcome run = convertInChild(input, format, out, dpi);
+            EXPECT_TRUE(run.clean()) << run.describe() << "\n" << run.output;
+            std::string how;
+            const std::optional<Drawing> shown = outputDrawing(format, out, dpi, how);
+            ASSERT_TRUE(shown) << how;
+            // Each picture's pixels over white.
+            long inked = 0, darker = 0;
+            int darkest = 255;
+            for (const Placed& p : *shown) {
+                if (!p.image) continue;
+                for (int y = 0; y < p.image->height; ++y) {
+                    const std::uint8_t* row = p.image->row(y);
+                    for (int x = 0; x < p.image->width; ++x) {
+                        const std::uint8_t* c = row + static_cast<size_t>(x) * 4;
+                        const int grey = (299 * c[0] + 587 * c[1] + 114 * c[2]) / 1000;
+                        const int overWhite = 255 - c[3] * (255 - grey) / 255;
+                        if (overWhite == 255) continue;
+                        ++inked;
+                        if (overWhite < lightest - slack) ++darker;
+                        darkest = std::min(darkest, overWhite);
+                    }
+                }
+            }
+            std::printf("%s, %s: %ld pixels inked, %ld darker than the line's ink, the darkest %d (%s)\n", line.name,
+                        format, inked, darker, darkest, how.c_str());
+            std::fflush(stdout);
+            EXPECT_LE(darkest, lightest + slack) << "the line shows";
+            EXPECT_EQ(darker, 0) << "of " << inked << " inked pixels; the darkest " << darkest << ", the line's ink "
+                                 << lightest;
         }
     }
     kx::removeAll(root);

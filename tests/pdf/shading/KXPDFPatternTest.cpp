@@ -5,6 +5,7 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <string>
 
 #include "pdf/ObjectDoc.h"
@@ -450,4 +451,98 @@ TEST(KXPDFPattern, TilesOfAnUncolouredPatternAreMadeForEachColour) {
     EXPECT_EQ(pixelAt(*red, red->width - 1, 0)[3], 0);
     EXPECT_EQ(tileIn(255, 0, 0), red) << "the same colour again";
     EXPECT_EQ(pixelAt(*tileIn(0, 0, 255), 0, bottom), kBlue);
+}
+
+namespace {
+
+// The resolutions cells were rendered at on this thread, by a drawer that notes each before it
+// draws the cell as the interpreter's does.
+thread_local std::vector<double> tCellResolutions;
+
+kx::ImageRef notingDrawer(const kx::PDFObject& stream, const kx::Rect& box, double pixelsPerUnit) {
+    tCellResolutions.push_back(pixelsPerUnit);
+    return kDrawCell(stream, box, pixelsPerUnit);
+}
+
+}  // namespace
+
+TEST(KXPDFPattern, ACellIsRenderedOnceAtTheResolutionItIsPaintedAt) {
+    // A cell rendered at four pixels a point was resampled for every pixel of every picture it was
+    // painted into, shrunk through a filter that read the cell around each pixel again (a contour
+    // plot of 3,000 hatched curves took seconds in DOCX that a page image took a fraction of) and
+    // stretched, blurred, at 600 dpi. The cell is now rendered at the resolution it is painted at,
+    // along the pattern's finer axis, at most a quarter octave above it, once for all the paths
+    // painted at that resolution.
+    struct Case {
+        const char* what;
+        std::string matrix;
+        double scale;   // of the context: pixels a point of the page
+        double finest;  // pixels of the context a unit of pattern space spans along its finer axis
+    };
+    const Case cases[] = {
+        {"a picture at 144 dpi", "", 2, 2},
+        {"a picture at 600 dpi", "", 600 / 72.0, 600 / 72.0},
+        {"a cell in units of its own scaled to the page", "/Matrix [0.1 0 0 0.1 0 0]", 600 / 72.0, 600 / 720.0},
+        {"a cell turned a third of a right angle", "/Matrix [0.866025 0.5 -0.5 0.866025 0 0]", 2, 2},
+        {"a cell stretched along one axis", "/Matrix [1 0 0 3 0 0]", 2, 6},
+        {"a cell whose pixels fall on the picture's", "", 8, 8},
+    };
+    kx::ScopedTemporaryRoot root;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A 2 x 2 cell painted black in its lower-left quarter.
+        kx::test::PDFBuilder b;
+        const int cell = b.addStream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 2 2] /XStep 2 /YStep 2 "
+                                     "/Resources << >> " + c.matrix,
+                                     "0 0 1 1 re f");
+        b.addPage("", "<< >>");
+        auto doc = kx::PDFDocument::openFromMemory(b.build());
+        ASSERT_TRUE(doc);
+        auto pattern = KXPDFPattern::PatternWithObject(doc->object(cell), "P", &notingDrawer);
+        ASSERT_TRUE(pattern);
+        tCellResolutions.clear();
+        kx::ImageRef painted;
+        for (int path = 0; path < 10; ++path) {
+            auto ctx = kx::BitmapContext::create(64, 64);
+            pattern->drawInContext(*ctx, kx::AffineTransform::makeScale(c.scale, c.scale));
+            painted = ctx->makeImage();
+        }
+        ASSERT_EQ(tCellResolutions.size(), 1u) << "one cell for ten paths";
+        EXPECT_GE(tCellResolutions[0], c.finest * 0.9999);
+        EXPECT_LE(tCellResolutions[0], c.finest * 1.1893);
+        ASSERT_TRUE(painted);
+        // Where the cell's pixels fall on the picture's, the quarter is painted as it is, sharp.
+        if (c.scale != 8) continue;
+        int blurred = 0;
+        for (int y = 0; y < painted->height; ++y)
+            for (int x = 0; x < painted->width; ++x) {
+                const int alpha = pixelAt(*painted, x, y)[3];
+                blurred += alpha != 0 && alpha != 255;
+                // Rows from the top: the quarter is the lower left of each 16-pixel cell.
+                EXPECT_EQ(alpha, (x % 16 < 8 && y % 16 >= 8) ? 255 : 0) << x << ", " << y;
+                if (HasFailure()) return;
+            }
+        EXPECT_EQ(blurred, 0);
+    }
+
+    // Painted at ever other scales (a crafted page), the cell is rendered a bounded number of times,
+    // and then painted from the cell at its own resolution.
+    kx::test::PDFBuilder b;
+    const int cell = b.addStream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 2 2] /XStep 2 /YStep 2 "
+                                 "/Resources << >>",
+                                 "0 0 1 1 re f");
+    b.addPage("", "<< >>");
+    auto doc = kx::PDFDocument::openFromMemory(b.build());
+    ASSERT_TRUE(doc);
+    tCellResolutions.clear();
+    int shown = 0;
+    for (int step = 0; step < 60; ++step) {
+        auto pattern = KXPDFPattern::PatternWithObject(doc->object(cell), "P", &notingDrawer);
+        ASSERT_TRUE(pattern);
+        auto ctx = kx::BitmapContext::create(64, 64);
+        pattern->drawInContext(*ctx, kx::AffineTransform::makeScale(0.5 * std::pow(1.1, step), 0.5 * std::pow(1.1, step)));
+        shown += pixelAt(*ctx->makeImage(), 0, 63)[3] > 0;
+    }
+    EXPECT_LE(tCellResolutions.size(), 17u);
+    EXPECT_EQ(shown, 60);
 }
