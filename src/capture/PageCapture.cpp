@@ -208,7 +208,8 @@ bool PageCapture::continuesTextPath(const KXPDF_CTMInfo& g) const {
 void PageCapture::usingDocxTextPath(const std::u16string& text, kx::Size offset) {
     const KXPDF_CTMInfo g = geometry(currentDisplayTextTransform());
     if (continuesTextPath(g)) {
-        appendDocxTextPath(text, offset);
+        const size_t blanks = textPathGapBlanks(text, g);
+        appendDocxTextPath(blanks > 0 ? std::u16string(blanks, u' ') + text : text, offset);
         return;
     }
     endTextPathWritingIfNeed();

@@ -129,8 +129,9 @@ public:
     void endTextBoxWritingIfNeed();
     // Opens a text path at the string: textPathInfoAt, then the string is appended.
     void newDocxTextPath(const std::u16string& text, kx::Size offset);
-    // A string while a path is open: appended when continuesTextPath, else the path ends and the
-    // string goes back to the main text.
+    // A string while a path is open: appended when continuesTextPath (after the blanks that
+    // textPathGapBlanks gives for the gap before it), else the path ends and the string goes back
+    // to the main text.
     void usingDocxTextPath(const std::u16string& text, kx::Size offset);
     // Adds the string to the path and advances the next-character position.
     void appendDocxTextPath(const std::u16string& text, kx::Size offset);
@@ -234,6 +235,10 @@ protected:
     // that of the next-character geometry, and the line from the path's start to g's top left runs
     // at that angle.
     virtual bool continuesTextPath(const KXPDF_CTMInfo& g) const;
+    // How many blanks stand for the gap between where the open path's text ended and `text`, with
+    // geometry `g`, that goes on along it (words set apart by a move of the pen instead of a
+    // blank). Given: none.
+    virtual size_t textPathGapBlanks(const std::u16string& /*text*/, const KXPDF_CTMInfo& /*g*/) const { return 0; }
     // The open path ends (cachedTextPathInfo, cachedTextPathString): the family keeps it or drops
     // it (nothing by default). The capture clears it after.
     virtual void closeTextPath() {}

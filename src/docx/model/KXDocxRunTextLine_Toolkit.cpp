@@ -271,6 +271,49 @@ bool repeatsTextOver(const KXDocxRunTextLine& line, const KXDocxRunTextLine& oth
     return KXDocxRunTextLine::HaveXOverlapRunTextArray(both);
 }
 
+// Baselines further apart than this share of the larger font size are two rows, not a row and a
+// glyph set a little above or below it (a superscript, an accent drawn apart, a comma of vertical
+// writing half a row lower).
+constexpr double kRowApartRatio = 0.6;
+
+// Whether a word of `line` stands over or under a word of `other`, a row away from it: the two
+// overlap by more than half a character across and their baselines lie apart by more than
+// kRowApartRatio of the larger font size. Joined as one line, the words of the two rows would be
+// set in among each other.
+bool wordsStandOverEachOther(const KXDocxRunTextLine& line, const KXDocxRunTextLine& other) {
+    const kx::Rect &f = line.lineFrame(), &g = other.lineFrame();
+    if (!(std::min(f.maxX(), g.maxX()) > std::max(f.minX(), g.minX()))) return false;
+    using Words = std::vector<const KXPDF_CTMInfo*>;
+    auto wordsOf = [](const KXDocxRunTextLine& l) {
+        Words words;
+        for (const RunPtr& run : l.runTextArray()) {
+            const KXPDF_CTMInfo& info = run->ctmInfo();
+            if (!run->isBankSpaceRunText() && std::isfinite(info.xLeft) && std::isfinite(info.xRight))
+                words.push_back(&info);
+        }
+        std::stable_sort(words.begin(), words.end(), [](auto* a, auto* b) { return a->xLeft < b->xLeft; });
+        return words;
+    };
+    auto apart = [](const KXPDF_CTMInfo& p, const KXPDF_CTMInfo& q) {
+        const double overlap = std::min(p.xRight, q.xRight) - std::max(p.xLeft, q.xLeft);
+        return overlap > 0.5 * std::min(p.fontSize.width, q.fontSize.width) &&
+               std::fabs(p.yBase - q.yBase) > kRowApartRatio * std::max(p.fontSize.height, q.fontSize.height);
+    };
+    // Each word of `a` against the word of `b` that starts last at or before it: the words of a line
+    // stand side by side, so that one is the only word of `b` starting first that can reach over
+    // it. Both ways round, every pair of words that overlap is met, in a time linear in the words.
+    auto againstNearest = [&](const Words& a, const Words& b) {
+        size_t k = 0;
+        for (const KXPDF_CTMInfo* p : a) {
+            while (k < b.size() && b[k]->xLeft <= p->xLeft) ++k;
+            if (k > 0 && apart(*p, *b[k - 1])) return true;
+        }
+        return false;
+    };
+    const Words a = wordsOf(line), b = wordsOf(other);
+    return againstNearest(a, b) || againstNearest(b, a);
+}
+
 // Runs already in reading order: does each one's text range end where the next one's begins?
 bool textContinuousInOrder(const KXDocxRunTextArray& runs) {
     for (size_t i = 1; i < runs.size(); ++i) {
@@ -499,6 +542,12 @@ KXDocxRunTextLineArray KXDocxRunTextLine::FindRunTextLineArrayAs1Line(std::span<
     // bracket drawn over several rows of a form) does not take over: its baseline lies in the row
     // below, and following it would fuse two separate rows into one.
     LinePtr reference = lines.front();
+    // Whether the walk came to a line of the next row: a line whose words stand under the words
+    // of a line it would join. Each step of the walk can reach a little lower (a heading set
+    // between two rows, an arrow raised off its row, a line whose runs stand on two baselines), and
+    // a line as tall as the two rows (a brace over both, a bullet set larger than its row) then
+    // makes them one line by height: the words of the two rows were set in among each other.
+    bool reachedNextRow = false;
     for (size_t i = 1; i < lines.size(); ++i) {
         double base = reference->yBaseLine();
         const kx::Rect& f = lines[i]->lineFrame();
@@ -507,12 +556,19 @@ KXDocxRunTextLineArray KXDocxRunTextLine::FindRunTextLineArrayAs1Line(std::span<
         // interleave.
         if (std::any_of(group.begin(), group.end(), [&](const LinePtr& l) { return repeatsTextOver(*lines[i], *l); }))
             break;
+        if (std::any_of(group.begin(), group.end(),
+                        [&](const LinePtr& l) { return wordsStandOverEachOther(*lines[i], *l); })) {
+            reachedNextRow = true;
+            break;
+        }
         group.push_back(lines[i]);
         if (!(f.size.height > kTallLineRatio * heightOf(reference))) reference = lines[i];
     }
-    double tallest = heightOf(FindMaxHeightRunTextLine(group));
-    if (tallest * 1.6 > FrameOfLineArray(group).size.height) return group;
-    if (!HaveXOverlapRunTextArray(allRunsOf(group))) return group;
+    if (!reachedNextRow) {
+        double tallest = heightOf(FindMaxHeightRunTextLine(group));
+        if (tallest * 1.6 > FrameOfLineArray(group).size.height) return group;
+        if (!HaveXOverlapRunTextArray(allRunsOf(group))) return group;
+    }
     // The walk went on into the row below. Lines on the first one's baseline are pieces of one row
     // (a row of vertical writing is cut at every character, each the next of its column, not of
     // its row) and stay one line with it; so do the lines set within the row's width that reach

@@ -120,7 +120,10 @@ bool KXDocxPDFExporter::acceptsText(const std::u16string& text) const {
             char32_t c = kx::nextCodePoint(text, i);
             if (!kx::isWhitespaceOrNewline(c) && !kx::isControlCharacter(c)) return true;
         }
-        return false;
+        // But a blank that goes on along the open text path starts nothing: it is the path's own,
+        // between two of its words. (On a page whose text is all turned or mirrored, no main text
+        // ever comes, and every path of it would run its words together.)
+        if (!isUsingTextPath() || !continuesTextPath(geometry(currentDisplayTextTransform()))) return false;
     }
     return !(text.size() == 1 && text[0] < 0x20);
 }

@@ -103,6 +103,7 @@ protected:
     void closeTextBox() override;
     KXDocxTextPathInfo textPathInfoAt(const KXPDF_CTMInfo& g) override;
     bool continuesTextPath(const KXPDF_CTMInfo& g) const override;
+    size_t textPathGapBlanks(const std::u16string& text, const KXPDF_CTMInfo& g) const override;
     void closeTextPath() override;
 
 public:

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "capture/WordGaps.h"
 #include "docx/model/KXDocxCounters.h"
 #include "docx/model/KXDocxUtilities.h"
 #include "docx/page/KXDocxPDFExporter.h"
@@ -24,6 +25,7 @@
 #include "pdf/interpreter/KXPDFConentParser.h"
 #include "pdf/state/KXPDFRenderState.h"
 #include "platform/Numeric.h"
+#include "platform/TextBreaks.h"
 #include "platform/Unicode.h"
 
 namespace {
@@ -62,6 +64,23 @@ double bucketOf(double r) {
     if (r > 175 && r < 185) return 180;
     if (r > 265 && r < 275) return 270;
     return r;
+}
+
+// The blanks that stand for a gap of `dx` along a line whose blank is `sw` wide and whose type is
+// `size` along the line: one for each whole blank's width (counted in single precision), at most
+// kMaxGapBlanks. A narrower gap that still parts two words (kx::separatesWords) is one blank, unless
+// a blank already stands where the two pieces meet: words set apart by a move of the pen a little
+// narrower than the font's blank (a TJ number), or in a font that gives no blank width, would
+// otherwise run together.
+size_t gapBlanks(double dx, double sw, double size, bool blankAtJoin) {
+    if (!std::isfinite(dx)) return 0;
+    const double blanks = sw > 0 ? std::floor(static_cast<float>(dx / sw)) : 0;
+    if (blanks >= 1) return static_cast<size_t>(std::min(blanks, kMaxGapBlanks));
+    return !blankAtJoin && kx::separatesWords(dx, size) ? 1 : 0;
+}
+
+bool isBlankAt(const std::u16string& text, bool atEnd) {
+    return !text.empty() && kx::isWhitespaceOrNewline(atEnd ? text.back() : text.front());
 }
 
 // The line properties of a text-box paragraph.
@@ -217,11 +236,14 @@ kx::TextBoxStep KXDocxPDFExporter::continueTextBox(const std::u16string& text, k
     }
     // The same line: text that runs back by more than a blank, or climbs, is not the box's.
     if (dx < -sw || dy <= -1.0) return kx::TextBoxStep::LeavesTheBox;
-    const double blanks = sw > 0 ? std::floor(static_cast<float>(dx / sw)) : 0;
-    if (blanks >= 1) {
-        std::u16string spaced(static_cast<size_t>(std::min(blanks, kMaxGapBlanks)), u' ');
+    const std::shared_ptr<KXDocxParagraph> paragraph = page->cachedTextBoxLastParagraph();
+    const auto line = paragraph ? paragraph->firstRunLineText() : nullptr;
+    const bool blankAtJoin = isBlankAt(text, false) ||
+                             (line && !line->runTextArray().empty() && isBlankAt(line->runTextArray().back()->runText(), true));
+    if (const size_t blanks = gapBlanks(dx, sw, g.fontSize.width, blankAtJoin); blanks > 0) {
+        std::u16string spaced(blanks, u' ');
         spaced += text;
-        appendDocxTextBox(spaced, offset, g, std::min(dx, kMaxGapBlanks * sw));
+        appendDocxTextBox(spaced, offset, g, sw > 0 ? std::min(dx, kMaxGapBlanks * sw) : dx);
     } else {
         appendDocxTextBox(text, offset, g, dx);
     }
@@ -288,9 +310,23 @@ bool KXDocxPDFExporter::continuesTextPath(const KXPDF_CTMInfo& g) const {
     if ((g.flip || isMirroredText()) != info.flipY || g.rotation != n.rotation) return false;
     const kx::Point start{info.displayX, info.displayY};
     const kx::Point top = g.topLeft;
-    // The first glyph's own string goes on from where the path starts.
-    if (std::hypot(top.x - start.x, top.y - start.y) < 0.5) return true;
+    // While the pen still stands at the path's start (its first glyph has no advance, as a mark
+    // set before its letter), what is shown there goes on along it: from the start to itself a
+    // line has no angle, and the path would end as a shape of no length. Text shown back at the
+    // start once the path has run on (a string drawn again over itself, as for bold) is not its
+    // next text: joined, it ran the two copies together.
+    const auto atStart = [&start](kx::Point p) { return std::hypot(p.x - start.x, p.y - start.y) < 0.5; };
+    if (atStart(top) && atStart(n.topLeft)) return true;
     return KXAngleOfLine(start, top) == g.rotation;
+}
+
+size_t KXDocxPDFExporter::textPathGapBlanks(const std::u16string& text, const KXPDF_CTMInfo& g) const {
+    // Along the path's line, as a gap along a box's line is: words set apart by a move of the pen
+    // (a TJ number) and no blank glyph keep a blank between them, as they do in a box and in the
+    // main text, instead of running together along the path.
+    const BoxFrame frame(cachedTextPathInfo().rotation);
+    return gapBlanks(frame.u(baseOf(g)) - frame.u(baseOf(nextCharCTMInfo())), textBoxSpaceWidth(), g.fontSize.width,
+                     isBlankAt(text, false) || isBlankAt(cachedTextPathString(), true));
 }
 
 void KXDocxPDFExporter::closeTextPath() {

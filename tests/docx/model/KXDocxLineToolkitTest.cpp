@@ -200,6 +200,61 @@ TEST(KXDocxLineToolkit, APieceOfARowKeepsItsRowWhereTheWalkGoesOnIntoTheNextRow)
     }
 }
 
+TEST(KXDocxLineToolkit, TheWalkOfOneVisualLineEndsWhereTheWordsOfTheNextRowBegin) {
+    // Each step of the walk reaches a little lower, and a line as tall as two rows then makes the
+    // group one line by its height: unless the walk ends at the line whose words stand under the
+    // first row's, the words of the two rows are set in among each other. Rows of text are 8.5
+    // high, 9.5 or 12 apart; the runs of a line are {x, width, baseline, height}.
+    struct Run {
+        double x, width, yBase, height;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::vector<Run>> lines;  // in baseline order, the first row first
+        size_t inLine;
+    };
+    const Case cases[] = {
+        {"a label between two rows of a form and a brace over both: the next row is not joined",
+         {{{20, 200, 106.8, 8.5}},
+          {{-60, 50, 112.8, 8.5}},
+          {{20, 200, 118.8, 8.5}},
+          {{-6, 6, 120, 24}}},
+         1},
+        {"a bullet set larger than its row begins the next row of a column",
+         {{{20, 200, 106.8, 8.5}}, {{0, 8, 116.3, 16}, {20, 200, 116.3, 8.5}}},
+         1},
+        {"a line whose runs stand on two baselines reaches into the next row",
+         {{{-20, 4, 104.5, 9}},
+          {{0, 150, 104.6, 9}, {300, 100, 108.5, 9}},
+          {{450, 50, 108.5, 9}},
+          {{0, 150, 114.6, 9}}},
+         1},
+        // Not words of another row: both are kept.
+        {"an accent drawn apart over its letter", {{{50, 5, 105, 10}}, {{0, 200, 108, 10}}}, 2},
+        {"a footnote mark raised over the end of its word", {{{195, 6, 104, 6}}, {{0, 200, 108, 10}}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KXDocxRunTextLineArray lines;
+        std::uint64_t scan = 0;
+        for (const std::vector<Run>& runs : c.lines) {
+            KXDocxRunTextArray line;
+            for (const Run& r : runs) {
+                RunSpec s;
+                s.text = u"words " + std::u16string(1, static_cast<char16_t>(u'a' + scan));  // no text twice
+                s.x = r.x;
+                s.width = r.width;
+                s.yBase = r.yBase;
+                s.height = r.height;
+                s.scan = scan++;
+                line.push_back(makeRun(s));
+            }
+            lines.push_back(KXDocxRunTextLine::initWithRunTextArray(line));
+        }
+        EXPECT_EQ(KXDocxRunTextLine::FindRunTextLineArrayAs1Line(lines).size(), c.inLine);
+    }
+}
+
 TEST(KXDocxLineToolkit, AScriptGroupNeedsItsLinesBesideTheMainLine) {
     auto main = box(0, 100, 60, 12, 0, u"E = mc", 12);
     // Below the main line's band: not a script.

@@ -87,6 +87,15 @@ std::vector<std::string> shapeStyles(const std::string& xml, const std::string& 
     return styles;
 }
 
+// The strings of the text paths, in the order written.
+std::vector<std::string> pathStrings(const std::string& xml) {
+    std::vector<std::string> strings;
+    const std::regex string("<v:textpath [^>]*string=\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), string); it != std::sregex_iterator(); ++it)
+        strings.push_back((*it)[1]);
+    return strings;
+}
+
 std::string allRunText(const KXDocxRunTextArray& runs) {
     std::u16string text;
     for (const auto& run : runs) text += run->runText();
@@ -188,6 +197,8 @@ TEST(KXDocxPDFExporterTextBoxes, AGapAlongTheLineIsBlanks) {
     const Case cases[] = {
         {"2.5 blanks", -695, "AB  CD", 1},
         {"half a blank back stays in the box", 139, "ABCD", 1},
+        {"0.9 blanks part two words", -250, "AB CD", 1},
+        {"a kern of 0.05 em is no gap", -50, "ABCD", 1},
         {"1.5 blanks back leaves it", 417, "AB", 2},
         {"a gap of 2000 em is no more than 64 blanks", -2000000, "AB                                                                CD", 1},
         {"reading up, 1.2 blanks", -333, "AB CD", 1, "0 1 -1 0 300 200"},
@@ -249,6 +260,7 @@ TEST(KXDocxPDFExporterTextBoxes, TextThatDoesNotGoOnClosesTheBox) {
         std::string next;  // shown after "Hello" reading down the page from (300, 600), 10 points
         size_t boxes;
         bool nextInMainText;
+        size_t paths = 0;
     };
     const Case cases[] = {
         {"a line step of 96 points", "BT /F1 10 Tf 0 -1 1 0 204 600 Tm (Far) Tj ET", 2, false},
@@ -257,12 +269,15 @@ TEST(KXDocxPDFExporterTextBoxes, TextThatDoesNotGoOnClosesTheBox) {
         {"upright text", "BT /F1 10 Tf 1 0 0 1 72 300 Tm (Level) Tj ET", 1, true},
         {"text reading up the page", "BT /F1 10 Tf 0 1 -1 0 100 300 Tm (Up) Tj ET", 2, false},
         {"upside-down text", "BT /F1 10 Tf -1 0 0 -1 400 300 Tm (Down) Tj ET", 2, false},
+        // Reading down the page too, but mirrored: its glyphs hang on the other side of the line.
+        {"mirrored text along the box's line", "BT /F1 10 Tf 0 -1 -1 0 300 560 Tm (Mirror) Tj ET", 1, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string pdf = page({uprightLine(), {"F1", 10, 300, 600, -90, "Hello"}, raw(c.next)});
         convert(pdf, [&](KXDocxPage& p) {
             EXPECT_EQ(p.allRunTextBoxArray().size(), c.boxes);
+            EXPECT_EQ(p.allRunTextPathArray().size(), c.paths);
             ASSERT_FALSE(p.allRunTextBoxArray().empty());
             EXPECT_EQ(allRunText(p.allRunTextBoxArray().front()->allRunTextArray()), "Hello");
             EXPECT_EQ(allRunText(p.allRunTextArray()).find("Level") != std::string::npos, c.nextInMainText);
@@ -313,6 +328,80 @@ TEST(KXDocxPDFExporterTextBoxes, TextAtOtherAnglesOrMirroredGoesAlongAPath) {
         const kx::Point centre{s["margin-left"] + s["width"] / 2, s["margin-top"] + s["height"] / 2};
         EXPECT_LT(std::hypot(centre.x - middle.x, centre.y - middle.y), kSize) << styles.front();
         EXPECT_NE(xml.find("string=\"Hello World\""), std::string::npos);
+    }
+}
+
+TEST(KXDocxPDFExporterTextBoxes, TextAlongAPathKeepsTheBlanksBetweenItsWords) {
+    // Helvetica 14, whose blank is 0.278 em (3.89 points) wide. A blank glyph stays in the path's
+    // string also where the page has no upright text before it (nor after it) at all; words set
+    // apart by a move of the pen take a blank for each blank's width of the gap, and one for a gap
+    // narrower than that which still parts two words (a tenth of the size and at least a point).
+    const char* rising = "0.866 0.5 -0.5 0.866 100 400";
+    struct Case {
+        const char* what;
+        const char* matrix;
+        const char* shown;  // the operands and operators after Tm
+        bool alone;         // no upright text on the page
+        const char* string;
+    };
+    const Case cases[] = {
+        {"rising at 30 degrees", rising, "(The quick brown fox jumps over the lazy dog) Tj", true,
+         "The quick brown fox jumps over the lazy dog"},
+        {"mirrored left to right", "-1 0 0 1 400 400", "(The quick brown fox jumps over the lazy dog) Tj", true,
+         "The quick brown fox jumps over the lazy dog"},
+        {"mirrored top to bottom", "1 0 0 -1 100 400", "(The quick brown fox jumps over the lazy dog) Tj", true,
+         "The quick brown fox jumps over the lazy dog"},
+        {"in three strings, blanks at their ends", rising, "(The quick ) Tj (brown) Tj ( fox) Tj", true,
+         "The quick brown fox"},
+        {"words set apart by the pen", rising, "[(The) -1000 (quick) -250 (brown)] TJ", false, "The   quick brown"},
+        {"words set apart by the pen, alone on the page", rising, "[(The) -1000 (quick) -250 (brown)] TJ", true,
+         "The   quick brown"},
+        {"words set apart by the pen, mirrored", "-1 0 0 1 400 400", "[(The) -1000 (quick) -250 (brown)] TJ", false,
+         "The   quick brown"},
+        {"a blank glyph and a narrow gap are one blank", rising, "[(The ) -250 (quick)] TJ", false, "The quick"},
+        {"a kern is no gap", rising, "[(Wa) -60 (ve) 80 (s)] TJ", false, "Waves"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string show = kx::format("BT /F1 14 Tf %s Tm %s ET", c.matrix, c.shown);
+        std::vector<Show> shows;
+        if (!c.alone) shows.push_back(uprightLine());
+        shows.push_back(raw(show));
+        const std::string xml = convert(page(shows));
+        EXPECT_EQ(pathStrings(xml), std::vector<std::string>{c.string});
+    }
+}
+
+TEST(KXDocxPDFExporterTextBoxes, TextShownAtAPathsStartGoesOnAlongItOnlyWhileThePenStandsThere) {
+    // Helvetica 14 rising at 30 degrees, in a font whose grave accent (code 96) has no advance: a
+    // mark set before its letter leaves the pen at the path's start, and the path goes on from
+    // there. A string drawn again over the path once it has run on (as for bold, on the spot or a
+    // third of a point to the right) is a path of its own.
+    std::string widths;
+    for (int code = 32; code <= 126; ++code) widths += code == 96 ? " 0" : " 556";
+    kx::test::PDFBuilder pdf;
+    const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 /LastChar 126 /Widths [" +
+                             widths + "] /Encoding << /Type /Encoding /Differences [96 /grave] >> >>");
+    const std::string resources = kx::format("<< /Font << /F1 %d 0 R >> >>", font);
+    struct Case {
+        const char* what;
+        std::vector<std::pair<double, const char*>> shown;  // where each string starts (x), and it
+        std::vector<std::string> strings;
+    };
+    const Case cases[] = {
+        {"a mark of no advance before its letter", {{100, "`a la carte"}}, {"`a la carte"}},
+        {"a string drawn twice on the spot", {{100, "Hello World"}, {100, "Hello World"}}, {"Hello World", "Hello World"}},
+        {"a string drawn again a third of a point to the right", {{100, "Hello World"}, {100.3, "Hello World"}},
+         {"Hello World", "Hello World"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string content = "BT /F1 10 Tf 1 0 0 1 72 740 Tm (Plain text at the top of the page) Tj ET\nBT /F1 14 Tf";
+        for (const auto& [x, text] : c.shown) content += kx::format(" 0.866 0.5 -0.5 0.866 %.1f 400 Tm (%s) Tj", x, text);
+        kx::test::PDFBuilder document = pdf;
+        document.addPage(content + " ET", resources);
+        const std::string xml = convert(document.build());
+        EXPECT_EQ(pathStrings(xml), c.strings);
     }
 }
 

@@ -40,8 +40,11 @@ std::shared_ptr<KXDocxParagraph> lastParagraphOf(const KXDocxWriterObjectArray& 
 }  // namespace
 
 KXDocx_SectPr KXDocxPageSection::breakRecord(const std::shared_ptr<KXDocxParagraph>& from) const {
-    // Without a paragraph to take it from, a record of zeros.
-    KXDocx_SectPr record = from ? from->sectProperty() : KXDocx_SectPr{};
+    // Without a paragraph to take it from (a table took the place of every paragraph of the band's
+    // last column), the section's own record, which its paragraphs carry too. A record of zeros
+    // makes a page of no size, margins or columns, and a word processor drops the section: the
+    // page and what it holds are gone.
+    KXDocx_SectPr record = from ? from->sectProperty() : sectProperty_;
     record.shouldWrite = true;
     record.type = 1;
     return record;
@@ -57,14 +60,13 @@ void KXDocxPageSection::appendBreakParagraph(const std::shared_ptr<KXDocxParagra
     // but next to no height: the bands are laid out to fill the page, and a line of that
     // paragraph's height more pushes what follows down (a page number in a band of its own at the
     // foot goes onto a page of its own) or, at the foot of a page, spills onto a page of its own.
-    KXDocx_PPr p = from ? from->pProperty() : KXDocx_PPr{};
-    const KXDocx_RPr r = from ? from->rProperty() : KXDocx_RPr{};
-    if (from) {
-        p.spacing.before = 0;
-        p.spacing.after = 0;
-        p.spacing.line = kBreakParagraphLine;
-        p.spacing.lineRule = "exact";
-    }
+    // Without a paragraph, the document's default properties (not zeros: type of no size).
+    KXDocx_PPr p = from ? from->pProperty() : KXDocxUtilities::defaultPProperty();
+    const KXDocx_RPr r = from ? from->rProperty() : KXDocxUtilities::defaultRProperty();
+    p.spacing.before = 0;
+    p.spacing.after = 0;
+    p.spacing.line = kBreakParagraphLine;
+    p.spacing.lineRule = "exact";
     allWriteXMLObjects_.push_back(KXDocxProperty::NewWrite1BlankParagraphWithProperty(p, r, record));
 }
 
@@ -145,6 +147,10 @@ void KXDocxPageSection::placeTablesInColumns(KXDocxTableArray& tables) {
                 KXDocxWriterObjectArray(objects.begin() + lastCovered + 1, objects.end())};
             KXDocxTableArray one{table};
             KXDocxWriterObjectArray result = InsertTables(one, covered, &before, &after);
+            // A table the blank space cannot take is left out of the result: the column stays as
+            // it is, and the table floats with the others that found no room. (Counted as placed,
+            // it was written nowhere.)
+            if (one.empty()) break;
             KXDocxWriterObjectArray rebuilt = before.front();
             rebuilt.insert(rebuilt.end(), result.begin(), result.end());
             rebuilt.insert(rebuilt.end(), after.front().begin(), after.front().end());
@@ -235,7 +241,7 @@ void KXDocxPageSection::writeWithXMLWriter(XMLFileWriter& writer) {
                     !previousPageSection_->footBlankParagraphArray().empty()) &&
                    (previousPageSection_->isDocumentFirstPage() || !previousPageSection_->isPageHeadSection())) {
             const auto last = previousPageSection_->lastParagraph();
-            KXDocx_SectPr record = breakRecord(last);
+            KXDocx_SectPr record = previousPageSection_->breakRecord(last);
             record.cols.num = 1;
             record.cols.col.clear();
             appendBreakParagraph(last, record);

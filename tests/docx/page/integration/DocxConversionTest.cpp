@@ -2,8 +2,9 @@
 // the schema checker accepts and LibreOffice reads back with as many pages; the first page of a
 // two-column paper keeps the words of each column in order; text placed by a hostile matrix puts no
 // number that is not one into the document, nor do lines of no height among overlapping lines
-// squeeze the others; a brace drawn over two rows of a form does not join the rows into one line; a
-// file that cannot be written fails the conversion and leaves nothing behind.
+// squeeze the others; a brace drawn over two rows of a form does not join the rows into one line, nor
+// does a line as tall as two rows set the words of two lines in among each other; a file that cannot
+// be written fails the conversion and leaves nothing behind.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BulletedColumns.h"
 #include "engine/EngineHarness.h"
 #include "engine/KXDocuvane.h"
 #include "exporters/ExporterTable.h"
@@ -238,6 +240,51 @@ TEST(DocxConversion, ABraceOverTwoRowsOfAFormKeepsTheRowsApart) {
     for (const std::string& text : paragraphs)
         if (text.find("b Spouse and the rest of the second row of the form") != std::string::npos) ++spouse;
     EXPECT_EQ(spouse, 2u) << "the second row of each pair, whole, in a paragraph of its own";
+}
+
+// Lines of a form or of a column a line apart stay lines of their own, each with its words together
+// and in their order, where a line as tall as two rows stands among them: a brace over two rows of
+// check boxes with a label set between the rows, a bullet set larger than its line.
+TEST(DocxConversion, TheWordsOfEachLineStayTogetherInTheirOrder) {
+    struct Case {
+        const char* name;
+        std::vector<flowtest::Show> page;
+        std::vector<std::string> lines;  // each to be found whole in the document's text
+    };
+    std::vector<Case> cases;
+    cases.push_back({"two rows of check boxes, a label between them and a brace over both",
+                     {{"F1", 8, 100, 716, 0, "Check if:"},
+                      {"F1", 24, 140, 707, 0, "{"},
+                      {nullptr, 0, 0, 0, 0,
+                       "0.5 w 152 721 6 6 re S 152 709 6 6 re S 302 721 6 6 re S 302 709 6 6 re S", 0, true},
+                      {"F1", 8, 162, 722, 0, "You were born before January 2, 1946,"},
+                      {"F1", 8, 312, 722, 0, "Blind."},
+                      {"F1", 8, 162, 710, 0, "Spouse was born before January 2, 1946,"},
+                      {"F1", 8, 312, 710, 0, "Blind."}},
+                     {"You were born before January 2, 1946,", "Spouse was born before January 2, 1946,"}});
+    // Columns whose lines are every show but the bullets.
+    auto columns = [](const char* name, std::vector<flowtest::Show> page) {
+        Case c{name, std::move(page), {}};
+        for (const flowtest::Show& show : c.page)
+            if (show.text != "\\225") c.lines.push_back(show.text);
+        return c;
+    };
+    cases.push_back(columns("two lines of a dense narrow column, the second a bulleted item",
+                            kx::test::bulletedColumns({72}, 8)));
+    cases.push_back(columns("a page of three dense columns of bulleted items", kx::test::bulletedColumns({36, 228, 420}, 75)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string stem = "lines-apart-" + std::to_string(&c - cases.data());
+        Conversion conversion =
+            convert(kx::test::writeTemp(stem + ".pdf", flowtest::textDocument({c.page})), output(stem + ".docx"));
+        ASSERT_FALSE(conversion.error);
+        const std::string text = std::regex_replace(textOf(documentPart(conversion.path)), std::regex("\\s+"), " ");
+        std::vector<std::string> broken;
+        for (const std::string& line : c.lines)
+            if (text.find(line) == std::string::npos) broken.push_back(line);
+        EXPECT_TRUE(broken.empty()) << broken.size() << " of " << c.lines.size() << " lines not whole, the first: \""
+                                    << (broken.empty() ? "" : broken.front()) << "\"\nin: " << text.substr(0, 2000);
+    }
 }
 
 // Lines of no height (text under a flat matrix, text of size 0) inside a cluster of lines that

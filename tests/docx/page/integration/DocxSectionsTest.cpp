@@ -8,8 +8,10 @@
 
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "BulletedColumns.h"
 #include "engine/EngineHarness.h"
 #include "exporters/ExporterTable.h"
 #include "flowtext/FlowTextFixtures.h"
@@ -27,23 +29,38 @@ int pdfPageCount(const std::string& pdf) {
     return std::regex_search(info, m, std::regex("Pages:\\s+(\\d+)")) ? std::stoi(m[1]) : -1;
 }
 
-// LibreOffice's PDF of the DOCX conversion of the PDF.
-std::string roundTrip(const std::string& stem, const std::string& pdfBytes) {
+// LibreOffice's PDFs of the DOCX conversions of the PDFs (stem and bytes each), in a folder of the
+// given name: the reader reads them all in one run, whose start with a new profile costs more than
+// reading a page.
+std::vector<std::string> roundTrips(const std::string& name,
+                                    const std::vector<std::pair<std::string, std::string>>& pdfs) {
     kx::installExporters();
-    const std::string pdf = kx::test::writeTemp(stem + ".pdf", pdfBytes);
-    const std::string folder = kx::pathJoin(kx::test::tempDir(), "fit-" + stem);
+    const std::string folder = kx::pathJoin(kx::test::tempDir(), name);
     kx::removeAll(folder);
     kx::createDirectories(folder);
-    const std::string docx = kx::pathJoin(folder, stem + ".docx");
-    const auto run = kx::test::runConversion(pdf, kx::test::everyPage(pdf), "docx", docx, nullptr, std::chrono::seconds(120));
-    EXPECT_TRUE(run.ended && !run.error());
+    std::string docxs;
+    std::vector<std::string> out;
+    for (const auto& [stem, bytes] : pdfs) {
+        const std::string pdf = kx::test::writeTemp(stem + ".pdf", bytes);
+        const std::string docx = kx::pathJoin(folder, stem + ".docx");
+        const auto run =
+            kx::test::runConversion(pdf, kx::test::everyPage(pdf), "docx", docx, nullptr, std::chrono::seconds(120));
+        EXPECT_TRUE(run.ended && !run.error()) << stem;
+        docxs += " '" + docx + "'";
+        out.push_back(kx::pathJoin(folder, stem + ".pdf"));
+    }
     std::string log;
-    EXPECT_EQ(kx::test::runCommand("cd '" + folder + "' && timeout 240 soffice --headless -env:UserInstallation=file://" +
-                                       folder + "/profile --convert-to pdf '" + docx + "'",
+    EXPECT_EQ(kx::test::runCommand("cd '" + folder + "' && timeout " + std::to_string(240 + 15 * pdfs.size()) +
+                                       " soffice --headless -env:UserInstallation=file://" + folder +
+                                       "/profile --convert-to pdf" + docxs,
                                    &log),
               0)
         << log;
-    return kx::pathJoin(folder, stem + ".pdf");
+    return out;
+}
+
+std::string roundTrip(const std::string& stem, const std::string& pdfBytes) {
+    return roundTrips("fit-" + stem, {{stem, pdfBytes}}).front();
 }
 
 // A TrueType font that the reader does not have, every character of the one width, in WinAnsi; its
@@ -182,6 +199,20 @@ TEST(DocxSections, EveryPageComesBackAsOnePage) {
         for (double x : {72.0, 320.0})
             for (double y = 680; y > 100; y -= 13) last.push_back({"F1", 9, x, y, 0, "two columns of text down the page"});
         cases.push_back({"last-page-of-columns-below-blank-space", {}, flowtest::textDocument({first, last}), 2});
+    }
+
+    // A first page of nothing but a small ruled table of two cells at its top left corner, at the
+    // top edge: the table takes the place of the page's only paragraph in the flow, and the break
+    // that closes the page has no paragraph to take its section from. Closed as a section of no
+    // size, the reader drops the page and its table.
+    {
+        std::vector<flowtest::Show> first, second;
+        first.push_back({"", 0, 0, 0, 0,
+                         "0.5 w 36 781 m 56 781 l S 36 791 m 56 791 l S "
+                         "36 781 m 36 791 l S 46 781 m 46 791 l S 56 781 m 56 791 l S",
+                         0, true});
+        second.push_back({"F1", 10, 72, 700, 0, "A line of the second page."});
+        cases.push_back({"a-small-table-alone-at-the-top-of-a-page", {}, flowtest::textDocument({first, second}), 2});
     }
 
     // Lines down to the foot of the page as a flattener of transparency leaves them: each drawn,
@@ -379,6 +410,13 @@ TEST(DocxSections, EveryPageComesBackAsOnePage) {
                          return static_cast<char>('A' + (7 * row + 3 * column) % 26);
                      })});
 
+    // Three columns of 8.5-point lines 9.5 apart down to the foot of the page, every third line an
+    // item of a list whose bullet, set at 16 points, reaches up into the line above. The walk that
+    // gathers the pieces of a row into one line went on from the line above into the bulleted one,
+    // and the bullet, as tall as the two, made them one line by its height: each pair of lines
+    // came out as one, twice as tall, its words set in among each other, and the page became two.
+    cases.push_back({"three-dense-columns-of-bulleted-items", kx::test::bulletedColumns({36, 228, 420}, 75)});
+
     // Two columns of lines down to the foot of the page, `pitch` apart, in a composite font `name`
     // with no character map, so that its glyph numbers are the text: each line's codes (hex) come
     // from `line`. `widths` is the descendant font's /DW and /W.
@@ -434,10 +472,13 @@ TEST(DocxSections, EveryPageComesBackAsOnePage) {
                          })});
     }
 
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.stem);
-        const std::string document = c.document.empty() ? flowtest::textDocument({c.page}) : c.document;
-        EXPECT_EQ(pdfPageCount(roundTrip(c.stem, document)), c.pages);
+    std::vector<std::pair<std::string, std::string>> pdfs;
+    for (const Case& c : cases)
+        pdfs.emplace_back(c.stem, c.document.empty() ? flowtest::textDocument({c.page}) : c.document);
+    const std::vector<std::string> back = roundTrips("fit-one-page", pdfs);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].stem);
+        EXPECT_EQ(pdfPageCount(back[i]), cases[i].pages);
     }
 }
 

@@ -6,7 +6,9 @@
 
 #include <regex>
 
+#include "TableFixtures.h"
 #include "docx/model/DocxModelFixtures.h"
+#include "docx/page/KXDocxPage.h"
 #include "docx/page/layout/KXDocxPageSection.h"
 #include "docx/page/layout/KXDocxTable.h"
 #include "platform/Format.h"
@@ -618,14 +620,63 @@ TEST(KXDocxPageSection, ABreakParagraphTakesThePropertiesOfTheParagraphItCloses)
               std::string::npos)
         << closing;
 
-    // Without a paragraph to take them from, zero records, the section's record too.
+    // Without a paragraph to take them from, the document's default paragraph and run properties
+    // at next to no height, and the section's own record: a record of zeros is a page of no size,
+    // which a word processor drops with all it holds.
     auto empty = band(1, false, false, false, true);
     empty->setParagraphGroupArray({{}});
     const std::string emptyXml = written(*empty);
     const std::string none = breakParagraph(emptyXml);
-    EXPECT_NE(none.find("<w:spacing w:before=\"0\" w:after=\"0\" w:line=\"0\""), std::string::npos) << none;
-    EXPECT_NE(none.find("<w:sz w:val=\"0\"/>"), std::string::npos) << none;
-    EXPECT_NE(emptyXml.find("<w:pgSz w:w=\"0\" w:h=\"0\"/>"), std::string::npos) << emptyXml;
+    EXPECT_NE(none.find("<w:spacing w:before=\"0\" w:after=\"0\" w:line=\"1\" w:lineRule=\"exact\"/>"),
+              std::string::npos)
+        << none;
+    EXPECT_NE(none.find(kx::format("<w:sz w:val=\"%.0f\"/>", 2 * KXDocxUtilities::defaultRProperty().sz)),
+              std::string::npos)
+        << none;
+    EXPECT_NE(emptyXml.find("<w:pgSz w:w=\"12240\" w:h=\"15840\"/>"), std::string::npos) << emptyXml;
+    EXPECT_NE(emptyXml.find("<w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\""),
+              std::string::npos)
+        << emptyXml;
+}
+
+// The first of two pages, nothing on it but a ruled table of two cells 20 pt wide at its top left
+// corner, within a point or two of its top edge. The page's one paragraph (of a page without text)
+// stands there too, at the top margin the table leaves: the table takes its place in the flow, or,
+// a little taller than the paragraph's line, cannot and floats. Either way the table is written,
+// and the break that closes the page carries the page's size and margins.
+TEST(KXDocxPageSection, APageOfNothingButASmallTableAtItsTopKeepsTheTableAndItsSize) {
+    struct Case {
+        const char* what;
+        double height;  // of the table
+    };
+    const Case cases[] = {
+        {"10 pt high: in the flow, in the place of the page's only paragraph", 10},
+        {"12 pt high: more than the paragraph can give, floating", 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kx::tabletest::Grid grid;
+        grid.x = 36;
+        grid.y = 1;
+        grid.widths = {10, 10};
+        grid.heights = {c.height};
+        std::uint64_t scan = 0;
+        kx::tabletest::MemoryDocument document;
+        KXDocxPage page(document.writer.get(), {612, 792}, true, false);
+        page.allRunPathArray() = kx::tabletest::gridRuns(grid, scan);
+        page.endWritePage(1);
+        const std::string xml = document.finish();
+        const std::vector<kx::tabletest::WrittenTable> tables = kx::tabletest::writtenTables(xml);
+        ASSERT_EQ(tables.size(), 1u) << xml;
+        EXPECT_EQ(tables.front().gridColumns, 2);
+        const std::vector<std::string> breaks = breaksOf(xml);
+        EXPECT_EQ(breaks, std::vector<std::string>{"break:cont:1"}) << xml;
+        std::vector<std::string> sizes;
+        const std::regex size("<w:pgSz [^>]*>");
+        for (auto it = std::sregex_iterator(xml.begin(), xml.end(), size); it != std::sregex_iterator(); ++it)
+            sizes.push_back(it->str());
+        EXPECT_EQ(sizes, std::vector<std::string>{"<w:pgSz w:w=\"12240\" w:h=\"15840\"/>"}) << xml;
+    }
 }
 
 // Lines laid out as paragraphs whose spacing reproduces where they stand: a line's space after is
