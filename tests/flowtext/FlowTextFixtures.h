@@ -185,8 +185,8 @@ inline std::vector<SheetWindowCase> sheetWindowCases() {
     };
 }
 
-// Pages of text drawn over itself (a block drawn a second time at its place, a bold face made by
-// printing a line twice a little apart) and of text that only looks so, with the words each must
+// Pages of text drawn over itself (a block drawn a second time at its place, in its colour or in
+// another, a bold face made by printing a line twice a little apart) and of text that only looks so, with the words each must
 // read as, joined by "|".
 struct DrawnTwiceCase {
     const char* name;
@@ -198,6 +198,11 @@ inline std::vector<DrawnTwiceCase> drawnTwiceCases() {
     return {
         {"a line drawn twice at its place",
          line("F2", 8, 36, 138, "Before redeeming this voucher") + line("F2", 8, 36, 138, "Before redeeming this voucher"),
+         "Before|redeeming|this|voucher"},
+        // A flattened transparency draws the line again in the colour it shows over a tint.
+        {"a line drawn again in another colour at its place",
+         line("F2", 8, 36, 138, "Before redeeming this voucher") + "0.2 0.4 0.8 rg\n" +
+             line("F2", 8, 36, 138, "Before redeeming this voucher"),
          "Before|redeeming|this|voucher"},
         {"a line printed twice a little apart", line("F1", 12, 72, 600, "Heading") + line("F1", 12, 72.4, 600.3, "Heading"),
          "Heading"},

@@ -340,6 +340,10 @@ TEST(KXPPTXPDFExporter, EveryGapBetweenWordsIsABlank) {
          "(for profit)"},
         {"a gap of three and a half spaces is three blanks",
          "BT /F1 12 Tf 72 700 Td [(for) -973 (profit)] TJ ET", "(for   profit)"},
+        // The blank is measured along the baseline, where the pen moves: a slanted face's blank
+        // measured from the top of its glyph box came out next to nothing, and the gap was 200 blanks.
+        {"words of a slanted face placed four and four fifths spaces apart are four blanks apart",
+         "BT /F1 12 Tf 1 0 0.35 1 72 700 Tm (for) Tj 1 0 0.35 1 102 700 Tm (profit) Tj ET", "(for    profit|i)"},
         {"the next line, closer than its height, starting where the last line ended",
          "BT /F1 10 Tf 100 700 Td (ab) Tj 11.12 -9.5 Td (cdefgh) Tj ET", "(ab cdefgh)"},
         {"a hyphen splitting a word at the end of such a line",

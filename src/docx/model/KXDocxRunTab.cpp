@@ -32,7 +32,6 @@ void KXDocxRunTab::writeWithXMLWriter(XMLFileWriter& writer) {
 void KXDocxRunTab::writeTabPropertyWithXMLWriter(XMLFileWriter& writer) const {
     writer.writeStartElementWithNamespace(W, "tab");
     writer.writeAttributeWithNamespace(W, "val", "left");
-    std::string pos = kx::formatFixed(kx::finiteOr(tabPostion_ * 20.0), 0);
-    writer.writeAttributeWithNamespace(W, "pos", pos == "-0" ? "0" : pos);
+    writer.writeAttributeWithNamespace(W, "pos", kx::formatFixed(kx::finiteOr(tabPostion_ * 20.0), 0));
     writer.writeEndElement();
 }

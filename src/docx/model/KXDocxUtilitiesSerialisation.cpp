@@ -21,15 +21,18 @@ namespace {
 
 constexpr std::string_view W = KXOpenXMLNameSpace::nameSpace_w();
 
-// "%0.0f" of a value, without the "-0" that rounding a small negative value gives.
+// "%0.0f" of a value: a small negative value gives "-0", as the fixed formatting writes it (the
+// schema's integers take a sign on 0; its unsigned measures are held to 0 before they get here).
 // Held within a 32-bit integer, as every number attribute of the schema can take: a hostile file's
 // 1e38 would otherwise be written out in full and make the package invalid.
 std::string wholeNumber(double v) {
     v = std::clamp(kx::finiteOr(v), -2147483647.0, 2147483647.0);
     // Rounded half to even, as the fixed formatting rounds, and written as an integer (quicker
-    // than formatting a double; "-0" becomes "0" by itself).
+    // than formatting a double, which keeps the sign of a 0 that the integer loses).
+    const double rounded = std::nearbyint(v);
+    if (rounded == 0 && std::signbit(rounded)) return "-0";
     char digits[16];
-    char* end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(std::nearbyint(v))).ptr;
+    char* end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(rounded)).ptr;
     return std::string(digits, static_cast<size_t>(end - digits));
 }
 
@@ -354,7 +357,8 @@ void KXDocxUtilities::WriteBorderProperty(const KXDocx_Border& b, std::string_vi
     // Widths in eighths of a point, from the width rounded to a quarter point.
     double quarter = std::round(std::max(0.0, kx::finiteOr(b.sz)) * 4.0) / 4.0;
     attr(w, "sz", wholeNumber(quarter * 8.0));
-    double space = std::clamp(kx::finiteOr(b.space), 0.0, 31.0);
+    // Unsigned: a space of -0 is 0 too.
+    double space = std::min(31.0, std::max(0.0, kx::finiteOr(b.space)));
     attr(w, "space", wholeNumber(std::round(space * 4.0) / 4.0));
     attr(w, "color", hex(b.color));
     if (b.shadow) attr(w, "shadow", "true");

@@ -196,10 +196,9 @@ void KXDocxPDFExporter::makeMainTextRun(const std::u16string& text, kx::Size off
     const KXPDFFont* font = currentFont();
     double spaceWidth = 0;
     if (font && font->bankSpaceCharWidth() > 0) spaceWidth = displayWidthAt(t, font->bankSpaceCharWidth() * fontSize());
-    if (!(spaceWidth > 0) && font && font->widthOfSpace() > 0) spaceWidth = displayWidthAt(t, font->widthOfSpace() * fontSize());
-    // A font that gives no blank width gets a quarter of its size: with none, every gap between
-    // two words would be wider than any number of blanks.
-    if (!(spaceWidth > 0) || !std::isfinite(spaceWidth)) spaceWidth = 0.25 * std::max(1.0, g.fontSize.width);
+    // A font that gives no blank width has none (the joining rules then part its words by their
+    // gaps alone), and neither has a matrix that puts the blank nowhere.
+    if (!std::isfinite(spaceWidth)) spaceWidth = 0;
 
     g.flip = false;
     g.rotation = 0;

@@ -310,7 +310,8 @@ TEST(KXDocxRunTab, WritesATabAndItsStop) {
         double position;
         std::string want;
     };
-    for (const Case& c : {Case{72.4, "1448"}, Case{72.44, "1449"}, Case{0, "0"}}) {
+    // Written as "%0.0f" writes it, "-0" for a position a hair left of the margin included.
+    for (const Case& c : {Case{72.4, "1448"}, Case{72.44, "1449"}, Case{0, "0"}, Case{-0.01, "-0"}, Case{-0.03, "-1"}}) {
         auto stop = KXDocxRunTab::RunTapWithTabPostion(c.position, 0);
         EXPECT_EQ(wordFragment([&](XMLFileWriter& w) { stop->writeTabPropertyWithXMLWriter(w); }),
                   "<w:tab w:val=\"left\" w:pos=\"" + c.want + "\"/>");

@@ -240,12 +240,20 @@ TEST(KXDocxSerialisation, ParagraphPropertiesInSchemaOrder) {
          "<w:ind w:hanging=\"360\" w:left=\"-100\" w:right=\"-60\"/>" +
              kDefaultRPr + "</w:pPr>"},
         {"auto rule without a single-line height falls back to exact",
-         [](KXDocx_PPr& p, KXDocx_SectPr&, KXDocx_Tabs&) {
-             p.spacing = {0, 0, 14, "auto", 0};
-             p.ind.firstLine = -0.01f;  // rounds to nothing: no "-0"
-         },
+         [](KXDocx_PPr& p, KXDocx_SectPr&, KXDocx_Tabs&) { p.spacing = {0, 0, 14, "auto", 0}; },
          "<w:pPr><w:spacing w:before=\"0\" w:after=\"0\" w:line=\"280\" w:lineRule=\"exact\"/>"
          "<w:ind w:firstLine=\"0\" w:left=\"0\" w:right=\"0\"/><w:jc w:val=\"left\"/>" +
+             kDefaultRPr + "</w:pPr>"},
+        {"lengths a hair below zero are written \"-0\", as the fixed format writes them, where the schema "
+         "takes a sign; spacing before and after stay unsigned, and a first line below zero hangs",
+         [](KXDocx_PPr& p, KXDocx_SectPr&, KXDocx_Tabs& tabs) {
+             p.spacing = {-0.01f, -0.01f, -0.01f, "exact", 12};
+             p.ind = {-0.01f, -0.01f, -0.01f};
+             tabs.tabArray = {KXDocx_Tab{"", "left", -0.01f}};
+         },
+         "<w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"-0\"/></w:tabs>"
+         "<w:spacing w:before=\"0\" w:after=\"0\" w:line=\"-0\" w:lineRule=\"exact\"/>"
+         "<w:ind w:hanging=\"0\" w:left=\"-0\" w:right=\"-0\"/><w:jc w:val=\"left\"/>" +
              kDefaultRPr + "</w:pPr>"},
     };
     for (const PCase& c : cases) {
@@ -409,6 +417,7 @@ TEST(KXDocxSerialisation, BorderAndMarginElements) {
         {border(15, 1.2f, {0, 128, 255, 255}, 40, true),
          "<w:top w:val=\"double\" w:sz=\"10\" w:space=\"31\" w:color=\"0080FF\" w:shadow=\"true\"/>"},
         {border(40, 1, {0, 0, 0, 255}, -3), "<w:top w:val=\"none\" w:sz=\"8\" w:space=\"0\" w:color=\"000000\"/>"},
+        {border(2, 1, {0, 0, 0, 255}, -0.0f), "<w:top w:val=\"single\" w:sz=\"8\" w:space=\"0\" w:color=\"000000\"/>"},
         {border(0, 0, {0, 0, 0, 255}, 2.3f), "<w:top w:val=\"none\" w:sz=\"0\" w:space=\"2\" w:color=\"000000\"/>"},
     };
     for (const BCase& c : cases)

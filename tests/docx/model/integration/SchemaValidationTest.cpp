@@ -276,6 +276,13 @@ TEST(SchemaValidation, HostileSizesAndLengthsStayWithinTheSchema) {
         {"character spacing of 3.4e38", [](KXDocx_RPr& r, KXDocx_PPr&) { r.spacing = 3.4e38f; }},
         {"a line of 3.4e38", [](KXDocx_RPr&, KXDocx_PPr& p) { p.spacing = {0, 0, 3.4e38f, "exact", 12}; }},
         {"indents of -3.4e38", [](KXDocx_RPr&, KXDocx_PPr& p) { p.ind = {-3.4e38f, -3.4e38f, 0}; }},
+        // Written "-0" where the schema takes a signed number, "0" where it takes none.
+        {"lengths a hair below zero",
+         [](KXDocx_RPr& r, KXDocx_PPr& p) {
+             r.sz = -0.01f;
+             p.spacing = {-0.01f, -0.01f, -0.01f, "exact", 12};
+             p.ind = {-0.01f, -0.01f, -0.01f};
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
