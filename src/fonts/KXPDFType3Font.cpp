@@ -3,11 +3,62 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "fonts/BuiltinFontManager.h"
 #include "fonts/BuiltinFontWidths.h"
 #include "fonts/KXFontSupport_p.h"
+#include "fonts/KXPDFFontCharProc.h"
+#include "platform/pdf/PDFContentScanner.h"
+#include "platform/pdf/PDFStreamReading.h"
+
+namespace {
+
+// Glyph procedures read for their boxes at most: a simple font shows no more than 256 glyphs, and
+// a hostile /CharProcs may hold any number of them.
+constexpr size_t kMaxGlyphBoxes = 256;
+// The bytes of a glyph procedure read for the box it declares first: a procedure may be of any
+// length (a hostile one of gigabytes), and all of it is read for nothing where it declares none.
+constexpr size_t kGlyphBoxBytes = 1024;
+
+// The lowest and highest edge of the glyph boxes read so far.
+struct GlyphBoxEdges {
+    double low = 0, high = 0;
+    bool any = false;
+};
+
+// d1 (wx wy llx lly urx ury) is the first operator of a glyph procedure: its box is taken and the
+// reading ends there; so it does at d0, which declares no box.
+void takeGlyphBox(kx::PDFScanner& s, void* info) {
+    double v[6] = {};
+    bool read = s.operandCount() >= 6;
+    for (int i = 5; read && i >= 0; --i) read = s.popNumber(v[i]) && std::isfinite(v[i]);
+    if (read && v[3] != v[5]) {
+        auto& edges = *static_cast<GlyphBoxEdges*>(info);
+        const double low = std::min(v[3], v[5]), high = std::max(v[3], v[5]);
+        edges.low = edges.any ? std::min(edges.low, low) : low;
+        edges.high = edges.any ? std::max(edges.high, high) : high;
+        edges.any = true;
+    }
+    s.stop();
+}
+
+void endAtFirstOperator(kx::PDFScanner& s, void*) { s.stop(); }
+
+const kx::PDFOperatorTable& glyphBoxOperators() {
+    static const kx::PDFOperatorTable table = [] {
+        kx::PDFOperatorTable t;
+        t.setCallback("d1", takeGlyphBox);
+        t.setCallback("d0", endAtFirstOperator);
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
 
 int KXPDFType3Font::getNextChar(const unsigned char* s, int len, std::uint32_t* code, std::uint32_t* u, int uSize,
                                 int* uLen, float* dx, float* dy, float* ox, float* oy) const {
@@ -20,39 +71,52 @@ bool KXPDFType3Font::initWithDictionary(const kx::PDFObject& dict, const std::st
     bool read = matrix.isArray() && matrix.arrayCount() == 6;
     for (size_t i = 0; read && i < 4; ++i) read = kx::detail::fontNumberAt(matrix, i, m[i]) && std::isfinite(m[i]);
     const double unit = read ? std::hypot(m[0], m[1]) : 0;
+    const double rise = read ? std::hypot(m[2], m[3]) : 0;
     if (unit > 0 && std::isfinite(unit)) {
         const kx::AffineTransform t{m[0] / unit, m[1] / unit, m[2] / unit, m[3] / unit, 0, 0};
         // A matrix that turns the glyphs into nothing (no height) leaves them upright.
         if (std::isfinite(t.c) && std::isfinite(t.d) && t.a * t.d - t.b * t.c != 0) glyphOrientation_ = t;
     }
     if (!KXPDFSimple8BitFont::initWithDictionary(dict, objectKey)) return false;
-    setGlyphSize(dict, unit);
+    setGlyphSize(dict, rise);
     return true;
 }
 
-void KXPDFType3Font::setGlyphSize(const kx::PDFObject& dict, double unit) {
+void KXPDFType3Font::setGlyphSize(const kx::PDFObject& dict, double rise) {
     // Glyph space is the font's own: most Type 3 fonts draw an em of glyphs as one text space unit,
-    // as every other font does, but some draw their glyphs a tenth of it, and are shown at ten times
-    // the size (or the other way round). Set at the font size, such text stood ten times too large
-    // in a word processor, its letters pulled together to fit. Where the box of the glyphs and their
-    // advances both say so (either alone may be any size), the em is the one at which a common face
-    // (Helvetica's metrics) advances over the characters of the glyphs as far as the glyphs do, so
-    // that the word processor's face spans the text as the glyphs do; for glyphs without text, twice
-    // their median advance (a text face's glyphs advance by about half an em).
-    kx::PDFObject box = dict.dictGet("FontBBox");
-    double lly = 0, ury = 0;
-    if (!(unit > 0) || !box.isArray() || box.arrayCount() != 4 || !kx::detail::fontNumberAt(box, 1, lly) ||
-        !kx::detail::fontNumberAt(box, 3, ury))
-        return;
-    const double height = std::fabs(ury - lly) * unit;
+    // as every other font does, but some draw their glyphs a tenth or a fifth of it, and are shown
+    // at ten or five times the size (or the other way round). Set at the font size, such text stood
+    // ten times too large in a word processor, its letters pulled together to fit and its word
+    // spaces, narrow against that size, read as letters that touch. Where the glyphs' height and
+    // their advances both say so (either alone may be any size), the em is the one at which a
+    // common face (Helvetica's metrics) advances over the characters of the glyphs as far as the
+    // glyphs do, so that the word processor's face spans the text as the glyphs do; for glyphs
+    // without text, twice their median advance (a text face's glyphs advance by about half an em).
+    // The height is that of the boxes the glyph procedures declare: many writers leave the font's
+    // box empty ([0 0 0 0], which says nothing of the glyphs) or give one of another em; only for
+    // glyphs that declare none (d0) is the font's box taken.
+    if (!(rise > 0) || !std::isfinite(rise)) return;
     std::vector<double> advances;
     for (size_t code = 0; code < 256; ++code)
         if (charWidths_[code] > 0 && std::isfinite(charWidths_[code])) advances.push_back(charWidths_[code]);
-    if (advances.empty() || !std::isfinite(height) || !(height > 0)) return;
+    if (advances.empty()) return;
     const auto middle = advances.begin() + static_cast<std::ptrdiff_t>(advances.size() / 2);
     std::nth_element(advances.begin(), middle, advances.end());
     const double advance = *middle;
-    if (!((height < 0.5 && advance < 0.25) || (height > 2 && advance > 1))) return;
+    const bool small = advance < 0.25;
+    const bool large = advance > 1;
+    // Ordinary advances end it here, before any glyph procedure is read.
+    if (!small && !large) return;
+    double height = glyphBoxHeight() * rise;
+    if (!(height > 0)) {
+        kx::PDFObject box = dict.dictGet("FontBBox");
+        double lly = 0, ury = 0;
+        if (box.isArray() && box.arrayCount() == 4 && kx::detail::fontNumberAt(box, 1, lly) &&
+            kx::detail::fontNumberAt(box, 3, ury))
+            height = std::fabs(ury - lly) * rise;
+    }
+    if (!std::isfinite(height) || !(height > 0)) return;
+    if (!((small && height < 0.5) || (large && height > 2))) return;
     glyphSize_ = 2 * advance;
     const BuiltinFont* common = BuiltinFontManager::sharedManager().findBuildinFont("Helvetica");
     const BuiltinFontWidths* widths = common ? common->fontWidths() : nullptr;
@@ -71,6 +135,34 @@ void KXPDFType3Font::setGlyphSize(const kx::PDFObject& dict, double unit) {
         face += width * 0.001;
     }
     if (face > 0 && std::isfinite(glyphs / face)) glyphSize_ = glyphs / face;
+}
+
+double KXPDFType3Font::widthOfSpace() const {
+    // Half an em is a blank wider than a few letters of glyphs a fifth of an em tall: at 58 points it
+    // took 29, and a sheet read the columns of a statement, 6 to 30 points apart, as one cell.
+    const double w = charWidths_[32];
+    if (w > 0 && w < 1) return w;
+    return KXPDFSimple8BitFont::widthOfSpace() * glyphSize_;
+}
+
+double KXPDFType3Font::glyphBoxHeight() const {
+    GlyphBoxEdges edges;
+    size_t read = 0;
+    for (const auto& [name, entry] : type3_charProcs_) {
+        const auto* proc = std::get_if<std::shared_ptr<const KXPDFFontCharProc>>(&entry);
+        if (!proc || !*proc) continue;
+        if (++read > kMaxGlyphBoxes) break;
+        const kx::PDFObject& procedure = (*proc)->xObjectStream();
+        std::string start;
+        kx::readStreamData(procedure, [&](std::string_view piece) {
+            start.append(piece.substr(0, kGlyphBoxBytes - start.size()));
+            return start.size() < kGlyphBoxBytes;
+        });
+        const kx::PDFContentStream stream = kx::PDFContentStream::forBytes(procedure.session(), std::move(start));
+        kx::PDFScanner scanner(stream, glyphBoxOperators(), &edges);
+        scanner.scan();
+    }
+    return edges.any ? edges.high - edges.low : 0;
 }
 
 double KXPDFType3Font::widthScale(const kx::PDFObject& dict) const {

@@ -14,11 +14,15 @@ public:
     bool initWithDictionary(const kx::PDFObject& dict, const std::string& objectKey) override;
     // The /FontMatrix without its translation, scaled so that its first axis is one unit long.
     kx::AffineTransform glyphOrientation() const override { return glyphOrientation_; }
-    // Where both the height of the /FontBBox and the glyphs' advances in text space say that the
-    // glyphs stand far off an em of one text space unit (a box under half of it and a median
-    // advance under a quarter, or a box over twice it and a median advance over one), the em their
-    // advances give (setGlyphSize); 1 otherwise.
+    // Where both the height of the glyphs and their advances in text space say that the glyphs
+    // stand far off an em of one text space unit (a height under half of it and a median advance
+    // under a quarter, or a height over twice it and a median advance over one), the em their
+    // advances give (setGlyphSize); 1 otherwise. The glyphs' height is that of the boxes their
+    // procedures declare (d1), else that of the /FontBBox.
     double glyphSize() const override { return glyphSize_; }
+    // The width of code 32 where it has one, as for every simple font; else the width the simple
+    // font rule takes from an em of one text space unit, taken from an em of glyphSize().
+    double widthOfSpace() const override;
 
 protected:
     bool defaultsToWinAnsi() const override { return false; }
@@ -28,5 +32,9 @@ private:
     kx::AffineTransform glyphOrientation_ = kx::AffineTransform::identity();
     double glyphSize_ = 1.0;
 
-    void setGlyphSize(const kx::PDFObject& dict, double unit);
+    // `rise`: the length of a glyph-space unit along the text's y axis, which heights are taken by.
+    void setGlyphSize(const kx::PDFObject& dict, double rise);
+    // The height of the boxes the glyph procedures declare with d1, in glyph space; 0 when none
+    // declares one.
+    double glyphBoxHeight() const;
 };

@@ -525,6 +525,53 @@ TEST(KXPDFType3Font, GlyphSizeIsTheEmOfTheAdvancesWhereTheMatrixDrawsGlyphsFarFr
     EXPECT_EQ(helvetica->glyphSize(), 1.0);
 }
 
+// A font of bitmaps gives a glyph-space unit to a pixel (a matrix of .0042 at 300 dpi) and often
+// leaves its own box empty ([0 0 0 0] says nothing of the glyphs), leaves it out or gives one of
+// another em; the boxes its glyph procedures declare (d1 wx wy llx lly urx ury) say how tall its
+// glyphs are, upright or mirrored. Glyphs that declare none (d0) leave it to the font's box. Here
+// "a" and "c" advance as Helvetica's do at an em of 41 units: 41 × .0042 = 0.1722 of the font size.
+// Without a width of code 32 the word space is half that em, as it is half an em of one unit for
+// fonts whose glyphs fill one.
+TEST(KXPDFType3Font, GlyphSizeTakesTheHeightOfTheBoxesTheGlyphProceduresDeclare) {
+    struct Case {
+        const char* name;
+        const char* matrix;
+        const char* box;     // entries, "" for none
+        const char* glyphA;  // the procedures of "a" and "c"
+        const char* glyphC;
+        double expected;
+    };
+    const char* const fill = " 0 0 20 22 re f";
+    const Case cases[] = {
+        {"an empty box", "[.0042 0 0 .0042 0 0]", "/FontBBox [0 0 0 0]", "22.796 0 0 0 22 22 d1", "20.5 0 0 -9 20 22 d1",
+         0.1722},
+        {"no box", "[.0042 0 0 .0042 0 0]", "", "22.796 0 0 0 22 22 d1", "20.5 0 0 0 20 22 d1", 0.1722},
+        {"a box of another em", "[.0042 0 0 .0042 0 0]", "/FontBBox [0 -200 1000 800]", "22.796 0 0 0 22 22 d1",
+         "20.5 0 0 0 20 22 d1", 0.1722},
+        {"mirrored", "[.0042 0 0 -.0042 0 0]", "/FontBBox [0 0 0 0]", "22.796 0 0 -22 22 0 d1", "20.5 0 0 -22 20 9 d1",
+         0.1722},
+        {"glyph boxes of an ordinary em", "[.0042 0 0 .0042 0 0]", "/FontBBox [0 0 0 0]", "22.796 0 0 -50 22 180 d1",
+         "20.5 0 0 0 20 150 d1", 1},
+        {"no glyph box, an empty font box", "[.0042 0 0 .0042 0 0]", "/FontBBox [0 0 0 0]", "22.796 0 d0",
+         "20.5 0 d0", 1},
+        {"no glyph box, the font's box", "[.0042 0 0 .0042 0 0]", "/FontBBox [0 -9 22 30]", "22.796 0 d0", "20.5 0 d0",
+         0.1722},
+        {"a glyph box that is no box", "[.0042 0 0 .0042 0 0]", "/FontBBox [0 0 0 0]", "22.796 0 0 /x 22 22 d1",
+         "20.5 0 0 0 20 0 d1", 1},
+    };
+    for (const Case& c : cases) {
+        PDFBuilder b;
+        const int a = b.addStream("", std::string(c.glyphA) + fill), cc = b.addStream("", std::string(c.glyphC) + fill);
+        auto font = makeFont(b, std::string("<< /Type /Font /Subtype /Type3 /FontMatrix ") + c.matrix + " " + c.box +
+                                    " /CharProcs << /a " + std::to_string(a) + " 0 R /c " + std::to_string(cc) +
+                                    " 0 R >> /Encoding << /Differences [97 /a /c] >> /FirstChar 97 /LastChar 98 "
+                                    "/Widths [22.796 20.5] >>");
+        ASSERT_TRUE(font) << c.name;
+        EXPECT_NEAR(font->glyphSize(), c.expected, 1e-6) << c.name;
+        EXPECT_NEAR(font->widthOfSpace(), 0.5 * c.expected, 1e-6) << c.name;
+    }
+}
+
 TEST(KXPDFFontNames, ResolvesSubsetTagsUnusableNamesAndReplacements) {
     struct Case {
         const char* name;

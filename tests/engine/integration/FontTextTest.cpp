@@ -117,13 +117,24 @@ TEST(FontText, EveryFormatWritesVariantGlyphNamesAsTheirCharacters) {
 
 // A Type 3 font whose glyph space draws an em as a tenth of a text space unit, shown at ten times
 // the size its glyphs stand at: every format wrote it at ten times its size (the word processor
-// then pulled the letters together over each other). Each format sets it at the size it sets the
-// same page in the usual glyph space, and reads the same words.
+// then pulled the letters together over each other). So did a font of bitmaps shown at 58 points
+// whose letters stand at 10, upright or mirrored, where only the boxes its glyph procedures declare
+// say how tall its glyphs are. Each format sets them at the size it sets the same page in the usual
+// glyph space, and reads the same words.
 TEST(FontText, EveryFormatSetsAType3FontAtTheSizeItsGlyphsStandAt) {
     const std::vector<kx::test::Type3Line> lines = {{"Account messages", true},
                                                     {"For customers who qualify for benefits", false}};
+    const std::vector<std::string> texts = {lines[0].text, lines[1].text};
     const std::string usual = kx::test::type3StatementPDF(lines);
-    const std::string scaled = kx::test::type3StatementPDF(lines, 14, {0.01, 10});
+    struct Page {
+        const char* name;
+        std::string pdf;
+    };
+    const Page pages[] = {
+        {"type3-em-of-10-units", kx::test::type3StatementPDF(lines, 14, {0.01, 10})},
+        {"type3-bitmaps", kx::test::type3BitmapStatementPDF(texts)},
+        {"type3-bitmaps-mirrored", kx::test::type3BitmapStatementPDF(texts, {"/FontBBox [0 0 0 0]", true})},
+    };
     // The largest text size the output sets: in pixels (HTML), half points (RTF, DOCX), hundredths of
     // a point (PPTX) or points (XLSX).
     auto largestSize = [](const std::string& type, const std::string& path) {
@@ -142,14 +153,52 @@ TEST(FontText, EveryFormatSetsAType3FontAtTheSizeItsGlyphsStandAt) {
     };
     for (const std::string type : kFormats) {
         const std::string usualOut = convert(usual, "type3-usual", type);
-        const std::string scaledOut = convert(scaled, "type3-em-of-10-units", type);
-        if (usualOut.empty() || scaledOut.empty()) continue;
-        EXPECT_EQ(kx::test::linesOfOutput(type, scaledOut), kx::test::linesOfOutput(type, usualOut)) << type;
-        if (type == "txt" || type == "csv") continue;
-        const double expected = largestSize(type, usualOut), got = largestSize(type, scaledOut);
-        ASSERT_GT(expected, 0) << type;
-        EXPECT_GT(got / expected, 0.8) << type << ": " << got << " for " << expected;
-        EXPECT_LT(got / expected, 1.25) << type << ": " << got << " for " << expected;
+        if (usualOut.empty()) continue;
+        for (const Page& page : pages) {
+            SCOPED_TRACE(page.name);
+            const std::string scaledOut = convert(page.pdf, page.name, type);
+            if (scaledOut.empty()) continue;
+            EXPECT_EQ(kx::test::linesOfOutput(type, scaledOut), kx::test::linesOfOutput(type, usualOut)) << type;
+            if (type == "txt" || type == "csv") continue;
+            const double expected = largestSize(type, usualOut), got = largestSize(type, scaledOut);
+            ASSERT_GT(expected, 0) << type;
+            EXPECT_GT(got / expected, 0.8) << type << ": " << got << " for " << expected;
+            EXPECT_LT(got / expected, 1.25) << type << ": " << got << " for " << expected;
+        }
+    }
+}
+
+// A statement shows each column of a row on its own, a little apart from the one before, with no
+// blank between them. Set in a Type 3 font of bitmaps at 58 points, the word space that half the
+// font's em gives (29 points, where its own blank is under 4) was wider than the gaps, and a sheet
+// read a row as one cell ("Date Description Amount"). Every format reads the columns as it reads
+// them in Helvetica at the 10 points the bitmaps' letters stand at.
+TEST(FontText, EveryFormatKeepsTheColumnsOfAType3FontApartAsInAnOrdinaryFont) {
+    const std::vector<std::string> rows = {"Date\tDescription\tAmount", "Monday\tAccount fee waived\tTwelve"};
+    // The same rows in Helvetica, each column 12 points after the end of the one before.
+    kx::test::PDFBuilder b;
+    const int helvetica = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    std::string content = "BT /F1 10 Tf\n";
+    double y = 720;
+    for (const std::string& row : rows) {
+        double x = 72;
+        for (size_t start = 0; start <= row.size();) {
+            const size_t end = std::min(row.find('\t', start), row.size());
+            const std::string column = row.substr(start, end - start);
+            content += kx::format("1 0 0 1 %g %g Tm (%s) Tj\n", x, y, column.c_str());
+            for (char c : column) x += kx::test::type3Advance(c) * 0.01;
+            x += 12;
+            start = end + 1;
+        }
+        y -= 14;
+    }
+    b.addPage(content + "ET", "<< /Font << /F1 " + ref(helvetica) + " >> >>");
+    const std::string usual = b.build(), bitmaps = kx::test::type3BitmapStatementPDF(rows);
+    for (const std::string type : kFormats) {
+        const std::string usualOut = convert(usual, "columns-helvetica", type);
+        const std::string bitmapsOut = convert(bitmaps, "columns-type3-bitmaps", type);
+        if (usualOut.empty() || bitmapsOut.empty()) continue;
+        EXPECT_EQ(kx::test::linesOfOutput(type, bitmapsOut), kx::test::linesOfOutput(type, usualOut)) << type;
     }
 }
 

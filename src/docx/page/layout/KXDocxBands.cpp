@@ -37,7 +37,9 @@ double heightOf(const std::shared_ptr<KXDocxRunTextLine>& line) { return line ? 
 // reads a gap of less than a third of a blank (or a point) as characters that touch. A writer may
 // draw a word space right after a word and set the next word so close that it is drawn over the
 // blank's far end: the words then touch, and only the blank parts them (and other blanks may be
-// drawn back over the letters around it, as padding). Such a blank, shown right after the last
+// drawn back over the letters around it, as padding). A blank that fills the gap from the one word
+// to the other is all that parts them too where it is narrower than a third of the blank of the
+// face the line is set in (text condensed by horizontal scaling, a font of narrow word spaces). Such a blank, shown right after the last
 // character of a word and starting where it ends (or shown right before the first character of the
 // next word and ending where it starts), stays: one for each such boundary. Some of it must show
 // between the two (past the end of the one and before the start of the other, wherever the blank
@@ -97,21 +99,21 @@ std::vector<bool> wordSpacesOnlyMarkingABoundary(const KXDocxRunTextArray& row) 
         const KXPDF_CTMInfo &l = left.ctmInfo(), &r = right.ctmInfo();
         const double gap = r.xLeft - l.xRight;
         if (!(gap < std::max(left.spaceWidth() / 3.0, 1.0)) || !(r.xLeft > l.xLeft)) continue;
-        // The blank after the left word: the right one starts on it, not under it.
+        // The blank after the left word: the right one starts on it or at its end, not under it.
         const KXDocxRunText* after = blankShown(left.pdfScanIndex() + std::max<std::uint64_t>(left.pdfScanLength(), 1));
         if (after && meet(after->ctmInfo().xLeft, l.xRight, *after) &&
             (shows(l, *after, r) ||
              (after->ctmInfo().xLeft <= r.xLeft && spelledBetween(left, *after, right))) &&
-            r.xLeft < after->ctmInfo().xRight) {
+            (r.xLeft < after->ctmInfo().xRight || meet(r.xLeft, after->ctmInfo().xRight, *after))) {
             mark(after);
             continue;
         }
-        // The blank before the right word: the left one ends on it, not beyond it.
+        // The blank before the right word: the left one ends on it or at its start, not beyond it.
         const KXDocxRunText* before = right.pdfScanIndex() > 0 ? blankShown(right.pdfScanIndex() - 1) : nullptr;
         if (before && meet(before->ctmInfo().xRight, r.xLeft, *before) &&
             (shows(l, *before, r) ||
              (before->ctmInfo().xRight >= l.xRight && spelledBetween(left, *before, right))) &&
-            l.xRight > before->ctmInfo().xLeft)
+            (l.xRight > before->ctmInfo().xLeft || meet(l.xRight, before->ctmInfo().xLeft, *before)))
             mark(before);
     }
     return keep;

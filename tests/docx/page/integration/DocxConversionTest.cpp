@@ -88,6 +88,16 @@ std::string textOf(const std::string& xml) {
     return out;
 }
 
+// The document text of `pdf` converted (as `name`.pdf to `name`.docx), each run of blanks and
+// line ends one blank; empty when the conversion failed.
+std::string convertedText(const std::string& pdf, const std::string& name) {
+    Conversion c = convert(kx::test::writeTemp(name + ".pdf", pdf), output(name + ".docx"));
+    EXPECT_FALSE(c.error);
+    if (c.error) return {};
+    const std::string text = std::regex_replace(textOf(documentPart(c.path)), std::regex("\\s+"), " ");
+    return std::regex_replace(text, std::regex("^ | $"), "");
+}
+
 size_t longestCommonSubsequence(const std::vector<std::string>& a, const std::vector<std::string>& b) {
     std::vector<size_t> row(b.size() + 1, 0), prev(b.size() + 1, 0);
     for (size_t i = 1; i <= a.size(); ++i) {
@@ -378,13 +388,36 @@ TEST(DocxConversion, AWordSpaceDrawnUnderTheNextWordStillPartsTheWords) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        const std::string pdf = kx::test::writeTemp("word-space.pdf", flowtest::onePage(k.content));
-        Conversion c = convert(pdf, output("word-space.docx"));
-        ASSERT_FALSE(c.error);
-        std::string text = textOf(documentPart(c.path));
-        text = std::regex_replace(text, std::regex("\\s+"), " ");
-        text = std::regex_replace(text, std::regex("^ | $"), "");
-        EXPECT_EQ(text, k.text);
+        EXPECT_EQ(convertedText(flowtest::onePage(k.content), "word-space"), k.text);
+    }
+}
+
+// A font whose word space is far narrower than the blank of the face the word processor sets it in
+// (here a twelfth of an em against Helvetica's 0.278): the blank fills the gap from one word to the
+// next, a gap the paragraph reads as letters that touch, and only the blank parts them. The line
+// came out as one word ("Forcustomerswhoqualify"), whether the blank was shown right after the one
+// word or right before the other.
+TEST(DocxConversion, ANarrowWordSpaceThatFillsTheGapBetweenTwoWordsPartsThem) {
+    struct Case {
+        const char* name;
+        const char* content;
+        const char* text;
+    } cases[] = {
+        {"blanks of one string", "BT /N 12 Tf 72 600 Td (For customers who qualify) Tj ET", "For customers who qualify"},
+        // "For" advances 12 x 1.5 = 18 points. (A blank shown before anything else on the page
+        // starts no line.)
+        {"a blank shown before the next word, the word before it shown last",
+         "BT /N 12 Tf 72 700 Td (Above) Tj 18 -100 Td ( customers) Tj -18 0 Td (For) Tj ET", "Above For customers"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        kx::test::PDFBuilder b;
+        std::string widths;
+        for (int code = 32; code <= 126; ++code) widths += code == 32 ? "80 " : "500 ";
+        const int font = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding "
+                               "/FirstChar 32 /LastChar 126 /Widths [" + widths + "] >>");
+        b.addPage(k.content, kx::format("<< /Font << /N %d 0 R >> >>", font));
+        EXPECT_EQ(convertedText(b.build(), "narrow-word-space"), k.text);
     }
 }
 

@@ -3,7 +3,8 @@
 // page stays one page, and every line keeps its words apart and stays one line. Also where the
 // font's glyph space draws an em as a tenth of a text space unit (and the font size is ten times
 // the size the glyphs stand at): the text was set at ten times its size with letters pulled
-// together, LibreOffice ran the words into each other and the page became several.
+// together, LibreOffice ran the words into each other and the page became several. And the text
+// of the DOCX itself where the font's glyphs are bitmaps whose boxes only their procedures give.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 
 #include "docx/page/Type3Fixtures.h"
 #include "engine/EngineHarness.h"
+#include "engine/integration/OutputText.h"
 #include "exporters/ExporterTable.h"
 #include "platform/FileSystem.h"
 #include "support/TestSupport.h"
@@ -89,5 +91,55 @@ TEST(DocxType3Text, AStatementPageInAMirroredType3FontStaysOnePageWithItsWords) 
         std::string source;
         for (const auto& line : lines) source += line.text + "\n";
         EXPECT_EQ(words(text), words(source)) << text;
+    }
+}
+
+// A statement page in a Type 3 font of bitmaps, shown at 58 points with letters that stand at 10.
+// The font's box says nothing of its glyphs (it is empty, absent or drawn for another em); the boxes
+// its glyph procedures declare with d1 do. The DOCX set every word at 58 points condensed to a
+// fifth, and read the word spaces, narrow against that size, as letters that touch: the document
+// said "AccountForcustomersmessageswho...", its two lines run into one. Upright or mirrored, the
+// runs stand at about 10 points and the document reads the page's words with their blanks.
+TEST(DocxType3Text, AStatementInABitmapType3FontKeepsTheSizeOfItsLettersAndItsBlanks) {
+    const std::vector<std::string> lines = {
+        "Account messages", "For customers who qualify for benefits for the same transaction under CitiPrice"};
+    struct Case {
+        const char* name;
+        kx::test::Type3Bitmaps font;
+    };
+    const Case cases[] = {
+        {"type3-bitmaps-empty-box", {}},
+        {"type3-bitmaps-no-box", {""}},
+        {"type3-bitmaps-box-of-another-em", {"/FontBBox [0 -200 1000 800]"}},
+        {"type3-bitmaps-mirrored", {"/FontBBox [0 0 0 0]", true}},
+    };
+    kx::installExporters();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string pdf =
+            kx::test::writeTemp(std::string(c.name) + ".pdf", kx::test::type3BitmapStatementPDF(lines, c.font));
+        const std::string docx = kx::pathJoin(kx::test::tempDir(), std::string(c.name) + ".docx");
+        const auto run = kx::test::runConversion(pdf, {1}, "docx", docx);
+        ASSERT_TRUE(run.ended);
+        ASSERT_FALSE(run.error());
+        EXPECT_EQ(kx::test::linesOfOutput("docx", docx), lines);
+        // Every run of text at 8 to 12 points (in half points), its characters set at least half
+        // as wide as the stand-in face draws them.
+        std::string xml;
+        ASSERT_EQ(kx::test::runCommand("unzip -p '" + docx + "' word/document.xml", &xml), 0);
+        size_t runs = 0;
+        for (size_t at = xml.find("<w:r>"); at != std::string::npos; at = xml.find("<w:r>", at + 1)) {
+            const std::string r = xml.substr(at, xml.find("</w:r>", at) - at);
+            if (r.find("<w:t") == std::string::npos) continue;
+            ++runs;
+            std::smatch m;
+            ASSERT_TRUE(std::regex_search(r, m, std::regex(R"re(<w:sz w:val="([0-9.]+)")re"))) << r;
+            EXPECT_GE(std::stod(m[1]), 16) << r;
+            EXPECT_LE(std::stod(m[1]), 24) << r;
+            if (std::regex_search(r, m, std::regex(R"re(<w:w w:val="([0-9]+)")re"))) {
+                EXPECT_GE(std::stoi(m[1]), 50) << r;
+            }
+        }
+        EXPECT_GT(runs, 0u) << xml;
     }
 }
