@@ -84,20 +84,25 @@ void KXDocxPage::convertPath2TableIfNeed() {
     }
 
     // Texts more than half inside an area go to it (or to its first sub-area holding more than half
-    // of them); each text to one area at most.
+    // of them), a word at a time; each text to one area at most.
     KXDocxRunTextArray texts = allRunTextArray_;
     for (const auto& area : valid) {
-        for (const auto& run : texts) {
-            const kx::Rect d = run->displayRect();
-            const double half = 0.5 * d.width() * d.height();
-            if (!(areaOf(d.intersection(area->bounds())) > half)) continue;
+        for (const KXDocxRunTextArray& word : KXDocxTableArea::WordsOf(texts)) {
+            double half = 0;
+            for (const auto& run : word) half += 0.5 * run->displayRect().width() * run->displayRect().height();
+            auto inside = [&](const kx::Rect& bounds) {
+                double a = 0;
+                for (const auto& run : word) a += areaOf(run->displayRect().intersection(bounds));
+                return a;
+            };
+            if (!(inside(area->bounds()) > half)) continue;
             std::shared_ptr<KXDocxTableArea> home = area;
             for (const auto& sub : area->allSubAreaArray())
-                if (areaOf(d.intersection(sub->bounds())) > half) {
+                if (inside(sub->bounds()) > half) {
                     home = sub;
                     break;
                 }
-            home->addRunText(run);
+            for (const auto& run : word) home->addRunText(run);
         }
         removeAll(texts, area->allRunTextArray());
         for (const auto& sub : area->allSubAreaArray()) removeAll(texts, sub->allRunTextArray());

@@ -7,6 +7,7 @@
 #include "docx/model/KXDocxCounters.h"
 #include "docx/model/KXDocxUtilities.h"
 #include "docx/model/KXDocxVMLShapeTypes.h"
+#include "docx/page/layout/KXDocxTableArea.h"
 #include "ooxml/KXOpenXMLNameSpace.h"
 #include "ooxml/XMLFileWriter.h"
 #include "platform/Format.h"
@@ -135,14 +136,19 @@ void KXDocxTable::createMergeCellsGroup() {
         for (const auto& members : cellGroupArray_[g]->tableRowArray())
             for (const auto& member : members)
                 for (const auto& text : member->allRunTextArray()) memberTexts[g].insert(text.get());
-    for (const auto& run : allRunTextArray_) {
-        const kx::Rect r = run->displayRect();
+    // A word goes whole: its letters went to one cell together.
+    for (const KXDocxRunTextArray& word : KXDocxTableArea::WordsOf(allRunTextArray_)) {
+        kx::Rect r = word.front()->displayRect();
+        for (const auto& run : word) r = r.unionWith(run->displayRect());
         for (size_t g = 0; g < cellGroupArray_.size(); ++g) {
             const auto& group = cellGroupArray_[g];
             // A text a member cell holds stays with the group even when it reaches out of the group's
             // frame: the member writes nothing of its own.
-            const bool held = group->bounds().insetBy(-1.0, -1.0).contains(r) || memberTexts[g].contains(run.get());
-            if (held) group->addRunTextIfNeed(run);
+            const bool held = group->bounds().insetBy(-1.0, -1.0).contains(r) ||
+                              std::any_of(word.begin(), word.end(),
+                                          [&](const auto& run) { return memberTexts[g].contains(run.get()); });
+            if (held)
+                for (const auto& run : word) group->addRunTextIfNeed(run);
         }
     }
 }

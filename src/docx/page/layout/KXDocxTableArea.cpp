@@ -31,9 +31,28 @@ constexpr double kShadingPath = 3.0;
 // rules it shares with that cell.
 constexpr double kNestedCorner = 2.0;
 
+// Letters of one word stand at most this share of the smaller letter's height apart (or overlap by as
+// much): kerning and letter spacing stay below it, a gap between words set without a blank above it.
+constexpr double kWordJoin = 0.15;
+
 double areaOf(const kx::Rect& r) { return r.isNull() ? 0 : r.width() * r.height(); }
 
 double overlapArea(const kx::Rect& a, const kx::Rect& b) { return areaOf(a.intersection(b)); }
+
+bool isBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\u00A0' || c == u'\u3000'; }
+
+// Whether b, drawn right after a, goes on with a's word.
+bool continuesWord(const KXDocxRunText& a, const KXDocxRunText& b) {
+    const std::u16string& ta = a.runText();
+    const std::u16string& tb = b.runText();
+    if (ta.empty() || tb.empty() || isBlank(ta.back()) || isBlank(tb.front())) return false;
+    const kx::Rect ra = a.displayRect().standardized(), rb = b.displayRect().standardized();
+    const double h = std::min(ra.height(), rb.height());
+    if (!(h > 0)) return false;
+    const double across = std::min(ra.maxY(), rb.maxY()) - std::max(ra.minY(), rb.minY());
+    const double gap = rb.minX() - ra.maxX();
+    return across > 0.5 * h && std::abs(gap) <= kWordJoin * h;
+}
 
 std::uint64_t scanEnd(const KXDocxRun& run) { return run.pdfScanIndex() + run.pdfScanLength(); }
 
@@ -275,8 +294,8 @@ std::shared_ptr<KXDocxTable> KXDocxTableArea::createTable() {
             if (cell->bounds().contains(corner)) cell->allSubTableArray().push_back(nested);
     }
 
-    // Texts. A text goes to the cell holding more than half of it; one lying across cells with none
-    // holding half goes to the cell it overlaps most; one on no cell stays on the page.
+    // Texts, a word at a time. A word goes to the cell holding more than half of it; one lying across
+    // cells with none holding half goes to the cell it overlaps most; one on no cell stays on the page.
     // The rows a text may overlap are found by their tops, which grow down the table.
     std::vector<double> rowTops;
     for (const auto& row : rows) rowTops.push_back(row->bounds().minY());
@@ -289,17 +308,22 @@ std::shared_ptr<KXDocxTable> KXDocxTableArea::createTable() {
         return near;
     };
     KXDocxRunTextArray kept;
-    for (const auto& run : allRunTextArray_) {
-        const kx::Rect d = run->displayRect();
-        const double half = areaOf(d) * 0.5;
+    for (const KXDocxRunTextArray& word : WordsOf(allRunTextArray_)) {
+        kx::Rect d = word.front()->displayRect();
+        double half = 0;
+        for (const auto& run : word) {
+            d = d.unionWith(run->displayRect());
+            half += areaOf(run->displayRect()) * 0.5;
+        }
         bool placed = false;
         std::shared_ptr<KXDocxTableCell> most;
         double mostArea = 0;
         const KXDocxTableCellArray near = cellsNear(d.standardized());
         for (const auto& cell : near) {
-            const double a = overlapArea(cell->bounds(), d);
+            double a = 0;
+            for (const auto& run : word) a += overlapArea(cell->bounds(), run->displayRect());
             if (a > half && a > 0) {
-                cell->addRunTextIfNeed(run);
+                for (const auto& run : word) cell->addRunTextIfNeed(run);
                 placed = true;
             }
             if (a > mostArea) {
@@ -316,10 +340,10 @@ std::shared_ptr<KXDocxTable> KXDocxTableArea::createTable() {
                 }
         }
         if (!placed && most) {
-            most->addRunTextIfNeed(run);
+            for (const auto& run : word) most->addRunTextIfNeed(run);
             placed = true;
         }
-        if (placed) kept.push_back(run);
+        if (placed) kept.insert(kept.end(), word.begin(), word.end());
     }
     table->setAllRunTextArray(std::move(kept));
 
@@ -334,6 +358,15 @@ std::shared_ptr<KXDocxTable> KXDocxTableArea::createTable() {
         }
     }
     return table;
+}
+
+std::vector<KXDocxRunTextArray> KXDocxTableArea::WordsOf(const KXDocxRunTextArray& runs) {
+    std::vector<KXDocxRunTextArray> words;
+    for (const auto& run : runs) {
+        if (words.empty() || !continuesWord(*words.back().back(), *run)) words.emplace_back();
+        words.back().push_back(run);
+    }
+    return words;
 }
 
 KXDocxTableAreaArray KXDocxTableArea::FindIntersectTableAreas(const KXDocxTableAreaArray& areas) {

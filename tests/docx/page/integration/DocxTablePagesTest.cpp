@@ -251,3 +251,46 @@ TEST(DocxTablePages, LinesBesideATableNestedInACellAreKept) {
         if (!testing::Test::IsSkipped()) expectLines(textReadBack(docx), lines);
     }
 }
+
+// A ruled table of three rows and two columns; in its top row words set in 10 pt Helvetica, each
+// drawn by one string of letters that the table's left edge or the rule between the columns passes
+// through (the edge through the second letter of "Department", the rule through the "n" of
+// "dilution"), beside "acide" in the next cell and two numbers that stand 4 pt on either side of
+// that rule; once more with the two cells right of the rule merged into one, the rule between the
+// rows stopping at the rule between the columns. A word crossed by an edge or a rule stays whole,
+// in the cell that holds most of it: cut letter by letter it came out as "De" on the page and
+// "partment" in the cell, or as "dilutio" in one cell and "n acide" in the next, and beside the
+// merged cell the "n" came twice, in the word and before "acide"; the numbers, apart, stay in their
+// own cells.
+TEST(DocxTablePages, AWordCrossedByATableEdgeOrARuleStaysWhole) {
+    struct Case {
+        const char* stem;
+        double x;          // where the word starts
+        const char* word;  // on the baseline at 686
+        double rule;       // where the rule between the columns stands
+        bool merged;       // the two cells right of the rule are one
+        std::vector<std::string> whole;  // words of the document, each a word of its own
+    };
+    const Case cases[] = {
+        {"word-across-a-table-edge", 92, "Department", 236, false, {"Department", "Treasury"}},
+        {"word-across-a-rule", 208, "dilution", 236, false, {"dilution", "acide"}},
+        {"word-across-a-rule-beside-a-merged-cell", 208, "dilution", 235, true, {"dilution", "acide"}},
+        {"numbers-either-side-of-a-rule", 220.9, "12", 236, false, {"12", "34"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stem);
+        std::vector<Show> page{raw("0 G 0.5 w")};
+        for (double y : {700, 660, 640}) page.push_back(raw(kx::format("100 %g m 400 %g l S", y, y)));
+        page.push_back(raw(kx::format("100 680 m %g 680 l S", c.merged ? c.rule : 400)));
+        for (double x : {100.0, c.rule, 400.0}) page.push_back(raw(kx::format("%g 700 m %g 640 l S", x, x)));
+        page.push_back({"F1", 10, c.x, 686, 0, c.word});
+        page.push_back({"F1", 10, 160, 666, 0, "Treasury"});
+        page.push_back({"F1", 10, 244, 686, 0, "acide"});
+        page.push_back({"F1", 10, 240, 666, 0, "34"});
+        const std::string docx = convert(c.stem, flowtest::textDocument({page}));
+        ASSERT_FALSE(docx.empty());
+        const std::string text = documentText(docx);
+        for (const std::string& w : c.whole)
+            EXPECT_TRUE(std::regex_search(text, std::regex("(^|\\s)" + w + "(\\s|$)"))) << w << " in:\n" << text;
+    }
+}
