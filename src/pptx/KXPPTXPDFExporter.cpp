@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "capture/ShownMediaBox.h"
-#include "capture/WordGaps.h"
 #include "docx/model/KXDocxPathCanvas.h"
 #include "docx/model/KXLineUtilites.h"
 #include "engine/KXPDFOptions.h"
@@ -14,8 +13,8 @@
 #include "fonts/KXPDFFontDescriptor.h"
 #include "fonts/KXPDFFontUtilities.h"
 #include "pdf/state/KXPDFCGPathUtilities.h"
-#include "pdf/state/KXPDFRenderState.h"
 #include "pdf/state/KXPDFClipPath.h"
+#include "pdf/state/KXPDFRenderState.h"
 #include "pdf/xobject/KXPDFImageXObject.h"
 #include "platform/Format.h"
 #include "platform/ImageDecoding.h"
@@ -29,6 +28,7 @@
 #include "pptx/KXPPTXUtilities.h"
 #include "pptx/KXPPTXWriter.h"
 #include "pptx/PPTXCaptureDocument_p.h"
+#include "util/WordGaps.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "capture/ShownMediaBox.h"
-#include "capture/WordGaps.h"
 #include "fonts/KXPDFFont.h"
 #include "fonts/KXPDFFontDescriptor.h"
 #include "fonts/KXPDFFontUtilities.h"
@@ -13,6 +12,7 @@
 #include "platform/Format.h"
 #include "platform/Numeric.h"
 #include "util/KXHexColor.h"
+#include "util/WordGaps.h"
 #include "xlsx/ExcelLayout_p.h"
 #include "xlsx/KXExcelManager.h"
 #include "xlsx/KXExcelPage.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "capture/WordGaps.h"
+#include "util/WordGaps.h"
 #include "xlsx/KXExcelRunText.h"
 
 using RunList = KXExcelSortUtilities::RunList;

@@ -14,7 +14,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "capture/WordGaps.h"
 #include "docx/model/KXDocxCounters.h"
 #include "docx/model/KXDocxUtilities.h"
 #include "docx/page/KXDocxPDFExporter.h"
@@ -27,6 +26,7 @@
 #include "platform/Numeric.h"
 #include "platform/TextBreaks.h"
 #include "platform/Unicode.h"
+#include "util/WordGaps.h"
 
 namespace {
 
