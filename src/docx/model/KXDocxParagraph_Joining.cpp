@@ -2,7 +2,9 @@
 // wants it; Word lays text out itself. Each horizontal gap between two neighbouring runs of a line
 // is rendered so that the text flows as it stood: not at all (the runs touch; the gap goes into
 // the spacing after a run, which may be negative), as one blank, as a tab with a left tab stop
-// (one-line paragraphs only), and overlapping runs of one format become one run. A second pass,
+// (one-line paragraphs only), and overlapping runs of one format become one run. A gap narrower than
+// a blank that still parts two words (kx::separatesWords) is one blank, the rest of it spacing, so
+// that the words read apart and the line keeps its width. A second pass,
 // just before writing, turns leader strings (underscores, dots, equals signs) that cross other text
 // into an underline of that text.
 
@@ -12,6 +14,7 @@
 #include "docx/model/KXDocxParagraph.h"
 #include "docx/model/KXDocxRunTab.h"
 #include "docx/model/KXDocxUtilities.h"
+#include "util/WordGaps.h"
 
 void KXDocxParagraph::resetRunTextTextSpacing() {
     for (const auto& line : lineArray_)
@@ -47,6 +50,14 @@ void KXDocxParagraph::convertToWriteRunArray(const KXDocxRunTextLineArray& lines
             // drawn back over a run of others): were its gap taken as spacing, the run before it
             // would be condensed to end where it begins, its text set in next to no width.
             const bool within = g < 0 && cur->ctmInfo().xRight <= prev->ctmInfo().xRight;
+            // Two words set closer than a blank of the face, neither spelling one where they meet
+            // (a one-letter word in a face of wide blanks, such as an italic variable, and the word
+            // after it): the touching and one-character rules would run them together. Letters
+            // set apart one by one, each a run of one character, are one word tracked.
+            const bool lettersSetApart = prev->runText().size() == 1 && cur->runText().size() == 1;
+            const bool partsWords = !lettersSetApart && !prev->isSpaceLast() && !cur->isSpaceFirst() &&
+                                    kx::separatesWords(g, std::max(prev->ctmInfo().fontSize.width,
+                                                                   cur->ctmInfo().fontSize.width));
             if (g < -0.75 * tw || within) {
                 // The right run lies mostly over the left one.
                 text += cur->runText();
@@ -62,13 +73,13 @@ void KXDocxParagraph::convertToWriteRunArray(const KXDocxRunTextLineArray& lines
                     cur->setOutsideSpacing(cur->outsideSpacing() + g);
                     group.push_back(cur);
                 }
-            } else if (g < std::max(static_cast<float>(sw) / 3.0f, 1.0f)) {
+            } else if (g < std::max(static_cast<float>(sw) / 3.0f, 1.0f) && !partsWords) {
                 // Touching: each run takes half the gap.
                 text += cur->runText();
                 prev->setOutsideSpacing(prev->outsideSpacing() + g / 2);
                 cur->setOutsideSpacing(cur->outsideSpacing() + g / 2);
                 group.push_back(cur);
-            } else if (prev->runText().size() == 1 && g < 0.5 * sw) {
+            } else if (prev->runText().size() == 1 && g < 0.5 * sw && !partsWords) {
                 join();
             } else if (g >= 1.5 * sw && lines.size() < 2) {
                 text += u'\t';

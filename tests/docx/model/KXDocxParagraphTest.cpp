@@ -104,6 +104,8 @@ TEST(KXDocxParagraph, EachGapBetweenTwoRunsIsWrittenOneWay) {
     RunSpec bold = word(u"World", 105, 1);
     bold.font = "Liberation Sans";
     RunSpec merged = word(u"Hello ", 100, 0);
+    RunSpec wideBlank = hello;
+    wideBlank.spaceWidth = 6;
     const Case cases[] = {
         {"0.5 apart: touching, half the gap each", hello, word(u"World", 130.5, 5), false, u"HelloWorld",
          u"Hello,World", 0.25, 0.25},
@@ -115,8 +117,16 @@ TEST(KXDocxParagraph, EachGapBetweenTwoRunsIsWrittenOneWay) {
          u"Hello ,World", 3, 0},
         {"3 apart without blanks: a blank", hello, word(u"World", 133, 1), false, u"Hello World", u"Hello ,World", 0,
          0},
-        {"one character 1.2 before the next: joined", word(u"H", 100, 0, 6), word(u"World", 107.2, 1), false,
-         u"HWorld", u"H,World", 1.2, 0},
+        {"one character a tenth of its size before the next: joined", word(u"H", 100, 0, 6), word(u"World", 107, 1),
+         false, u"HWorld", u"H,World", 1, 0},
+        // Past a tenth of the size the gap parts two words: a blank (3 wide), the rest of the gap
+        // taken back as spacing.
+        {"one character 1.2 before the next word: a blank", word(u"H", 100, 0, 6), word(u"World", 107.2, 1), false,
+         u"H World", u"H ,World", 1.2 - 3, 0},
+        {"1.5 apart, under a third of a wide blank (6): a blank", wideBlank, word(u"World", 131.5, 1), false,
+         u"Hello World", u"Hello ,World", 1.5 - 6, 0},
+        {"one character 1.2 before another (letters set apart): joined", word(u"H", 100, 0, 6),
+         word(u"W", 107.2, 1, 6), false, u"HW", u"H,W", 1.2, 0},
         {"lying over the left run, same format: one run", hello, word(u"World", 105, 1), false, u"HelloWorld",
          u"HelloWorld", 0, 0},
         {"lying over the left run, other format: the right run steps back", hello, bold, false, u"HelloWorld",

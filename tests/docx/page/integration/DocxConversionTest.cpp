@@ -421,6 +421,33 @@ TEST(DocxConversion, ANarrowWordSpaceThatFillsTheGapBetweenTwoWordsPartsThem) {
     }
 }
 
+// A one-letter word set in a face whose blank is wide (an oblique "x" in Courier, a blank of 0.6 em)
+// and the word after it, a string of its own, at a gap of 0.15 or 0.25 em and no blank between
+// them: the gap is narrower than the face's blank, and the document read "xin slot". Letters of one
+// word set apart by the same gap, each a string of its own (tracking), stay one word.
+TEST(DocxConversion, AOneLetterWordAndTheNextWordSetCloserThanABlankStayTwoWords) {
+    struct Case {
+        const char* name;
+        const char* content;
+        const char* text;
+    } cases[] = {
+        // "x" advances 12 x 0.6 = 7.2 points.
+        {"a gap of 0.15 em", "BT /C 12 Tf 72 600 Td (x) Tj ET BT /R 12 Tf 81 600 Td (in slot) Tj ET", "x in slot"},
+        {"a gap of 0.25 em", "BT /C 12 Tf 72 600 Td (o) Tj ET BT /R 12 Tf 82.2 600 Td (and all) Tj ET", "o and all"},
+        {"letters tracked by 0.15 em", "BT /C 12 Tf 1.8 Tc 72 600 Td (TRACKED) Tj ET", "TRACKED"},
+        {"letters tracked by 0.25 em", "BT /C 12 Tf 3 Tc 72 600 Td (TRACKED) Tj ET", "TRACKED"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        kx::test::PDFBuilder b;
+        const int roman = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>");
+        const int oblique =
+            b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Courier-Oblique /Encoding /WinAnsiEncoding >>");
+        b.addPage(k.content, kx::format("<< /Font << /R %d 0 R /C %d 0 R >> >>", roman, oblique));
+        EXPECT_EQ(convertedText(b.build(), "one-letter-word"), k.text);
+    }
+}
+
 // Lines joined into one paragraph keep a blank at each line break between words of every script
 // that parts its words with blanks, and none between lines of writing that sets none. Korean parts
 // its words with blanks: its lines ran together, the last word of a line glued to the first of the
