@@ -202,7 +202,10 @@ KXDocxParagraphArray KXDocxPageSection::paragraphsOfGroup(const KXDocxRunTextLin
             after = 2 * h;
             remainder = gap - 2 * h;
         }
-        takeOverlapOffTheLine(h, after);
+        // A line of no height below (text under a flat matrix or of size 0) takes no room of this one.
+        const bool nextTakesRoom = j + 1 == lines.size() || (lines[j + 1]->lineFrame().size.height > 0 &&
+                                                              std::isfinite(lines[j + 1]->lineFrame().size.height));
+        if (nextTakesRoom) takeOverlapOffTheLine(h, after);
         auto p = make(line, before, h, after, align);
         const bool lastOfGroup = j + 1 == lines.size();
         if (remainder > 0 && !(lastLineLeavesGap && lastOfGroup)) {
