@@ -25,6 +25,9 @@ using KXDocxRunArray = std::vector<std::shared_ptr<KXDocxRun>>;
 
 class KXDocxParagraph : public KXDocxWriterObject {
 public:
+    // The least line height a paragraph of text is written with: a smaller one is raised to it.
+    static constexpr float kLeastTextLine = 5.0f;
+
     // Default paragraph and run properties, the hidden default section, no lines.
     KXDocxParagraph();
     ~KXDocxParagraph() override = default;

@@ -102,9 +102,9 @@ void KXDocxParagraph::writeWithXMLWriter(XMLFileWriter& writer) {
     }
 
     if (!paragraphText_.empty()) {
-        if (p.spacing.line < 5.0f) p.spacing.line = 5.0f;
+        if (p.spacing.line < kLeastTextLine) p.spacing.line = kLeastTextLine;
     } else if (r.sz > p.spacing.line) {
-        r.sz = p.spacing.line < 5.0f ? 5.0f : p.spacing.line;
+        r.sz = p.spacing.line < kLeastTextLine ? kLeastTextLine : p.spacing.line;
         r.szCs = r.sz;
     }
 

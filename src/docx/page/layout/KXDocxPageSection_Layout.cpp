@@ -7,6 +7,7 @@
 #include <cmath>
 #include <span>
 
+#include "docx/model/KXDocxParagraph.h"
 #include "docx/model/KXDocxUtilities.h"
 #include "docx/page/layout/KXDocxPageSection.h"
 
@@ -18,6 +19,16 @@ constexpr double kEmptyColumnHeight = 24.0;
 KXDocx_SectPr withoutBreak(KXDocx_SectPr record) {
     record.shouldWrite = false;
     return record;
+}
+
+// A paragraph's space after is written as no less than 0, and a line of text no lower than the
+// least text line. Where the next line, or the end of the band, begins inside a line's box, the
+// overlap comes off the line's height instead, as far as that goes: written as space after, it
+// set every paragraph below that much lower, and lower again at each such line down the page.
+void takeOverlapOffTheLine(double& height, double& after) {
+    if (!(after < 0)) return;
+    height = std::max(height + after, std::min(height, static_cast<double>(KXDocxParagraph::kLeastTextLine)));
+    after = 0;
 }
 
 template <class T>
@@ -117,9 +128,12 @@ KXDocxParagraphArray KXDocxPageSection::paragraphsOfGroup(const KXDocxRunTextLin
         return RecognizeTextAlign(lines[j].get(), previous, 0, trend, contentFrame, columnFrame);
     };
     auto spaceBeforeOf = [&](size_t j) { return j == 0 ? lines[j]->lineFrame().origin.y - columGroupFrame_.origin.y : 0.0; };
-    auto nextTop = [&](size_t j) {
-        return j + 1 < lines.size() ? lines[j + 1]->lineFrame().origin.y : columGroupFrame_.maxY();
-    };
+    // The text ends where the band does. The page is cut into bands at the top of each band's
+    // first line, and a line of the band above can reach below that (a raised letter, a line set
+    // close over the next one): the part of it that the band below takes is not this band's.
+    const double bottom = sectionFrame_.size.height > 0 ? std::min(columGroupFrame_.maxY(), sectionFrame_.maxY())
+                                                        : columGroupFrame_.maxY();
+    auto nextTop = [&](size_t j) { return j + 1 < lines.size() ? lines[j + 1]->lineFrame().origin.y : bottom; };
     auto make = [&](const std::shared_ptr<KXDocxRunTextLine>& line, double before, double height, double after,
                     int align) {
         auto p = KXDocxParagraph::initWithLineArray({line}, before, height, after, columnFrame, align, record);
@@ -143,7 +157,6 @@ KXDocxParagraphArray KXDocxPageSection::paragraphsOfGroup(const KXDocxRunTextLin
         cluster.erase(flat, cluster.end());
         if (cluster.size() >= 2) {
             const size_t last = j + cluster.size() - 1;
-            const double gapAfter = nextTop(last) - lines[last]->lineFrame().maxY();
             const kx::Rect &f = cluster[0]->lineFrame(), &s = cluster[1]->lineFrame();
             const double span = s.maxY() - f.origin.y;
             const double share = f.size.height + s.size.height > 0
@@ -151,18 +164,29 @@ KXDocxParagraphArray KXDocxPageSection::paragraphsOfGroup(const KXDocxRunTextLin
                                      : 0;
             const double rho = f.size.height > 0 ? (cluster[0]->yBaseLine() - f.origin.y) / f.size.height : 0;
             const double delta = (f.size.height - share) * rho;
-            make(cluster[0], before + delta, share - delta, 0, align);
+            // A line is written no lower than the least text line. Laid out at that height here,
+            // the running y below carries what it gains into the heights of the lines after it.
+            const double least = KXDocxParagraph::kLeastTextLine;
+            const double firstHeight = std::max(share - delta, least);
+            make(cluster[0], before + delta, firstHeight, 0, align);
             // The running y follows the cluster's lines from the first one's top, which already
             // stands the space before below the frame's top: counting that space again would leave
             // the next lines too little height, squeezing a line of a column that starts lower than
             // the band into a fraction of its size and pulling the column up under it.
-            double y = f.origin.y + delta + (share - delta);
+            double y = f.origin.y + delta + firstHeight;
             for (size_t c = 1; c < cluster.size(); ++c) {
                 const auto& line = cluster[c];
                 const kx::Rect& lf = line->lineFrame();
                 const double rhoL = lf.size.height > 0 ? (line->yBaseLine() - lf.origin.y) / lf.size.height : 0;
-                const double height = (line->yBaseLine() - y) * (2.0 - rhoL);
-                const double after = c + 1 == cluster.size() ? gapAfter : 0;
+                double height = std::max((line->yBaseLine() - y) * (2.0 - rhoL), least);
+                double after = 0;
+                // The space after the cluster reaches from where its paragraphs end to the next
+                // line, so that the lines below stand where they do on the page: the heights
+                // shared out by the baselines need not end at the bottom of the last line's box.
+                if (c + 1 == cluster.size()) {
+                    after = nextTop(last) - (y + height);
+                    takeOverlapOffTheLine(height, after);
+                }
                 auto p = make(line, 0, height, after, alignOf(j + c, cluster[c - 1].get()));
                 y += p->yBefore() + p->yHeight() + p->yAfter();
             }
@@ -171,13 +195,17 @@ KXDocxParagraphArray KXDocxPageSection::paragraphsOfGroup(const KXDocxRunTextLin
         }
 
         const auto& line = lines[j];
-        const double h = line->lineFrame().size.height;
+        double h = line->lineFrame().size.height;
         const double gap = nextTop(j) - line->lineFrame().maxY();
         double after = gap, remainder = 0;
         if (gap - kTopOffsetAbsorbed > 2 * h) {
             after = 2 * h;
             remainder = gap - 2 * h;
         }
+        // A line of no height below (text under a flat matrix or of size 0) takes no room of this one.
+        const bool nextTakesRoom = j + 1 == lines.size() || (lines[j + 1]->lineFrame().size.height > 0 &&
+                                                              std::isfinite(lines[j + 1]->lineFrame().size.height));
+        if (nextTakesRoom) takeOverlapOffTheLine(h, after);
         auto p = make(line, before, h, after, align);
         const bool lastOfGroup = j + 1 == lines.size();
         if (remainder > 0 && !(lastLineLeavesGap && lastOfGroup)) {

@@ -417,6 +417,17 @@ TEST(DocxSections, EveryPageComesBackAsOnePage) {
     // came out as one, twice as tall, its words set in among each other, and the page became two.
     cases.push_back({"three-dense-columns-of-bulleted-items", kx::test::bulletedColumns({36, 228, 420}, 75)});
 
+    // Items of a list down to the foot of the page, each line set half a point closer to the next
+    // than its box is tall: too little for the two to share their height, so each keeps its own,
+    // the next line starting half a point inside it. Written as a space after below 0, which the
+    // format does not have, every line stood half a point lower than the one above it should and
+    // the last lines went onto a page of their own.
+    Case closeSetItems{"items-set-a-little-closer-than-their-height", {}};
+    for (int item = 0; item < 79; ++item)
+        closeSetItems.page.push_back({"F1", 10, 72, 780 - 9.5 * item, 0,
+                                      kx::format("Item %d: a line of text set a little closer than its height", item)});
+    cases.push_back(closeSetItems);
+
     // Two columns of lines down to the foot of the page, `pitch` apart, in a composite font `name`
     // with no character map, so that its glyph numbers are the text: each line's codes (hex) come
     // from `line`. `widths` is the descendant font's /DW and /W.

@@ -743,6 +743,49 @@ TEST(KXDocxPageSection, CloseSetLinesAtTheTopOfALowerColumnKeepTheirHeight) {
     EXPECT_NEAR(y, 250, 1.0) << "the line below starts where it stands";
 }
 
+// A band's paragraphs as written add up to the band's height, where its lines' boxes reach into
+// the next line or past the band's end. The written space after is never below 0 and a line of
+// text never lower than 5 points: laid out as more or less than that, each such line set every
+// line below it lower on the word processor's page, and the page's last lines onto a page of
+// their own.
+TEST(KXDocxPageSection, WrittenSpacingAddsUpToTheBandWhereLinesReachIntoEachOther) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<double, double>> lines;  // top and height of each line, the first at 100
+        double band;                                   // the band's height, from 100
+    };
+    const Case cases[] = {
+        {"lines whose boxes overlap by less than a point, too little to share their height", {{100, 10}, {109.6, 10}, {119.2, 10}},
+         29.2},
+        {"a last line reaching 2 below the band, into the first line of the band below", {{100, 10}, {112, 12}}, 22},
+        {"a 5-point line whose share of its box, with the line below reaching into it, is under 5", {{100, 5}, {102.5, 10}},
+         12.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KXDocxPageSection section(pageRecord());
+        KXDocxRunTextLineArray lines;
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            const auto [top, height] = c.lines[i];
+            lines.push_back(kx::test::makeLine({{.text = u"a line of text", .x = 72, .width = 200,
+                                                 .yBase = top + 0.8 * height, .height = height, .scan = i,
+                                                 .sz = static_cast<float>(height)}}));
+        }
+        const kx::Rect text = KXDocxRunTextLine::FrameOfLineArray(lines);
+        section.setSectionFrame(kx::Rect(72, 100, 468, c.band));
+        section.setColumGroupFrame(kx::Rect(72, text.minY(), 468, text.size.height));
+        section.setColumGroupArray({lines});
+        const std::string xml = written(section);
+        const std::regex spacing("<w:spacing w:before=\"(\\d+)\" w:after=\"(\\d+)\" w:line=\"(\\d+)\" w:lineRule=\"exact\"/>");
+        double twips = 0;
+        int paragraphs = 0;
+        for (auto m = std::sregex_iterator(xml.begin(), xml.end(), spacing); m != std::sregex_iterator(); ++m, ++paragraphs)
+            twips += std::stod((*m)[1]) + std::stod((*m)[2]) + std::stod((*m)[3]);
+        EXPECT_EQ(paragraphs, static_cast<int>(c.lines.size())) << xml;
+        EXPECT_NEAR(twips / 20, c.band, 0.05 * paragraphs) << xml;
+    }
+}
+
 // Rows whose pieces stand apart like the cells of a table (an item, then its price at the right
 // edge) are not joined into a running paragraph: where the text is wider in the font the reader
 // sets it in, a running paragraph would wrap each row's last cell onto the start of the next row.
