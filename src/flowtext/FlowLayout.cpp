@@ -12,6 +12,7 @@
 #include "docx/model/KXDocxUtilities.h"
 #include "flowtext/MostlyOrderedSort_p.h"
 #include "pdf/interpreter/KXPDF_CTMInfo.h"
+#include "platform/Accents.h"
 #include "platform/Geometry.h"
 #include "platform/Numeric.h"
 #include "platform/TextBreaks.h"
@@ -1088,36 +1089,8 @@ void readBracketedCells(std::vector<std::vector<Column>>& divs) {
 // "Aviac¸a˜o", three words. An accent alone in its run whose middle lies over a letter of the line
 // (the one before it, else the one after it) becomes that letter's combining mark.
 void placeAccentsOnTheirLetters(std::vector<FlowRunText*>& line) {
-    // The combining mark of a spacing accent (or the mark itself).
-    auto markOf = [](const std::u16string& text) -> char16_t {
-        if (text.size() != 1) return 0;
-        const char16_t c = text[0];
-        if (c >= 0x0300 && c <= 0x036F) return c;
-        switch (c) {
-        case 0x0060: return 0x0300;  // grave
-        case 0x00B4: return 0x0301;  // acute
-        case 0x02C6: return 0x0302;  // circumflex
-        case 0x02DC: return 0x0303;  // tilde
-        case 0x00AF: return 0x0304;  // macron
-        case 0x02D8: return 0x0306;  // breve
-        case 0x02D9: return 0x0307;  // dot above
-        case 0x00A8: return 0x0308;  // dieresis
-        case 0x02DA: return 0x030A;  // ring
-        case 0x02DD: return 0x030B;  // double acute
-        case 0x02C7: return 0x030C;  // caron
-        case 0x00B8: return 0x0327;  // cedilla
-        case 0x02DB: return 0x0328;  // ogonek
-        default: return 0;
-        }
-    };
-    auto isLetter = [](const FlowRunText* run) {
-        const std::u16string& t = run->runText();
-        if (t.empty() || t.size() > 2) return false;  // one letter (a surrogate pair at most)
-        const char16_t c = t[0];
-        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= 0x00C0 && c <= 0x024F && c != 0x00D7 &&
-                                                                         c != 0x00F7) ||
-               (c >= 0x0370 && c <= 0x03FF) || (c >= 0x0400 && c <= 0x04FF);
-    };
+    auto markOf = [](const std::u16string& text) { return kx::combiningMarkOfAccent(text); };
+    auto isLetter = [](const FlowRunText* run) { return kx::isLetterTakingAccents(run->runText()); };
     auto over = [](const FlowRunText* letter, double middle) {
         const double left = letter->ctmInfo().bottomLeft.x;
         return middle >= left && middle <= left + letter->textWidth();

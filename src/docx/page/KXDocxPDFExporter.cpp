@@ -14,6 +14,7 @@
 #include "pdf/KXPDFOutLineManager.h"
 #include "pdf/interpreter/KXPDFConentParser.h"
 #include "pdf/state/KXPDFRenderState.h"
+#include "platform/Accents.h"
 #include "platform/LeftOut.h"
 #include "platform/Numeric.h"
 #include "platform/TextBreaks.h"
@@ -205,6 +206,7 @@ void KXDocxPDFExporter::makeMainTextRun(const std::u16string& text, kx::Size off
     g.xRight = right;
     g.frame.size.width = textWidth;
     std::shared_ptr<const KXDocx_RPr> style = sharedRProperty(t);
+    if (setAccentOnLetter(*page, text, g, style, spaceWidth)) return;
     if (extendLastTextRun(*page, text, g, {t.a, t.b}, style.get(), spaceWidth)) return;
     auto run = newTextRun();
     run->setCtmInfo(g);
@@ -220,13 +222,7 @@ bool KXDocxPDFExporter::extendLastTextRun(KXDocxPage& page, const std::u16string
     KXDocxRunTextArray& runs = page.allRunTextArray();
     if (runs.size() <= kx::kRunsBeforeExtending) return false;
     KXDocxRunText& last = *runs.back();
-    // Only the page's newest object of all grows: text shown after a path, a picture or a text box
-    // stays after it in the reading order.
-    if (last.pdfScanIndex() + 1 != scanIndexCounter()) return false;
-    const KXPDFRenderState* state = topState();
-    if (last.isAnnotion() != (state && state->isParseringAnnotion()) ||
-        last.pdfAnnotionIndex() != (state ? state->pdfAnnotionIndex() : 0))
-        return false;
+    if (!isNewestRunOfState(last)) return false;
     const KXPDF_CTMInfo& h = last.ctmInfo();
     const kx::RunPlace lastPlace{h, last.textWidth(), &last.rProperty(), last.spaceWidth(), 0};
     if (!kx::continuesRun(lastPlace, {g, g.xRight - g.xLeft, style, spaceWidth, 0}, direction)) return false;
@@ -238,6 +234,49 @@ bool KXDocxPDFExporter::extendLastTextRun(KXDocxPage& page, const std::u16string
     extended.frame.size.width = g.xRight - h.xLeft;
     last.setCtmInfo(extended);
     last.setTextWidth(g.xRight - h.xLeft);
+    return true;
+}
+
+bool KXDocxPDFExporter::isNewestRunOfState(const KXDocxRunText& run) const {
+    // Only the page's newest object of all goes on: text shown after a path, a picture or a text
+    // box stays after it in the reading order.
+    if (run.pdfScanIndex() + 1 != scanIndexCounter()) return false;
+    const KXPDFRenderState* state = topState();
+    return run.isAnnotion() == (state && state->isParseringAnnotion()) &&
+           run.pdfAnnotionIndex() == (state ? state->pdfAnnotionIndex() : 0);
+}
+
+bool KXDocxPDFExporter::setAccentOnLetter(KXDocxPage& page, const std::u16string& text, const KXPDF_CTMInfo& g,
+                                          std::shared_ptr<const KXDocx_RPr>& style, double spaceWidth) {
+    KXDocxRunTextArray& runs = page.allRunTextArray();
+    if (runs.empty() || !isNewestRunOfState(*runs.back())) return false;
+    KXDocxRunText& last = *runs.back();
+    const KXPDF_CTMInfo& h = last.ctmInfo();
+    // The accent's middle lies over the letter, and the two overlap across the line (an accent
+    // over a capital is raised, a cedilla lowered, but neither stands a line away).
+    auto over = [](const KXPDF_CTMInfo& accent, double accentWidth, const KXPDF_CTMInfo& letter,
+                   double letterWidth) {
+        const double middle = accent.xLeft + accentWidth / 2.0;
+        return middle >= letter.xLeft && middle <= letter.xLeft + letterWidth &&
+               std::min(accent.yBottom, letter.yBottom) > std::max(accent.yTop, letter.yTop);
+    };
+    const double width = g.xRight - g.xLeft;
+    if (const char16_t mark = kx::combiningMarkOfAccent(text);
+        mark != 0 && kx::isLetterTakingAccents(last.runText()) && over(g, width, h, last.textWidth())) {
+        last.appendRunText(std::u16string(1, mark));
+        return true;
+    }
+    const char16_t mark = kx::combiningMarkOfAccent(last.runText());
+    if (mark == 0 || !kx::isLetterTakingAccents(text) || !over(h, last.textWidth(), g, width)) return false;
+    // The accent's run becomes the letter's, in its place in the reading order.
+    last.setCtmInfo(g);
+    last.setTextWidth(width);
+    last.setRProperty(std::move(style));
+    last.setRunText(text + mark);
+    last.setSpaceWidth(spaceWidth);
+    last.setPdfScanIndex_BegainText(showPlace().begainText);
+    last.setPdfScanIndex_ShowText(showPlace().showText);
+    last.setSetBackByAdjustment(showPlace().setBack);
     return true;
 }
 

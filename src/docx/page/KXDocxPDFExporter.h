@@ -133,6 +133,15 @@ private:
     // and of the same annotation; returns whether it did.
     bool extendLastTextRun(KXDocxPage& page, const std::u16string& text, const KXPDF_CTMInfo& g,
                            kx::Point direction, const KXDocx_RPr* style, double spaceWidth);
+    // An accent drawn apart from its letter joins the letter's run as its combining mark, so that
+    // the word stays whole and the mark follows its letter: an accent over the page's last run,
+    // a letter, goes onto it; a letter under the page's last run, an accent, takes that run's
+    // place with the mark after it. Either way the page's last run must be the newest object of
+    // the page and of the same annotation. Returns whether the text was joined so.
+    bool setAccentOnLetter(KXDocxPage& page, const std::u16string& text, const KXPDF_CTMInfo& g,
+                           std::shared_ptr<const KXDocx_RPr>& style, double spaceWidth);
+    // Whether `run` is the page's newest object, of the annotation of the state on top.
+    bool isNewestRunOfState(const KXDocxRunText& run) const;
     // A text run at the next reading place, with the annotation of the state on top and the places
     // of the text object and show operator its string comes from (showPlace).
     std::shared_ptr<KXDocxRunText> newTextRun();

@@ -57,6 +57,15 @@ std::string unzipped(const std::string& package, const std::string& part) {
     return bytes;
 }
 
+// The text of every run of a document part, in order.
+std::string textOfRuns(const std::string& xml) {
+    std::string text;
+    const std::regex t("<w:t(?: [^>]*)?>([^<]*)</w:t>");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), t); it != std::sregex_iterator(); ++it)
+        text += (*it)[1].str();
+    return text;
+}
+
 KXPDFPageGeometry shownCrop(kx::Rect crop, std::int64_t rotation = 0) {
     KXPDFPageGeometry g;
     g.rotationAngle = rotation;
@@ -239,6 +248,36 @@ TEST(KXDocxPDFExporter, AWordAtTheRightEdgeOfThePageKeepsAllItsLetters) {
         const std::regex t("<w:t(?: [^>]*)?>([^<]*)</w:t>");
         for (auto it = std::sregex_iterator(xml.begin(), xml.end(), t); it != std::sregex_iterator(); ++it) text += (*it)[1].str();
         EXPECT_EQ(text, "Edge");
+    }
+}
+
+TEST(KXDocxPDFExporter, AnAccentDrawnApartFromItsLetterBecomesItsMarkInTheWord) {
+    // Helvetica widths (per 1000): S 667, i 222, m 833, a 556, o 556, e 556, c 500, tilde, acute,
+    // circumflex and cedilla 333. TeX draws an accent before its letter, moved to stand over it,
+    // and moves back for the letter; other programs draw it after the letter, moved back over it.
+    struct Case {
+        const char* what;
+        const char* shown;
+        const char* text;
+    } cases[] = {
+        {"a tilde drawn before the letter it stands over", "[(Sim) -111.5 (\\230) 444.5 (ao)] TJ",
+         "Sima\xCC\x83o"},
+        {"an acute drawn after the letter it stands over", "[(Cafe) 444.5 (\\264)] TJ", "Cafe\xCC\x81"},
+        {"a cedilla under the letter before it, a raised circumflex over the one after it",
+         "[(Ac) 416.5 (\\270) -83.5] TJ 2 Ts (\\210) Tj 0 Ts [333 (e)] TJ", "Ac\xCC\xA7" "e\xCC\x82"},
+        // An accent over no letter stays a character of its own.
+        {"an accent between two letters, over neither", "[(ab) -100 (\\210) -100 (cd)] TJ", "ab \xCB\x86" "cd"},
+    };
+    kx::ScopedTemporaryRoot root;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kx::test::PDFBuilder builder;
+        builder.addPage(kx::format("BT /F1 12 Tf 72 100 Td %s ET", c.shown),
+                        "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
+                        "/Encoding /WinAnsiEncoding >> >> >>",
+                        "/MediaBox [0 0 300 200]");
+        EXPECT_EQ(textOfRuns(unzipped(convert(builder.build(), std::make_shared<KXPDFOptions>()), "word/document.xml")),
+                  c.text);
     }
 }
 
