@@ -189,8 +189,11 @@ void KXDocxPDFExporter::makeMainTextRun(const std::u16string& text, kx::Size off
     if (!std::isfinite(g.xLeft) || !std::isfinite(g.yTop) || !std::isfinite(g.yBottom) || !std::isfinite(textWidth))
         return;
     // Only where the glyph starts counts across the page: the last letters of a word set flush
-    // against the right edge often advance a little past it, and stay with their word.
-    if (g.xLeft < 0 || g.yTop < 0 || g.xRight > shown.width || g.yBottom > shown.height) return;
+    // against the right edge often advance a little past it, and stay with their word. Down the
+    // page a glyph counts where the most of it stands: a line cut by the top or bottom edge shows
+    // its letters on the page, and one whose middle is off the page shows little of them.
+    const double middle = (g.yTop + g.yBottom) / 2;
+    if (g.xLeft < 0 || g.xRight > shown.width || !(middle >= 0 && middle <= shown.height)) return;
     keepMainTextPosition();
 
     const KXPDFFont* font = currentFont();
