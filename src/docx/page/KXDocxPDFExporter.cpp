@@ -194,6 +194,14 @@ void KXDocxPDFExporter::makeMainTextRun(const std::u16string& text, kx::Size off
     // its letters on the page, and one whose middle is off the page shows little of them.
     const double middle = (g.yTop + g.yBottom) / 2;
     if (g.xLeft < 0 || g.xRight > shown.width || !(middle >= 0 && middle <= shown.height)) return;
+    // The document shows no cut letters: such a line stands whole on the page, moved in just past
+    // the edge, so that the lines of a page cut at both edges still fit on one page.
+    const double into = g.yTop < 0 ? -g.yTop : g.yBottom > shown.height ? shown.height - g.yBottom : 0.0;
+    if (into != 0) {
+        kx::AffineTransform moved = t;
+        moved.ty += into;
+        g = PageCapture::geometry(moved);
+    }
     keepMainTextPosition();
 
     const KXPDFFont* font = currentFont();

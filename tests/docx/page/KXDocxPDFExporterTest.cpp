@@ -57,6 +57,15 @@ std::string unzipped(const std::string& package, const std::string& part) {
     return bytes;
 }
 
+// The text of a document part, a line to each paragraph.
+std::string paragraphText(const std::string& xml) {
+    std::string text;
+    const std::regex t("<w:t(?: [^>]*)?>([^<]*)</w:t>|</w:p>");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), t); it != std::sregex_iterator(); ++it)
+        text += (*it)[1].matched ? (*it)[1].str() : "\n";
+    return text;
+}
+
 KXPDFPageGeometry shownCrop(kx::Rect crop, std::int64_t rotation = 0) {
     KXPDFPageGeometry g;
     g.rotationAngle = rotation;
@@ -263,10 +272,7 @@ TEST(KXDocxPDFExporter, ALineCutByTheTopOrBottomEdgeOfThePageIsKeptAndOneOffTheP
                         "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>",
                         "/MediaBox [0 0 200 200]");
         const std::string xml = unzipped(convert(builder.build(), std::make_shared<KXPDFOptions>()), "word/document.xml");
-        std::string text;
-        const std::regex t("<w:t(?: [^>]*)?>([^<]*)</w:t>|</w:p>");
-        for (auto it = std::sregex_iterator(xml.begin(), xml.end(), t); it != std::sregex_iterator(); ++it)
-            text += (*it)[1].matched ? (*it)[1].str() : "\n";
+        const std::string text = paragraphText(xml);
         EXPECT_EQ(text.find("Edge") != std::string::npos, c.kept) << text;
         EXPECT_NE(text.find("Body"), std::string::npos) << text;
         // A kept line stays a line of its own.
@@ -285,10 +291,7 @@ TEST(KXDocxPDFExporter, TextInAType3FontMirroredByItsMatrixIsUprightMainTextWith
         EXPECT_TRUE(page.allRunTextPathArray().empty());
         EXPECT_TRUE(page.allRunTextBoxArray().empty());
     }), "word/document.xml");
-    std::string text;
-    const std::regex t("<w:t(?: [^>]*)?>([^<]*)</w:t>|</w:p>");
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), t); it != std::sregex_iterator(); ++it)
-        text += (*it)[1].matched ? (*it)[1].str() : "\n";
+    const std::string text = paragraphText(xml);
     EXPECT_NE(text.find("Account messages\n"), std::string::npos) << text;
     EXPECT_NE(text.find("For customers who qualify for benefits the fees are waived"), std::string::npos) << text;
 }
