@@ -190,8 +190,19 @@ void KXDocxPDFExporter::makeMainTextRun(const std::u16string& text, kx::Size off
     if (!std::isfinite(g.xLeft) || !std::isfinite(g.yTop) || !std::isfinite(g.yBottom) || !std::isfinite(textWidth))
         return;
     // Only where the glyph starts counts across the page: the last letters of a word set flush
-    // against the right edge often advance a little past it, and stay with their word.
-    if (g.xLeft < 0 || g.yTop < 0 || g.xRight > shown.width || g.yBottom > shown.height) return;
+    // against the right edge often advance a little past it, and stay with their word. Down the
+    // page a glyph counts where the most of it stands: a line cut by the top or bottom edge shows
+    // its letters on the page, and one whose middle is off the page shows little of them.
+    const double middle = (g.yTop + g.yBottom) / 2;
+    if (g.xLeft < 0 || g.xRight > shown.width || !(middle >= 0 && middle <= shown.height)) return;
+    // The document shows no cut letters: such a line stands whole on the page, moved in just past
+    // the edge, so that the lines of a page cut at both edges still fit on one page.
+    const double into = g.yTop < 0 ? -g.yTop : g.yBottom > shown.height ? shown.height - g.yBottom : 0.0;
+    if (into != 0) {
+        kx::AffineTransform moved = t;
+        moved.ty += into;
+        g = PageCapture::geometry(moved);
+    }
     keepMainTextPosition();
 
     const KXPDFFont* font = currentFont();

@@ -57,12 +57,19 @@ std::string unzipped(const std::string& package, const std::string& part) {
     return bytes;
 }
 
+// The text of a document part, a line to each paragraph.
+std::string paragraphText(const std::string& xml) {
+    std::string text;
+    const std::regex t("<w:t(?: [^>]*)?>([^<]*)</w:t>|</w:p>");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), t); it != std::sregex_iterator(); ++it)
+        text += (*it)[1].matched ? (*it)[1].str() : "\n";
+    return text;
+}
+
 // The text of every run of a document part, in order.
 std::string textOfRuns(const std::string& xml) {
-    std::string text;
-    const std::regex t("<w:t(?: [^>]*)?>([^<]*)</w:t>");
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), t); it != std::sregex_iterator(); ++it)
-        text += (*it)[1].str();
+    std::string text = paragraphText(xml);
+    text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
     return text;
 }
 
@@ -281,6 +288,36 @@ TEST(KXDocxPDFExporter, AnAccentDrawnApartFromItsLetterBecomesItsMarkInTheWord) 
     }
 }
 
+TEST(KXDocxPDFExporter, ALineCutByTheTopOrBottomEdgeOfThePageIsKeptAndOneOffThePageIsNot) {
+    // Helvetica at 12 points stands about 9.3 points above its baseline and 2.7 below; the page is
+    // 200 points tall, and "Body" stands in its middle.
+    struct Case {
+        const char* what;
+        double baseline;
+        bool kept;
+    } cases[] = {
+        {"its tops cut by the top edge", 196.1, true},
+        {"its descenders cut by the bottom edge", 1, true},
+        {"above the page", 206, false},
+        {"below the page", -12, false},
+    };
+    kx::ScopedTemporaryRoot root;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kx::test::PDFBuilder builder;
+        builder.addPage(kx::format("BT /F1 12 Tf 20 %.1f Td (Edge) Tj ET BT /F1 12 Tf 20 100 Td (Body) Tj ET", c.baseline),
+                        "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>",
+                        "/MediaBox [0 0 200 200]");
+        const std::string xml = unzipped(convert(builder.build(), std::make_shared<KXPDFOptions>()), "word/document.xml");
+        const std::string text = paragraphText(xml);
+        EXPECT_EQ(text.find("Edge") != std::string::npos, c.kept) << text;
+        EXPECT_NE(text.find("Body"), std::string::npos) << text;
+        // A kept line stays a line of its own.
+        EXPECT_EQ(text.find("EdgeBody"), std::string::npos) << text;
+        EXPECT_EQ(text.find("BodyEdge"), std::string::npos) << text;
+    }
+}
+
 TEST(KXDocxPDFExporter, TextInAType3FontMirroredByItsMatrixIsUprightMainTextWithItsBlanks) {
     // The font matrix mirrors the glyphs and the text matrix mirrors them back: upright text, whose
     // words are set apart by a blank glyph on the first line and by moving the text on the second.
@@ -291,10 +328,7 @@ TEST(KXDocxPDFExporter, TextInAType3FontMirroredByItsMatrixIsUprightMainTextWith
         EXPECT_TRUE(page.allRunTextPathArray().empty());
         EXPECT_TRUE(page.allRunTextBoxArray().empty());
     }), "word/document.xml");
-    std::string text;
-    const std::regex t("<w:t(?: [^>]*)?>([^<]*)</w:t>|</w:p>");
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), t); it != std::sregex_iterator(); ++it)
-        text += (*it)[1].matched ? (*it)[1].str() : "\n";
+    const std::string text = paragraphText(xml);
     EXPECT_NE(text.find("Account messages\n"), std::string::npos) << text;
     EXPECT_NE(text.find("For customers who qualify for benefits the fees are waived"), std::string::npos) << text;
 }

@@ -236,6 +236,15 @@ TEST(DocxSections, EveryPageComesBackAsOnePage) {
     }
     cases.push_back(drawnTwice);
 
+    // A line whose letters the top edge cuts (its baseline 3.9 pt below it), lines down the page,
+    // and one whose descenders the bottom edge cuts: both edge lines are shown on the page and
+    // kept, and keeping them must not push the page's last lines onto a second page.
+    Case cutByTheEdges{"lines-cut-by-the-top-and-bottom-edges", {}};
+    cutByTheEdges.page.push_back({"F1", 12, 36, 788.1, 0, "A heading whose tops the page cuts"});
+    for (double y = 760; y > 30; y -= 11) cutByTheEdges.page.push_back({"F1", 9, 72, y, 0, "a line of the body down the page"});
+    cutByTheEdges.page.push_back({"F1", 9, 72, 1, 0, "a foot whose descenders the page cuts"});
+    cases.push_back(cutByTheEdges);
+
     // Lines of small print down the page in a condensed face that is not installed, set in a normal
     // one that is half again as wide: each line must be condensed by more than a sixth of its size
     // a character, which LibreOffice does not apply; unless the glyphs are set narrower, every line
