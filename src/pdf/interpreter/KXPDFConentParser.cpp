@@ -162,6 +162,18 @@ void KXPDFConentParser::collectionPageInfoIfNeed(const kx::PDFObject& dict) {
 
 void KXPDFConentParser::collectResourcesWithDict(const kx::PDFObject& dict) {
     collectionPageInfoIfNeed(dict);
+    if (resourceSource_ && resourcesOfDictionary(dict).isNull()) {
+        // A form without resources of its own uses those of the content that runs it. The
+        // collections are shared: a form used a hundred thousand times builds nothing.
+        fontCollection_ = resourceSource_->fontCollection_;
+        colorSpaceCollection_ = resourceSource_->colorSpaceCollection_;
+        xObjectCollection_ = resourceSource_->xObjectCollection_;
+        extGStateCollection_ = resourceSource_->extGStateCollection_;
+        shadingCollection_ = resourceSource_->shadingCollection_;
+        patternCollection_ = resourceSource_->patternCollection_;
+        propertiesCollection_ = resourceSource_->propertiesCollection_;
+        return;
+    }
     fontCollection_ = fontCollectionWithDict(dict);
     colorSpaceCollection_ = colorSpaceCollectionWithDict(dict);
     xObjectCollection_ = xObjectCollectionWithDict(dict);
@@ -188,7 +200,15 @@ std::shared_ptr<KXPDFPropertiesCollection> KXPDFConentParser::propertiesCollecti
 }
 
 kx::PDFObject KXPDFConentParser::currentColorSpaceDict() const {
-    return resourceSubDictionary(contentDict_, "ColorSpace");
+    kx::PDFObject resources = resourcesInUse();
+    kx::PDFObject sub = resources.isNull() ? kx::PDFObject() : resources.dictGet("ColorSpace");
+    return sub.isDictionary() ? sub : kx::PDFObject();
+}
+
+kx::PDFObject KXPDFConentParser::resourcesInUse() const {
+    kx::PDFObject own = resourcesOfDictionary(contentDict_);
+    if (own.isNull() && resourceSource_) return resourceSource_->resourcesInUse();
+    return own;
 }
 
 void KXPDFConentParser::cleanResourcesCollection() {
@@ -203,7 +223,7 @@ void KXPDFConentParser::cleanResourcesCollection() {
 }
 
 bool KXPDFConentParser::runNestedParser(const kx::PDFObject& stream, std::int64_t contentStreamType,
-                                        std::shared_ptr<KXPDFAnnot> annot) {
+                                        std::shared_ptr<KXPDFAnnot> annot, bool usesCallersResources) {
     if (!stream.isStream()) return false;
     if (formDepth_ >= kMaxNestingDepth) {
         static const std::string kTooDeep =
@@ -230,7 +250,9 @@ bool KXPDFConentParser::runNestedParser(const kx::PDFObject& stream, std::int64_
     std::shared_ptr<KXPDFRenderStateStack> stack = renderingStateStack();
     const size_t depth = stack->depth();
     {
-        KXPDFConentParser nested(stream, kx::PDFContentStream::forStream(stream, resourcesOfDictionary(stream)));
+        KXPDFConentParser nested(stream, {});
+        if (usesCallersResources) nested.resourceSource_ = this;
+        nested.setContentStream(kx::PDFContentStream::forStream(stream, nested.resourcesInUse()));
         nested.setDelegate(delegate_);
         nested.setRenderingStateStack(stack);
         nested.setPageIndex(pageIndex_);

@@ -96,6 +96,9 @@ public:
     std::shared_ptr<KXPDFAnnotCollection> annotCollectionWithDict(const kx::PDFObject& dict);
     // The ColorSpace dictionary of the content's resources, or the null object.
     kx::PDFObject currentColorSpaceDict() const;
+    // The Resources dictionary the content runs with: its own, or, for a form that has none, that of
+    // the content that runs it. Null when there is none.
+    kx::PDFObject resourcesInUse() const;
     void cleanResourcesCollection();
 
     // The Resources dictionary of a page or form dictionary: its own, or the nearest one up the page
@@ -106,13 +109,17 @@ public:
 
     // Runs a form or appearance stream in a nested interpreter that shares this one's delegate,
     // state stack and page index, with the given stream type and owning annotation; the stream's
-    // own dictionary holds its resources. The caller sets up the state (CTM, clip) first. The states
+    // own dictionary holds its resources. A form with no Resources dictionary of its own (older
+    // writers leave it out) runs with this interpreter's resource collections, shared, not built
+    // again, when `usesCallersResources` is set: the Do of a form sets it, an annotation's
+    // appearance, which belongs to no content, does not. The caller sets up the state (CTM, clip)
+    // first. The states
     // the stack had before the run are restored afterwards. A stream that is already running further
     // up the chain is refused (false): it would never end. So are a nesting deeper than
     // kMaxNestingDepth and the runs past the page's budget of nested work, and those are noted on
     // the page's record of what was left out.
     bool runNestedParser(const kx::PDFObject& stream, std::int64_t contentStreamType,
-                         std::shared_ptr<KXPDFAnnot> annot);
+                         std::shared_ptr<KXPDFAnnot> annot, bool usesCallersResources);
     static constexpr std::int32_t kMaxNestingDepth = 32;
     // The work the nested runs under one page may do, in all: the bytes of content they read, and
     // kNestedRunWork for each run besides (the interpreter it starts and the resources it looks
@@ -264,5 +271,8 @@ private:
     // The bytes of content the last startParser read.
     std::uint64_t bytesRead_ = 0;
     std::shared_ptr<NestingState> nesting_;
+    // The interpreter whose resources a form without its own runs with (it outlives the nested
+    // run); nullptr when the content's own dictionary is to be read alone.
+    const KXPDFConentParser* resourceSource_ = nullptr;
     std::unique_ptr<HeldText, void (*)(HeldText*)> heldText_{nullptr, nullptr};
 };

@@ -40,11 +40,12 @@ void decodeImage(KXPDFConentParser& p, KXPDFImageXObject& image) {
 }
 
 // The form's content in a nested interpreter, its matrix applied to the top state's CTM. The BBox
-// does not clip and the group does not change how the form runs.
-void runFormXObject(KXPDFConentParser& p, KXPDFFormXObject& form, std::int64_t streamType) {
+// does not clip and the group does not change how the form runs. A form drawn by content (not an
+// annotation's appearance) without resources of its own runs with those of that content.
+void runFormXObject(KXPDFConentParser& p, KXPDFFormXObject& form, std::int64_t streamType, bool drawnByContent) {
     KXPDFRenderState& state = p.currentRenderingState();
     state.setCtm(form.matrixTransform().concat(state.ctm()));
-    p.runNestedParser(form.xObjectStream(), streamType, form.annot());
+    p.runNestedParser(form.xObjectStream(), streamType, form.annot(), drawnByContent);
 }
 
 // Maps the appearance box (after the form's matrix) onto the annotation rectangle; a plain move to
@@ -75,7 +76,7 @@ void doXObject(KXPDFConentParser& p, const std::shared_ptr<KXPDFXObject>& object
             p.pushRenderingState();
             object->setCtm(p.currentRenderingState().ctm());
             p.pushRenderingState();
-            runFormXObject(p, static_cast<KXPDFFormXObject&>(*object), p.contentStreamType());
+            runFormXObject(p, static_cast<KXPDFFormXObject&>(*object), p.contentStreamType(), true);
             p.popRenderingState();
             p.popRenderingState();
             break;
@@ -151,7 +152,7 @@ void KXPDFConentParser::didScanStream(KXPDFAnnot& annot, const kx::PDFObject& st
         clip.addRect(annot.bounds());
         state.clipState(clip, 1);
         form->setAnnot(owner);
-        runFormXObject(*this, *form, AnnotationContent);
+        runFormXObject(*this, *form, AnnotationContent, false);
     } else if (subtype.isName("PS")) {
         KXPDFPostScriptXObject dropped(stream);
         dropped.setObjectID(generatedObjectID("Annot-PostScript-" + streamKey + "-"));

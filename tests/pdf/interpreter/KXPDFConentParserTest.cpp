@@ -5,6 +5,7 @@
 
 #include "pdf/KXPDFUtilities.h"
 #include "pdf/color/KXPDFColorSpace.h"
+#include "pdf/interpreter/FormResourcesFixture.h"
 #include "pdf/interpreter/InterpreterTestSupport.h"
 #include "pdf/interpreter/KXPDFConentParser.h"
 #include "platform/LeftOut.h"
@@ -227,6 +228,47 @@ TEST(KXPDFConentParser, FormsThatMultiplyTheirWorkStopAtTheWorkBudget) {
     ASSERT_EQ(leftOut.size(), 1u);
     EXPECT_EQ(leftOut[0].what, "uses of forms past the 256 MB of form content a page runs");
     EXPECT_GT(leftOut[0].count, 0u);
+}
+
+// A form with no Resources dictionary draws with the resources of the content that runs it (the
+// page, or the form around it): its text in the page's font, its image and its colour space. A form
+// whose own resources are empty keeps them: that is the file's choice.
+TEST(KXPDFConentParser, AFormWithoutResourcesDrawsWithThoseOfTheContentThatRunsIt) {
+    struct Case {
+        const char* name;
+        const char* formResources;   // "" for none
+        const char* innerResources;  // "" for none
+        std::u16string text;
+        size_t images;
+        size_t paths;
+        bool cmyk;  // the inner form's square is filled in the page's /CS0
+    };
+    const Case cases[] = {
+        {"neither form has resources", "", "", u"On the pageInside the form", 1, 1, true},
+        {"the inner form takes the enclosing form's, not the page's",
+         "<< /Font << /F1 {F1} >> /XObject << /Inner {Inner} >> >>", "", u"On the pageInside the form", 0, 1, false},
+        {"the inner form keeps its own", "", "<< /XObject << /Im {Im} >> >>", u"On the pageInside the form", 1, 1,
+         false},
+        {"a form whose resources are empty sees nothing", "<< >>", "", u"On the page", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PDFBuilder b;
+        const kx::test::FormResourcesPage page = kx::test::addFormResourcesObjects(b, c.formResources, c.innerResources);
+        auto run = runContent(b, page.content, page.resources);
+        ASSERT_TRUE(run->parser);
+        std::u16string text;
+        for (const std::u16string& t : run->recorder.texts) text += t;
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(run->recorder.images, c.images);
+        ASSERT_EQ(run->recorder.paths.size(), c.paths);
+        if (c.paths > 0) {
+            EXPECT_EQ(run->recorder.paths[0].formDepth, 2);
+            EXPECT_EQ(run->recorder.paths[0].state.fillColorSpace()->getMode() == KXPDFColorSpace::ModeDeviceCMYK,
+                      c.cmyk);
+        }
+        EXPECT_EQ(run->stack->depth(), 1u);
+    }
 }
 
 TEST(KXPDFConentParser, AnnotationPassRunsAfterTheContentOnlyWhenAsked) {
