@@ -272,8 +272,9 @@ TEST(KXDocxPDFExporter, AnAccentDrawnApartFromItsLetterBecomesItsMarkInTheWord) 
         {"an acute drawn after the letter it stands over", "[(Cafe) 444.5 (\\264)] TJ", "Cafe\xCC\x81"},
         {"a cedilla under the letter before it, a raised circumflex over the one after it",
          "[(Ac) 416.5 (\\270) -83.5] TJ 2 Ts (\\210) Tj 0 Ts [333 (e)] TJ", "Ac\xCC\xA7" "e\xCC\x82"},
-        // An accent over no letter stays a character of its own.
-        {"an accent between two letters, over neither", "[(ab) -100 (\\210) -100 (cd)] TJ", "ab \xCB\x86" "cd"},
+        // An accent over no letter stays a character of its own, parted from the words on either side
+        // by the gaps it stands between.
+        {"an accent between two letters, over neither", "[(ab) -100 (\\210) -100 (cd)] TJ", "ab \xCB\x86 cd"},
     };
     kx::ScopedTemporaryRoot root;
     for (const Case& c : cases) {
