@@ -25,7 +25,10 @@ using namespace kx::test;
 
 namespace {
 
-constexpr long kMostResidentKB = 300 * 1024;
+// The most a run may hold. The page image of a five-megabyte string holds its five million glyphs:
+// 250 to 310 MB, by where the allocator happens to place them (the same page and program took 252 MB
+// writing into one folder and 309 MB writing into another, with longer paths).
+constexpr long kMostResidentKB = 330 * 1024;
 // A hang guard: ten times the slowest run (11 s, 22 s on a busy machine).
 constexpr double kMostSeconds = 240;
 
