@@ -251,9 +251,7 @@ TEST(KXDocxPDFExporter, AWordAtTheRightEdgeOfThePageKeepsAllItsLetters) {
                         "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>",
                         "/MediaBox [0 0 200 200]");
         const std::string xml = unzipped(convert(builder.build(), std::make_shared<KXPDFOptions>()), "word/document.xml");
-        std::string text;
-        const std::regex t("<w:t(?: [^>]*)?>([^<]*)</w:t>");
-        for (auto it = std::sregex_iterator(xml.begin(), xml.end(), t); it != std::sregex_iterator(); ++it) text += (*it)[1].str();
+        const std::string text = textOfRuns(xml);
         EXPECT_EQ(text, "Edge");
     }
 }
