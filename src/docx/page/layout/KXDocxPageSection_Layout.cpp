@@ -21,13 +21,24 @@ KXDocx_SectPr withoutBreak(KXDocx_SectPr record) {
     return record;
 }
 
+// The lowest a line may be written without the writer cutting its type down to the line: a run
+// whose size is more than a ninth above the line's height is set at that height.
+double leastHeightKeepingTheType(const KXDocxRunTextLine& line) {
+    double least = KXDocxParagraph::kLeastTextLine;
+    for (const auto& run : line.runTextArray())
+        if (run && std::isfinite(run->rProperty().sz)) least = std::max(least, 0.9 * run->rProperty().sz + 0.01);
+    return least;
+}
+
 // A paragraph's space after is written as no less than 0, and a line of text no lower than the
 // least text line. Where the next line, or the end of the band, begins inside a line's box, the
-// overlap comes off the line's height instead, as far as that goes: written as space after, it
-// set every paragraph below that much lower, and lower again at each such line down the page.
-void takeOverlapOffTheLine(double& height, double& after) {
+// overlap comes off the line's height instead, as far as that goes without making the line lower
+// than its type: written as space after, it set every paragraph below that much lower, and lower
+// again at each such line down the page; taken off below the type, the writer set the line's text
+// smaller (a table of contents in 9.5-point type came out in 7-point type).
+void takeOverlapOffTheLine(double& height, double& after, double least) {
     if (!(after < 0)) return;
-    height = std::max(height + after, std::min(height, static_cast<double>(KXDocxParagraph::kLeastTextLine)));
+    height = std::max(height + after, std::min(height, least));
     after = 0;
 }
 
@@ -185,7 +196,7 @@ KXDocxParagraphArray KXDocxPageSection::paragraphsOfGroup(const KXDocxRunTextLin
                 // shared out by the baselines need not end at the bottom of the last line's box.
                 if (c + 1 == cluster.size()) {
                     after = nextTop(last) - (y + height);
-                    takeOverlapOffTheLine(height, after);
+                    takeOverlapOffTheLine(height, after, leastHeightKeepingTheType(*line));
                 }
                 auto p = make(line, 0, height, after, alignOf(j + c, cluster[c - 1].get()));
                 y += p->yBefore() + p->yHeight() + p->yAfter();
@@ -205,7 +216,7 @@ KXDocxParagraphArray KXDocxPageSection::paragraphsOfGroup(const KXDocxRunTextLin
         // A line of no height below (text under a flat matrix or of size 0) takes no room of this one.
         const bool nextTakesRoom = j + 1 == lines.size() || (lines[j + 1]->lineFrame().size.height > 0 &&
                                                               std::isfinite(lines[j + 1]->lineFrame().size.height));
-        if (nextTakesRoom) takeOverlapOffTheLine(h, after);
+        if (nextTakesRoom) takeOverlapOffTheLine(h, after, leastHeightKeepingTheType(*line));
         auto p = make(line, before, h, after, align);
         const bool lastOfGroup = j + 1 == lines.size();
         if (remainder > 0 && !(lastLineLeavesGap && lastOfGroup)) {

@@ -753,13 +753,20 @@ TEST(KXDocxPageSection, WrittenSpacingAddsUpToTheBandWhereLinesReachIntoEachOthe
         const char* what;
         std::vector<std::pair<double, double>> lines;  // top and height of each line, the first at 100
         double band;                                   // the band's height, from 100
+        float type = 0;                                // the size of the lines' type, else their height
+        bool typeKept = true;                          // every line's text written at its type's size
+        double written = 0;                            // the height written, where it is not the band's
     };
     const Case cases[] = {
         {"lines whose boxes overlap by less than a point, too little to share their height", {{100, 10}, {109.6, 10}, {119.2, 10}},
          29.2},
-        {"a last line reaching 2 below the band, into the first line of the band below", {{100, 10}, {112, 12}}, 22},
+        {"a last line reaching 2 below the band, into the first line of the band below (a raised letter)",
+         {{100, 10}, {112, 12}}, 22, 10},
         {"a 5-point line whose share of its box, with the line below reaching into it, is under 5", {{100, 5}, {102.5, 10}},
-         12.5},
+         12.5, 0, false},
+        // Taken lower than nine tenths of its type, a line's text would be set smaller to fit it:
+        // the line gives what it can and keeps its type, and the band comes out that much taller.
+        {"a last line of 12-point type reaching 2 below the band", {{100, 10}, {112, 12}}, 22, 0, true, 22.81},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -769,7 +776,7 @@ TEST(KXDocxPageSection, WrittenSpacingAddsUpToTheBandWhereLinesReachIntoEachOthe
             const auto [top, height] = c.lines[i];
             lines.push_back(kx::test::makeLine({{.text = u"a line of text", .x = 72, .width = 200,
                                                  .yBase = top + 0.8 * height, .height = height, .scan = i,
-                                                 .sz = static_cast<float>(height)}}));
+                                                 .sz = c.type > 0 ? c.type : static_cast<float>(height)}}));
         }
         const kx::Rect text = KXDocxRunTextLine::FrameOfLineArray(lines);
         section.setSectionFrame(kx::Rect(72, 100, 468, c.band));
@@ -782,7 +789,15 @@ TEST(KXDocxPageSection, WrittenSpacingAddsUpToTheBandWhereLinesReachIntoEachOthe
         for (auto m = std::sregex_iterator(xml.begin(), xml.end(), spacing); m != std::sregex_iterator(); ++m, ++paragraphs)
             twips += std::stod((*m)[1]) + std::stod((*m)[2]) + std::stod((*m)[3]);
         EXPECT_EQ(paragraphs, static_cast<int>(c.lines.size())) << xml;
-        EXPECT_NEAR(twips / 20, c.band, 0.05 * paragraphs) << xml;
+        EXPECT_NEAR(twips / 20, c.written > 0 ? c.written : c.band, 0.05 * paragraphs) << xml;
+        // Every line's text keeps the size of its type.
+        const std::regex size("<w:r><w:rPr>(?:(?!</w:rPr>).)*<w:sz w:val=\"(\\d+)\"/>");
+        size_t i = 0;
+        for (auto m = std::sregex_iterator(xml.begin(), xml.end(), size); m != std::sregex_iterator(); ++m, ++i)
+            if (c.typeKept && i < c.lines.size()) {
+                EXPECT_EQ(std::stod((*m)[1]) / 2, c.type > 0 ? c.type : c.lines[i].second) << xml;
+            }
+        EXPECT_EQ(i, c.lines.size()) << xml;
     }
 }
 
