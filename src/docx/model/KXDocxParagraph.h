@@ -27,6 +27,8 @@ class KXDocxParagraph : public KXDocxWriterObject {
 public:
     // The least line height a paragraph of text is written with: a smaller one is raised to it.
     static constexpr float kLeastTextLine = 5.0f;
+    // A run whose size times this exceeds its line's height is written at the line's height.
+    static constexpr double kTypeInLine = 0.9;
 
     // Default paragraph and run properties, the hidden default section, no lines.
     KXDocxParagraph();

@@ -143,7 +143,7 @@ void KXDocxParagraph::writeWithXMLWriter(XMLFileWriter& writer) {
                 continue;
             }
             const float line = p.spacing.line;
-            if (line > 4.9f && 0.9 * text->rProperty().sz > line) {
+            if (line > 4.9f && kTypeInLine * text->rProperty().sz > line) {
                 KXDocx_RPr property = text->rProperty();
                 property.sz = line;
                 property.szCs = line;

@@ -21,12 +21,11 @@ KXDocx_SectPr withoutBreak(KXDocx_SectPr record) {
     return record;
 }
 
-// The lowest a line may be written without the writer cutting its type down to the line: a run
-// whose size is more than a ninth above the line's height is set at that height.
+// The lowest a line may be written without the writer cutting its type down to the line.
 double leastHeightKeepingTheType(const KXDocxRunTextLine& line) {
     double least = KXDocxParagraph::kLeastTextLine;
     for (const auto& run : line.runTextArray())
-        if (run && std::isfinite(run->rProperty().sz)) least = std::max(least, 0.9 * run->rProperty().sz + 0.01);
+        if (run && std::isfinite(run->rProperty().sz)) least = std::max(least, KXDocxParagraph::kTypeInLine * run->rProperty().sz + 0.01);
     return least;
 }
 
