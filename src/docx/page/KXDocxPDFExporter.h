@@ -176,4 +176,6 @@ private:
     double pagePicturePixels_ = 0;
     // The path elements the page in progress took so far (likewise).
     std::size_t pagePathElements_ = 0;
+    // The page's paths could not be drawn into a picture: the next path does not try again.
+    bool keptPathsUndrawable_ = false;
 };

@@ -64,9 +64,14 @@ void KXDocxPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     KXDocxRunPathArray& paths = page->allRunPathArray();
     if (path.isEmpty() || !(stroke || fill)) return;
     // Past what a page keeps at once, the paths kept so far become a picture and the page goes on.
-    if ((paths.size() > kMaxPathRuns || path.elements().size() > kMostPagePathElements - pagePathElements_) &&
-        page->drawKeptPathsIntoPicture())
-        pagePathElements_ = 0;
+    // Where the picture cannot be made, each later path would sort and draw them all again.
+    if (!keptPathsUndrawable_ &&
+        (paths.size() > kMaxPathRuns || path.elements().size() > kMostPagePathElements - pagePathElements_)) {
+        if (page->drawKeptPathsIntoPicture())
+            pagePathElements_ = 0;
+        else
+            keptPathsUndrawable_ = true;
+    }
     if (paths.size() > kMaxPathRuns) {
         static const std::string kPastRuns = "paths past the " + std::to_string(kMaxPathRuns + 1) + " a page holds";
         kx::LeftOut::note(kPastRuns);

@@ -153,7 +153,8 @@ kx::ImageRef KXPDFPatternTiling::contentImageRef() const { return cellAt(cellRes
 
 kx::ImageRef KXPDFPatternTiling::cellAt(double pixelsPerUnit) const {
     if (!cellPending_ || !cellDrawer_) return contentImageRef_;
-    if (contentImageRef_ && contentResolution_ == pixelsPerUnit) return contentImageRef_;
+    // What the pattern holds for this resolution, drawn or found empty, is not drawn again.
+    if (contentResolution_ == pixelsPerUnit) return contentImageRef_;
     const int number = contentStream_.objectNumber();
     std::shared_ptr<DocumentCells> cells = number > 0 ? contentStream_.documentCache<DocumentCells>() : nullptr;
     const std::pair<int, double> key{number, pixelsPerUnit};

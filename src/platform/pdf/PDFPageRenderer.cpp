@@ -685,18 +685,25 @@ struct ContentWork {
     std::uint64_t operators = 0;
     // The deepest nesting of q of each stream, added up.
     std::uint64_t nesting = 0;
-    // Whether the reading stopped at kMostReadOperators or kMostReadForms: the nesting is not known.
+    // The bytes of content read, every stream together.
+    std::uint64_t bytes = 0;
+    // Whether the reading stopped at kMostReadOperators, kMostReadBytes or kMostReadForms: the
+    // nesting is not known.
     bool cut = false;
 };
 
 // The most operators and forms read (a page beyond them is taken to nest as deep as any).
 constexpr std::uint64_t kMostReadOperators = std::uint64_t(1) << 26;
+// A page's content can decode to any length (a string or an inline image without its end, a
+// stream used again and again): past this much, reading it for its operators stops.
+constexpr std::uint64_t kMostReadBytes = std::uint64_t(1) << 29;
 constexpr int kMostReadForms = 10000;
 
-// Skips the data of an inline image, up to the "EI" that ends it.
-void skipInlineImage(fz_context* ctx, fz_stream* stm) {
+// Skips the data of an inline image, up to the "EI" that ends it; `next` reads a byte.
+template <class Next>
+void skipInlineImage(fz_context* ctx, fz_stream* stm, Next& next) {
     int before = ' ', last = ' ';
-    for (int c = fz_read_byte(ctx, stm); c != EOF; c = fz_read_byte(ctx, stm)) {
+    for (int c = next(); c != EOF; c = next()) {
         if (before <= ' ' && last == 'E' && c == 'I') {
             const int after = fz_peek_byte(ctx, stm);
             if (after == EOF || after <= ' ') return;
@@ -710,13 +717,22 @@ bool isContentWhite(int c) { return c == 0 || c == '\t' || c == '\n' || c == '\f
 
 // Counts the operators of one content stream into `work`, and the deepest nesting of its q. Only
 // operators are told apart: strings, names, numbers, arrays and dictionaries are skipped byte by
-// byte, whatever their length, so that the reading holds nothing (MuPDF may throw: the caller
-// catches).
+// byte, whatever their length (up to kMostReadBytes in all), so that the reading holds nothing
+// (MuPDF may throw: the caller catches).
 void countStream(fz_context* ctx, fz_stream* stm, ContentWork* work) {
     std::uint64_t depth = 0, deepest = 0;
     char first = 0, second = 0;  // the first bytes of the token being read
     int length = 0;              // its length; 0: between tokens
     bool operand = false;        // a name or a number
+    // Each byte read counts against kMostReadBytes; past it the stream reads as ended.
+    auto next = [&]() -> int {
+        if (work->bytes >= kMostReadBytes) {
+            work->cut = true;
+            return EOF;
+        }
+        ++work->bytes;
+        return fz_read_byte(ctx, stm);
+    };
     auto endToken = [&] {
         if (length == 0) return;
         const bool isOperator = !operand;
@@ -727,9 +743,9 @@ void countStream(fz_context* ctx, fz_stream* stm, ContentWork* work) {
         ++work->operators;
         if (was == 1 && first == 'q') deepest = std::max(deepest, ++depth);
         else if (was == 1 && first == 'Q') depth -= depth > 0;
-        else if (was == 2 && first == 'I' && second == 'D') skipInlineImage(ctx, stm);
+        else if (was == 2 && first == 'I' && second == 'D') skipInlineImage(ctx, stm, next);
     };
-    for (int c = fz_read_byte(ctx, stm); c != EOF; c = fz_read_byte(ctx, stm)) {
+    for (int c = next(); c != EOF; c = next()) {
         if (work->operators >= kMostReadOperators) {
             work->cut = true;
             break;
@@ -738,19 +754,19 @@ void countStream(fz_context* ctx, fz_stream* stm, ContentWork* work) {
             endToken();
         } else if (c == '%') {
             endToken();
-            while (c != EOF && c != '\n' && c != '\r') c = fz_read_byte(ctx, stm);
+            while (c != EOF && c != '\n' && c != '\r') c = next();
         } else if (c == '(') {
             endToken();
-            for (int open = 1; open > 0 && (c = fz_read_byte(ctx, stm)) != EOF;) {
-                if (c == '\\') fz_read_byte(ctx, stm);
+            for (int open = 1; open > 0 && (c = next()) != EOF;) {
+                if (c == '\\') next();
                 else open += c == '(' ? 1 : c == ')' ? -1 : 0;
             }
         } else if (c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' || c == ')') {
             endToken();
             if (c == '<' && fz_peek_byte(ctx, stm) == '<') {
-                fz_read_byte(ctx, stm);  // a dictionary
+                next();  // a dictionary
             } else if (c == '<') {       // a hexadecimal string
-                while ((c = fz_read_byte(ctx, stm)) != EOF && c != '>') {
+                while ((c = next()) != EOF && c != '>') {
                 }
             }
         } else if (c == '/') {
