@@ -54,7 +54,7 @@ bool KXImagePDFExporter::convertPDFPage(const kx::PDFPage& page) {
     bool madeFolder = false;
     if (!folder.empty() && !kx::fileExists(folder)) {
         if (!KXPDFPathUtilities::createFolderIfNeed(folder)) return false;
-        madeFolder = createdFolder_.empty();
+        madeFolder = true;
         createdFolder_ = folder;
     }
     // A page that could not be drawn or written is a failed page, not a converted one; it leaves

@@ -208,8 +208,7 @@ bool KXExcelPDFExporter::keepsPaths(bool, bool fill) const {
 }
 
 void KXExcelPDFExporter::didScanPath(KXPDFConentParser&, const kx::Path& path, bool stroke, bool fill) {
-    KXExcelManager& manager = KXExcelManager::sharedInstance();
-    if (!manager.isNeedCollectCGPaths() || !fill || !manager.isNeedCollectFills()) return;
+    if (!keepsPaths(stroke, fill)) return;
     if (!pdfWriter_ || !pdfWriter_->currentPage()) return;
     std::optional<kx::DisplayPath> shown = displayPathOf(path, stroke, topState() ? topState()->lineWidth() : 0.0, 0.0);
     if (!shown || shown->path.isEmpty()) return;

@@ -991,8 +991,7 @@ std::unique_ptr<Encoder> makeEncoder(const std::string& path, ImageFileType type
 ImageWriteStatus writeImageFile(const Image& image, const std::string& path, ImageFileType type,
                                 const ImageWriteOptions& options) {
     if (!image.isValid() || path.empty() || type == ImageFileType::Unknown) return ImageWriteStatus::CannotEncode;
-    if ((type == ImageFileType::TGA || type == ImageFileType::GIF) && (image.width > 65535 || image.height > 65535))
-        return ImageWriteStatus::CannotEncode;
+    if (!sizeRefusal(type, image.width, image.height).empty()) return ImageWriteStatus::CannotEncode;
 
     // Only a file that this call opened is removed after a failure; what was there before and could
     // not be opened stays as it was.

@@ -262,9 +262,10 @@ std::shared_ptr<const std::string> heldContent(PDFSession& s, int num, const PDF
     if (got >= 0 && static_cast<std::size_t>(got) <= kMostHeldStreamBytes)
         held = std::make_shared<const std::string>(reinterpret_cast<const char*>(buffer.get()), static_cast<std::size_t>(got));
     std::lock_guard lock(s.cacheMutex);
-    s.heldContents.emplace(num, held);
-    if (held) s.heldContentBytes += held->size();
-    return held;
+    // Two threads may read one object at once: the first one kept is the one counted.
+    const auto [kept, added] = s.heldContents.emplace(num, held);
+    if (added && held) s.heldContentBytes += held->size();
+    return kept->second;
 }
 
 fz_stream* openContents(PDFSession& s, const PDFContentStream& cs, std::shared_ptr<const std::string>& held) {

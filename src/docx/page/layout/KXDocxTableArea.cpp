@@ -7,6 +7,7 @@
 #include "docx/page/layout/KXDocxTable.h"
 #include "docx/page/layout/KXDocxTableManager.h"
 #include "platform/Format.h"
+#include "platform/TextBreaks.h"
 
 namespace {
 
@@ -39,13 +40,11 @@ double areaOf(const kx::Rect& r) { return r.isNull() ? 0 : r.width() * r.height(
 
 double overlapArea(const kx::Rect& a, const kx::Rect& b) { return areaOf(a.intersection(b)); }
 
-bool isBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\u00A0' || c == u'\u3000'; }
-
 // Whether b, drawn right after a, goes on with a's word.
 bool continuesWord(const KXDocxRunText& a, const KXDocxRunText& b) {
     const std::u16string& ta = a.runText();
     const std::u16string& tb = b.runText();
-    if (ta.empty() || tb.empty() || isBlank(ta.back()) || isBlank(tb.front())) return false;
+    if (ta.empty() || tb.empty() || kx::isWhitespaceOrNewline(ta.back()) || kx::isWhitespaceOrNewline(tb.front())) return false;
     const kx::Rect ra = a.displayRect().standardized(), rb = b.displayRect().standardized();
     const double h = std::min(ra.height(), rb.height());
     if (!(h > 0)) return false;
