@@ -188,8 +188,13 @@ KXDocxRunTextLineArray linesByBaseline(KXDocxRunTextArray& runs, bool trimBlanks
     KXDocxRunTextLineArray lines;
     for (size_t start = 0; start < ordered.size();) {
         const double base = ordered[start]->ctmInfo().yBase;
+        // Runs within a point of the page of the first one's baseline stand on its line. On a page
+        // scaled down to the largest Word shows, the rows of a long table come within a point of
+        // each other on the display (a page 14,072 points tall: rows 7 points apart, 0.79 apart
+        // there), and two rows became one line.
+        const double point = ordered[start]->pagePoint();
         size_t end = start + 1;
-        while (end < ordered.size() && std::fabs(ordered[end]->ctmInfo().yBase - base) < 1.0) ++end;
+        while (end < ordered.size() && std::fabs(ordered[end]->ctmInfo().yBase - base) < point) ++end;
         KXDocxRunTextArray row(ordered.begin() + static_cast<std::ptrdiff_t>(start),
                                ordered.begin() + static_cast<std::ptrdiff_t>(end));
         start = end;

@@ -3,7 +3,8 @@
 // boxes keeps every answer; a landscape page that is one ruled table filling the page stays one
 // page; so does a form whose label column stands beside a column of ruled amount boxes, most of
 // them empty, and a form of boxes within boxes whose labels all come back on its one page; the lines
-// beside a table nested in a cell stay beside it and are seen.
+// beside a table nested in a cell stay beside it and are seen; each row of a table on a page scaled
+// down to the largest Word shows is a paragraph of its own.
 
 #include <gtest/gtest.h>
 
@@ -292,5 +293,46 @@ TEST(DocxTablePages, AWordCrossedByATableEdgeOrARuleStaysWhole) {
         const std::string text = documentText(docx);
         for (const std::string& w : c.whole)
             EXPECT_TRUE(std::regex_search(text, std::regex("(^|\\s)" + w + "(\\s|$)"))) << w << " in:\n" << text;
+    }
+}
+
+// A table of 30 rows of four cells at the top of one page 14,072 points tall, 7 points apart, in
+// 6-point type, each character drawn on its own, the cells of a row labelled by the row and column
+// ("R9C1"), and figures ("53.10"). Scaled to the largest page Word shows, the rows come 0.79 apart:
+// taken within a point of each other for one line, each two rows came out as one paragraph, a
+// row's cells each followed by those of the next ("R9C1R10C1", "53.1060.11"). Each row is a
+// paragraph of its own, holding all of that row and nothing of another.
+TEST(DocxTablePages, EachRowOfATableOnAVeryTallPageIsAParagraphOfItsOwn) {
+    const int rows = 30;
+    std::string content = "BT /F1 6 Tf\n";
+    auto cellOf = [](int row, int column) {
+        return column < 3 ? kx::format("R%dC%d", row, column + 1) : kx::format("%d.%02d", 7 * row - 10, row + 1);
+    };
+    for (int row = 1; row <= rows; ++row)
+        for (int column = 0; column < 4; ++column) {
+            const std::string cell = cellOf(row, column);
+            for (size_t k = 0; k < cell.size(); ++k)
+                content += kx::format("1 0 0 1 %.2f %.2f Tm (%c) Tj\n", 40.0 + 120 * column + 3.5 * static_cast<double>(k),
+                                      14050.0 - 7.0 * row, cell[k]);
+        }
+    content += "ET\n";
+    const std::string docx = convert("tall-table", flowtest::textDocument({{raw(content)}}, "/MediaBox [0 0 612 14072]"));
+    ASSERT_FALSE(docx.empty());
+    std::string xml;
+    kx::test::runCommand("unzip -p '" + docx + "' word/document.xml", &xml);
+    // The text of each paragraph that holds text.
+    std::vector<std::string> paragraphs;
+    const std::regex paragraph("<w:p[ >][\\s\\S]*?</w:p>"), piece("<w:t(?: [^>]*)?>([^<]*)</w:t>");
+    for (auto p = std::sregex_iterator(xml.begin(), xml.end(), paragraph); p != std::sregex_iterator(); ++p) {
+        const std::string body = p->str();
+        std::string text;
+        for (auto t = std::sregex_iterator(body.begin(), body.end(), piece); t != std::sregex_iterator(); ++t) text += (*t)[1].str();
+        if (!text.empty()) paragraphs.push_back(text);
+    }
+    ASSERT_EQ(paragraphs.size(), static_cast<size_t>(rows)) << documentText(docx);
+    for (int row = 1; row <= rows; ++row) {
+        std::string cells;
+        for (int column = 0; column < 4; ++column) cells += cellOf(row, column);
+        EXPECT_EQ(std::regex_replace(paragraphs[static_cast<size_t>(row - 1)], std::regex("\\s+"), ""), cells);
     }
 }

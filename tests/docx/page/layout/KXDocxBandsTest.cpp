@@ -104,3 +104,51 @@ TEST(KXDocxBands, TextDrawnOverItselfGoesFromRowsAndColumnsOfTheSameLetter) {
             << "the first of each pair stays";
     }
 }
+
+// The runs within a point of a baseline are one line, and the point is the page's: on a page shown
+// at a ninth of its size (a table of two thousand rows on one page 14,072 points tall, scaled to the
+// largest Word shows), the rows of a table set 7 points apart come 0.79 apart on the display, and
+// each is a line of its own; the letters of one row set a little up or down stay on its line.
+TEST(KXDocxBands, RunsAreOneLineWithinAPointOfThePageOfTheirBaseline) {
+    const double ninth = 1583.0 / 14072.0;
+    // `rows` rows of four cells, `pitch` apart down the display, each cell "R" and the row's last
+    // digit, its second letter set `rise` up from the row's baseline; each letter a run.
+    auto table = [](size_t rows, double pitch, double rise, double pagePoint) {
+        std::vector<RunSpec> placed;
+        std::uint64_t scan = 0;
+        for (size_t r = 0; r < rows; ++r)
+            for (size_t c = 0; c < 4; ++c)
+                for (size_t k = 0; k < 2; ++k) {
+                    RunSpec s;
+                    s.text = k == 0 ? u"R" : std::u16string(1, static_cast<char16_t>(u'0' + r % 10));
+                    s.x = 40 + 120 * static_cast<double>(c) + 3.5 * static_cast<double>(k);
+                    s.width = 3.5;
+                    s.height = 0.67;
+                    s.yBase = 100 + pitch * static_cast<double>(r) - (k == 1 ? rise : 0);
+                    s.scan = scan++;
+                    s.pagePoint = pagePoint;
+                    placed.push_back(s);
+                }
+        return placed;
+    };
+    struct Case {
+        const char* what;
+        std::vector<RunSpec> runs;
+        size_t lines;
+    };
+    const Case cases[] = {
+        {"ten rows 0.79 apart, the page shown at a ninth", table(10, 7 * ninth, 0, ninth), 10},
+        {"ten rows 0.79 apart, a letter of each 0.05 up, the page shown at a ninth", table(10, 7 * ninth, 0.05, ninth), 10},
+        {"ten rows 7 apart, a letter of each 0.6 up, the page at its size", table(10, 7, 0.6, 1), 10},
+        // At its own size, a page's baselines less than a point apart are one line: the rows
+        // 0.79 apart are lines of two rows.
+        {"ten rows 0.79 apart, the page at its size", table(10, 7 * ninth, 0, 1), 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KXDocxRunTextArray runs;
+        for (const RunSpec& s : c.runs) runs.push_back(makeRun(s));
+        const KXDocxRunTextLineArray lines = kx::detail::linesByBaseline(runs, false);
+        EXPECT_EQ(lines.size(), c.lines);
+    }
+}
