@@ -196,13 +196,15 @@ void KXDocxPDFExporter::makeMainTextRun(const std::u16string& text, kx::Size off
     // its letters on the page, and one whose middle is off the page shows little of them.
     const double middle = (g.yTop + g.yBottom) / 2;
     if (g.xLeft < 0 || g.xRight > shown.width || !(middle >= 0 && middle <= shown.height)) return;
-    // The document shows no cut letters: such a line stands whole on the page, moved in just past
-    // the edge, so that the lines of a page cut at both edges still fit on one page.
-    const double into = g.yTop < 0 ? -g.yTop : g.yBottom > shown.height ? shown.height - g.yBottom : 0.0;
-    if (into != 0) {
-        kx::AffineTransform moved = t;
-        moved.ty += into;
-        g = PageCapture::geometry(moved);
+    // The document shows no cut letters, and what stands past the edge takes no room on the page:
+    // such a line stands whole in the room it has there, from the edge to its far side, its glyphs
+    // taken as that much lower (and its type set no taller than its line). Moved in whole, a row
+    // of tall bars standing mostly in the bleed at the foot reached up over the page's last lines,
+    // and the page overflowed.
+    const double top = std::max(g.yTop, 0.0), bottom = std::min(g.yBottom, shown.height);
+    if ((top != g.yTop || bottom != g.yBottom) && g.yBottom > g.yTop) {
+        const double share = (bottom - top) / (g.yBottom - g.yTop);
+        g = PageCapture::geometry(t.concat({1, 0, 0, share, 0, top - share * g.yTop}));
     }
     keepMainTextPosition();
 

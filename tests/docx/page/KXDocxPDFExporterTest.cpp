@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "capture/RunContinuation.h"
+#include "docx/page/ExporterProbe.h"
 #include "docx/page/KXDocxPDFExporter.h"
 #include "docx/page/KXDocxPage.h"
 #include "docx/page/Type3Fixtures.h"
@@ -314,6 +315,65 @@ TEST(KXDocxPDFExporter, ALineCutByTheTopOrBottomEdgeOfThePageIsKeptAndOneOffTheP
         // A kept line stays a line of its own.
         EXPECT_EQ(text.find("EdgeBody"), std::string::npos) << text;
         EXPECT_EQ(text.find("BodyEdge"), std::string::npos) << text;
+    }
+}
+
+TEST(KXDocxPDFExporter, ALineTheEdgeCutsStandsWholeInTheRoomItHasOnThePage) {
+    // Pages 200 points wide whose crop box is 200 points tall, 36 points above the bottom of the
+    // media box (a bleed below the page as shown). A line of Helvetica stands in the middle of the
+    // page and tells how far its glyphs reach above and below the baseline; the case's line stands
+    // at an edge. What of it the edge cuts off takes no room: the line stands whole (all its
+    // letters) in the room it had on the page, from the edge to its far side, and fills it.
+    struct Case {
+        const char* what;
+        double size, baseline;  // in the media box
+        const char* text;
+    } cases[] = {
+        {"a heading whose tops the top edge cuts", 12, 232.1, "Edge"},
+        {"a foot whose descenders the bottom edge cuts", 12, 37, "Edge"},
+        {"a row of bars 51 pt tall, mostly in the bleed, its middle 3 pt inside the page", 51, 25, "||||||"},
+        {"a line inside the page", 12, 100, "Edge"},
+    };
+    kx::ScopedTemporaryRoot root;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kx::test::PDFBuilder builder;
+        builder.addPage(kx::format("BT /F1 12 Tf 20 136 Td (Body) Tj ET BT /F1 %g Tf 80 %.1f Td (%s) Tj ET", c.size,
+                                   c.baseline, c.text),
+                        "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>",
+                        "/MediaBox [0 0 200 236] /CropBox [0 36 200 236]");
+        auto document = kx::PDFDocument::openFromMemory(builder.build());
+        ASSERT_TRUE(document);
+        kx::test::ExporterProbe probe;
+        probe.begin(document, "edge");
+        KXDocxPage* page = probe.read(*document->page(1));
+        ASSERT_TRUE(page);
+        // The runs of "Body" (left of x = 60) and of the case's line, their text and their glyphs'
+        // extent down the page (display space: y down from the crop box's top, 236 in the media box).
+        std::string body, line;
+        double bodyTop = HUGE_VAL, bodyBase = 0, bodyBottom = -HUGE_VAL, top = HUGE_VAL, bottom = -HUGE_VAL;
+        for (const auto& run : page->allRunTextArray()) {
+            const KXPDF_CTMInfo& g = run->ctmInfo();
+            if (g.xLeft < 60) {
+                body += kx::utf16ToUtf8(run->runText());
+                bodyTop = std::min(bodyTop, g.yTop);
+                bodyBottom = std::max(bodyBottom, g.yBottom);
+                bodyBase = g.yBase;
+            } else {
+                line += kx::utf16ToUtf8(run->runText());
+                top = std::min(top, g.yTop);
+                bottom = std::max(bottom, g.yBottom);
+            }
+        }
+        EXPECT_EQ(body, "Body");
+        EXPECT_EQ(line, c.text);
+        const double base = 236 - c.baseline, scale = c.size / 12;
+        const double roomTop = std::max(base - (bodyBase - bodyTop) * scale, 0.0);
+        const double roomBottom = std::min(base + (bodyBottom - bodyBase) * scale, 200.0);
+        EXPECT_GE(top, roomTop - 0.01);
+        EXPECT_LE(bottom, roomBottom + 0.01);
+        EXPECT_GE(bottom - top, roomBottom - roomTop - 0.01) << "the line fills the room it has";
+        probe.finish(document);
     }
 }
 

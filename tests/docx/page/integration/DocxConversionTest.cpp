@@ -3,8 +3,9 @@
 // two-column paper keeps the words of each column in order; text placed by a hostile matrix puts no
 // number that is not one into the document, nor do lines of no height among overlapping lines
 // squeeze the others; a brace drawn over two rows of a form does not join the rows into one line, nor
-// does a line as tall as two rows set the words of two lines in among each other; a file that cannot
-// be written fails the conversion and leaves nothing behind.
+// does a line as tall as two rows set the words of two lines in among each other; a row of tall bars
+// standing mostly in the bleed at the foot of a page stays a line of its own below the body; a
+// file that cannot be written fails the conversion and leaves nothing behind.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BarsInTheBleed.h"
 #include "BulletedColumns.h"
 #include "engine/EngineHarness.h"
 #include "engine/KXDocuvane.h"
@@ -250,6 +252,33 @@ TEST(DocxConversion, ABraceOverTwoRowsOfAFormKeepsTheRowsApart) {
     for (const std::string& text : paragraphs)
         if (text.find("b Spouse and the rest of the second row of the form") != std::string::npos) ++spouse;
     EXPECT_EQ(spouse, 2u) << "the second row of each pair, whole, in a paragraph of its own";
+}
+
+// A book's proof page whose foot carries a row of bars 51 pt tall standing mostly in the bleed,
+// their middles 3 pt inside the crop box, below lines of text down to near the foot: the row is
+// kept, and what of it stands past the edge takes no room. It stays a line of its own below the
+// page's last line, and every line of the body is whole. (Moved in whole, the row reached over the
+// last line, and the two became one line, its words run together: "||||alineofthebody…".)
+TEST(DocxConversion, ARowOfTallBarsInTheBleedAtTheFootStaysALineOfItsOwnBelowTheBody) {
+    const std::string pdf = kx::test::writeTemp("bars-in-the-bleed.pdf", kx::test::barsInTheBleedDocument());
+    Conversion c = convert(pdf, output("bars-in-the-bleed.docx"));
+    ASSERT_FALSE(c.error);
+    const std::string xml = documentPart(c.path);
+    auto squeezed = [](const std::string& text) { return std::regex_replace(text, std::regex("\\s+"), ""); };
+    std::vector<std::string> paragraphs;
+    for (size_t at = 0, end; (end = xml.find("</w:p>", at)) != std::string::npos; at = end + 6) {
+        const std::string text = squeezed(textOf(xml.substr(at, end - at)));
+        if (!text.empty()) paragraphs.push_back(text);
+    }
+    ASSERT_FALSE(paragraphs.empty());
+    EXPECT_EQ(paragraphs.back(), kx::test::kBarsInTheBleed) << "the last paragraph is the row of bars alone";
+    std::string body;
+    for (size_t i = 0; i + 1 < paragraphs.size(); ++i) {
+        EXPECT_EQ(paragraphs[i].find('|'), std::string::npos) << paragraphs[i];
+        body += paragraphs[i];
+    }
+    for (const std::string& line : kx::test::bleedPageLines())
+        EXPECT_NE(body.find(squeezed(line)), std::string::npos) << line << " in:\n" << body;
 }
 
 // Lines of a form or of a column a line apart stay lines of their own, each with its words together

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "BarsInTheBleed.h"
 #include "BulletedColumns.h"
 #include "engine/EngineHarness.h"
 #include "exporters/ExporterTable.h"
@@ -244,6 +245,13 @@ TEST(DocxSections, EveryPageComesBackAsOnePage) {
     for (double y = 760; y > 30; y -= 11) cutByTheEdges.page.push_back({"F1", 9, 72, y, 0, "a line of the body down the page"});
     cutByTheEdges.page.push_back({"F1", 9, 72, 1, 0, "a foot whose descenders the page cuts"});
     cases.push_back(cutByTheEdges);
+
+    // A book's proof page: lines down to near the foot of the page as cropped, and a row of bars
+    // 51 pt tall at the foot, standing mostly in the bleed below the crop box, their middles 3 pt
+    // inside it. The row is kept, and what of it stands past the edge takes no room: moved in
+    // whole, it reached over the page's last line, was joined with it into one line that wrapped,
+    // and the page became two.
+    cases.push_back({"a-row-of-tall-bars-in-the-bleed-at-the-foot", {}, kx::test::barsInTheBleedDocument()});
 
     // Lines of small print down the page in a condensed face that is not installed, set in a normal
     // one that is half again as wide: each line must be condensed by more than a sixth of its size
