@@ -1,6 +1,6 @@
 // The pictures a DOCX and a PPTX hold, put back at their places on the page, against the page as
-// the platform's renderer draws it: a pattern whose cell fills even-odd, clips or dashes shows the
-// same share of ink in every output as on the page.
+// the platform's renderer draws it: a pattern whose cell fills even-odd, clips or dashes, and a
+// photo cropped round, show the same share of ink in every output as on the page.
 
 #include <gtest/gtest.h>
 
@@ -134,6 +134,7 @@ double share(const kx::Image& drawing, const kx::Rect& square, const std::functi
 }
 
 bool blue(RGBA c) { return c[2] > 160 && c[0] < 96 && c[1] < 96; }
+bool red(RGBA c) { return c[0] > 160 && c[1] < 96 && c[2] < 96; }
 
 struct Output {
     const char* format;
@@ -188,6 +189,37 @@ TEST(PackagePictures, APatternCellShowsInEveryOutputAsOnThePage) {
         EXPECT_NEAR(onThePage, c.share, 0.02) << "the page";
         eachOutput(pdf, "pattern-cell", [&](const char*, const kx::Image& drawing) {
             EXPECT_NEAR(share(drawing, square, blue), onThePage, 0.02);
+        });
+    }
+}
+
+// A red photo of 100 x 100 points under a circle around its centre: the outputs show as much of
+// it as the page, and no corner the page hides.
+TEST(PackagePictures, ARoundCroppedPhotoShowsNoCornerThePageHides) {
+    const kx::Rect photo(50, 50, 100, 100);
+    for (const double radius : {30.0, 50.0, 60.0, 80.0}) {
+        SCOPED_TRACE(radius);
+        kx::test::PDFBuilder builder;
+        const int image = builder.addStream("/Type /XObject /Subtype /Image /Width 4 /Height 4 /ColorSpace /DeviceRGB "
+                                            "/BitsPerComponent 8",
+                                            [] {
+                                                std::string red;
+                                                for (int i = 0; i < 16; ++i) red += std::string("\xFF\x00\x00", 3);
+                                                return red;
+                                            }());
+        builder.addPage("q " + kx::test::circlePath(100, 100, radius) + " W n 100 0 0 100 50 50 cm /Im Do Q",
+                        kx::format("<< /XObject << /Im %d 0 R >> >>", image), "/MediaBox [0 0 200 200]");
+        const std::string pdf = kx::test::writeTemp("round-crop.pdf", builder.build());
+        const Drawing page = rendered(pdf);
+        ASSERT_TRUE(page);
+        const double onThePage = share(*page, photo, red);
+        // The corners of the photo, 3 points square each.
+        const kx::Rect corners[] = {{50, 50, 3, 3}, {147, 50, 3, 3}, {50, 147, 3, 3}, {147, 147, 3, 3}};
+        const bool cornersShow = radius * radius > 2 * 50 * 50;
+        for (const kx::Rect& corner : corners) EXPECT_EQ(share(*page, corner, red) > 0.5, cornersShow) << "the page";
+        eachOutput(pdf, "round-crop", [&](const char*, const kx::Image& drawing) {
+            EXPECT_NEAR(share(drawing, photo, red), onThePage, 0.02);
+            for (const kx::Rect& corner : corners) EXPECT_EQ(share(drawing, corner, red) > 0.5, cornersShow);
         });
     }
 }
