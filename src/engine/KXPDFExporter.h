@@ -134,7 +134,8 @@ public:
                                                  const KXPDFPattern* fillPattern, const KXPDFPattern* strokePattern,
                                                  bool stroke, bool fill, bool isText);
     // The picture (drawn into the unit square under `imageTransform`) cut by the clip; nothing when
-    // the clip does not cut `imageRect` or there is no picture, and the caller keeps its own.
+    // the clip does not cut it (its box holds `imageRect` and ClipShowsWholePicture) or there is no
+    // picture, and the caller keeps its own.
     static kx::ImageRef ClipImageInContextSize(kx::Size size, const kx::ImageRef& imageRef,
                                                const kx::AffineTransform& scaleTransform,
                                                const kx::AffineTransform& pageTransform,
@@ -152,6 +153,16 @@ public:
                                                const kx::AffineTransform& imageTransform, kx::Rect imageRect,
                                                const std::vector<std::shared_ptr<const KXPDFClipPath>>& clipBezierPaths,
                                                kx::Rect* clipRect);
+    // Whether the clip paths (page space, mapped by `pageTransform` into display space) let all of
+    // the picture drawn into the unit square under `imageTransform` show, once the clip's box holds
+    // `imageRect`: so it does for an upright picture within `imageRect` under clip paths that are
+    // all rectangles upright on the page. Under any other clip (a circle, a ring, rectangles apart)
+    // or for a turned picture, the box says nothing of the corners: the clip is drawn over the
+    // picture (at a pixel a point, fewer for a picture of more than 4 Mi points), and the picture
+    // shows whole when no pixel of it is more than half hidden. A round-cropped photo is cut.
+    static bool ClipShowsWholePicture(kx::Size size, const kx::AffineTransform& pageTransform,
+                                      const kx::AffineTransform& imageTransform, const kx::Rect& imageRect,
+                                      const std::vector<std::shared_ptr<const KXPDFClipPath>>& clipBezierPaths);
     // The bounding box of the clip in the space that `transform` maps into the bitmap (page space
     // for the page transform); the null rectangle when the size is unusable or nothing is visible.
     static kx::Rect ClipRectInContextSize(kx::Size size, const kx::AffineTransform& transform,

@@ -295,12 +295,86 @@ kx::PlacedImage KXPDFExporter::ClipPlacedImageInContextSize(kx::Size size, const
         box = kx::Rect(std::round(static_cast<float>(box.origin.x)), std::round(static_cast<float>(box.origin.y)),
                        std::ceil(static_cast<float>(box.size.width)), std::ceil(static_cast<float>(box.size.height)));
         // The clip does not cut the picture: the caller goes on with its own image.
-        if (box.contains(imageRect.standardized())) return {};
+        if (box.contains(imageRect.standardized()) &&
+            ClipShowsWholePicture(size, pageTransform, imageTransform, imageRect, clipBezierPaths))
+            return {};
     }
     ctx.concatCTM(imageTransform);
     ctx.drawImage(*imageRef, kx::Rect(0, 0, 1, 1));
     if (clipRect) *clipRect = box;
     return placedCutToClip(canvas, box, scaleTransform);
+}
+
+namespace {
+
+// The most pixels the clip and a picture are drawn at to see whether the clip hides any of it.
+constexpr double kMostWholePicturePixels = 4.0 * 1024 * 1024;
+
+// The picture's alpha where it is drawn whole and where it is drawn under the clip: a pixel of it
+// more than half hidden.
+constexpr int kHiddenAlpha = 128;
+
+}  // namespace
+
+bool KXPDFExporter::ClipShowsWholePicture(kx::Size size, const kx::AffineTransform& pageTransform,
+                                          const kx::AffineTransform& imageTransform, const kx::Rect& imageRect,
+                                          const ClipPaths& clipBezierPaths) {
+    kx::Path picture;
+    picture.addRect(kx::Rect(0, 0, 1, 1));
+    picture = picture.transformed(imageTransform);
+    const kx::Rect pictureBox = picture.boundingBox().standardized();
+    if (pictureBox.isNull() || !(pictureBox.size.width > 0) || !(pictureBox.size.height > 0)) return true;
+
+    // Rectangles upright on the page meet in one rectangle: the box that holds `imageRect` holds
+    // the picture that lies within it.
+    bool rectangles = true;
+    for (const auto& clip : clipBezierPaths) {
+        if (!clip) continue;
+        std::optional<kx::Path> path = KXPDFCGPathUtilities::CGPathWithNSArray(clip->pathArray());
+        if (path && !path->transformed(pageTransform).isRect()) {
+            rectangles = false;
+            break;
+        }
+    }
+    constexpr double kSlack = 1e-6;
+    if (rectangles && imageRect.standardized().insetBy(-kSlack, -kSlack).contains(pictureBox)) return true;
+
+    // The picture on the page, drawn once whole and once through the clip, over its box.
+    const kx::Rect area = pictureBox.intersection(kx::Rect(0, 0, size.width, size.height));
+    if (area.isNull() || !(area.size.width > 0) || !(area.size.height > 0)) return true;
+    if (!std::isfinite(area.size.width) || !std::isfinite(area.size.height)) return false;
+    const double points = area.size.width * area.size.height;
+    const double scale = points > kMostWholePicturePixels ? std::sqrt(kMostWholePicturePixels / points) : 1.0;
+    // A pixel of margin on every side keeps the picture's edges within the bitmap.
+    const std::int64_t width = kx::toInt<std::int64_t>(std::ceil(area.size.width * scale)) + 2;
+    const std::int64_t height = kx::toInt<std::int64_t>(std::ceil(area.size.height * scale)) + 2;
+    std::unique_ptr<kx::BitmapContext> whole = kx::BitmapContext::create(width, height);
+    std::unique_ptr<kx::BitmapContext> shown = kx::BitmapContext::create(width, height);
+    // What cannot be measured is taken as cut: the picture is drawn through its clip.
+    if (!whole || !shown) return false;
+    for (kx::BitmapContext* ctx : {whole.get(), shown.get()}) {
+        ctx->translateCTM(0, static_cast<double>(height));
+        ctx->scaleCTM(1, -1);
+        ctx->translateCTM(1, 1);
+        ctx->scaleCTM(scale, scale);
+        ctx->translateCTM(-area.minX(), -area.minY());
+    }
+    clipWithPaths(*shown, clipBezierPaths, pageTransform);
+    for (kx::BitmapContext* ctx : {whole.get(), shown.get()}) {
+        ctx->setFillColor(kx::Color::rgb(0, 0, 0));
+        ctx->beginPath();
+        ctx->addPath(picture);
+        ctx->fillPath();
+    }
+    const kx::ImageRef drawn = whole->makeImage(), seen = shown->makeImage();
+    if (!drawn || !seen) return false;
+    for (int y = 0; y < drawn->height; ++y) {
+        const std::uint8_t* a = drawn->row(y);
+        const std::uint8_t* b = seen->row(y);
+        for (int x = 0; x < drawn->width; ++x)
+            if (a[x * 4 + 3] - b[x * 4 + 3] >= kHiddenAlpha) return false;
+    }
+    return true;
 }
 
 kx::ImageRef KXPDFExporter::ClipImageInContextSize(kx::Size size, const kx::ImageRef& imageRef,

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <functional>
 #include <string>
 #include <tuple>
 
@@ -206,6 +208,91 @@ TEST(KXPDFExporterRasterising, ClipImageCutsOnlyWhenTheClipCutsThePicture) {
     EXPECT_FALSE(KXPDFExporter::ClipImageInContextSize({200, 100}, nullptr, kPageToDisplay, imageToDisplay, imageRect,
                                                        half, &clip))
         << "no picture to cut";
+}
+
+// A clip whose box holds the picture may still hide some of it: a circle hides its corners, two
+// rectangles apart a strip, a ring's hole its middle, and a turned picture reaches beyond the
+// unturned box it was measured by. The picture is cut wherever the clip hides any of it, and left
+// to the caller only when the clip lets all of it show.
+TEST(KXPDFExporterRasterising, APictureIsCutWhereverTheClipHidesAnyOfIt) {
+    auto red = Image::make(2, 2, PixelFormat::RGB8);
+    red->pixels.assign(12, 0);
+    for (size_t i = 0; i < 12; i += 3) red->pixels[i] = 255;
+    auto shape = [](const std::function<void(Path&)>& build, int rule = KXPDFClipPath::NonZero) {
+        Path p;
+        build(p);
+        return KXPDFClipPath::NewClipPathArray(*KXPDFCGPathUtilities::NSArrayWithCGPath(p), rule);
+    };
+    // Page space: the page is 200 x 100, the picture (40, 40) square at (20, 40)..(60, 80), its
+    // centre (40, 60); display y is 100 - y.
+    auto circle = [&](double r) {
+        return shape([r](Path& p) { p.addEllipseInRect(Rect(40 - r, 60 - r, 2 * r, 2 * r)); });
+    };
+    auto polygon = [&](std::vector<Point> points) {
+        return shape([points](Path& p) {
+            p.moveTo(points[0]);
+            for (size_t i = 1; i < points.size(); ++i) p.lineTo(points[i]);
+            p.closeSubpath();
+        });
+    };
+    const AffineTransform upright = AffineTransform{40, 0, 0, 40, 20, 40}.concat(kPageToDisplay);
+    // The same square turned an eighth about its centre: its corners 28.3 from the centre.
+    const double h = 20 * std::sqrt(2.0);
+    const AffineTransform turned = AffineTransform{h, h, -h, h, 40, 60 - h}.concat(kPageToDisplay);
+    struct Case {
+        const char* what;
+        ClipPaths clip;
+        AffineTransform picture;
+        bool cut;
+        bool cornersHidden = false;
+    };
+    const std::vector<Case> cases = {
+        {"a rectangle around the picture", {clipRectPath(Rect(10, 30, 60, 60))}, upright, false},
+        {"a circle the picture fills", {circle(20)}, upright, true, true},
+        {"a circle around the picture's sides, not its corners", {circle(24)}, upright, true, true},
+        {"a circle around its corners", {circle(30)}, upright, false},
+        {"two rectangles with a gap across the picture",
+         {shape([](Path& p) {
+             p.addRect(Rect(10, 30, 28, 60));
+             p.addRect(Rect(42, 30, 28, 60));
+         })},
+         upright, true},
+        {"a ring whose hole is in the picture",
+         {shape(
+             [](Path& p) {
+                 p.addRect(Rect(10, 30, 60, 60));
+                 p.addRect(Rect(35, 55, 10, 10));
+             },
+             KXPDFClipPath::EvenOdd)},
+         upright, true},
+        {"a diamond whose box holds the picture", {polygon({{40, 30}, {70, 60}, {40, 90}, {10, 60}})}, upright, true,
+         true},
+        {"a diamond around the picture", {polygon({{40, 0}, {100, 60}, {40, 120}, {-20, 60}})}, upright, false},
+        {"a turned picture under a rectangle around its unturned box", {clipRectPath(Rect(19, 39, 42, 42))}, turned,
+         true},
+        {"a turned picture under a rectangle around its corners", {clipRectPath(Rect(10, 30, 60, 60))}, turned, false},
+    };
+    const Rect imageRect(20, 20, 40, 40);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rect clip = imageRect;
+        ImageRef cut = KXPDFExporter::ClipImageInContextSize({200, 100}, red, AffineTransform::makeScale(2, 2),
+                                                             kPageToDisplay, c.picture, imageRect, c.clip, &clip);
+        EXPECT_EQ(bool(cut), c.cut);
+        EXPECT_EQ(KXPDFExporter::ClipShowsWholePicture({200, 100}, kPageToDisplay, c.picture, imageRect, c.clip),
+                  !c.cut);
+        if (!cut || c.picture != upright) continue;
+        // The cut picture shows the picture's middle and none of what the clip hides.
+        const double sx = cut->width / clip.size.width, sy = cut->height / clip.size.height;
+        auto pixel = [&](double x, double y) {
+            return pixelAt(*cut, static_cast<int>((x - clip.minX()) * sx), static_cast<int>((y - clip.minY()) * sy));
+        };
+        EXPECT_EQ(pixel(30, 40), kRed) << "beside the middle";
+        if (c.cornersHidden) {
+            EXPECT_EQ(pixel(20.5, 20.5), kClear) << "a corner";
+            EXPECT_EQ(pixel(59.5, 59.5), kClear) << "a corner";
+        }
+    }
 }
 
 TEST(KXPDFExporterRasterising, ClipBoxAndPathVisibility) {

@@ -664,6 +664,18 @@ private:
     bool spoiled_ = false;
 };
 
+// Keeps the pictures of each slide's media, in the order of the slide's relationships.
+class MediaReader : public SlideReader {
+public:
+    std::vector<kx::ImageRef> media;
+
+    void beforeSlideEnds() override {
+        const std::vector<KXRelationship>& rels = pdfWriter()->currentPage()->pageRelsArr();
+        for (size_t i = 1; i < rels.size(); ++i)
+            media.push_back(kx::toRGBA8(kx::readImageFile(pdfWriter()->pathForPart("/ppt/" + rels[i].Target.substr(3)))));
+    }
+};
+
 }  // namespace
 
 // Under a clip an image is placed from its own file when the clip holds it whole, and otherwise
@@ -688,6 +700,24 @@ TEST(KXPPTXPDFExporter, ImagesUnderClips) {
               "picture rId4 400,742 50x50 (100x100 px)\n"
               "picture rId5 100,342 38x50 (76x100 px)\n"
               "picture rId6 72,242 50x50 (100x100 px)");
+
+    // A circle whose box holds a square image still hides its corners: the image is placed as a
+    // cut-out whose corners are clear; a circle around the corners holds it whole.
+    MediaReader round;
+    convert(round,
+            imagePage("q " + kx::test::circlePath(350, 450, 50) + " W n q 100 0 0 100 300 400 cm /Im1 Do Q Q\n" +
+                      "q " + kx::test::circlePath(350, 450, 80) + " W n q 100 0 0 100 300 400 cm /Im1 Do Q Q\n"),
+            kx::pathJoin(kx::test::tempDir(), "round.pptx"));
+    ASSERT_EQ(round.slides.size(), 1u);
+    EXPECT_EQ(joined(round.slides[0]),
+              "picture rId2 300,292 100x100 (200x200 px)\n"
+              "picture rId3 300,292 100x100");
+    ASSERT_EQ(round.media.size(), 2u);
+    const kx::ImageRef& picture = round.media[0];
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(kx::test::pixelAt(*picture, 100, 100)[3], 255) << "the middle";
+    EXPECT_EQ(kx::test::pixelAt(*picture, 3, 3)[3], 0) << "a corner";
+    EXPECT_EQ(kx::test::pixelAt(*picture, 196, 196)[3], 0) << "a corner";
 
     // An image whose file cannot be read says so; cut by a clip it leaves a picture that shows
     // nothing, and under a clip that holds it whole its file is placed as it is.

@@ -1,5 +1,7 @@
 #include "support/PDFBuilder.h"
 
+#include "platform/Format.h"
+
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
 
@@ -208,6 +210,15 @@ std::string deflate(const std::string& data) {
     fz_drop_context(ctx);
     out.resize(n);
     return out;
+}
+
+std::string circlePath(double cx, double cy, double r) {
+    // The control points of a quarter circle lie this share of the radius along its end tangents.
+    const double k = r * 0.5522847498;
+    return kx::format("%.4f %.4f m %.4f %.4f %.4f %.4f %.4f %.4f c %.4f %.4f %.4f %.4f %.4f %.4f c "
+                      "%.4f %.4f %.4f %.4f %.4f %.4f c %.4f %.4f %.4f %.4f %.4f %.4f c h",
+                      cx + r, cy, cx + r, cy + k, cx + k, cy + r, cx, cy + r, cx - k, cy + r, cx - r, cy + k, cx - r, cy,
+                      cx - r, cy - k, cx - k, cy - r, cx, cy - r, cx + k, cy - r, cx + r, cy - k, cx + r, cy);
 }
 
 }  // namespace kx::test

@@ -62,4 +62,8 @@ std::string encryptPDF(const std::string& pdf, const std::string& userPassword, 
 // zlib-compressed bytes.
 std::string deflate(const std::string& data);
 
+// Content operators that build a circle of radius `r` around (cx, cy) from four Bezier curves,
+// closed, ready to be painted or clipped ("... h W n").
+std::string circlePath(double cx, double cy, double r);
+
 }  // namespace kx::test

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
+#include "pdf/state/KXPDFCGPathUtilities.h"
+#include "pdf/state/KXPDFClipPath.h"
 #include "pdf/state/KXPDFRenderState.h"
 #include "pdf/xobject/KXPDFImageXObject.h"
 #include "platform/ImageDecoding.h"
@@ -46,22 +50,69 @@ kx::ImageRef KXPDFConentDrawer::draw(const kx::PDFObject& stream, const kx::Rect
     return drawer.CGImage();
 }
 
+namespace {
+
+// Intersects the bitmap's clip with the clip paths: the clip the content set with `W n`, in the
+// space of what it paints (the bitmap's user space), each path with its own rule.
+void clipWith(kx::BitmapContext& ctx, const kx::ClipPathChain& clips) {
+    for (const auto& clip : clips.paths()) {
+        if (!clip) continue;
+        std::optional<kx::Path> path = KXPDFCGPathUtilities::CGPathWithNSArray(clip->pathArray());
+        if (!path) continue;
+        ctx.beginPath();
+        ctx.addPath(*path);
+        ctx.clip(clip->clipType() == KXPDFClipPath::EvenOdd ? kx::FillRule::EvenOdd : kx::FillRule::NonZero);
+    }
+}
+
+// The least area (in square pixels) a unit square of the content may cover for its lines to be
+// stroked in its own space; below it the bitmap cannot draw in that space.
+constexpr double kLeastArea = 1e-9;
+
+kx::LineCap lineCapOf(std::int32_t style) {
+    return style == 1 ? kx::LineCap::Round : style == 2 ? kx::LineCap::Square : kx::LineCap::Butt;
+}
+
+kx::LineJoin lineJoinOf(std::int32_t style) {
+    return style == 1 ? kx::LineJoin::Round : style == 2 ? kx::LineJoin::Bevel : kx::LineJoin::Miter;
+}
+
+}  // namespace
+
+void KXPDFConentDrawer::holdClip(const KXPDFRenderState& state) {
+    const kx::ClipPathChain& clips = state.clipBezierPaths();
+    if (holdsClip_ && heldClip_ == clips) return;
+    if (holdsClip_) {
+        bitmapContext_->restoreGState();
+        holdsClip_ = false;
+    }
+    if (clips.empty()) return;
+    bitmapContext_->saveGState();
+    clipWith(*bitmapContext_, clips);
+    heldClip_ = clips;
+    holdsClip_ = true;
+}
+
 void KXPDFConentDrawer::didScanXObjectImage(KXPDFConentParser& parser, const std::shared_ptr<KXPDFXObject>& object) {
     auto* image = dynamic_cast<KXPDFImageXObject*>(object.get());
     if (!bitmapContext_ || !image || image->cachedImagePath().empty()) return;
-    const kx::AffineTransform& ctm = parser.currentRenderingState().ctm();
+    const KXPDFRenderState& state = parser.currentRenderingState();
+    const kx::AffineTransform& ctm = state.ctm();
     kx::Point p00 = ctm.apply(kx::Point{0, 0}), p10 = ctm.apply(kx::Point{1, 0}), p11 = ctm.apply(kx::Point{1, 1});
     double width = std::hypot(p10.x - p00.x, p10.y - p00.y);
     double height = std::hypot(p11.x - p10.x, p11.y - p10.y);
     kx::Point centre{(p00.x + p11.x) / 2, (p00.y + p11.y) / 2};
     kx::ImageRef picture = KXPictureStore::shared().read(image->cachedImagePath());
     if (!picture) return;
+    holdClip(state);
     bitmapContext_->drawImage(*picture, kx::Rect(centre.x - width / 2, centre.y - height / 2, width, height));
 }
 
 void KXPDFConentDrawer::didScanPath(KXPDFConentParser& parser, const kx::Path& path, bool stroke, bool fill) {
     if (!drawsPaths_ || !bitmapContext_ || path.isEmpty()) return;
     const KXPDFRenderState& state = parser.currentRenderingState();
+    // What the content clipped away, and the hole of a path filled even-odd, stay clear.
+    holdClip(state);
     kx::BitmapContext& ctx = *bitmapContext_;
     ctx.saveGState();
     if (fill) {
@@ -69,17 +120,33 @@ void KXPDFConentDrawer::didScanPath(KXPDFConentParser& parser, const kx::Path& p
         ctx.setAlpha(std::clamp(state.currentFillAlpha(), 0.0, 1.0));
         ctx.beginPath();
         ctx.addPath(path);
-        ctx.fillPath(kx::FillRule::NonZero);
+        ctx.fillPath(state.usesEvenOddFillRule() ? kx::FillRule::EvenOdd : kx::FillRule::NonZero);
     }
     if (stroke) {
-        // The path is after the CTM; so is the width the line is drawn with.
-        const kx::AffineTransform& ctm = state.ctm();
-        const double width = state.lineWidth() * std::sqrt(std::fabs(ctm.a * ctm.d - ctm.b * ctm.c));
         ctx.setStrokeColor(state.currentStrokeColor());
         ctx.setAlpha(std::clamp(state.currentStrokeAlpha(), 0.0, 1.0));
-        ctx.setLineWidth(std::isfinite(width) && width > 0 ? width : 1.0);
+        ctx.setLineCap(lineCapOf(state.lineCapStyle()));
+        ctx.setLineJoin(lineJoinOf(state.lineJoinStyle()));
+        ctx.setMiterLimit(state.lineMiterLimit());
         ctx.beginPath();
-        ctx.addPath(path);
+        const kx::AffineTransform& ctm = state.ctm();
+        const kx::AffineTransform toPixels = ctm.concat(ctx.ctm());
+        if (ctm.isInvertible() && std::fabs(toPixels.a * toPixels.d - toPixels.b * toPixels.c) > kLeastArea) {
+            // The line is stroked in the space the content gave its width and dashes in (the path
+            // comes after the CTM): a line squeezed by the CTM is squeezed in the cell too.
+            ctx.concatCTM(ctm);
+            ctx.addPath(path.transformed(ctm.inverted()));
+            ctx.setLineWidth(state.lineWidth());
+            ctx.setLineDash(static_cast<double>(state.lineDashPhase()), state.lineDashPattern());
+        } else {
+            // A CTM that (nearly) flattens the plane: the width and the dashes scaled by its area.
+            const double scale = std::sqrt(std::fabs(ctm.a * ctm.d - ctm.b * ctm.c));
+            std::vector<double> dashes = state.lineDashPattern();
+            for (double& d : dashes) d *= scale;
+            ctx.addPath(path);
+            ctx.setLineWidth(state.lineWidth() * scale);
+            ctx.setLineDash(static_cast<double>(state.lineDashPhase()) * scale, dashes);
+        }
         ctx.strokePath();
     }
     ctx.restoreGState();

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "pdf/interpreter/KXPDFConentParser.h"
+#include "pdf/state/ClipPathChain.h"
 #include "platform/BitmapContext.h"
 
 class KXPDFConentDrawer : public KXPDFConentParser, public KXPDFConentParserDelegate {
@@ -28,16 +29,23 @@ public:
 
     void didScanText(KXPDFConentParser&, const std::u16string&, kx::Size) override {}
     // When paths are drawn: fills and strokes the path (reported after the CTM, in the bitmap's
-    // user space) in the state's colours and alphas.
+    // user space) under the state's clip, in its colours and alphas, filled by its rule and stroked
+    // with its width, caps, joins, miter limit and dashes.
     void didScanPath(KXPDFConentParser& parser, const kx::Path& path, bool stroke, bool fill) override;
     void didScanPatternPath(KXPDFConentParser&, const kx::Path&, bool, bool) override {}
     void didScanPaintShading(KXPDFConentParser&, const std::shared_ptr<KXPDFShading>&) override {}
-    // Draws the image upright in the box of its size around the centre of where the CTM puts it.
+    // Draws the image upright in the box of its size around the centre of where the CTM puts it,
+    // under the state's clip.
     void didScanXObjectImage(KXPDFConentParser& parser, const std::shared_ptr<KXPDFXObject>& image) override;
 
 private:
     static kx::ImageRef draw(const kx::PDFObject& stream, const kx::Rect& box, double pixelsPerUnit, bool paths);
+    // Clips the bitmap to the state's clip paths. The clip is kept while the paints after it are
+    // made under the same clip: a cell of many paths under one clip clips once.
+    void holdClip(const KXPDFRenderState& state);
 
     std::unique_ptr<kx::BitmapContext> bitmapContext_;
     bool drawsPaths_ = false;
+    kx::ClipPathChain heldClip_;
+    bool holdsClip_ = false;
 };

@@ -13,10 +13,12 @@
 #include "docx/page/KXDocxPage.h"
 #include "engine/KXPDFOptions.h"
 #include "platform/FileSystem.h"
+#include "platform/ImageDecoding.h"
 #include "platform/Format.h"
 #include "platform/pdf/PDFDocument.h"
 #include "support/PDFBuilder.h"
 #include "support/TestSupport.h"
+#include "util/KXPictureStore.h"
 
 namespace {
 
@@ -29,6 +31,7 @@ struct ImageSeen {
     bool flipX = false, flipY = false;
     bool ofTheMask = false;
     std::string file;
+    kx::ImageRef picture;  // RGBA8
 };
 
 struct Read {
@@ -72,8 +75,8 @@ Read readPage(const std::string& content) {
     if (KXDocxPage* page = exporter.read(*document->page(1))) {
         for (const auto& run : page->allRunImageArray()) {
             const KXDocxImageInfo& i = run->pictInfo();
-            read.images.push_back(
-                {i.displayFrame(), i.rotation, i.flipX, i.flipY, run->isExtGStateSMask(), run->imagePath()});
+            read.images.push_back({i.displayFrame(), i.rotation, i.flipX, i.flipY, run->isExtGStateSMask(),
+                                   run->imagePath(), kx::toRGBA8(KXPictureStore::shared().read(run->imagePath()))});
         }
         for (const auto& run : page->allRunPathArray()) read.paths += run->isExtGStateSMask() ? 0 : 1;
     }
@@ -137,24 +140,46 @@ TEST(KXDocxPDFExporterImages, ASoftMaskTakesNoPictureItsGroupDidNotPaint) {
 }
 
 // A clip that cuts the picture, by however little, has it drawn again as its visible part; a clip
-// that leaves it whole leaves its file as decoded.
+// that lets all of it show leaves its file as decoded. A round clip whose box holds the picture
+// still hides its corners: the picture drawn again shows them clear.
 TEST(KXDocxPDFExporterImages, APictureIsDrawnAgainWhenItsClipCutsIt) {
     struct Case {
         const char* what;
         std::string clip;
         bool drawnAgain;
         kx::Rect box;
+        std::string matrix = "200 0 0 100 100 500";
+        bool cornersClear = false;
     };
+    // A 100 x 100 picture, its centre at (150, 550), and circles around that centre.
+    const std::string square = "100 0 0 100 100 500";
+    const auto circle = [](double r) { return kx::test::circlePath(150, 550, r) + " W n"; };
     const Case cases[] = {
         {"half a point off each side", "100.5 500.5 199 99 re W n", true, {100.5, 192.5, 199, 99}},
         {"a clip around the whole picture", "90 490 220 120 re W n", false, {100, 192, 200, 100}},
+        {"a circle the picture fills", circle(50), true, {100, 192, 100, 100}, square, true},
+        {"a circle around the picture's sides", circle(60), true, {90, 182, 120, 120}, square, true},
+        {"a circle within the picture", circle(30), true, {120, 212, 60, 60}, square},
+        {"a circle around the picture's corners", circle(80), false, {100, 192, 100, 100}, square},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Read read = readPage("q " + c.clip + " 200 0 0 100 100 500 cm /Im Do Q");
+        const Read read = readPage("q " + c.clip + " " + c.matrix + " cm /Im Do Q");
         ASSERT_EQ(read.images.size(), 1u);
-        EXPECT_EQ(read.images[0].file.find("-Clip") != std::string::npos, c.drawnAgain) << read.images[0].file;
+        const ImageSeen& image = read.images[0];
+        EXPECT_EQ(image.file.find("-Clip") != std::string::npos, c.drawnAgain) << image.file;
         // The visible part is measured on the drawn picture's pixel grid.
-        expectBox(read.images[0].box, c.box, 0.5);
+        expectBox(image.box, c.box, 0.5);
+        if (!c.cornersClear) continue;
+        // The picture's pixel at a point of the page (display space, y down from 792).
+        ASSERT_TRUE(image.picture);
+        auto at = [&](double x, double y) {
+            return kx::test::pixelAt(*image.picture,
+                                     static_cast<int>((x - image.box.minX()) * image.picture->width / image.box.width()),
+                                     static_cast<int>((y - image.box.minY()) * image.picture->height / image.box.height()));
+        };
+        EXPECT_EQ(at(150, 242)[3], 255) << "the middle shows";
+        EXPECT_EQ(at(102, 194)[3], 0) << "the top-left corner is hidden";
+        EXPECT_EQ(at(198, 290)[3], 0) << "the bottom-right corner is hidden";
     }
 }

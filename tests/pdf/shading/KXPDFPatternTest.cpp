@@ -546,3 +546,67 @@ TEST(KXPDFPattern, ACellIsRenderedOnceAtTheResolutionItIsPaintedAt) {
     EXPECT_LE(tCellResolutions.size(), 17u);
     EXPECT_EQ(shown, 60);
 }
+
+// A cell is painted as its content paints it: a path filled even-odd keeps its hole, what the cell
+// clips away stays clear (for its paths and its images), and a line keeps its dashes, caps, joins
+// and miter limit. Each cell is 20 x 20 units, drawn at 4 pixels a unit; its ink is blue.
+TEST(KXPDFPattern, ACellIsPaintedWithItsFillRuleClipAndLineStyle) {
+    struct Probe {
+        double x, y;  // in cell units, y up
+        bool inked;
+    };
+    struct Case {
+        const char* what;
+        std::string content;
+        double share;  // of the cell the ink covers; negative: not measured
+        std::vector<Probe> probes;
+    };
+    const std::string thickCorner = "0 0 1 RG 4 w 4 4 m 4 16 l 16 16 l S";  // the outer corner at (2, 18)
+    const Case cases[] = {
+        {"a square with a square hole filled even-odd", "0 0 1 rg 0 0 20 20 re 5 5 10 10 re f*", 0.75,
+         {{2, 2, true}, {10, 10, false}}},
+        {"the same filled by the nonzero rule", "0 0 1 rg 0 0 20 20 re 5 5 10 10 re f", 1.0, {{10, 10, true}}},
+        {"a fill clipped to the left half", "0 0 10 20 re W n 0 0 1 rg 0 0 20 20 re f", 0.5,
+         {{5, 10, true}, {15, 10, false}}},
+        {"a fill clipped even-odd to a ring", "0 0 20 20 re 5 5 10 10 re W* n 0 0 1 rg 0 0 20 20 re f", 0.75,
+         {{2, 2, true}, {10, 10, false}}},
+        {"an image clipped to the left half", "q 0 0 10 20 re W n 20 0 0 20 0 0 cm /Im Do Q", 0.5,
+         {{5, 10, true}, {15, 10, false}}},
+        {"a dashed line: 2 on, 8 off", "0 0 1 RG 4 w [2 8] 0 d 0 10 m 20 10 l S", 0.04,
+         {{1, 10, true}, {5, 10, false}, {11, 10, true}, {15, 10, false}}},
+        {"the line solid", "0 0 1 RG 4 w 0 10 m 20 10 l S", 0.20, {{5, 10, true}}},
+        {"butt caps end at the line's ends", "0 0 1 RG 4 w 0 J 4 10 m 16 10 l S", 0.12, {{3, 10, false}}},
+        {"square caps reach half the width beyond", "0 0 1 RG 4 w 2 J 4 10 m 16 10 l S", 0.16, {{3, 10, true}}},
+        {"a mitred corner is square", thickCorner, -1, {{2.5, 17.5, true}}},
+        {"a bevelled corner is cut", "2 j " + thickCorner, -1, {{2.5, 17.5, false}}},
+        {"a miter beyond its limit is bevelled", "1 M " + thickCorner, -1, {{2.5, 17.5, false}}},
+        {"a line under a CTM is dashed in its own units", "2 0 0 2 0 0 cm 0 0 1 RG 2 w [1 4] 0 d 0 5 m 10 5 l S",
+         0.04, {{1, 10, true}, {5, 10, false}}},
+    };
+    kx::ScopedTemporaryRoot root;
+    constexpr double kPixels = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjectDoc doc;
+        const int blue = doc.addStream("/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceRGB "
+                                       "/BitsPerComponent 8",
+                                       std::string("\x00\x00\xFF", 3));
+        const int cell = doc.addStream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 20 20] /XStep 20 /YStep 20 "
+                                       "/Resources << /XObject << /Im " + std::to_string(blue) + " 0 R >> >>",
+                                       c.content);
+        kx::ImageRef image = kDrawCell(doc.get(cell), kx::Rect(0, 0, 20, 20), kPixels);
+        ASSERT_TRUE(image);
+        ASSERT_EQ(image->width, 80);
+        ASSERT_EQ(image->height, 80);
+        if (c.share >= 0) {
+            double ink = 0;
+            for (int y = 0; y < image->height; ++y)
+                for (int x = 0; x < image->width; ++x) ink += pixelAt(*image, x, y)[3] / 255.0;
+            EXPECT_NEAR(ink / (image->width * image->height), c.share, 0.01);
+        }
+        for (const Probe& p : c.probes) {
+            const RGBA seen = pixelAt(*image, static_cast<int>(p.x * kPixels), static_cast<int>((20 - p.y) * kPixels));
+            EXPECT_EQ(seen, p.inked ? kBlue : kClear) << "at (" << p.x << ", " << p.y << ")";
+        }
+    }
+}

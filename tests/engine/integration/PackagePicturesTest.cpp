@@ -1,0 +1,225 @@
+// The pictures a DOCX and a PPTX hold, put back at their places on the page, against the page as
+// the platform's renderer draws it: a pattern whose cell fills even-odd, clips or dashes, and a
+// photo cropped round, show the same share of ink in every output as on the page.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "engine/EngineHarness.h"
+#include "exporters/ExporterTable.h"
+#include "platform/FileSystem.h"
+#include "platform/Format.h"
+#include "platform/ImageDecoding.h"
+#include "platform/pdf/PDFDocument.h"
+#include "platform/pdf/PDFPageRenderer.h"
+#include "support/PDFBuilder.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// Pixels a point of the page and of the pictures put back on it.
+constexpr double kScale = 2;
+constexpr double kPage = 200;  // every page is 200 x 200 points
+
+// An RGBA8 drawing of the whole page, rows from the top.
+using Drawing = kx::ImageRef;
+using RGBA = kx::test::RGBA;
+
+std::string unzipped(const std::string& package, const std::string& entry) {
+    std::string bytes;
+    if (kx::test::runCommand("unzip -p '" + package + "' '" + entry + "' 2>/dev/null", &bytes) != 0) return {};
+    return bytes;
+}
+
+// The target of the relationship `id` in a part's relationships.
+std::string target(const std::string& rels, const std::string& id) {
+    std::smatch m;
+    const std::regex element("<Relationship [^>]*Id=\"" + id + "\"[^>]*>"), path("Target=\"([^\"]*)\"");
+    if (!std::regex_search(rels, m, element)) return {};
+    const std::string e = m.str();
+    return std::regex_search(e, m, path) ? m[1].str() : std::string();
+}
+
+struct Placed {
+    kx::ImageRef picture;  // RGBA8
+    double left = 0, top = 0, width = 0, height = 0;  // points from the page's top-left corner
+};
+
+double number(const std::string& text, const std::string& pattern) {
+    std::smatch m;
+    return std::regex_search(text, m, std::regex(pattern)) ? std::atof(m[1].str().c_str()) : NAN;
+}
+
+// The DOCX's pictures where its shapes place them.
+std::vector<Placed> docxPictures(const std::string& package) {
+    const std::string xml = unzipped(package, "word/document.xml");
+    const std::string rels = unzipped(package, "word/_rels/document.xml.rels");
+    std::vector<Placed> placed;
+    static const std::regex shape("<v:shape ([^>]*)>\\s*<v:imagedata [^>]*r:id=\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), shape); it != std::sregex_iterator(); ++it) {
+        const std::string style = (*it)[1];
+        const std::string bytes = unzipped(package, "word/" + target(rels, (*it)[2]));
+        placed.push_back({kx::toRGBA8(kx::readImageData(bytes)), number(style, "margin-left:(-?[0-9.]+)pt"),
+                          number(style, "margin-top:(-?[0-9.]+)pt"), number(style, "[^-]width:([0-9.]+)pt"),
+                          number(style, "[^-]height:([0-9.]+)pt")});
+    }
+    return placed;
+}
+
+// The PPTX's pictures where the first slide places them (the slide is the page, in EMU).
+std::vector<Placed> pptxPictures(const std::string& package) {
+    const std::string xml = unzipped(package, "ppt/slides/slide1.xml");
+    const std::string rels = unzipped(package, "ppt/slides/_rels/slide1.xml.rels");
+    constexpr double kEMU = 12700;
+    std::vector<Placed> placed;
+    static const std::regex pic("<p:pic>([\\s\\S]*?)</p:pic>");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), pic); it != std::sregex_iterator(); ++it) {
+        const std::string body = (*it)[1];
+        std::smatch embed;
+        if (!std::regex_search(body, embed, std::regex("r:embed=\"([^\"]*)\""))) continue;
+        const std::string part = target(rels, embed[1]);  // "../media/..."
+        const std::string bytes = unzipped(package, "ppt/" + part.substr(part.rfind("../", 0) == 0 ? 3 : 0));
+        placed.push_back({kx::toRGBA8(kx::readImageData(bytes)), number(body, "<a:off x=\"(-?[0-9]+)\"") / kEMU,
+                          number(body, "<a:off x=\"-?[0-9]+\" y=\"(-?[0-9]+)\"") / kEMU,
+                          number(body, "<a:ext cx=\"([0-9]+)\"") / kEMU,
+                          number(body, "<a:ext cx=\"[0-9]+\" cy=\"([0-9]+)\"") / kEMU});
+    }
+    return placed;
+}
+
+// The pictures drawn over a white page, each pixel of the page from the picture's nearest pixel.
+Drawing putBack(const std::vector<Placed>& pictures) {
+    const int size = static_cast<int>(kPage * kScale);
+    auto page = kx::Image::make(size, size, kx::PixelFormat::RGBA8);
+    page->pixels.assign(page->pixels.size(), 255);
+    for (const Placed& p : pictures) {
+        EXPECT_TRUE(p.picture && p.width > 0 && p.height > 0) << "a picture the test cannot place";
+        if (!p.picture || !(p.width > 0) || !(p.height > 0)) continue;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const double u = ((x + 0.5) / kScale - p.left) / p.width, v = ((y + 0.5) / kScale - p.top) / p.height;
+                if (u < 0 || u >= 1 || v < 0 || v >= 1) continue;
+                const RGBA c = kx::test::pixelAt(*p.picture, static_cast<int>(u * p.picture->width),
+                                                 static_cast<int>(v * p.picture->height));
+                std::uint8_t* o = page->row(y) + static_cast<size_t>(x) * 4;
+                for (int i = 0; i < 3; ++i) o[i] = static_cast<std::uint8_t>((c[i] * c[3] + o[i] * (255 - c[3])) / 255);
+            }
+    }
+    return page;
+}
+
+// The page as the platform's renderer draws it.
+Drawing rendered(const std::string& pdf) {
+    auto document = kx::PDFDocument::open(pdf);
+    std::optional<kx::PDFPage> page = document ? document->page(1) : std::nullopt;
+    if (!page) return nullptr;
+    const int size = static_cast<int>(kPage * kScale);
+    return kx::toRGBA8(kx::renderPDFPage(*page, kx::AffineTransform::makeScale(kScale, kScale), size, size));
+}
+
+// The share of the square (points, y up from the page's foot) whose pixels are of `ink`.
+double share(const kx::Image& drawing, const kx::Rect& square, const std::function<bool(RGBA)>& ink) {
+    const int x0 = static_cast<int>(square.minX() * kScale), x1 = static_cast<int>(square.maxX() * kScale);
+    const int y0 = static_cast<int>((kPage - square.maxY()) * kScale), y1 = static_cast<int>((kPage - square.minY()) * kScale);
+    double inked = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) inked += ink(kx::test::pixelAt(drawing, x, y));
+    return inked / ((x1 - x0) * (y1 - y0));
+}
+
+bool blue(RGBA c) { return c[2] > 160 && c[0] < 96 && c[1] < 96; }
+bool red(RGBA c) { return c[0] > 160 && c[1] < 96 && c[2] < 96; }
+
+struct Output {
+    const char* format;
+    std::function<std::vector<Placed>(const std::string&)> pictures;
+};
+const Output kOutputs[] = {{"docx", docxPictures}, {"pptx", pptxPictures}};
+
+// Each output of the one-page PDF, its pictures put back on the page.
+void eachOutput(const std::string& pdf, const std::string& name, const std::function<void(const char*, const kx::Image&)>& check) {
+    kx::installExporters();
+    for (const Output& output : kOutputs) {
+        SCOPED_TRACE(output.format);
+        const std::string out = kx::pathJoin(kx::test::tempDir(), name + "." + output.format);
+        kx::removeAll(out);
+        const auto run = kx::test::runConversion(pdf, {1}, output.format, out, nullptr, std::chrono::seconds(120));
+        ASSERT_TRUE(run.ended);
+        ASSERT_FALSE(run.error());
+        const std::vector<Placed> pictures = output.pictures(out);
+        ASSERT_FALSE(pictures.empty());
+        check(output.format, *putBack(pictures));
+    }
+}
+
+}  // namespace
+
+// A tiling pattern over a 160-point square, its 20-point cell blue where the cell's content paints.
+// The cell fills even-odd, clips, dashes: the outputs' pictures show the page's share of blue.
+TEST(PackagePictures, APatternCellShowsInEveryOutputAsOnThePage) {
+    struct Case {
+        const char* what;
+        const char* cell;
+        double share;  // of the square, as the cell's geometry gives it
+    };
+    const Case cases[] = {
+        {"a square with a hole filled even-odd", "0 0 1 rg 0 0 20 20 re 5 5 10 10 re f*", 0.75},
+        {"a fill clipped to the cell's left half", "0 0 10 20 re W n 0 0 1 rg 0 0 20 20 re f", 0.50},
+        {"a line dashed 2 on, 8 off", "0 0 1 RG 4 w [2 8] 0 d 0 10 m 20 10 l S", 0.04},
+    };
+    const kx::Rect square(20, 20, 160, 160);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kx::test::PDFBuilder builder;
+        const int pattern = builder.addStream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 20 20] /XStep 20 "
+                                              "/YStep 20 /Resources << >>",
+                                              c.cell);
+        builder.addPage("/Pattern cs /P0 scn 20 20 160 160 re f",
+                        kx::format("<< /Pattern << /P0 %d 0 R >> >>", pattern), "/MediaBox [0 0 200 200]");
+        const std::string pdf = kx::test::writeTemp("pattern-cell.pdf", builder.build());
+        const Drawing page = rendered(pdf);
+        ASSERT_TRUE(page);
+        const double onThePage = share(*page, square, blue);
+        EXPECT_NEAR(onThePage, c.share, 0.02) << "the page";
+        eachOutput(pdf, "pattern-cell", [&](const char*, const kx::Image& drawing) {
+            EXPECT_NEAR(share(drawing, square, blue), onThePage, 0.02);
+        });
+    }
+}
+
+// A red photo of 100 x 100 points under a circle around its centre: the outputs show as much of
+// it as the page, and no corner the page hides.
+TEST(PackagePictures, ARoundCroppedPhotoShowsNoCornerThePageHides) {
+    const kx::Rect photo(50, 50, 100, 100);
+    for (const double radius : {30.0, 50.0, 60.0, 80.0}) {
+        SCOPED_TRACE(radius);
+        kx::test::PDFBuilder builder;
+        const int image = builder.addStream("/Type /XObject /Subtype /Image /Width 4 /Height 4 /ColorSpace /DeviceRGB "
+                                            "/BitsPerComponent 8",
+                                            [] {
+                                                std::string red;
+                                                for (int i = 0; i < 16; ++i) red += std::string("\xFF\x00\x00", 3);
+                                                return red;
+                                            }());
+        builder.addPage("q " + kx::test::circlePath(100, 100, radius) + " W n 100 0 0 100 50 50 cm /Im Do Q",
+                        kx::format("<< /XObject << /Im %d 0 R >> >>", image), "/MediaBox [0 0 200 200]");
+        const std::string pdf = kx::test::writeTemp("round-crop.pdf", builder.build());
+        const Drawing page = rendered(pdf);
+        ASSERT_TRUE(page);
+        const double onThePage = share(*page, photo, red);
+        // The corners of the photo, 3 points square each.
+        const kx::Rect corners[] = {{50, 50, 3, 3}, {147, 50, 3, 3}, {50, 147, 3, 3}, {147, 147, 3, 3}};
+        const bool cornersShow = radius * radius > 2 * 50 * 50;
+        for (const kx::Rect& corner : corners) EXPECT_EQ(share(*page, corner, red) > 0.5, cornersShow) << "the page";
+        eachOutput(pdf, "round-crop", [&](const char*, const kx::Image& drawing) {
+            EXPECT_NEAR(share(drawing, photo, red), onThePage, 0.02);
+            for (const kx::Rect& corner : corners) EXPECT_EQ(share(drawing, corner, red) > 0.5, cornersShow);
+        });
+    }
+}
