@@ -405,6 +405,60 @@ TEST(KXDocxPDFExporterTextBoxes, TextShownAtAPathsStartGoesOnAlongItOnlyWhileThe
     }
 }
 
+TEST(KXDocxPDFExporterTextBoxes, ALabelSetGlyphByGlyphAtRoundedPositionsIsOnePath) {
+    // Charts set each glyph of a turned axis label as a text object of its own, at its pen
+    // position rounded to the writer's step: a glyph stands up to half a step off the label's
+    // line, a degree or more off it as seen from the label's first glyph. Helvetica at 60 degrees;
+    // `shift` moves the glyphs from the `shiftFrom`th on across the line (away from its feet).
+    struct Label {
+        const char* text;
+        double x, y;  // PDF space
+        double size;
+        size_t shiftFrom = std::string::npos;
+        double shift = 0;
+    };
+    struct Case {
+        const char* what;
+        double step;
+        std::vector<Label> labels;
+        std::vector<std::string> paths;
+    };
+    const Case cases[] = {
+        {"rounded to a tenth of a point", 0.1, {{"May 21, 2012", 100, 300, 8}}, {"May 21, 2012"}},
+        {"rounded to a quarter of a point", 0.25, {{"May 21, 2012", 100, 300, 8}}, {"May 21, 2012"}},
+        {"rounded to half a point", 0.5, {{"May 21, 2012", 100, 300, 8}}, {"May 21, 2012"}},
+        {"rounded to a point", 1, {{"May 21, 2012", 100, 300, 8}}, {"May 21, 2012"}},
+        {"rounded to a point, larger", 1, {{"Feb 13, 2012", 100, 300, 14}}, {"Feb 13, 2012"}},
+        {"two labels of an axis side by side", 1, {{"May 21, 2012", 100, 300, 8}, {"May 28, 2012", 112, 300, 8}},
+         {"May 21, 2012", "May 28, 2012"}},
+        {"the date a seventh of an em off the line", 0.25, {{"May 21, 2012", 100, 300, 8, 4, 1.2}}, {"May 21, 2012"}},
+        {"the date a third of an em off the line", 0.25, {{"May 21, 2012", 100, 300, 8, 4, 2.5}}, {"May ", "21, 2012"}},
+        {"the same distance off the line in type twice the size", 0.25, {{"May 21, 2012", 100, 300, 16, 4, 2.5}},
+         {"May 21, 2012"}},
+    };
+    // Helvetica's advances of the labels' characters, in thousandths of an em.
+    const std::map<char, double> advance{{'M', 833}, {'F', 611}, {'a', 556}, {'e', 556}, {'b', 556}, {'y', 500},
+                                         {' ', 278}, {',', 278}, {'0', 556}, {'1', 556}, {'2', 556}, {'3', 556},
+                                         {'8', 556}};
+    const double c = std::cos(M_PI / 3), s = std::sin(M_PI / 3);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::vector<Show> shows{uprightLine()};
+        for (const Label& label : k.labels) {
+            double pen = 0;
+            for (size_t i = 0; label.text[i]; ++i) {
+                const double shift = i >= label.shiftFrom ? label.shift : 0;
+                const double x = label.x + pen * c - shift * s, y = label.y + pen * s + shift * c;
+                shows.push_back(raw(kx::format("BT /F1 %.0f Tf %.6f %.6f %.6f %.6f %.4f %.4f Tm (%c) Tj ET", label.size, c,
+                                               s, -s, c, std::round(x / k.step) * k.step,
+                                               std::round(y / k.step) * k.step, label.text[i])));
+                pen += advance.at(label.text[i]) / 1000 * label.size;
+            }
+        }
+        EXPECT_EQ(pathStrings(convert(page(shows))), k.paths);
+    }
+}
+
 TEST(KXDocxPDFExporterTextBoxes, TurnedOrMirroredTextIsItalicOnlyWhenSlantedAgainstItsBaseline) {
     // Helvetica says nothing of italics: only the text matrix can make it so. A glyph's downward
     // axis stands at a right angle to its baseline however the text is turned or mirrored; only a
