@@ -297,7 +297,10 @@ KXDocxTextPathInfo KXDocxPDFExporter::textPathInfoAt(const KXPDF_CTMInfo& g) {
     info.strokeweight = 1.0;
     if (state) {
         info.strokecolor = state->currentStrokeColor();
+        // The path is drawn by filling its text: it takes the text's fill colour with the text's
+        // opacity.
         info.fillcolor = state->currentFillColor();
+        info.fillcolor->alpha = std::clamp(kx::finiteOr(state->currentFillAlpha(), 1.0), 0.0, 1.0);
     }
     info.rotation = g.rotation;
     info.flipY = g.flip || isMirroredText();

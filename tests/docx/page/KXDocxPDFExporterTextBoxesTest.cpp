@@ -459,6 +459,52 @@ TEST(KXDocxPDFExporterTextBoxes, ALabelSetGlyphByGlyphAtRoundedPositionsIsOnePat
     }
 }
 
+TEST(KXDocxPDFExporterTextBoxes, ATextPathIsFilledWithItsTextsColourAndOpacity) {
+    // A watermark across the page, drawn translucent over the text under it: written opaque, it
+    // hides that text. The path takes the colour upright text drawn in the same state takes.
+    struct Case {
+        const char* what;
+        const char* state;    // operators before the text
+        const char* fill;     // the colour written, when the case names it
+        const char* opacity;  // of the shape's fill, none when opaque
+    };
+    const Case cases[] = {
+        {"opaque red", "1 0 0 rg", "FF0000", nullptr},
+        {"black at a quarter", "/Quarter gs 0 g", "000000", "16448f"},
+        {"grey at a half", "/Half gs 0.5 g", nullptr, "32896f"},
+    };
+    kx::test::PDFBuilder pdf;
+    const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    const int quarter = pdf.add("<< /Type /ExtGState /ca 0.25 >>");
+    const int half = pdf.add("<< /Type /ExtGState /ca 0.5 >>");
+    const std::string resources =
+        kx::format("<< /Font << /F1 %d 0 R >> /ExtGState << /Quarter %d 0 R /Half %d 0 R >> >>", font, quarter, half);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        kx::test::PDFBuilder document = pdf;
+        document.addPage(kx::format("q %s BT /F1 10 Tf 72 740 Td (Plain text at the top of the page) Tj ET\n"
+                                    "BT /F1 100 Tf 0.7071 0.7071 -0.7071 0.7071 100 150 Tm (DRAFT) Tj ET Q",
+                                    k.state),
+                         resources);
+        const std::string xml = convert(document.build());
+        std::smatch upright;
+        ASSERT_TRUE(std::regex_search(xml, upright, std::regex("<w:color w:val=\"([0-9A-F]{6})\"/>"))) << xml;
+        const size_t at = xml.find("type=\"#_x0000_t136\"");
+        ASSERT_NE(at, std::string::npos) << xml;
+        const std::string shape = xml.substr(at, xml.find("</v:shape>", at) - at);
+        EXPECT_NE(shape.find("fillcolor=\"#" + upright[1].str() + "\""), std::string::npos) << shape;
+        if (k.fill) {
+            EXPECT_EQ(upright[1].str(), k.fill);
+        }
+        std::smatch opacity;
+        const bool translucent = std::regex_search(shape, opacity, std::regex("<v:fill [^>]*opacity=\"([^\"]*)\""));
+        EXPECT_EQ(translucent, k.opacity != nullptr) << shape;
+        if (translucent && k.opacity) {
+            EXPECT_EQ(opacity[1], k.opacity) << shape;
+        }
+    }
+}
+
 TEST(KXDocxPDFExporterTextBoxes, TurnedOrMirroredTextIsItalicOnlyWhenSlantedAgainstItsBaseline) {
     // Helvetica says nothing of italics: only the text matrix can make it so. A glyph's downward
     // axis stands at a right angle to its baseline however the text is turned or mirrored; only a
