@@ -120,14 +120,24 @@ void KXDocxParagraph::updateContentFrame() {
     if (words.empty()) words = KXConverterUtilities::ComponentsSeparatedByWords(text);
     if (words.empty()) return;
     firstWord_ = words.front();
-    firstWordWidth_ = first->getTextWidth(firstWord_);
-    // The word's share of the first run's spacing; a run without text has nothing to share.
-    if (!first->runTextArray().empty()) {
-        const KXDocxRunText& f = *first->runTextArray().front();
-        if (!f.runText().empty())
-            firstWordWidth_ += static_cast<double>(firstWord_.size()) * f.insideSpacing() /
-                               static_cast<double>(f.runText().size());
-    }
+    // The word's width on the page: the first run's width there (its text's width and the spacing
+    // that brings the text to its place), shared out over its characters in the proportions the
+    // line's face gives them, or evenly where the face gives none. Whether the word would have
+    // fitted on the line before is the page's question: the face's own width of the word, with an
+    // even share of the spacing per character, made it depend on the faces installed (ideographs
+    // measured a full em wide in a fallback face, against 0.7 em on the page, took their first
+    // word for about 4 points instead of 7, and lines the column's width broke stayed apart on one
+    // machine and joined on another). A run without text has nothing to share.
+    firstWordWidth_ = 0;
+    if (first->runTextArray().empty()) return;
+    const KXDocxRunText& f = *first->runTextArray().front();
+    if (f.runText().empty()) return;
+    const double onPage = f.textWidth() + f.insideSpacing();
+    const double word = first->getTextWidth(firstWord_), run = first->getTextWidth(f.runText());
+    if (word > 0 && run > 0)
+        firstWordWidth_ = onPage * word / run;
+    else
+        firstWordWidth_ = onPage * static_cast<double>(firstWord_.size()) / static_cast<double>(f.runText().size());
 }
 
 void KXDocxParagraph::addRunTextArray(const KXDocxRunTextArray& runs) {

@@ -28,4 +28,8 @@ void writePictRun(XMLFileWriter& writer, const KXDocx_RPr& rProperty, WriteDrawi
 // without a colour takes VML's own (white fill, black outline).
 void writeVMLFillAndStroke(XMLFileWriter& writer, const KXDocxTextBoxInfo& info);
 
+// The opacity of a filled shape whose fill colour is translucent, as a "v:fill" element (VML's
+// fixed-point fraction, alpha × 65792 with an "f"); nothing for an opaque fill.
+void writeVMLFillOpacity(XMLFileWriter& writer, const KXDocxTextBoxInfo& info);
+
 }  // namespace kx::detail

@@ -3,6 +3,7 @@
 
 #include "docx/model/KXDocxRunTextBox.h"
 
+#include <algorithm>
 #include <array>
 
 #include "docx/model/KXDocxPictRun_p.h"
@@ -74,6 +75,15 @@ void kx::detail::writeVMLFillAndStroke(XMLFileWriter& writer, const KXDocxTextBo
         writer.writeAttribute("strokeweight", kx::format("%0.0fpt", kx::finiteOr(info.strokeweight)));
         if (std::optional<std::string> color = info.strokecolorString()) writer.writeAttribute("strokecolor", *color);
     }
+}
+
+void kx::detail::writeVMLFillOpacity(XMLFileWriter& writer, const KXDocxTextBoxInfo& info) {
+    if (!info.filled || !info.fillcolor) return;
+    const double alpha = info.fillcolor->alpha;
+    if (!(alpha < 1.0)) return;
+    writer.writeStartElementWithNamespace(V, "fill");
+    writer.writeAttribute("opacity", kx::format("%0.0ff", std::clamp(alpha, 0.0, 1.0) * 65792.0));
+    writer.writeEndElement();
 }
 
 void KXDocxRunTextBox::_writeTextBox(XMLFileWriter& writer) {

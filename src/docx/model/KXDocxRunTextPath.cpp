@@ -51,6 +51,8 @@ void KXDocxRunTextPath::_writeTextPath(XMLFileWriter& writer) {
     writer.writeAttribute("style", style);
 
     kx::detail::writeVMLFillAndStroke(writer, i);
+    // Text drawn translucent (a watermark over the page) stays so.
+    kx::detail::writeVMLFillOpacity(writer, i);
 
     // The shape draws its text only when both its path and its text path say so.
     writer.writeStartElementWithNamespace(V, "path");

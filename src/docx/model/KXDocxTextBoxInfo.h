@@ -26,7 +26,7 @@ struct KXPDFEdgeInsets {
 struct KXDocxTextBoxInfo : KXDocxRunPictInfo {
     bool filled = false;
     bool stroked = false;
-    std::optional<kx::Color> fillcolor;    // none: no fill colour given
+    std::optional<kx::Color> fillcolor;    // none: no fill colour given; its alpha is the fill's opacity
     std::optional<kx::Color> strokecolor;  // none: no outline colour given
     double strokeweight = 0;               // outline width, points
     std::vector<double> strokeDashPattern;  // empty: a solid outline

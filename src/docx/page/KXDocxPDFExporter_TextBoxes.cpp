@@ -35,6 +35,9 @@ namespace {
 constexpr double kMaxGapBlanks = 64;
 // A line step this large or larger is no longer the box's next line.
 constexpr double kMaxLineStep = 96;
+// How far off its line, across it or back along it, a glyph may stand and still go on along the
+// open text path, in ems of the glyph.
+constexpr double kTextPathTolerance = 0.25;
 // The size of annotation text whose size is left to the viewer (0), and the smallest kept.
 constexpr double kAutoAnnotationFontSize = 12;
 constexpr double kMinAnnotationFontSize = 1;
@@ -294,7 +297,10 @@ KXDocxTextPathInfo KXDocxPDFExporter::textPathInfoAt(const KXPDF_CTMInfo& g) {
     info.strokeweight = 1.0;
     if (state) {
         info.strokecolor = state->currentStrokeColor();
+        // The path is drawn by filling its text: it takes the text's fill colour with the text's
+        // opacity.
         info.fillcolor = state->currentFillColor();
+        info.fillcolor->alpha = std::clamp(kx::finiteOr(state->currentFillAlpha(), 1.0), 0.0, 1.0);
     }
     info.rotation = g.rotation;
     info.flipY = g.flip || isMirroredText();
@@ -317,7 +323,21 @@ bool KXDocxPDFExporter::continuesTextPath(const KXPDF_CTMInfo& g) const {
     // next text: joined, it ran the two copies together.
     const auto atStart = [&start](kx::Point p) { return std::hypot(p.x - start.x, p.y - start.y) < 0.5; };
     if (atStart(top) && atStart(n.topLeft)) return true;
-    return KXAngleOfLine(start, top) == g.rotation;
+    // Otherwise the glyph goes on along the path when it stands where the path's line goes on:
+    // across the line, within a quarter of its em of where the pen stands, and along it, no more
+    // than that behind the pen. Charts set each glyph of a turned label as text of its own, at a
+    // position rounded to the writer's step; the glyph next to the path's first one then lies a
+    // degree or more off the path's angle as seen from its start, and a label measured by that
+    // angle came apart into one path per letter.
+    const kx::Point pen = baseOf(n), at = baseOf(g);
+    const double dx = g.xRight - g.xLeft, dy = g.yRight - g.yLeft;  // the baseline's direction
+    const double length = std::hypot(dx, dy);
+    if (!(length > 0) || !std::isfinite(length)) return false;
+    const kx::Point step{at.x - pen.x, at.y - pen.y};
+    const double along = (step.x * dx + step.y * dy) / length;
+    const double across = (step.y * dx - step.x * dy) / length;
+    const double tolerance = kTextPathTolerance * g.fontSize.height;
+    return std::fabs(across) <= tolerance && along >= -tolerance;
 }
 
 size_t KXDocxPDFExporter::textPathGapBlanks(const std::u16string& text, const KXPDF_CTMInfo& g) const {

@@ -405,6 +405,106 @@ TEST(KXDocxPDFExporterTextBoxes, TextShownAtAPathsStartGoesOnAlongItOnlyWhileThe
     }
 }
 
+TEST(KXDocxPDFExporterTextBoxes, ALabelSetGlyphByGlyphAtRoundedPositionsIsOnePath) {
+    // Charts set each glyph of a turned axis label as a text object of its own, at its pen
+    // position rounded to the writer's step: a glyph stands up to half a step off the label's
+    // line, a degree or more off it as seen from the label's first glyph. Helvetica at 60 degrees;
+    // `shift` moves the glyphs from the `shiftFrom`th on across the line (away from its feet).
+    struct Label {
+        const char* text;
+        double x, y;  // PDF space
+        double size;
+        size_t shiftFrom = std::string::npos;
+        double shift = 0;
+    };
+    struct Case {
+        const char* what;
+        double step;
+        std::vector<Label> labels;
+        std::vector<std::string> paths;
+    };
+    const Case cases[] = {
+        {"rounded to a tenth of a point", 0.1, {{"May 21, 2012", 100, 300, 8}}, {"May 21, 2012"}},
+        {"rounded to a quarter of a point", 0.25, {{"May 21, 2012", 100, 300, 8}}, {"May 21, 2012"}},
+        {"rounded to half a point", 0.5, {{"May 21, 2012", 100, 300, 8}}, {"May 21, 2012"}},
+        {"rounded to a point", 1, {{"May 21, 2012", 100, 300, 8}}, {"May 21, 2012"}},
+        {"rounded to a point, larger", 1, {{"Feb 13, 2012", 100, 300, 14}}, {"Feb 13, 2012"}},
+        {"two labels of an axis side by side", 1, {{"May 21, 2012", 100, 300, 8}, {"May 28, 2012", 112, 300, 8}},
+         {"May 21, 2012", "May 28, 2012"}},
+        {"the date a seventh of an em off the line", 0.25, {{"May 21, 2012", 100, 300, 8, 4, 1.2}}, {"May 21, 2012"}},
+        {"the date a third of an em off the line", 0.25, {{"May 21, 2012", 100, 300, 8, 4, 2.5}}, {"May ", "21, 2012"}},
+        {"the same distance off the line in type twice the size", 0.25, {{"May 21, 2012", 100, 300, 16, 4, 2.5}},
+         {"May 21, 2012"}},
+    };
+    // Helvetica's advances of the labels' characters, in thousandths of an em.
+    const std::map<char, double> advance{{'M', 833}, {'F', 611}, {'a', 556}, {'e', 556}, {'b', 556}, {'y', 500},
+                                         {' ', 278}, {',', 278}, {'0', 556}, {'1', 556}, {'2', 556}, {'3', 556},
+                                         {'8', 556}};
+    const double c = std::cos(M_PI / 3), s = std::sin(M_PI / 3);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::vector<Show> shows{uprightLine()};
+        for (const Label& label : k.labels) {
+            double pen = 0;
+            for (size_t i = 0; label.text[i]; ++i) {
+                const double shift = i >= label.shiftFrom ? label.shift : 0;
+                const double x = label.x + pen * c - shift * s, y = label.y + pen * s + shift * c;
+                shows.push_back(raw(kx::format("BT /F1 %.0f Tf %.6f %.6f %.6f %.6f %.4f %.4f Tm (%c) Tj ET", label.size, c,
+                                               s, -s, c, std::round(x / k.step) * k.step,
+                                               std::round(y / k.step) * k.step, label.text[i])));
+                pen += advance.at(label.text[i]) / 1000 * label.size;
+            }
+        }
+        EXPECT_EQ(pathStrings(convert(page(shows))), k.paths);
+    }
+}
+
+TEST(KXDocxPDFExporterTextBoxes, ATextPathIsFilledWithItsTextsColourAndOpacity) {
+    // A watermark across the page, drawn translucent over the text under it: written opaque, it
+    // hides that text. The path takes the colour upright text drawn in the same state takes.
+    struct Case {
+        const char* what;
+        const char* state;    // operators before the text
+        const char* fill;     // the colour written, when the case names it
+        const char* opacity;  // of the shape's fill, none when opaque
+    };
+    const Case cases[] = {
+        {"opaque red", "1 0 0 rg", "FF0000", nullptr},
+        {"black at a quarter", "/Quarter gs 0 g", "000000", "16448f"},
+        {"grey at a half", "/Half gs 0.5 g", nullptr, "32896f"},
+    };
+    kx::test::PDFBuilder pdf;
+    const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    const int quarter = pdf.add("<< /Type /ExtGState /ca 0.25 >>");
+    const int half = pdf.add("<< /Type /ExtGState /ca 0.5 >>");
+    const std::string resources =
+        kx::format("<< /Font << /F1 %d 0 R >> /ExtGState << /Quarter %d 0 R /Half %d 0 R >> >>", font, quarter, half);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        kx::test::PDFBuilder document = pdf;
+        document.addPage(kx::format("q %s BT /F1 10 Tf 72 740 Td (Plain text at the top of the page) Tj ET\n"
+                                    "BT /F1 100 Tf 0.7071 0.7071 -0.7071 0.7071 100 150 Tm (DRAFT) Tj ET Q",
+                                    k.state),
+                         resources);
+        const std::string xml = convert(document.build());
+        std::smatch upright;
+        ASSERT_TRUE(std::regex_search(xml, upright, std::regex("<w:color w:val=\"([0-9A-F]{6})\"/>"))) << xml;
+        const size_t at = xml.find("type=\"#_x0000_t136\"");
+        ASSERT_NE(at, std::string::npos) << xml;
+        const std::string shape = xml.substr(at, xml.find("</v:shape>", at) - at);
+        EXPECT_NE(shape.find("fillcolor=\"#" + upright[1].str() + "\""), std::string::npos) << shape;
+        if (k.fill) {
+            EXPECT_EQ(upright[1].str(), k.fill);
+        }
+        std::smatch opacity;
+        const bool translucent = std::regex_search(shape, opacity, std::regex("<v:fill [^>]*opacity=\"([^\"]*)\""));
+        EXPECT_EQ(translucent, k.opacity != nullptr) << shape;
+        if (translucent && k.opacity) {
+            EXPECT_EQ(opacity[1], k.opacity) << shape;
+        }
+    }
+}
+
 TEST(KXDocxPDFExporterTextBoxes, TurnedOrMirroredTextIsItalicOnlyWhenSlantedAgainstItsBaseline) {
     // Helvetica says nothing of italics: only the text matrix can make it so. A glyph's downward
     // axis stands at a right angle to its baseline however the text is turned or mirrored; only a

@@ -100,6 +100,16 @@ std::string convertedText(const std::string& pdf, const std::string& name) {
     return std::regex_replace(text, std::regex("^ | $"), "");
 }
 
+// The texts of the document part's paragraphs that hold any, blanks at their ends taken off.
+std::vector<std::string> paragraphTexts(const std::string& xml) {
+    std::vector<std::string> paragraphs;
+    for (size_t at = 0, end; (end = xml.find("</w:p>", at)) != std::string::npos; at = end + 6)
+        if (std::string text = std::regex_replace(textOf(xml.substr(at, end - at)), std::regex("^ +| +$"), "");
+            !text.empty())
+            paragraphs.push_back(text);
+    return paragraphs;
+}
+
 size_t longestCommonSubsequence(const std::vector<std::string>& a, const std::vector<std::string>& b) {
     std::vector<size_t> row(b.size() + 1, 0), prev(b.size() + 1, 0);
     for (size_t i = 1; i <= a.size(); ++i) {
@@ -493,14 +503,34 @@ TEST(DocxConversion, JoinedLinesGoOnWithABlankOrWithoutByTheirScript) {
         Conversion c = convert(pdf, output("script-join.docx"));
         ASSERT_FALSE(c.error);
         // The paragraphs that hold text: the three lines make one.
-        std::vector<std::string> paragraphs;
-        const std::string xml = documentPart(c.path);
-        for (size_t at = 0, end; (end = xml.find("</w:p>", at)) != std::string::npos; at = end + 6)
-            if (std::string text = std::regex_replace(textOf(xml.substr(at, end - at)), std::regex("^ +| +$"), "");
-                !text.empty())
-                paragraphs.push_back(text);
         const std::string separator = k.blank ? " " : "";
-        EXPECT_EQ(paragraphs, std::vector<std::string>{k.joined() + separator + k.textOf(k.firstLine())});
+        EXPECT_EQ(paragraphTexts(documentPart(c.path)),
+                  std::vector<std::string>{k.joined() + separator + k.textOf(k.firstLine())});
+    }
+}
+
+// Whether a line's first word would have fitted at the end of the line before is read from the
+// page: the word processor's face, or the face that stands in for it, measures how wide a run is
+// written, but not where the page broke its lines, and the same PDF gives the same paragraphs on
+// any machine. The first line is set half a point a letter closer and ends 4 points short of the
+// others; the next line's first letter, 6.7 points wide on the page, would not have fitted there.
+// Ideographs and kana, measured in a fallback face at a full em against 0.7 em on the page, took
+// their first letter for 4.4 points wide, and the lines stayed three paragraphs where a face for
+// them was installed (and were joined where none was).
+TEST(DocxConversion, ALineBreakTheColumnForcedJoinsTheLinesWhateverFaceMeasuresThem) {
+    for (const flowtest::ScriptJoinCase& k : flowtest::scriptJoinCases()) {
+        SCOPED_TRACE(k.script);
+        kx::test::PDFBuilder builder;
+        const int font = flowtest::addScriptFont(builder, k);
+        builder.addPage(kx::format("BT /S 10 Tf 72 700 Td -0.5 Tc (%s) Tj 0 Tc 0 -14 Td (%s) Tj 0 -14 Td (%s) Tj ET\n",
+                                   k.firstLine().c_str(), k.secondLine().c_str(), k.firstLine().c_str()),
+                        kx::format("<< /Font << /S %d 0 R >> >>", font), "/MediaBox [0 0 612 792]");
+        const std::string pdf = kx::test::writeTemp("script-join-short.pdf", builder.build());
+        Conversion c = convert(pdf, output("script-join-short.docx"));
+        ASSERT_FALSE(c.error);
+        const std::string separator = k.blank ? " " : "";
+        EXPECT_EQ(paragraphTexts(documentPart(c.path)),
+                  std::vector<std::string>{k.joined() + separator + k.textOf(k.firstLine())});
     }
 }
 
