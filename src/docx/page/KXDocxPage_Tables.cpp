@@ -84,10 +84,10 @@ void KXDocxPage::convertPath2TableIfNeed() {
     }
 
     // Texts more than half inside an area go to it (or to its first sub-area holding more than half
-    // of them), a word at a time; each text to one area at most.
+    // of them), a word at a time (the area's edges part words); each text to one area at most.
     KXDocxRunTextArray texts = allRunTextArray_;
     for (const auto& area : valid) {
-        for (const KXDocxRunTextArray& word : KXDocxTableArea::WordsOf(texts)) {
+        for (const KXDocxRunTextArray& word : KXDocxTableArea::WordsOf(texts, area->tableLines())) {
             double half = 0;
             for (const auto& run : word) half += 0.5 * run->displayRect().width() * run->displayRect().height();
             auto inside = [&](const kx::Rect& bounds) {

@@ -119,6 +119,61 @@ std::vector<bool> wordSpacesOnlyMarkingABoundary(const KXDocxRunTextArray& row) 
     return keep;
 }
 
+// Text drawn twice, the first showing clipped so that its writer left out the letters it would not
+// show (the points and commas below a strip's edge) and set the letters after them on by their
+// width, leaves those letters alone once the copies go. Read where their own showing put them, after
+// the whole first showing, they would break their line's reading order at each one, and the page
+// sets such a line as columns ("2." over "0"). Each such letter reads right after the kept copy of
+// the letter before it in its showing, and the letters that go on from it (on its baseline, from
+// where it ends) follow it. The runs come back in that order, the copies taken out; a letter moved
+// takes the reading position of the run it follows, which the caller's renumbering, keeping equal
+// positions in their order, puts right after it.
+void removeCopiesReadingLeftLettersInPlace(KXDocxRunTextArray& runs, const std::vector<bool>& removed,
+                                           const std::vector<size_t>& copyOf) {
+    constexpr size_t kNone = static_cast<size_t>(-1);
+    std::vector<size_t> order(runs.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return runs[a]->pdfScanIndex() < runs[b]->pdfScanIndex(); });
+    // Whether b goes on from a: on its baseline, starting where it ends (within a fifth of the
+    // smaller letter's height).
+    auto goesOn = [&](size_t a, size_t b) {
+        const KXPDF_CTMInfo &ga = runs[a]->ctmInfo(), &gb = runs[b]->ctmInfo();
+        const double h = std::min(ga.frame.size.height, gb.frame.size.height);
+        return std::fabs(ga.yBase - gb.yBase) <= 1.0 * runs[a]->pagePoint() && std::fabs(gb.xLeft - ga.xRight) <= 0.2 * h;
+    };
+    std::vector<std::vector<size_t>> after(runs.size());  // the letters moved to read after each run
+    std::vector<bool> moved(runs.size(), false);
+    size_t anchor = kNone, previous = kNone;
+    for (size_t k : order) {
+        if (removed[k]) {
+            anchor = copyOf[k];
+            previous = k;
+        } else if (anchor != kNone && goesOn(previous, k)) {
+            after[anchor].push_back(k);
+            moved[k] = true;
+            runs[k]->setPdfScanIndex(runs[anchor]->pdfScanIndex());
+            anchor = previous = k;
+        } else {
+            anchor = previous = kNone;
+        }
+    }
+    KXDocxRunTextArray ordered;
+    ordered.reserve(runs.size());
+    std::vector<size_t> pending;
+    for (size_t k : order) {
+        if (removed[k] || moved[k]) continue;
+        pending.push_back(k);
+        while (!pending.empty()) {
+            const size_t next = pending.back();
+            pending.pop_back();
+            ordered.push_back(runs[next]);
+            pending.insert(pending.end(), after[next].rbegin(), after[next].rend());
+        }
+    }
+    runs = std::move(ordered);
+}
+
 }  // namespace
 
 size_t removeDuplicateRunTexts(KXDocxRunTextArray& runs) {
@@ -132,6 +187,7 @@ size_t removeDuplicateRunTexts(KXDocxRunTextArray& runs) {
     byText.reserve(runs.size());
     for (size_t i = 0; i < runs.size(); ++i) byText[runs[i]->runText()].push_back(i);
     std::vector<bool> removed(runs.size(), false);
+    std::vector<size_t> copyOf(runs.size(), 0);  // for a run taken out, the run it repeats
     size_t count = 0;
     auto yOf = [&](size_t k) { return runs[k]->ctmInfo().yBase; };
     auto xOf = [&](size_t k) { return runs[k]->ctmInfo().xLeft; };
@@ -171,12 +227,13 @@ size_t removeDuplicateRunTexts(KXDocxRunTextArray& runs) {
                 if (j <= i || removed[j] || !(yOf(j) >= low && yOf(j) <= high)) continue;
                 if (first.isDuplicateRunText(*runs[j])) {
                     removed[j] = true;
+                    copyOf[j] = i;
                     ++count;
                 }
             }
         }
     }
-    if (count) eraseMarked(runs, removed);
+    if (count) removeCopiesReadingLeftLettersInPlace(runs, removed, copyOf);
     return count;
 }
 

@@ -10,7 +10,8 @@
 namespace kx::detail {
 
 // Takes the runs drawn twice over themselves out of `runs` (the first of each stays); returns how
-// many were taken out.
+// many were taken out. A letter that only a later showing draws then reads among the first showing's
+// letters, where its own showing puts it (the runs come back in reading order; renumber them).
 size_t removeDuplicateRunTexts(KXDocxRunTextArray& runs);
 
 // Lines of the runs by baseline. A row of nothing but blank runs goes; with trimBlanks the blank

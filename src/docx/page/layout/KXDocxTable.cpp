@@ -136,8 +136,17 @@ void KXDocxTable::createMergeCellsGroup() {
         for (const auto& members : cellGroupArray_[g]->tableRowArray())
             for (const auto& member : members)
                 for (const auto& text : member->allRunTextArray()) memberTexts[g].insert(text.get());
-    // A word goes whole: its letters went to one cell together.
-    for (const KXDocxRunTextArray& word : KXDocxTableArea::WordsOf(allRunTextArray_)) {
+    // A word goes whole: its letters went to one cell together. The rules down the cells' edges part
+    // words as they did when the texts went into the cells.
+    KXDocxTableLineArray rules;
+    std::unordered_set<const KXDocxTableLine*> ruleSeen;
+    for (const auto& row : tableRowArray_)
+        for (const auto& cell : row->tableCellArray())
+            for (const auto* edge : {cell->borderLeft().get(), cell->borderRight().get()})
+                if (edge)
+                    for (const auto& line : edge->tableLines())
+                        if (ruleSeen.insert(line.get()).second) rules.push_back(line);
+    for (const KXDocxRunTextArray& word : KXDocxTableArea::WordsOf(allRunTextArray_, rules)) {
         kx::Rect r = word.front()->displayRect();
         for (const auto& run : word) r = r.unionWith(run->displayRect());
         for (size_t g = 0; g < cellGroupArray_.size(); ++g) {

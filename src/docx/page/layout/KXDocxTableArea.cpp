@@ -40,8 +40,40 @@ double areaOf(const kx::Rect& r) { return r.isNull() ? 0 : r.width() * r.height(
 
 double overlapArea(const kx::Rect& a, const kx::Rect& b) { return areaOf(a.intersection(b)); }
 
+// The rules of a table that stand across a line of text (its vertical lines), by where they stand:
+// a rule between two columns parts the words on either side of it however close they come.
+class Rules {
+public:
+    explicit Rules(const KXDocxTableLineArray& lines) {
+        for (const auto& line : lines) {
+            if (line->isHorizontalLine()) continue;
+            const double x = 0.5 * (static_cast<double>(line->min_x()) + static_cast<double>(line->max_x()));
+            if (std::isfinite(x)) rules_.push_back({x, line->min_y(), line->max_y()});
+        }
+        std::sort(rules_.begin(), rules_.end(), [](const Rule& a, const Rule& b) { return a.x < b.x; });
+    }
+
+    // Whether a rule stands from the end of a to the start of b (either edge included), down past
+    // the middle of the height the two share. A rule through a letter parts nothing.
+    bool parts(const kx::Rect& a, const kx::Rect& b) const {
+        const double low = std::min(a.maxX(), b.minX()), high = std::max(a.maxX(), b.minX());
+        const double y = 0.5 * (std::max(a.minY(), b.minY()) + std::min(a.maxY(), b.maxY()));
+        auto it = std::lower_bound(rules_.begin(), rules_.end(), low, [](const Rule& r, double v) { return r.x < v; });
+        for (; it != rules_.end() && it->x <= high; ++it)
+            if (it->top <= y && y <= it->bottom) return true;
+        return false;
+    }
+
+private:
+    struct Rule {
+        double x;
+        double top, bottom;
+    };
+    std::vector<Rule> rules_;
+};
+
 // Whether b, drawn right after a, goes on with a's word.
-bool continuesWord(const KXDocxRunText& a, const KXDocxRunText& b) {
+bool continuesWord(const KXDocxRunText& a, const KXDocxRunText& b, const Rules& rules) {
     const std::u16string& ta = a.runText();
     const std::u16string& tb = b.runText();
     if (ta.empty() || tb.empty() || kx::isWhitespaceOrNewline(ta.back()) || kx::isWhitespaceOrNewline(tb.front())) return false;
@@ -50,7 +82,7 @@ bool continuesWord(const KXDocxRunText& a, const KXDocxRunText& b) {
     if (!(h > 0)) return false;
     const double across = std::min(ra.maxY(), rb.maxY()) - std::max(ra.minY(), rb.minY());
     const double gap = rb.minX() - ra.maxX();
-    return across > 0.5 * h && std::abs(gap) <= kWordJoin * h;
+    return across > 0.5 * h && std::abs(gap) <= kWordJoin * h && !rules.parts(ra, rb);
 }
 
 std::uint64_t scanEnd(const KXDocxRun& run) { return run.pdfScanIndex() + run.pdfScanLength(); }
@@ -307,7 +339,7 @@ std::shared_ptr<KXDocxTable> KXDocxTableArea::createTable() {
         return near;
     };
     KXDocxRunTextArray kept;
-    for (const KXDocxRunTextArray& word : WordsOf(allRunTextArray_)) {
+    for (const KXDocxRunTextArray& word : WordsOf(allRunTextArray_, tableLines_)) {
         kx::Rect d = word.front()->displayRect();
         double half = 0;
         for (const auto& run : word) {
@@ -359,10 +391,12 @@ std::shared_ptr<KXDocxTable> KXDocxTableArea::createTable() {
     return table;
 }
 
-std::vector<KXDocxRunTextArray> KXDocxTableArea::WordsOf(const KXDocxRunTextArray& runs) {
+std::vector<KXDocxRunTextArray> KXDocxTableArea::WordsOf(const KXDocxRunTextArray& runs,
+                                                         const KXDocxTableLineArray& rules) {
+    const Rules parting(rules);
     std::vector<KXDocxRunTextArray> words;
     for (const auto& run : runs) {
-        if (words.empty() || !continuesWord(*words.back().back(), *run)) words.emplace_back();
+        if (words.empty() || !continuesWord(*words.back().back(), *run, parting)) words.emplace_back();
         words.back().push_back(run);
     }
     return words;

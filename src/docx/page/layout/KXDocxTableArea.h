@@ -54,9 +54,11 @@ public:
     std::shared_ptr<KXDocxTable> createTable();
 
     // The texts as words, in their order: neighbours drawn one after the other on one line that touch,
-    // with no blank at the join, are one word. Texts go into tables and cells word by word, so that a
-    // table's edge or a rule through a word leaves the word whole in one place.
-    static std::vector<KXDocxRunTextArray> WordsOf(const KXDocxRunTextArray& runs);
+    // with no blank at the join and no vertical line of `rules` between them, are one word. Texts go
+    // into tables and cells word by word, so that a table's edge or a rule through a word leaves the
+    // word whole in one place, and a rule between two words keeps them apart.
+    static std::vector<KXDocxRunTextArray> WordsOf(const KXDocxRunTextArray& runs,
+                                                   const KXDocxTableLineArray& rules = {});
     // The first area and the areas chained to it by meeting (within 5.1); an area inside another
     // (or holding it) is not chained.
     static KXDocxTableAreaArray FindIntersectTableAreas(const KXDocxTableAreaArray& areas);

@@ -4,7 +4,8 @@
 // page; so does a form whose label column stands beside a column of ruled amount boxes, most of
 // them empty, and a form of boxes within boxes whose labels all come back on its one page; the lines
 // beside a table nested in a cell stay beside it and are seen; each row of a table on a page scaled
-// down to the largest Word shows is a paragraph of its own.
+// down to the largest Word shows is a paragraph of its own; a report of shaded rows drawn in
+// clipped strips keeps each row's values whole on its one page.
 
 #include <gtest/gtest.h>
 
@@ -335,4 +336,112 @@ TEST(DocxTablePages, EachRowOfATableOnAVeryTallPageIsAParagraphOfItsOwn) {
         for (int column = 0; column < 4; ++column) cells += cellOf(row, column);
         EXPECT_EQ(std::regex_replace(paragraphs[static_cast<size_t>(row - 1)], std::regex("\\s+"), ""), cells);
     }
+}
+
+// A seed yield report as a report writer draws it: 52 rows of 7 pt values in bands shaded white and
+// blue (the yield column a shade darker), no rules, a frame with round corners around the bands and
+// a box of hairlines round it all (which make no table: the frame is taken for a chart's), the page
+// drawn in horizontal strips, each clipped to itself. Two rows in every five are crossed by the line
+// between two strips 2 pt above their baseline, so their text is drawn twice, once clipped to each
+// strip; the writer leaves out of the upper copy the letters lying wholly below that strip (the
+// points and commas) and sets the letters after them on by their width. Each row reads whole, its
+// values in order, one paragraph, and LibreOffice reads the page back as one page. The points and
+// commas only the lower copy shows read after the whole upper copy, so two such rows broke their
+// reading order at the same places and the page set them as a section of columns: "HeftyK3-1614RR2Y1."
+// over "DairylandK1-1621RR2Y2.", then "6RCMB56.47." over "9RCMB56.17.", a column's line drawn down
+// through the values, the rows grown, and the page spilling onto a second.
+TEST(DocxTablePages, AReportDrawnInStripsKeepsEachRowsValuesWhole) {
+    struct Cell {
+        double x;
+        std::string text;
+    };
+    // The upper copy of a value: its points and commas left out, the letters after them moved on
+    // by their width (278 thousandths of the type size in Helvetica).
+    auto upper = [](const std::string& text) {
+        std::string pieces = "(";
+        for (char ch : text) pieces += ch == '.' || ch == ',' ? std::string(")-278(") : std::string(1, ch);
+        return "[" + pieces + ")]";
+    };
+    const double top = 740, pitch = 12.2, rows = 52;
+    const double left = 80.9, right = 540.3, yieldLeft = 360.7, yieldRight = 398.4;
+    auto baseline = [&](int r) { return top - pitch * (r + 1) + 3; };
+    auto rowCells = [](int r) {
+        static const char* companies[] = {"Kruger", "Channel", "Hefty", "Dairyland", "Stine", "Asgrow"};
+        return std::vector<Cell>{{82.5, companies[r % 6]},
+                                 {153.7, kx::format("K%d-%04d", r % 3 + 1, 1600 + r * 7)},
+                                 {229.6, "RR2Y"},
+                                 {271.9, kx::format("%d.%d", 1 + r % 2, (r * 3) % 10)},
+                                 {298.3, "R"},
+                                 {326.0, (r / 5) % 2 ? "Ac,PV" : "CMB"},
+                                 {373.7, kx::format("%d.%d", 56 - r / 4, (r * 7) % 10)},
+                                 {412.7, kx::format("7.%d", (r * 3) % 10)},
+                                 {447.9, "0"},
+                                 {472.1, kx::format("1%d.%d", 20 + r % 8, (r * 9) % 10)},
+                                 {512.0, kx::format("$%d", 846 - 3 * r)}};
+    };
+    // The strips: from the table's top down to 2 pt above the baseline of two rows in every five.
+    std::vector<double> cuts{top};
+    for (int r = 0; r < rows; ++r)
+        if (r % 5 == 2 || r % 5 == 3) cuts.push_back(baseline(r) + 2);
+    cuts.push_back(top - pitch * rows);
+    // A frame with round corners around the table, a ring 0.5 pt wide.
+    auto rounded = [](double x0, double y0, double x1, double y1, double r) {
+        const double k = 0.45 * r;  // the corners' control points
+        return kx::format("%g %g m %g %g l %g %g %g %g %g %g c %g %g l %g %g %g %g %g %g c %g %g l %g %g %g %g %g %g c "
+                          "%g %g l %g %g %g %g %g %g c h ",
+                          x0 + r, y0, x1 - r, y0, x1 - k, y0, x1, y0 + k, x1, y0 + r, x1, y1 - r, x1, y1 - k, x1 - k, y1,
+                          x1 - r, y1, x0 + r, y1, x0 + k, y1, x0, y1 - k, x0, y1 - r, x0, y0 + r, x0, y0 + k, x0 + k,
+                          y0, x0 + r, y0);
+    };
+    const double bottom = top - pitch * rows;
+    const std::string frame = "0 g " + rounded(left - 0.6, bottom - 0.6, right + 0.6, top + 0.6, 5) +
+                              rounded(left - 0.1, bottom - 0.1, right + 0.1, top + 0.1, 4.5) + "f*";
+    std::vector<Show> page;
+    std::vector<std::string> lines;
+    for (int r = 0; r < rows; ++r) {
+        std::string line;
+        for (const Cell& c : rowCells(r)) line += c.text + " ";
+        lines.push_back(line);
+    }
+    for (size_t s = 0; s + 1 < cuts.size(); ++s) {
+        const double hi = cuts[s], lo = cuts[s + 1];
+        page.push_back(raw(kx::format("q %g %g %g %g re W n", left - 20, lo, right - left + 40, hi - lo)));
+        for (int r = 0; r < rows; ++r) {
+            const double rowTop = top - pitch * r, rowBottom = rowTop - pitch;
+            if (rowBottom >= hi || rowTop <= lo) continue;
+            const bool blue = (r / 3) % 2 == 1;
+            page.push_back(raw(kx::format("%s %g %g %g %g re f %s %g %g %g %g re f %s %g %g %g %g re f",
+                                          blue ? ".8 .925 1 rg" : "1 g", left, rowBottom, yieldLeft - left, pitch,
+                                          blue ? ".6 .8 1 rg" : ".754 g", yieldLeft, rowBottom, yieldRight - yieldLeft,
+                                          pitch, blue ? ".8 .925 1 rg" : "1 g", yieldRight, rowBottom,
+                                          right - yieldRight, pitch)));
+        }
+        for (int r = 0; r < rows; ++r) {
+            const double y = baseline(r);
+            if (y + 6 <= lo || y - 2 >= hi) continue;
+            const bool crossedBelow = y - 2 < lo;  // this strip holds the row's upper part only
+            for (const Cell& c : rowCells(r))
+                page.push_back(raw(kx::format("BT 0 g /F1 7 Tf %g %g Td %s TJ ET", c.x, y,
+                                              (crossedBelow ? upper(c.text) : "[(" + c.text + ")]").c_str())));
+        }
+        page.push_back(raw("Q"));
+    }
+    page.push_back(raw(frame));
+    // A box of hairlines round it all, 17 pt out at the sides, along the top and bottom of the bands.
+    const double bx0 = left - 17, bx1 = right + 17, by0 = bottom, by1 = top;
+    page.push_back(raw(kx::format("%g %g .02 %g re f %g %g .02 %g re f %g %g %g .02 re f %g %g %g .02 re f", bx0, by0,
+                                  by1 - by0, bx1, by0, by1 - by0, bx0, by0, bx1 - bx0, bx0, by1, bx1 - bx0)));
+    const std::string docx = convert("report-drawn-in-strips", flowtest::textDocument({page}));
+    ASSERT_FALSE(docx.empty());
+    // Each row one line of the text, its values in order (blanks aside).
+    const std::string text = documentText(docx);
+    auto squeezed = [](const std::string& s) { return std::regex_replace(s, std::regex("\\s+"), ""); };
+    std::vector<std::string> broken;
+    for (const std::string& line : lines)
+        if (squeezed(text).find(squeezed(line)) == std::string::npos) broken.push_back(line);
+    EXPECT_TRUE(broken.empty()) << broken.size() << " rows broken, the first: " << broken.front() << "\n" << text;
+    std::string xml;
+    kx::test::runCommand("unzip -p '" + docx + "' word/document.xml", &xml);
+    EXPECT_EQ(xml.find("w:type=\"column\""), std::string::npos) << "a row's values were set in columns";
+    expectOnePageReadBack(docx);
 }

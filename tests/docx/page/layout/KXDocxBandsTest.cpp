@@ -1,5 +1,5 @@
 // The band steps on synthetic runs: text drawn over itself taken out of rows and columns of the
-// same letter.
+// same letter, and the letters that only a later showing of a text draws read where they stand.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 
 #include "docx/model/DocxModelFixtures.h"
 #include "docx/page/layout/KXDocxBands.h"
+#include "platform/Unicode.h"
 
 using kx::test::makeRun;
 using kx::test::RunSpec;
@@ -150,5 +151,60 @@ TEST(KXDocxBands, RunsAreOneLineWithinAPointOfThePageOfTheirBaseline) {
         for (const RunSpec& s : c.runs) runs.push_back(makeRun(s));
         const KXDocxRunTextLineArray lines = kx::detail::linesByBaseline(runs, false);
         EXPECT_EQ(lines.size(), c.lines);
+    }
+}
+
+namespace {
+
+// A string shown one letter a run, 5 wide each, from x = 100 on the baseline y: '_' is a letter the
+// writer left out (the letters after it keep their places), ' ' a gap. Reading positions from scan.
+std::vector<RunSpec> shownLetters(const std::u16string& text, std::uint64_t scan, double y = 100) {
+    std::vector<RunSpec> placed;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'_' || text[i] == u' ') continue;
+        RunSpec s;
+        s.text = text.substr(i, 1);
+        s.width = 5;
+        s.x = 100 + 5 * static_cast<double>(i);
+        s.yBase = y;
+        s.scan = scan++;
+        placed.push_back(s);
+    }
+    return placed;
+}
+
+}  // namespace
+
+// A text drawn twice, first clipped so that its writer left out the letters it would not show (a
+// point, a comma), then whole: the copies go, and the letters only the second showing draws read
+// where they stand among the first showing's letters. They read after the whole first showing, and
+// the line holding them broke its reading order at each: the page set it as columns, "2." over "0".
+// Text that does not go on from a copy keeps its place.
+TEST(KXDocxBands, LettersOnlyALaterShowingDrawsReadWhereTheyStand) {
+    struct Case {
+        const char* what;
+        std::vector<RunSpec> runs;
+        const char* reading;  // the runs' texts in reading order once the copies are gone
+    };
+    const Case cases[] = {
+        {"a point", shownLetters(u"2_0", 0) + shownLetters(u"2.0", kAgain), "2.0"},
+        {"a comma and a point in two words", shownLetters(u"Ac_PV 52_4", 0) + shownLetters(u"Ac,PV 52.4", kAgain),
+         "Ac,PV52.4"},
+        {"two letters one after the other", shownLetters(u"a__b", 0) + shownLetters(u"a--b", kAgain), "a--b"},
+        {"the same letters twice", shownLetters(u"2.0", 0) + shownLetters(u"2.0", kAgain), "2.0"},
+        {"a word after them further along the line",
+         shownLetters(u"2_0", 0) + shownLetters(u"2.0", kAgain) + shownLetters(u"      x", 2 * kAgain), "2.0x"},
+        {"a word after them on the next line, where the last copy ends",
+         shownLetters(u"2_0", 0) + shownLetters(u"2.0", kAgain) + shownLetters(u"   K", 2 * kAgain, 112), "2.0K"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KXDocxRunTextArray runs;
+        for (const RunSpec& s : c.runs) runs.push_back(makeRun(s));
+        kx::detail::removeDuplicateRunTexts(runs);
+        KXDocxRun::UpdateRunArrayPDFScanIndex(runs);
+        std::string reading;
+        for (const auto& run : runs) reading += kx::utf16ToUtf8(run->runText());
+        EXPECT_EQ(reading, c.reading);
     }
 }

@@ -273,6 +273,65 @@ TEST(KXDocxTableDetection, TextsFindTheirCell) {
     EXPECT_NE(out.xml.find(">outside<"), std::string::npos) << "a text on no cell stays on the page";
 }
 
+// A line of the table parts the words on either side of it, however close they stand: a word that
+// ends just before the rule between two columns and one that starts just after it stay in their
+// own cells, whether each is drawn whole or a letter at a time, and a word just outside the table's
+// left edge stays on the page beside the one just inside it. Letters close enough to read as one
+// word (a point apart in 10 pt type) were put together into one cell across the rule: "Amount
+// 1234" and an empty cell; beside a merged cell "Amount" came in both cells; at the edge the
+// number inside went out of the table with the word beside it.
+TEST(KXDocxTableDetection, WordsEitherSideOfATableLineKeepTheirPlaces) {
+    struct Case {
+        const char* what;
+        double line;         // where the words meet: the rule between the columns, or the left edge
+        double gap;          // between each word and the line
+        bool letterByLetter;
+        bool merged;         // the second column's cells of the last two rows are one
+        std::vector<std::vector<std::string>> expected;
+    };
+    const std::vector<std::vector<std::string>> apart{{"", ""}, {"Amount", "1234"}, {"", ""}};
+    const Case cases[] = {
+        {"half a point either side", 236, 0.5, false, false, apart},
+        {"half a point either side, a letter at a time", 236, 0.5, true, false, apart},
+        {"touching the rule", 236, 0, false, false, apart},
+        {"two points either side", 236, 2, false, false, apart},
+        {"half a point either side, beside a merged cell", 236, 0.5, false, true,
+         {{"", ""}, {"Amount", "1234|restart"}, {"", "|continue"}}},
+        {"half a point either side of the table's left edge", 100, 0.5, false, false,
+         {{"", ""}, {"1234", ""}, {"", ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Grid grid;  // the rule between the columns at x = 236
+        grid.x = 100;
+        grid.widths = {136, 120};
+        grid.heights = {20, 20, 20};
+        if (c.merged) grid.horizontal = [](size_t r, size_t col) { return !(r == 2 && col == 1); };
+        std::uint64_t scan = 0;
+        KXDocxRunPathArray paths = gridRuns(grid, scan);
+        KXDocxRunTextArray texts;
+        auto word = [&](const std::u16string& text, double x, double width) {
+            if (!c.letterByLetter) {
+                texts.push_back(textRun(text, x, 135, width, scan++));
+                return;
+            }
+            const double each = width / static_cast<double>(text.size());
+            for (size_t i = 0; i < text.size(); ++i)
+                texts.push_back(textRun(text.substr(i, 1), x + each * static_cast<double>(i), 135, each, scan++));
+        };
+        word(u"Amount", c.line - c.gap - 36, 36);
+        word(u"1234", c.line + c.gap, 24);
+        Converted out = convert(paths, texts);
+        ASSERT_EQ(out.tables.size(), 1u) << out.xml;
+        EXPECT_EQ(describe(out.tables[0]), c.expected) << show(describe(out.tables[0]));
+        // Every word is written once, in the table or on the page.
+        for (const char* w : {"Amount", "1234"}) {
+            const size_t at = out.xml.find(w);
+            EXPECT_TRUE(at != std::string::npos && out.xml.find(w, at + 1) == std::string::npos) << w << "\n" << out.xml;
+        }
+    }
+}
+
 // Text beside a table, in no cell of it, stays on the page as paragraphs: it is never replaced by
 // the table when the table goes into the text flow.
 TEST(KXDocxTableDetection, TextBesideATableStaysOnThePage) {
