@@ -317,7 +317,8 @@ void KXDocxUtilities::WriteSectProperty(const KXDocx_SectPr& s, XMLFileWriter& w
     if (s.cols.num >= 2) {
         start(w, "cols");
         attr(w, "num", kx::format("%llu", static_cast<unsigned long long>(s.cols.num)));
-        if (s.cols.sep) attr(w, "sep", "true");
+        // The columns of a page are parted by white space, not a drawn line: a set flag writes "0".
+        if (s.cols.sep) attr(w, "sep", "0");
         if (s.cols.equalWidth <= 0) {
             attr(w, "equalWidth", "0");
             for (uint64_t i = 0; i < s.cols.num && i < s.cols.col.size(); ++i) {

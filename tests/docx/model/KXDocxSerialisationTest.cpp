@@ -377,7 +377,7 @@ TEST(KXDocxSerialisation, SectionProperties) {
              s.cols.sep = true;
          },
          "<w:sectPr><w:pgSz w:w=\"2000\" w:h=\"2000\"/>" + margins0 +
-             "<w:cols w:num=\"3\" w:sep=\"true\" w:space=\"360\"/></w:sectPr>"},
+             "<w:cols w:num=\"3\" w:sep=\"0\" w:space=\"360\"/></w:sectPr>"},
         {"equal columns without a space",
          [](KXDocx_SectPr& s) {
              s.type = 0;

@@ -143,6 +143,9 @@ TEST(DocxConversion, AFirstPageOfTwoColumnsKeepsEachColumnsWordsInOrder) {
     ASSERT_NE(columnBreak, std::string::npos);
     ASSERT_LT(columns, columnBreak);
     EXPECT_NE(xml.find("w:num=\"2\""), std::string::npos) << "a section of two columns";
+    // The page draws no line between its columns, so neither does the document.
+    for (const char* drawn : {"w:sep=\"true\"", "w:sep=\"1\"", "w:sep=\"on\""})
+        EXPECT_EQ(xml.find(drawn), std::string::npos) << "a line between the columns: " << drawn;
     const std::vector<std::string> left = wordsOf(textOf(xml.substr(columns, columnBreak - columns)));
     const std::vector<std::string> right = wordsOf(textOf(xml.substr(columnBreak)));
 
