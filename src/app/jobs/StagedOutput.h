@@ -18,7 +18,9 @@
 //
 // A killed run leaves its hidden folder behind, named after the process that made it, which holds a
 // lock on it while it lives. The next run that writes into the same folder removes the folders of
-// processes that are gone, never one of a process still running.
+// processes that are gone, never one of a process still running, and only folders this program
+// made: the exact name it gives them, a folder of the user who runs it, and the mark it writes into
+// each before anything else. A folder of that name that anyone else made stays, with its files.
 
 #include <string>
 
@@ -58,8 +60,8 @@ public:
     // Removes the staged output.
     void discard();
 
-    // Removes the hidden folders that runs left in `folder` when they were killed: those of processes
-    // that are gone, on which no process holds a lock.
+    // Removes the hidden folders that runs of this program left in `folder` when they were killed:
+    // those of processes that are gone, on which no process holds a lock.
     static void removeStaleStagingFolders(const std::string& folder);
 
 private:

@@ -379,6 +379,74 @@ TEST(CommandLineFailure, AKilledRunLeavesNothingAtItsOutputAndTheNextRunRemovesI
     }
 }
 
+// The next run removes only what killed runs of this program left: a folder of the exact name it
+// gives its work folders, of the user, holding the mark it writes first. A folder of a name merely
+// like it (a leading zero, a number past any process id, a seventh letter), one without the mark or
+// with a file of another text in its place, one of another user, and a link named like one stay
+// with everything in them, though the process their name gives is gone (they were removed with
+// their files: ".KXDocuvane-<digits>-*" of a dead process id, the id read loosely, was enough).
+TEST(CommandLineFailure, TheNextRunRemovesOnlyTheFoldersItsKilledRunsLeft) {
+    using Names = std::vector<std::string>;
+    const std::string dest = freshFolder("foreign");
+    std::string output;
+    const int status = runSignalledAfterTheFirstPage({"-i", manyPagesFile(), "-o", pathJoin(dest, "out.txt"), "-f", "txt"},
+                                                     SIGKILL, &output);
+    ASSERT_NE(status, -1) << output;
+    const Names left = listDirectory(dest);
+    ASSERT_EQ(left.size(), 1u);
+    const std::string killed = left[0];
+    // The killed run's process id, gone now, and the mark it wrote: a file named as its folder.
+    const std::string pid = killed.substr(std::string(".KXDocuvane-").size(), killed.rfind('-') - std::string(".KXDocuvane-").size());
+    const std::optional<std::string> mark = readFile(pathJoin(dest, killed + "/" + killed));
+    EXPECT_TRUE(mark) << "the mark of " << killed;
+
+    const std::string elsewhere = freshFolder("linked");
+    struct Case {
+        std::string name;
+        bool marked;           // holds the mark under its own name
+        const char* instead;   // or a file of this text there
+        enum { Folder, Link, OtherUser } kind;
+    } cases[] = {
+        {".KXDocuvane-" + pid + "-abcdef", false, nullptr, Case::Folder},
+        {".KXDocuvane-" + pid + "-ABCXYZ", false, "mine\n", Case::Folder},
+        {".KXDocuvane-0" + pid + "-abcdef", true, nullptr, Case::Folder},
+        {".KXDocuvane-" + std::to_string(std::stoll(pid) + (1LL << 32)) + "-abcdef", true, nullptr, Case::Folder},
+        {".KXDocuvane-" + pid + "-abcdefg", true, nullptr, Case::Folder},
+        {".KXDocuvane-" + pid + "-abcxyz", true, nullptr, Case::Link},
+        {".KXDocuvane-" + pid + "-xyzabc", true, nullptr, Case::OtherUser},
+    };
+    Names expected = {"next.txt"};
+    for (const Case& c : cases) {
+        const std::string folder = c.kind == Case::Link ? pathJoin(elsewhere, c.name) : pathJoin(dest, c.name);
+        ASSERT_TRUE(createDirectories(folder));
+        writeFile(pathJoin(folder, "keep.txt"), "mine\n");
+        if (c.marked) writeFile(pathJoin(folder, c.name), mark.value_or(""));
+        if (c.instead) writeFile(pathJoin(folder, c.name), c.instead);
+        if (c.kind == Case::Link) {
+            ASSERT_EQ(symlink(folder.c_str(), pathJoin(dest, c.name).c_str()), 0);
+        }
+        // Only the superuser can give a folder to another user.
+        if (c.kind == Case::OtherUser && (!isRoot() || chown(folder.c_str(), 65534, 65534) != 0 ||
+                                          chown(pathJoin(folder, c.name).c_str(), 65534, 65534) != 0)) {
+            removeAll(folder);
+            continue;
+        }
+        expected.push_back(c.name);
+    }
+    std::sort(expected.begin(), expected.end());
+
+    Outcome next = run("-i " + shellQuoted(pdfFile("one-page", pagesDocument(1))) + " -o " +
+                       shellQuoted(pathJoin(dest, "next.txt")) + " -f txt");
+    EXPECT_EQ(next.status, 0) << next.output;
+    EXPECT_EQ(listDirectory(dest), expected) << "the killed run's folder goes, every other stays";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!fileExists(pathJoin(dest, c.name)) && c.kind == Case::OtherUser) continue;
+        EXPECT_EQ(readFile(pathJoin(dest, c.name + "/keep.txt")), "mine\n");
+    }
+    EXPECT_EQ(readFile(pathJoin(elsewhere, ".KXDocuvane-" + pid + "-abcxyz/keep.txt")), "mine\n");
+}
+
 // A page that fails is said on standard error with the engine's message and why, the run ends
 // with status 3 and without the success line, and the failed page leaves its file number unused:
 // the n-th requested page is always IMG_0000n.
