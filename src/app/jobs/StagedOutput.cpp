@@ -10,10 +10,12 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "app/jobs/KXCUtilities.h"
 #include "engine/KXImagePDFExporter.h"
 #include "platform/FileSystem.h"
+#include "util/KXPDFPathUtilities.h"
 
 namespace kx {
 
@@ -28,6 +30,12 @@ constexpr std::string_view kMarkText = "A work folder of KXDocuvane, removed by 
 std::string folderOf(const std::string& path) {
     std::string folder = pathDirectory(path);
     return folder.empty() ? "." : folder;
+}
+
+// The path without the slashes that may end it ("out/" is the folder out).
+std::string withoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
 }
 
 // The folder opened to hold a lock on it (-1 when it cannot be opened, or is a symbolic link).
@@ -133,37 +141,39 @@ void StagedOutput::removeStaleStagingFolders(const std::string& folder) {
 }
 
 bool StagedOutput::prepare(const std::string& destination, Kind kind, std::string* whyNot, Placing placing) {
-    destination_ = destination;
+    destination_ = withoutTrailingSlashes(destination);
+    kind_ = kind;
     placing_ = placing;
     done_ = false;
-    const std::string parent = folderOf(destination);
+    const std::string parent = folderOf(destination_);
     removeStaleStagingFolders(parent);
-    const FileKind existing = fileKind(destination);
+    const FileKind existing = fileKind(destination_);
+    std::string stagingParent = parent;
     if (placing == Placing::Replacing) {
-        if (kind == Kind::Folder && existing == FileKind::Folder) {
-            removeStaleStagingFolders(destination);
-            // Written in place; a folder that takes no file fails here, not page by page.
-            auto probe = createUniqueFolder(destination, stagingPrefix(), whyNot);
-            if (!probe) return false;
-            removeAll(*probe);
-            writePath_ = destination;
-            return true;
-        }
-        // A folder output never takes the place of a file, nor a file that of a folder.
-        const bool fileInTheWay = isFolder(kind) && existing == FileKind::RegularFile;
-        const bool folderInTheWay = existing == FileKind::Folder;
-        if (existing == FileKind::Other || fileInTheWay || folderInTheWay) {
-            if (whyNot)
-                *whyNot = fileInTheWay     ? "a file is in the way"
-                          : folderInTheWay ? "a folder is in the way"
-                                           : "not a regular file";
-            return false;
+        if (isFolder(kind) && existing == FileKind::Folder) {
+            // Written aside inside the folder, whose files join it at the end; a folder that takes
+            // no file fails here, not after the conversion.
+            removeStaleStagingFolders(destination_);
+            stagingParent = destination_;
+        } else {
+            // A folder output never takes the place of a file, nor a file that of a folder.
+            const bool fileInTheWay = isFolder(kind) && existing == FileKind::RegularFile;
+            const bool folderInTheWay = existing == FileKind::Folder;
+            if (existing == FileKind::Other || fileInTheWay || folderInTheWay) {
+                if (whyNot)
+                    *whyNot = fileInTheWay     ? "a file is in the way"
+                              : folderInTheWay ? "a folder is in the way"
+                                               : "not a regular file";
+                return false;
+            }
         }
     }
-    auto staging = createStagingFolder(parent, pathFileName(destination), &stagingLock_, whyNot);
+    std::string name = pathFileName(destination_);
+    if (name.empty() || name == "." || name == "..") name = "output";
+    auto staging = createStagingFolder(stagingParent, name, &stagingLock_, whyNot);
     if (!staging) return false;
     stagingFolder_ = *staging;
-    writePath_ = pathJoin(stagingFolder_, pathFileName(destination));
+    writePath_ = pathJoin(stagingFolder_, name);
     // Page images go into a folder made for them.
     if (kind == Kind::Folder && !createDirectories(writePath_)) {
         if (whyNot) *whyNot = "the folder cannot be made";
@@ -174,12 +184,8 @@ bool StagedOutput::prepare(const std::string& destination, Kind kind, std::strin
 }
 
 bool StagedOutput::commit(std::string* whyNot) {
-    if (stagingFolder_.empty()) {
-        done_ = true;
-        return true;
-    }
     const FileKind written = fileKind(writePath_);
-    if (written == FileKind::None) {
+    if (stagingFolder_.empty() || written == FileKind::None) {
         if (whyNot) *whyNot = "nothing was written";
         discard();
         return false;
@@ -193,15 +199,52 @@ bool StagedOutput::commit(std::string* whyNot) {
         } else if (whyNot) {
             *whyNot = reason.empty() ? "every name is taken" : reason;
         }
-    } else if (written == FileKind::Folder && fileKind(destination_) == FileKind::RegularFile) {
-        // A file put at the destination while the folder was written stays where it is.
-        if (whyNot) *whyNot = "a file is in the way";
+    } else if (written == FileKind::Folder) {
+        placed = placeFolder(whyNot);
     } else {
-        // A folder goes only where nothing, or an empty folder, stands.
         placed = moveReplacing(writePath_, destination_, whyNot);
     }
     discard();
     return placed;
+}
+
+bool StagedOutput::placeFolder(std::string* whyNot) {
+    // Where nothing stands, the folder goes whole, in one step that cannot replace a folder another
+    // run puts there meanwhile.
+    if (fileKind(destination_) == FileKind::None) {
+        errno = 0;
+        switch (moveWithoutReplacing(writePath_, destination_)) {
+            case NewFileResult::Created: return true;
+            case NewFileResult::Exists: break;
+            case NewFileResult::Failed:
+                if (whyNot) *whyNot = errorText(errno != 0 ? errno : EINVAL);
+                return false;
+        }
+    }
+    if (fileKind(destination_) != FileKind::Folder) {
+        // A file put at the destination while the folder was written stays where it is.
+        if (whyNot) *whyNot = "a file is in the way";
+        return false;
+    }
+    // Into the folder standing there, file by file, each at the first free one of its names: page
+    // images as the page-image exporter numbers them (IMG_000012.png), tables as the window numbers
+    // its outputs ("Table 1 2.csv", which no page's own table is called).
+    std::vector<std::string> placed;
+    for (const std::string& name : listDirectory(writePath_)) {
+        const std::string from = pathJoin(writePath_, name), to = pathJoin(destination_, name);
+        std::string reason;
+        const std::optional<std::string> path = kind_ == Kind::Folder
+                                                    ? KXPDFPathUtilities::moveToNewPathBy(from, to, &reason)
+                                                    : KXCUtilities::moveToNewPathBy(from, to, &reason);
+        if (!path) {
+            // A run that fails leaves nothing of its own: the files it put there go again.
+            for (const std::string& file : placed) removeFile(file);
+            if (whyNot) *whyNot = reason.empty() ? "every name is taken" : reason;
+            return false;
+        }
+        placed.push_back(*path);
+    }
+    return true;
 }
 
 void StagedOutput::discard() {
