@@ -139,6 +139,53 @@ std::optional<std::string> reserveFreePath(const std::function<std::string(long)
     return std::nullopt;
 }
 
+NewFileResult moveWithoutReplacing(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return NewFileResult::Created;
+    if (errno == EEXIST) return NewFileResult::Exists;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return NewFileResult::Failed;
+    // A file system that cannot rename without replacing: a file takes its new name as a second
+    // link, which fails on a name that is taken. Where files take no second name, and for a
+    // folder, the name is claimed by an empty file (folder) that the rename replaces at once.
+    const bool folder = isDirectory(from);
+    if (!folder) {
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            ::unlink(from.c_str());
+            return NewFileResult::Created;
+        }
+        if (errno == EEXIST) return NewFileResult::Exists;
+    }
+    switch (folder ? createNewFolder(to) : createNewFile(to)) {
+        case NewFileResult::Created: break;
+        case NewFileResult::Exists: return NewFileResult::Exists;
+        case NewFileResult::Failed: return NewFileResult::Failed;
+    }
+    if (::rename(from.c_str(), to.c_str()) == 0) return NewFileResult::Created;
+    const int error = errno;
+    if (folder)
+        ::rmdir(to.c_str());
+    else
+        ::unlink(to.c_str());
+    errno = error;
+    return NewFileResult::Failed;
+}
+
+std::optional<std::string> moveToFreePath(const std::string& from, const std::function<std::string(long)>& candidate,
+                                          long last, std::string* whyNot) {
+    if (whyNot) whyNot->clear();
+    for (long number = 1; number <= last; ++number) {
+        std::string path = candidate(number);
+        errno = 0;
+        switch (moveWithoutReplacing(from, path)) {
+            case NewFileResult::Created: return path;
+            case NewFileResult::Exists: continue;
+            case NewFileResult::Failed:
+                if (whyNot) *whyNot = errorText(errno != 0 ? errno : EINVAL);
+                return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
 std::string canonicalPath(const std::string& path) {
     std::error_code ec;
     fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);

@@ -53,6 +53,16 @@ NewFileResult createNewFolder(const std::string& path);
 // says why ("permission denied"); it stays empty when every name was taken.
 std::optional<std::string> reserveFreePath(const std::function<std::string(long)>& candidate, long last,
                                            bool folder = false, std::string* whyNot = nullptr);
+// Moves a file or folder to `to` in one step that two processes cannot both win and that never
+// replaces what stands at `to` (rename with RENAME_NOREPLACE; on a file system without it, a second
+// link for a file, or a name claimed with createNewFile/createNewFolder first): Created when it was
+// moved, Exists when `to` is taken, Failed otherwise (errno says why; `from` stays where it was).
+NewFileResult moveWithoutReplacing(const std::string& from, const std::string& to);
+// Moves a file or folder to the first free name among candidate(1), ... candidate(last), each tried
+// with moveWithoutReplacing: the path it now has. nullopt when every candidate is taken (`whyNot`
+// left empty) or when it could not be moved (`whyNot` says why); `from` is then where it was.
+std::optional<std::string> moveToFreePath(const std::string& from, const std::function<std::string(long)>& candidate,
+                                          long last, std::string* whyNot = nullptr);
 // The canonical absolute path, or the lexically normal absolute form when the file does not exist.
 std::string canonicalPath(const std::string& path);
 std::string absolutePath(const std::string& path);

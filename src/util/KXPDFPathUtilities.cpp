@@ -20,26 +20,38 @@ std::string KXPDFPathUtilities::getUUIDPathBy(const std::string& path) {
     return result;
 }
 
+namespace {
+
+constexpr long kLastNumber = 99'999'999;
+
+// The number-th name for a path: the path itself, then base2.ext, base3.ext, ...
+std::string numberedPath(const std::string& path, long number) {
+    if (number <= 1) return path;
+    const std::string extension = kx::pathExtension(path);
+    std::string candidate = kx::pathWithoutExtension(path) + std::to_string(number);
+    if (!extension.empty()) candidate += "." + extension;
+    return candidate;
+}
+
+}  // namespace
+
 std::string KXPDFPathUtilities::getNewPathby(const std::string& path) {
     if (!kx::fileExists(path)) return path;
-    const std::string base = kx::pathWithoutExtension(path);
-    const std::string extension = kx::pathExtension(path);
-    const std::string suffix = extension.empty() ? std::string() : "." + extension;
-    constexpr long kLastNumber = 99'999'999;
     std::string candidate;
     for (long number = 2; number <= kLastNumber; ++number) {
-        candidate = base + std::to_string(number) + suffix;
+        candidate = numberedPath(path, number);
         if (!kx::fileExists(candidate)) break;
     }
     return candidate;
 }
 
 std::optional<std::string> KXPDFPathUtilities::reserveNewPathBy(const std::string& path) {
-    const std::string base = kx::pathWithoutExtension(path);
-    const std::string extension = kx::pathExtension(path);
-    const std::string suffix = extension.empty() ? std::string() : "." + extension;
-    return kx::reserveFreePath(
-        [&](long number) { return number == 1 ? path : base + std::to_string(number) + suffix; }, 99'999'999);
+    return kx::reserveFreePath([&](long number) { return numberedPath(path, number); }, kLastNumber);
+}
+
+std::optional<std::string> KXPDFPathUtilities::moveToNewPathBy(const std::string& from, const std::string& path,
+                                                               std::string* whyNot) {
+    return kx::moveToFreePath(from, [&](long number) { return numberedPath(path, number); }, kLastNumber, whyNot);
 }
 
 bool KXPDFPathUtilities::createFolderIfNeed(const std::string& path) {

@@ -27,6 +27,11 @@ public:
     // write); the path of the file made, or nullopt when none could be created (a folder that
     // cannot be written, a full disk, every candidate taken). The caller writes into the file.
     static std::optional<std::string> reserveNewPathBy(const std::string& path);
+    // Puts the finished file at `from` at the first free one of the same candidates, each taken in
+    // one step that never replaces what stands there: the path it now has. nullopt when every
+    // candidate is taken (`whyNot` left empty) or when it could not be moved (`whyNot` says why).
+    static std::optional<std::string> moveToNewPathBy(const std::string& from, const std::string& path,
+                                                      std::string* whyNot = nullptr);
 
     // True when a folder exists at the path afterwards (created with its parents when missing). A
     // file in the way makes it false.

@@ -5,6 +5,7 @@
 #include "ooxml/KXOpenXMLNameSpace.h"
 #include "ooxml/XMLFileWriter.h"
 #include "platform/Format.h"
+#include "platform/LeftOut.h"
 #include "xlsx/KXExcelUtilities.h"
 
 namespace kx::detail {
@@ -70,6 +71,21 @@ void writeWorksheetEnd(XMLFileWriter& w, const KXExcelPageMargin& m) {
     w.writeAttribute("footer", kx::formatFixed(m.footer, 0));
     w.writeEndElement();
     w.writeEndDocument();
+}
+
+void CellsPastTheSheet::count(std::uint64_t row, std::uint64_t column) {
+    if (row < 1 || row > KXExcelUtilities::kMaxRows)
+        ++pastRows_;
+    else if (column < 1 || column > KXExcelUtilities::kMaxColumns)
+        ++pastColumns_;
+}
+
+void CellsPastTheSheet::note() const {
+    if (pastRows_ > 0)
+        LeftOut::note("cells past the " + std::to_string(KXExcelUtilities::kMaxRows) + " rows of a sheet", pastRows_);
+    if (pastColumns_ > 0)
+        LeftOut::note("cells past the " + std::to_string(KXExcelUtilities::kMaxColumns) + " columns of a sheet",
+                      pastColumns_);
 }
 
 }  // namespace kx::detail

@@ -1,7 +1,8 @@
 #pragma once
 // The parts of a worksheet that every sheet writes the same way: the fixed views and format, the
-// columns, the merged ranges and the page margins.
+// columns, the merged ranges and the page margins; and the count of the cells a sheet cannot hold.
 
+#include <cstdint>
 #include <vector>
 
 #include "xlsx/KXExcelColumn.h"
@@ -21,5 +22,19 @@ void writeWorksheetColumns(XMLFileWriter& w, const std::vector<KXExcelColumn>& c
 void writeWorksheetMergeCells(XMLFileWriter& w, const std::vector<KXMergedCell>& ranges);
 // "pageMargins", and the end of the part.
 void writeWorksheetEnd(XMLFileWriter& w, const KXExcelPageMargin& margins);
+
+// The cells that a worksheet cannot hold, in rows past its last row or in columns past its last
+// column: they are not written, and the page they come from is not converted in full, which
+// note() says for the page being converted (kx::LeftOut).
+class CellsPastTheSheet {
+public:
+    // One cell, at its place in the sheet.
+    void count(std::uint64_t row, std::uint64_t column);
+    void note() const;
+
+private:
+    std::uint64_t pastRows_ = 0;
+    std::uint64_t pastColumns_ = 0;
+};
 
 }  // namespace kx::detail

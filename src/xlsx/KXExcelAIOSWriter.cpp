@@ -45,11 +45,15 @@ void KXExcelAIOSWriter::collectPageXMLToRow(KXExcelPage& page) {
             failed_ = true;
         }
     }
+    kx::detail::CellsPastTheSheet past;
     for (KXExcelRow& row : page.sheetRows()) {
         row.setRowIndex(row.rowIndex() + shift);
         highestRow_ = std::max(highestRow_, row.rowIndex());
+        for (const auto& cell : row.cells())
+            if (cell->stringItem()) past.count(row.rowIndex(), cell->stringItem()->columnIndex());
         if (rowsWriter_ && row.rowIndex() <= KXExcelUtilities::kMaxRows) row.writeXML(*rowsWriter_);
     }
+    past.note();
     if (rowsWriter_ && rowsWriter_->hasWriteError()) failed_ = true;
     for (KXMergedCell range : page.mergeCells()) {
         range.start().setR(range.start().r() + shift);
@@ -65,7 +69,10 @@ void KXExcelAIOSWriter::collectPageXMLToColumn(KXExcelPage& page) {
         highestColumn_ = std::max(highestColumn_, column.columnIndex() + shift);
         keepColumn(column, shift, false);
     }
+    kx::detail::CellsPastTheSheet past;
     for (const KXExcelRow& row : page.sheetRows()) {
+        for (const auto& cell : row.cells())
+            if (cell->stringItem()) past.count(row.rowIndex(), cell->stringItem()->columnIndex() + shift);
         auto [it, added] = rows_.try_emplace(row.rowIndex());
         Row& kept = it->second;
         kept.height = added ? row.frame().height() : std::max(kept.height, row.frame().height());
@@ -76,6 +83,7 @@ void KXExcelAIOSWriter::collectPageXMLToColumn(KXExcelPage& page) {
             kept.cells.push_back({item.columnIndex() + shift, cell->styleIndex(), cell->dataType(), cell->cellValue()});
         }
     }
+    past.note();
     for (KXMergedCell range : page.mergeCells()) {
         range.start().setC(range.start().c() + shift);
         range.end().setC(range.end().c() + shift);

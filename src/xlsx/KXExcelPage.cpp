@@ -199,8 +199,13 @@ void KXExcelPage::writeSheetXML(XMLFileWriter& w, bool tabSelected) const {
     kx::detail::writeWorksheetStart(w, tabSelected);
     kx::detail::writeWorksheetColumns(w, columns_);
     w.writeStartElement("sheetData");
-    for (const KXExcelRow& row : sheetRows_)
+    kx::detail::CellsPastTheSheet past;
+    for (const KXExcelRow& row : sheetRows_) {
+        for (const auto& cell : row.cells())
+            if (cell->stringItem()) past.count(row.rowIndex(), cell->stringItem()->columnIndex());
         if (row.rowIndex() >= 1 && row.rowIndex() <= KXExcelUtilities::kMaxRows) row.writeXML(w);
+    }
+    past.note();
     w.writeEndElement();
     kx::detail::writeWorksheetMergeCells(w, mergeCells_);
     kx::detail::writeWorksheetEnd(w, pageMargin_);

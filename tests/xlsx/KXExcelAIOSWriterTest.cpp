@@ -5,9 +5,11 @@
 #include <map>
 
 #include "XlsxTestSupport.h"
+#include "platform/LeftOut.h"
 #include "xlsx/KXExcelAIOSWriter.h"
 #include "xlsx/KXExcelCell.h"
 #include "xlsx/KXExcelStringItem.h"
+#include "xlsx/KXExcelUtilities.h"
 
 using kx::test::freshManager;
 using kx::test::writtenXML;
@@ -112,4 +114,63 @@ TEST(KXExcelAIOSWriter, NothingCollected) {
     EXPECT_NE(xml.find("<sheetData/>"), std::string::npos) << xml;
     EXPECT_EQ(xml.find("<cols"), std::string::npos);
     EXPECT_EQ(xml.find("<mergeCells"), std::string::npos);
+}
+
+// A sheet holds 1,048,576 rows and 16,384 columns. The cells that pages bring past them, stacked or
+// side by side in the one sheet of all pages or in a page's own sheet, are not written, and are
+// said for the page being converted, counted by the limit they went past: the job does not end
+// as a success with cells missing.
+TEST(KXExcelAIOSWriter, CellsPastTheSheetsLimitsAreSaid) {
+    constexpr std::uint64_t lastRow = KXExcelUtilities::kMaxRows, lastColumn = KXExcelUtilities::kMaxColumns;
+    const std::string rowsPast = "cells past the 1048576 rows of a sheet";
+    const std::string columnsPast = "cells past the 16384 columns of a sheet";
+    using Cells = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+    struct Case {
+        const char* name;
+        enum { Stacked, SideBySide, OwnSheet } mode;
+        Cells first;   // the page that fills the sheet up to its limit (none for a page's own sheet)
+        Cells second;  // the page converted now
+        std::string said;
+        std::vector<std::string> written;  // the cell references of the sheet
+    } cases[] = {
+        {"stacked below the last row", Case::Stacked, {{lastRow - 1, 1}}, {{1, 1}, {2, 2}, {3, 3}, {3, 4}},
+         "3 " + rowsPast, {"A1048575", "A1048576"}},
+        {"side by side right of the last column", Case::SideBySide, {{1, lastColumn - 2}},
+         {{1, 1}, {1, 2}, {2, 3}, {3, 4}}, "2 " + columnsPast, {"XFB1", "XFC1", "XFD1"}},
+        {"past both", Case::SideBySide, {{1, lastColumn}}, {{lastRow + 1, 1}, {1, 1}},
+         "1 " + rowsPast + "; 1 " + columnsPast, {"XFD1"}},
+        {"a page's own sheet", Case::OwnSheet, {}, {{1, 1}, {2, lastColumn}, {2, lastColumn + 1}, {lastRow + 1, 1}},
+         "1 " + rowsPast + "; 1 " + columnsPast, {"A1", "XFD2"}},
+        {"up to the limits", Case::Stacked, {{lastRow - 2, 1}}, {{1, 1}, {2, lastColumn}}, "",
+         {"A1048574", "A1048575", "XFD1048576"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshManager();
+        KXExcelAIOSWriter sheet(kx::test::tempDir() + "/limits.xml");
+        std::map<std::uint64_t, double> firstWidths, secondWidths;
+        for (auto [r, column] : c.first) firstWidths[column] = 20;
+        for (auto [r, column] : c.second) secondWidths[column] = 20;
+        auto first = pageModel(1, c.first, firstWidths);
+        auto second = pageModel(2, c.second, secondWidths);
+        std::string xml;
+        if (c.mode == Case::Stacked) {
+            sheet.collectPageXMLToRow(*first);
+            kx::LeftOut::begin();
+            sheet.collectPageXMLToRow(*second);
+        } else if (c.mode == Case::SideBySide) {
+            sheet.collectPageXMLToColumn(*first);
+            kx::LeftOut::begin();
+            sheet.collectPageXMLToColumn(*second);
+        } else {
+            kx::LeftOut::begin();
+            xml = writtenXML([&](XMLFileWriter& w) { second->writeSheetXML(w, true); });
+        }
+        EXPECT_EQ(kx::LeftOut::describe(kx::LeftOut::take()), c.said);
+        if (c.mode != Case::OwnSheet) xml = writtenXML([&sheet](XMLFileWriter& w) { EXPECT_TRUE(sheet.writeSheetXML(w)); });
+        std::vector<std::string> written;
+        for (size_t at = xml.find("<c r=\""); at != std::string::npos; at = xml.find("<c r=\"", at + 1))
+            written.push_back(xml.substr(at + 6, xml.find('"', at + 6) - at - 6));
+        EXPECT_EQ(written, c.written);
+    }
 }

@@ -160,6 +160,8 @@ KXSettingsViewController::KXSettingsViewController(QWidget* parent) : QWidget(pa
     tf_ouputPageRangeWrong_->setObjectName("tf_ouputPageRangeWrong");
     tf_ouputPageRangeWrong_->setWordWrap(true);
     tf_ouputPageRangeWrong_->setIndent(24);
+    KXAppearance::makeWarning(tf_ouputPageRangeWrong_);
+    tf_ouputPageRangeWrong_->installEventFilter(this);
     tf_ouputPageRangeWrong_->hide();
     item->addWidget(tf_ouputPageRangeWrong_);
     layout->addWidget(itemSettings_);
@@ -235,6 +237,7 @@ KXSettingsViewController::~KXSettingsViewController() {
 // A click in the field while it holds the text for all pages selects that text whole, so that typing
 // replaces it rather than adding to it.
 bool KXSettingsViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tf_ouputPageRangeWrong_ && event->type() == QEvent::Resize) fitPageRangeMessage();
     if (watched == tf_ouputPageRange_ && event->type() == QEvent::MouseButtonPress &&
         tf_ouputPageRange_->isEnabled() && tf_ouputPageRange_->text() == localized("All Pages")) {
         tf_ouputPageRange_->setFocus(Qt::MouseFocusReason);
@@ -247,6 +250,25 @@ bool KXSettingsViewController::eventFilter(QObject* watched, QEvent* event) {
 void KXSettingsViewController::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     coverView_->setGeometry(itemSettings_->geometry());
+}
+
+// The field's red is chosen against its own background, again when the appearance changes.
+void KXSettingsViewController::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && tf_ouputPageRangeWrong_) updatePageRangeCheck();
+}
+
+// The message keeps the height its lines take at its width, also at the window's smallest size: a
+// word-wrapped text reports that height only for a given width, which the window's sizing does not
+// ask for, and would have its lines cut at top and bottom.
+void KXSettingsViewController::fitPageRangeMessage() {
+    QLabel* message = tf_ouputPageRangeWrong_;
+    if (!message->isVisible()) return;
+    // A label answers at least its minimum height: the height its text needs is asked without it.
+    const int before = message->minimumHeight();
+    message->setMinimumHeight(0);
+    const int height = message->heightForWidth(message->width());
+    message->setMinimumHeight(height > 0 ? height : before);
 }
 
 void KXSettingsViewController::selectStoredFormat(bool repair) {
@@ -325,17 +347,19 @@ void KXSettingsViewController::updatePageRangeCheck() {
         tf_ouputPageRangeWrong_->setText(
             unreadable ? localized("This range can't be read: write page numbers and ranges, such as 1,5,3-12.")
                        : localized("This range selects no page of the PDF (%1 pages).").arg(sourceFileItem_->sourcePages()));
-        const QColor red = KXAppearance::isDarkMode(this) ? QColor(0xff, 0x7b, 0x72) : QColor(0xc6, 0x28, 0x28);
-        for (QWidget* widget : {static_cast<QWidget*>(tf_ouputPageRange_), static_cast<QWidget*>(tf_ouputPageRangeWrong_)}) {
-            QPalette palette = widget->palette();
+        // Against the field's background as the pane gives it: the field itself takes a new
+        // palette only after the pane has heard of it.
+        QPalette palette = tf_ouputPageRange_->palette();
+        const QColor red = KXAppearance::warningColor(this->palette().color(QPalette::Base));
+        if (palette.color(QPalette::Text) != red) {
             palette.setColor(QPalette::Text, red);
-            palette.setColor(QPalette::WindowText, red);
-            widget->setPalette(palette);
+            tf_ouputPageRange_->setPalette(palette);
         }
     } else {
         tf_ouputPageRange_->setPalette(QPalette());
     }
     tf_ouputPageRangeWrong_->setVisible(wrong);
+    fitPageRangeMessage();
 }
 
 // The chosen folder, or "/Downloads" while none is chosen (Convert asks for one first).

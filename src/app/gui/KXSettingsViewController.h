@@ -87,6 +87,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -95,6 +96,7 @@ private:
     void chooseOutputFolder(const QString& startFolder, std::function<void(bool chosen)> then);
     void updateCover();
     void updatePageRangeCheck();
+    void fitPageRangeMessage();
     void showOutputFolder();
 
     KXSettingsViewControllerDelegate* delegate_ = nullptr;

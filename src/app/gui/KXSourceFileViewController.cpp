@@ -390,7 +390,7 @@ void KXSourceFileViewController::buildSheets() {
     tf_inputPassword_passwordInfo_ = new QLabel(localized("The password is wrong, or the PDF may not be printed."), win_inputPassword_);
     tf_inputPassword_passwordInfo_->setObjectName("tf_inputPassword_passwordInfo");
     tf_inputPassword_passwordInfo_->setWordWrap(true);
-    tf_inputPassword_passwordInfo_->setStyleSheet("color: #c62828;");
+    KXAppearance::makeWarning(tf_inputPassword_passwordInfo_);
     tf_inputPassword_passwordInfo_->hide();
     password->addWidget(tf_inputPassword_passwordInfo_);
     auto* passwordButtons = new QDialogButtonBox(win_inputPassword_);

@@ -1,11 +1,5 @@
 #include "app/jobs/KXCUtilities.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-
 #include "app/jobs/KXSettingsStore.h"
 #include "platform/FileSystem.h"
 
@@ -73,57 +67,7 @@ std::optional<std::string> KXCUtilities::getNewPathby(const std::string& path, i
     return std::nullopt;
 }
 
-namespace {
-
-enum class Move { Done, Taken, Failed };
-
-// Moves a file or folder to `to` in one step that two processes cannot both win, and that never
-// replaces what stands at `to`.
-Move moveWithoutReplacing(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return Move::Done;
-    if (errno == EEXIST) return Move::Taken;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return Move::Failed;
-    // A file system that cannot rename without replacing: a file takes its new name as a second
-    // link, which fails on a name that is taken. Where files take no second name, and for a
-    // folder, the name is claimed by an empty file (folder) that the rename replaces at once.
-    const bool folder = kx::isDirectory(from);
-    if (!folder) {
-        if (::link(from.c_str(), to.c_str()) == 0) {
-            ::unlink(from.c_str());
-            return Move::Done;
-        }
-        if (errno == EEXIST) return Move::Taken;
-    }
-    switch (folder ? kx::createNewFolder(to) : kx::createNewFile(to)) {
-        case kx::NewFileResult::Created: break;
-        case kx::NewFileResult::Exists: return Move::Taken;
-        case kx::NewFileResult::Failed: return Move::Failed;
-    }
-    if (::rename(from.c_str(), to.c_str()) == 0) return Move::Done;
-    const int error = errno;
-    if (folder)
-        ::rmdir(to.c_str());
-    else
-        ::unlink(to.c_str());
-    errno = error;
-    return Move::Failed;
-}
-
-}  // namespace
-
 std::optional<std::string> KXCUtilities::moveToNewPathBy(const std::string& from, const std::string& path,
                                                          std::string* whyNot, int lastNumber) {
-    if (whyNot) whyNot->clear();
-    for (int number = 1; number <= lastNumber; ++number) {
-        std::string candidate = numberedPath(path, number);
-        errno = 0;
-        switch (moveWithoutReplacing(from, candidate)) {
-            case Move::Done: return candidate;
-            case Move::Taken: continue;
-            case Move::Failed:
-                if (whyNot) *whyNot = kx::errorText(errno != 0 ? errno : EINVAL);
-                return std::nullopt;
-        }
-    }
-    return std::nullopt;
+    return kx::moveToFreePath(from, [&](long number) { return numberedPath(path, number); }, lastNumber, whyNot);
 }

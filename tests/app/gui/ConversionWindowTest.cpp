@@ -443,17 +443,7 @@ TEST_F(ConversionWindowTest, TheWindowFollowsTheDarkAppearance) {
     EXPECT_GT(lightnessAt(list().nv_emptyMsg()), 128);
 
     const QPalette light = QApplication::palette();
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(0x2b, 0x2d, 0x31));
-    dark.setColor(QPalette::WindowText, QColor(0xe8, 0xea, 0xed));
-    dark.setColor(QPalette::Base, QColor(0x1f, 0x20, 0x23));
-    dark.setColor(QPalette::AlternateBase, QColor(0x2b, 0x2d, 0x31));
-    dark.setColor(QPalette::Text, QColor(0xe8, 0xea, 0xed));
-    dark.setColor(QPalette::Button, QColor(0x35, 0x37, 0x3c));
-    dark.setColor(QPalette::ButtonText, QColor(0xe8, 0xea, 0xed));
-    dark.setColor(QPalette::Highlight, QColor(0x2f, 0x7b, 0xe0));
-    dark.setColor(QPalette::HighlightedText, Qt::white);
-    QApplication::setPalette(dark);
+    QApplication::setPalette(darkPalette());
     QTest::qWait(100);
     EXPECT_LT(bar->startingColor().lightness(), 128);
     EXPECT_LT(bar->endingColor().lightness(), 128);

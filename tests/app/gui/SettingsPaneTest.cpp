@@ -452,6 +452,51 @@ TEST_F(SettingsPaneTest, ARangeThatSelectsNoPageIsShownAsWrong) {
     EXPECT_FALSE(pane().tf_ouputPageRangeWrong()->isVisibleTo(&pane()));
 }
 
+// The message under a wrong range keeps the room its two lines take at the window's smallest size
+// (they lost their tops and bottoms there), and it and the field's text stand out at least 4.5:1 from
+// what is behind them in the light and in the dark appearance, also when the appearance changes
+// while the message shows.
+TEST_F(SettingsPaneTest, TheRangeMessageIsWholeAndStandsOutAtTheSmallestWindow) {
+    const QPalette light = QApplication::palette();
+    struct Restore {
+        QPalette palette;
+        ~Restore() { QApplication::setPalette(palette); }
+    } restore{light};
+    addAndSelect("one page.pdf", 1);
+    pane().mtx_ouputPageRange()->button(1)->click();
+    QLineEdit* field = pane().tf_ouputPageRange();
+    QLabel* message = pane().tf_ouputPageRangeWrong();
+    QWidget* window = app->window();
+    for (const char* range : {"1-2-3", "5"}) {
+        SCOPED_TRACE(range);
+        field->selectAll();
+        QTest::keyClicks(field, range);
+        ASSERT_TRUE(message->isVisibleTo(&pane()));
+        QTest::qWait(100);
+        window->resize(1, 1);
+        QTest::qWait(200);
+        EXPECT_EQ(window->size(), window->minimumSize());
+        // The height its lines take at its width, as a label of the same text answers it.
+        QLabel lines(message->text());
+        lines.setWordWrap(true);
+        lines.setIndent(message->indent());
+        lines.setFont(message->font());
+        EXPECT_GE(message->height(), lines.heightForWidth(message->width())) << message->text().toStdString();
+        EXPECT_LE(message->mapTo(window, QPoint(0, message->height())).y(), window->height());
+    }
+    for (const auto& [name, palette] : {std::pair<const char*, QPalette>{"light", light}, {"dark", darkPalette()},
+                                        {"light again", light}}) {
+        SCOPED_TRACE(name);
+        QApplication::setPalette(palette);
+        QTest::qWait(100);
+        EXPECT_GE(textContrast(message), 4.5);
+        EXPECT_GE(KXHoverTableRowView::contrastRatio(field->palette().color(QPalette::Text),
+                                                     field->palette().color(QPalette::Base)),
+                  4.5);
+    }
+    shoot(app->rightView(), "settings-pane-range-wrong-smallest.png");
+}
+
 // Choosing Custom leaves the text for all pages in the field; what is typed next replaces it, typed
 // at once or after a click at the end of the field (it was added to it: "All Pages2-3").
 TEST_F(SettingsPaneTest, TypingAfterChoosingCustomReplacesTheTextForAllPages) {

@@ -162,6 +162,30 @@ TEST_F(SourceListTest, ALockedPDFIsAddedWithItsPassword) {
     EXPECT_EQ(list().ma_sourceItems()[0]->sourcePages(), 1);
 }
 
+// The message of a wrong password stands out at least 4.5:1 from the sheet in the light and in the
+// dark appearance, also when the appearance changes while the sheet shows it: it kept the light
+// appearance's deep red, 2.2:1 on the dark sheet.
+TEST_F(SourceListTest, TheWrongPasswordMessageStandsOutInBothAppearances) {
+    const QPalette light = QApplication::palette();
+    struct Restore {
+        QPalette palette;
+        ~Restore() { QApplication::setPalette(palette); }
+    } restore{light};
+    app->applicationOpenFiles({QString::fromStdString(lockedPDF())});
+    ASSERT_TRUE(waitFor([&] { return list().win_inputPassword() && list().win_inputPassword()->isVisible(); }));
+    list().tf_inputPassword_inputPassowrd()->setText("wrong");
+    list().win_inputPassword()->findChild<QPushButton*>("btn_inputPassword_ok")->click();
+    QLabel* message = list().tf_inputPassword_passwordInfo();
+    ASSERT_TRUE(message->isVisibleTo(list().win_inputPassword()));
+    for (const auto& [name, palette] : {std::pair<const char*, QPalette>{"light", light}, {"dark", darkPalette()},
+                                        {"light again", light}}) {
+        SCOPED_TRACE(name);
+        QApplication::setPalette(palette);
+        QTest::qWait(100);
+        EXPECT_GE(textContrast(message), 4.5);
+    }
+}
+
 // After a wrong password what is typed replaces it ("wrong", then "user", is sent as "user", not
 // "wronguser"), whether the wrong one was sent with Return from the field or by clicking OK.
 TEST_F(SourceListTest, AfterAWrongPasswordWhatIsTypedReplacesIt) {

@@ -4,17 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QPalette>
 #include <QTemporaryDir>
 #include <QTest>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
 
 #include "app/gui/KXAppDelegate.h"
 #include "app/gui/KXFilePanels.h"
+#include "app/gui/KXHoverTableRowView.h"
 #include "app/gui/KXImageButton.h"
 #include "app/gui/KXMainWindow.h"
 #include "app/gui/KXSourceTableCellView.h"
@@ -149,6 +153,40 @@ inline QString screenshotFolder() {
     const QString folder = QString::fromStdString(binDir()) + "/../screenshots";
     QDir().mkpath(folder);
     return QDir(folder).absolutePath();
+}
+
+// The colours of a dark desktop appearance.
+inline QPalette darkPalette() {
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x2b, 0x2d, 0x31));
+    dark.setColor(QPalette::WindowText, QColor(0xe8, 0xea, 0xed));
+    dark.setColor(QPalette::Base, QColor(0x1f, 0x20, 0x23));
+    dark.setColor(QPalette::AlternateBase, QColor(0x2b, 0x2d, 0x31));
+    dark.setColor(QPalette::Text, QColor(0xe8, 0xea, 0xed));
+    dark.setColor(QPalette::Button, QColor(0x35, 0x37, 0x3c));
+    dark.setColor(QPalette::ButtonText, QColor(0xe8, 0xea, 0xed));
+    dark.setColor(QPalette::Highlight, QColor(0x2f, 0x7b, 0xe0));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    return dark;
+}
+
+// How far the text of a widget stands out, as its window draws it: the contrast of its strongest
+// pixel against the colour most of the widget's box has (what is behind the text).
+inline double textContrast(QWidget* widget) {
+    QWidget* window = widget->window();
+    const QImage image = window->grab().toImage();
+    const QRect box(widget->mapTo(window, QPoint(0, 0)) * image.devicePixelRatio(), widget->size() * image.devicePixelRatio());
+    std::map<QRgb, int> counts;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) ++counts[image.pixel(x, y)];
+    if (counts.empty()) return 1.0;
+    const QColor behind = QColor::fromRgb(std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                                              return a.second < b.second;
+                                          })->first);
+    double best = 1.0;
+    for (const auto& [colour, count] : counts)
+        best = std::max(best, KXHoverTableRowView::contrastRatio(QColor::fromRgb(colour), behind));
+    return best;
 }
 
 class WindowTest : public ::testing::Test {

@@ -12,6 +12,7 @@
 
 #include "engine/EngineHarness.h"
 #include "engine/KXDocuvane.h"
+#include "engine/KXDocuvaneErrors.h"
 #include "exporters/ExporterTable.h"
 #include "flowtext/FlowTextFixtures.h"
 #include "platform/FileSystem.h"
@@ -399,6 +400,44 @@ TEST(SpreadsheetConversion, FailuresAreReported) {
     kx::createDirectories(taken + "/keep");
     EXPECT_TRUE(convert(threePagePDF(), "csv", taken));
     EXPECT_TRUE(kx::isDirectory(taken + "/keep")) << "what was there stays";
+}
+
+// Pages placed side by side in one sheet reach its last column (16,384, XFD) at the fourteenth page
+// of 1,200 columns: the cells past it are not written, and that page is said to be converted with
+// them left out, while the job goes on and the sheet holds every cell up to its last column. They
+// were left out with the job ending in success.
+TEST(SpreadsheetConversion, CellsPastTheLastColumnOfTheOneSheetAreSaidForTheirPage) {
+    std::vector<std::vector<Show>> pages;
+    for (int page = 0; page < 14; ++page) {
+        std::vector<Show> numbers;
+        for (int column = 0; column < 1200; ++column) numbers.push_back({"F1", 6, 6.0 + 12.0 * column, 20, 0, "7"});
+        pages.push_back(std::move(numbers));
+    }
+    const std::string pdf = kx::test::writeTemp("wide-pages.pdf", flowtest::textDocument(pages, "/MediaBox [0 0 14400 40]"));
+    KXExcelOptions sideBySide;
+    sideBySide.setAllInOneSheet(true);
+    sideBySide.setAiosAddToRow(false);
+    kx::installExporters();
+    auto options = std::make_shared<KXPDFOptions>();
+    options->setExcelOptions(sideBySide);
+    const std::string out = kx::pathJoin(kx::test::tempDir(), "past-the-last-column.xlsx");
+    std::vector<std::uint64_t> all;
+    for (std::uint64_t n = 1; n <= 14; ++n) all.push_back(n);
+    const auto run = kx::test::runConversion(pdf, all, "xlsx", out, std::move(options));
+    ASSERT_TRUE(run.ended);
+    EXPECT_FALSE(run.error());
+    const std::vector<kx::test::Report> failed = run.delegate.ofKind("failed");
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].a, 14u);
+    ASSERT_TRUE(failed[0].error);
+    EXPECT_EQ(failed[0].error->code, KXDocuvaneErrorPageIncomplete);
+    // 14 x 1,200 columns, of which 16,384 fit.
+    EXPECT_EQ(failed[0].error->failureReason, "Left out of page 14: 416 cells past the 16384 columns of a sheet");
+    const std::string sheet = partOf(out, "xl/worksheets/sheet1.xml");
+    EXPECT_NE(sheet.find("<c r=\"XFD1\""), std::string::npos);
+    size_t cells = 0;
+    for (size_t at = sheet.find("<c r="); at != std::string::npos; at = sheet.find("<c r=", at + 1)) ++cells;
+    EXPECT_EQ(cells, 16384u);
 }
 
 // Pages that all fail still give a workbook with one (empty) sheet, named in every part.

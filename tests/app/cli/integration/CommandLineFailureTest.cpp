@@ -20,6 +20,7 @@
 #include "CommandLineHarness.h"
 #include "platform/FileSystem.h"
 #include "platform/Format.h"
+#include "platform/Unicode.h"
 #include "support/PDFBuilder.h"
 #include "support/TestSupport.h"
 
@@ -340,43 +341,131 @@ TEST(CommandLineFailure, AnInterruptedRunLeavesNothingBehind) {
 }
 
 // A run that is killed (SIGKILL: nothing of it runs to clean up) leaves what was at the output path as
-// it was and nothing of its own there, only the hidden folder it wrote in; the next run into the same
-// folder removes that folder.
+// it was and nothing of its own there, only the hidden folder it wrote in: beside the output, or, for
+// page images asked for in a folder that exists, inside that folder, whose files stay untouched (the
+// page images were written into it in place, and a killed run left a page cut short there, beside
+// which the next run wrote IMG_000012.png). The next run into the same folder removes that folder.
 TEST(CommandLineFailure, AKilledRunLeavesNothingAtItsOutputAndTheNextRunRemovesItsFolder) {
+    using Names = std::vector<std::string>;
     const std::string manyPages = manyPagesFile(), letterPages = letterPagesFile();
+    const std::string onePage = pdfFile("one-page", pagesDocument(1));
     struct Case {
         const char* name;
         std::string input;
         const char* format;
-        bool existing;
+        enum { Nothing, AFile, AFolder } existing;
     } cases[] = {
-        {"text over a file", manyPages, "txt", true},
-        {"page images into a new folder", letterPages, "png", false},
+        {"text over a file", manyPages, "txt", Case::AFile},
+        {"page images into a new folder", letterPages, "png", Case::Nothing},
+        {"page images into a folder that exists", letterPages, "png", Case::AFolder},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string dest = freshFolder("killed");
-        const std::string out = pathJoin(dest, std::string("out.") + c.format);
-        if (c.existing) writeFile(out, "precious\n");
+        const std::string out = pathJoin(dest, c.existing == Case::AFolder ? std::string("out") : std::string("out.") + c.format);
+        if (c.existing == Case::AFile) writeFile(out, "precious\n");
+        if (c.existing == Case::AFolder) {
+            createDirectories(out);
+            writeFile(pathJoin(out, "keep.txt"), "mine\n");
+        }
+        // Where the run leaves its traces: the folder of its output, or the folder it writes into.
+        const std::string traces = c.existing == Case::AFolder ? out : dest;
         std::string output;
         const int status = runSignalledAfterTheFirstPage({"-i", c.input, "-o", out, "-f", c.format}, SIGKILL, &output);
         ASSERT_NE(status, -1) << output;
         ASSERT_TRUE(WIFSIGNALED(status)) << output;
-        std::vector<std::string> visible, hidden;
-        for (const std::string& name : listDirectory(dest)) (name[0] == '.' ? hidden : visible).push_back(name);
-        EXPECT_EQ(visible, c.existing ? std::vector<std::string>{"out.txt"} : std::vector<std::string>());
-        if (c.existing) {
+        Names visible, hidden;
+        for (const std::string& name : listDirectory(traces)) (name[0] == '.' ? hidden : visible).push_back(name);
+        const Names before = c.existing == Case::AFile ? Names{"out.txt"} : c.existing == Case::AFolder ? Names{"keep.txt"} : Names{};
+        EXPECT_EQ(visible, before);
+        if (c.existing == Case::AFile) {
             EXPECT_EQ(readFile(out), "precious\n");
+        }
+        if (c.existing == Case::AFolder) {
+            EXPECT_EQ(readFile(pathJoin(out, "keep.txt")), "mine\n");
+            EXPECT_EQ(listDirectory(dest), Names{"out"}) << "nothing beside the folder";
         }
         EXPECT_EQ(hidden.size(), 1u) << "the folder the killed run wrote in";
 
-        Outcome next = run("-i " + shellQuoted(pdfFile("one-page", pagesDocument(1))) + " -o " +
-                           shellQuoted(pathJoin(dest, "next.txt")) + " -f txt");
-        EXPECT_EQ(next.status, 0) << next.output;
-        const std::vector<std::string> left = c.existing ? std::vector<std::string>{"next.txt", "out.txt"}
-                                                         : std::vector<std::string>{"next.txt"};
-        EXPECT_EQ(listDirectory(dest), left);
+        if (c.existing == Case::AFolder) {
+            Outcome next = run("-i " + shellQuoted(onePage) + " -o " + shellQuoted(out) + " -f png");
+            EXPECT_EQ(next.status, 0) << next.output;
+            EXPECT_EQ(listDirectory(out), (Names{"IMG_00001.png", "keep.txt"}));
+            EXPECT_TRUE(wholePNG(pathJoin(out, "IMG_00001.png")));
+        } else {
+            Outcome next = run("-i " + shellQuoted(onePage) + " -o " + shellQuoted(pathJoin(dest, "next.txt")) + " -f txt");
+            EXPECT_EQ(next.status, 0) << next.output;
+            EXPECT_EQ(listDirectory(dest), c.existing == Case::AFile ? (Names{"next.txt", "out.txt"}) : Names{"next.txt"});
+        }
     }
+}
+
+// The next run removes only what killed runs of this program left: a folder of the exact name it
+// gives its work folders, of the user, holding the mark it writes first. A folder of a name merely
+// like it (a leading zero, a number past any process id, a seventh letter), one without the mark or
+// with a file of another text in its place, one of another user, and a link named like one stay
+// with everything in them, though the process their name gives is gone (they were removed with
+// their files: ".KXDocuvane-<digits>-*" of a dead process id, the id read loosely, was enough).
+TEST(CommandLineFailure, TheNextRunRemovesOnlyTheFoldersItsKilledRunsLeft) {
+    using Names = std::vector<std::string>;
+    const std::string dest = freshFolder("foreign");
+    std::string output;
+    const int status = runSignalledAfterTheFirstPage({"-i", manyPagesFile(), "-o", pathJoin(dest, "out.txt"), "-f", "txt"},
+                                                     SIGKILL, &output);
+    ASSERT_NE(status, -1) << output;
+    const Names left = listDirectory(dest);
+    ASSERT_EQ(left.size(), 1u);
+    const std::string killed = left[0];
+    // The killed run's process id, gone now, and the mark it wrote: a file named as its folder.
+    const std::string pid = killed.substr(std::string(".KXDocuvane-").size(), killed.rfind('-') - std::string(".KXDocuvane-").size());
+    const std::optional<std::string> mark = readFile(pathJoin(dest, killed + "/" + killed));
+    EXPECT_TRUE(mark) << "the mark of " << killed;
+
+    const std::string elsewhere = freshFolder("linked");
+    struct Case {
+        std::string name;
+        bool marked;           // holds the mark under its own name
+        const char* instead;   // or a file of this text there
+        enum { Folder, Link, OtherUser } kind;
+    } cases[] = {
+        {".KXDocuvane-" + pid + "-abcdef", false, nullptr, Case::Folder},
+        {".KXDocuvane-" + pid + "-ABCXYZ", false, "mine\n", Case::Folder},
+        {".KXDocuvane-0" + pid + "-abcdef", true, nullptr, Case::Folder},
+        {".KXDocuvane-" + std::to_string(std::stoll(pid) + (1LL << 32)) + "-abcdef", true, nullptr, Case::Folder},
+        {".KXDocuvane-" + pid + "-abcdefg", true, nullptr, Case::Folder},
+        {".KXDocuvane-" + pid + "-abcxyz", true, nullptr, Case::Link},
+        {".KXDocuvane-" + pid + "-xyzabc", true, nullptr, Case::OtherUser},
+    };
+    Names expected = {"next.txt"};
+    for (const Case& c : cases) {
+        const std::string folder = c.kind == Case::Link ? pathJoin(elsewhere, c.name) : pathJoin(dest, c.name);
+        ASSERT_TRUE(createDirectories(folder));
+        writeFile(pathJoin(folder, "keep.txt"), "mine\n");
+        if (c.marked) writeFile(pathJoin(folder, c.name), mark.value_or(""));
+        if (c.instead) writeFile(pathJoin(folder, c.name), c.instead);
+        if (c.kind == Case::Link) {
+            ASSERT_EQ(symlink(folder.c_str(), pathJoin(dest, c.name).c_str()), 0);
+        }
+        // Only the superuser can give a folder to another user.
+        if (c.kind == Case::OtherUser && (!isRoot() || chown(folder.c_str(), 65534, 65534) != 0 ||
+                                          chown(pathJoin(folder, c.name).c_str(), 65534, 65534) != 0)) {
+            removeAll(folder);
+            continue;
+        }
+        expected.push_back(c.name);
+    }
+    std::sort(expected.begin(), expected.end());
+
+    Outcome next = run("-i " + shellQuoted(pdfFile("one-page", pagesDocument(1))) + " -o " +
+                       shellQuoted(pathJoin(dest, "next.txt")) + " -f txt");
+    EXPECT_EQ(next.status, 0) << next.output;
+    EXPECT_EQ(listDirectory(dest), expected) << "the killed run's folder goes, every other stays";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!fileExists(pathJoin(dest, c.name)) && c.kind == Case::OtherUser) continue;
+        EXPECT_EQ(readFile(pathJoin(dest, c.name + "/keep.txt")), "mine\n");
+    }
+    EXPECT_EQ(readFile(pathJoin(elsewhere, ".KXDocuvane-" + pid + "-abcxyz/keep.txt")), "mine\n");
 }
 
 // A page that fails is said on standard error with the engine's message and why, the run ends
@@ -450,42 +539,80 @@ TEST(CommandLineFailure, ASharedStreamWithAWrongLengthIsMendedOnce) {
     EXPECT_LT(seconds, hangLimit(0.5).count());
 }
 
-// Eight page-image runs of different documents into one folder at the same time: every page of
-// every run is a file of its own, whole, with its own page's size.
+// Eight runs of different documents into one folder at the same time, page images or CSV tables,
+// into a folder that is there or one that none of them finds there: every page of every run is a
+// file of its own, whole, with its own page's size or text. Where the folder was missing, the first
+// run to end put its folder there and the others failed at the end ("Can't write the output file.
+// (directory not empty)"), their pages thrown away. A table whose name is taken keeps its page's
+// number before the added one ("Table 1 2.csv"), so that it is never taken for another page's.
 TEST(CommandLineFailure, ParallelRunsIntoOneFolderKeepEveryPage) {
     constexpr int kRuns = 8, kPages = 4;
-    std::vector<std::string> inputs;
+    std::vector<std::string> inputs, texts;
     std::vector<int> expected;
     for (int run = 0; run < kRuns; ++run) {
         PDFBuilder b;
         for (int page = 0; page < kPages; ++page) {
             const int width = 40 + 4 * (run * kPages + page);
-            b.addPage("0 g 1 1 8 8 re f", "<< >>", format("/MediaBox [0 0 %d 50]", width));
+            const std::string text = format("r%dp%d", run, page + 1);
+            b.addPage("0 g 1 1 8 8 re f BT /F1 9 Tf 12 30 Td (" + text + ") Tj ET", kHelvetica,
+                      format("/MediaBox [0 0 %d 50]", width));
             expected.push_back(2 * width);  // 144 dpi
+            texts.push_back(text);
         }
         inputs.push_back(pdfFile(format("parallel-%d", run), b.build()));
     }
     std::sort(expected.begin(), expected.end());
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE(round);
-        const std::string folder = freshFolder("parallel");
-        const std::string statuses = freshFolder("statuses");
-        std::string script;
-        for (int run = 0; run < kRuns; ++run)
-            script += "(" + shellQuoted(program()) + " -i " + shellQuoted(inputs[static_cast<size_t>(run)]) + " -o " +
-                      shellQuoted(folder) + " -f png >/dev/null 2>&1; echo $? > " +
-                      shellQuoted(pathJoin(statuses, std::to_string(run))) + ") & ";
-        ASSERT_EQ(runCommand(script + "wait"), 0);
-        for (int run = 0; run < kRuns; ++run)
-            EXPECT_EQ(readFile(pathJoin(statuses, std::to_string(run))), "0\n") << "run " << run;
-        std::vector<int> widths;
-        for (const std::string& name : listDirectory(folder)) {
-            auto size = wholePNG(pathJoin(folder, name));
-            EXPECT_TRUE(size) << name << " is not a whole PNG";
-            if (size) widths.push_back(size->first);
+    std::sort(texts.begin(), texts.end());
+    struct Case {
+        const char* format;
+        bool folderExists;
+    } cases[] = {{"png", true}, {"png", false}, {"csv", false}, {"csv", true}};
+    for (const Case& c : cases) {
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(std::string(c.format) + (c.folderExists ? ", into a folder that exists" : ", into a new folder") +
+                         ", round " + std::to_string(round));
+            const std::string folder = c.folderExists ? freshFolder("parallel") : pathJoin(freshFolder("parallel"), "out");
+            const std::string statuses = freshFolder("statuses");
+            std::string script;
+            for (int run = 0; run < kRuns; ++run)
+                script += "(" + shellQuoted(program()) + " -i " + shellQuoted(inputs[static_cast<size_t>(run)]) + " -o " +
+                          shellQuoted(folder) + " -f " + c.format + " >/dev/null 2>" +
+                          shellQuoted(pathJoin(statuses, std::to_string(run) + ".err")) + "; echo $? > " +
+                          shellQuoted(pathJoin(statuses, std::to_string(run))) + ") & ";
+            ASSERT_EQ(runCommand(script + "wait"), 0);
+            for (int run = 0; run < kRuns; ++run)
+                EXPECT_EQ(readFile(pathJoin(statuses, std::to_string(run))), "0\n")
+                    << "run " << run << ": " << readFile(pathJoin(statuses, std::to_string(run) + ".err")).value_or("");
+            if (std::string(c.format) == "png") {
+                std::vector<int> widths;
+                for (const std::string& name : listDirectory(folder)) {
+                    auto size = wholePNG(pathJoin(folder, name));
+                    EXPECT_TRUE(size) << name << " is not a whole PNG";
+                    if (size) widths.push_back(size->first);
+                }
+                std::sort(widths.begin(), widths.end());
+                EXPECT_EQ(widths, expected);
+            } else {
+                std::vector<std::string> found;
+                for (const std::string& name : listDirectory(folder)) {
+                    const std::string bytes = readFile(pathJoin(folder, name)).value_or("");
+                    std::u16string text;
+                    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+                        text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                             static_cast<unsigned char>(bytes[i + 1]) << 8));
+                    const std::string table = utf16ToUtf8(text);
+                    const size_t at = table.find('r');
+                    const std::string got = at == std::string::npos ? table : table.substr(at, 4);
+                    found.push_back(got);
+                    const std::string page = got.substr(got.size() - 1);
+                    EXPECT_TRUE(name == "Table " + page + ".csv" ||
+                                (name.rfind("Table " + page + " ", 0) == 0 && name.ends_with(".csv")))
+                        << name << " holds " << got;
+                }
+                std::sort(found.begin(), found.end());
+                EXPECT_EQ(found, texts);
+            }
         }
-        std::sort(widths.begin(), widths.end());
-        EXPECT_EQ(widths, expected);
     }
 }
 
