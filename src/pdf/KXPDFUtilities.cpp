@@ -1,5 +1,7 @@
 #include "pdf/KXPDFUtilities.h"
 
+#include <cstdio>
+
 #include "pdf/color/ImageColorSpaces.h"
 #include "pdf/function/KXPDFFunction.h"
 #include "pdf/interpreter/KXPDFConentDrawer.h"
@@ -102,6 +104,72 @@ std::unique_ptr<kx::BitmapContext> KXPDFUtilities::CreateARGBBitmapContextFromIm
 std::unique_ptr<kx::BitmapContext> KXPDFUtilities::CreateARGBBitmapContextFromImage(const kx::ImageRef& image) {
     if (!image) return nullptr;
     return kx::makeBitmapContext(image->width, image->height, true);
+}
+
+std::unique_ptr<kx::CMYKBitmapContext> KXPDFUtilities::CMYKBitmapContext() {
+    auto context = kx::CMYKBitmapContext::create(16, 16);
+    if (!context) std::fputs("CMYK Context not created! ", stderr);
+    return context;
+}
+
+namespace {
+
+// The image drawn into an RGBA bitmap of its size, upright or upside down.
+kx::ImageRef redrawn(const kx::ImageRef& image, bool upsideDown) {
+    std::unique_ptr<kx::BitmapContext> context = KXPDFUtilities::CreateARGBBitmapContextFromImageBitmapData(image);
+    if (!context) return nullptr;
+    const kx::Rect rect(0, 0, image->width, image->height);
+    if (upsideDown) {
+        context->translateCTM(0, image->height);
+        context->scaleCTM(1, -1);
+    }
+    context->drawImage(*image, rect);
+    return context->makeImage();
+}
+
+}  // namespace
+
+kx::ImageRef KXPDFUtilities::ConvertToARGBImageIfNeed(const kx::ImageRef& image) {
+    if (!image) return nullptr;
+    switch (image->format) {
+        case kx::PixelFormat::Gray8:
+        case kx::PixelFormat::GrayAlpha8:
+        case kx::PixelFormat::RGB8:
+        case kx::PixelFormat::RGBA8: return image;
+        case kx::PixelFormat::CMYK8: break;
+    }
+    return ConvertToARGBImage(image);
+}
+
+kx::ImageRef KXPDFUtilities::ConvertToARGBImage(const kx::ImageRef& image) { return redrawn(image, false); }
+
+kx::ImageRef KXPDFUtilities::InvertSizeCGImage(const kx::ImageRef& image) { return redrawn(image, true); }
+
+kx::ImageRef KXPDFUtilities::ColorInvertWithImage(const kx::ImageRef& image) {
+    kx::ImageRef rgba = redrawn(image, false);
+    if (!rgba) return nullptr;
+    auto inverted = std::make_shared<kx::Image>(*rgba);
+    for (size_t i = 0; i < inverted->pixels.size(); i += 4)
+        for (size_t k = 0; k < 3; ++k) {
+            std::uint8_t& v = inverted->pixels[i + k];
+            v = static_cast<std::uint8_t>(255 - v);
+        }
+    return inverted;
+}
+
+std::optional<std::map<std::string, std::string>> KXPDFUtilities::extractJPEGFromPDFPage(const kx::PDFPage& page,
+                                                                                        float quality) {
+    const kx::PDFObject resources = page.resources();
+    const kx::PDFObject xobjects = resources.dictGet("XObject");
+    if (!xobjects.isDictionary()) return std::nullopt;
+    const kx::PDFObject colorSpaces = resources.dictGet("ColorSpace");
+    std::map<std::string, std::string> written;
+    for (const auto& [name, object] : xobjects.dictEntries()) {
+        if (!object.isStream()) continue;
+        std::string path = kx::pageImagePathForStream(object, page.pageNumber(), name);
+        if (kx::extractImageStream(object, colorSpaces, path, quality, false)) written.emplace(name, std::move(path));
+    }
+    return written;
 }
 
 kx::ImageRef KXPDFUtilities::DrawStream(const kx::PDFObject& stream, const kx::PDFObject&, const kx::Rect& mediaBox,

@@ -7,6 +7,7 @@
 // this class gathers it under one name at the top of the PDF folder.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "pdf/interpreter/OperandNumbers.h"
 #include "pdf/page/KXPDFPageGeometry.h"
 #include "platform/BitmapContext.h"
+#include "platform/CMYKBitmapContext.h"
 #include "platform/Color.h"
 #include "platform/ColorSpace.h"
 #include "platform/Geometry.h"
@@ -93,6 +95,32 @@ public:
     static std::unique_ptr<kx::BitmapContext> CreateARGBBitmapContextSize(kx::Size size);
     static std::unique_ptr<kx::BitmapContext> CreateARGBBitmapContextFromImageBitmapData(const kx::ImageRef& image);
     static std::unique_ptr<kx::BitmapContext> CreateARGBBitmapContextFromImage(const kx::ImageRef& image);
+    // A 16 x 16 CMYK bitmap (8 bits an ink, 64 bytes a row, no alpha, no ink at the start); null,
+    // after "CMYK Context not created! " on the standard error stream, when it cannot be made.
+    static std::unique_ptr<kx::CMYKBitmapContext> CMYKBitmapContext();
+
+    // Images redrawn. Each answers null for a null image, or (after "Context not created!") when
+    // the bitmap to redraw into cannot be made.
+    // The image itself when it is gray or RGB (with or without alpha); any other (CMYK) redrawn as
+    // ConvertToARGBImage does.
+    static kx::ImageRef ConvertToARGBImageIfNeed(const kx::ImageRef& image);
+    // The image redrawn into an RGBA bitmap of its pixel size.
+    static kx::ImageRef ConvertToARGBImage(const kx::ImageRef& image);
+    // The image redrawn upside down (its top row last) into an RGBA bitmap of its pixel size.
+    static kx::ImageRef InvertSizeCGImage(const kx::ImageRef& image);
+    // The image as RGBA with each colour channel inverted (v becomes 255 - v) and its alpha kept:
+    // a colour negative of the same size.
+    static kx::ImageRef ColorInvertWithImage(const kx::ImageRef& image);
+
+    // Every image stream of the page's XObject resources (inherited ones included) extracted as
+    // extractPDFStream does, with the page's colour-space resources and JPEG at `quality`, into a
+    // temporary file named by pageImagePathForStream ("<page>-<name>.png", "<page>-<name>.jpeg",
+    // "<page>-Masked-<name>.png"). The XObject name of each file written, with its path; streams
+    // that are no image, or cannot be decoded, are left out. Nothing when the page has no XObject
+    // resources.
+    static std::optional<std::map<std::string, std::string>> extractJPEGFromPDFPage(const kx::PDFPage& page,
+                                                                                   float quality);
+
     // The images of a content stream (a tiling pattern's cell) drawn into a bitmap of the box's
     // size; the stream's own /Resources are used. `resources` and `parent` are not consulted.
     // `pixelsPerUnit` sets the bitmap's resolution (one pixel a unit unless given).

@@ -18,19 +18,26 @@ icu::UnicodeString toICU(std::u16string_view text) {
     return icu::UnicodeString(false, text.data(), static_cast<int32_t>(text.size()));
 }
 
-// Calls `segment(start, end)` for each segment of a text, optionally only for those whose rule
-// status marks a word.
+enum class Segments { Words, Characters, Lines };
+
+// Calls `segment(start, end)` for each segment of a text: its words (segments whose rule status
+// marks a word), its user-perceived characters, or the pieces between the places a line may break.
 template <typename Segment>
-void forEachSegment(std::u16string_view text, bool words, Segment segment) {
+void forEachSegment(std::u16string_view text, Segments kind, Segment segment) {
     if (text.empty()) return;
     // Making an iterator loads and compiles its rules, which costs far more than breaking a line of
     // text: each thread keeps one of each kind and points it at the next text.
-    thread_local std::unique_ptr<icu::BreakIterator> wordIterator, characterIterator;
-    std::unique_ptr<icu::BreakIterator>& it = words ? wordIterator : characterIterator;
+    thread_local std::unique_ptr<icu::BreakIterator> wordIterator, characterIterator, lineIterator;
+    std::unique_ptr<icu::BreakIterator>& it =
+        kind == Segments::Words ? wordIterator : kind == Segments::Characters ? characterIterator : lineIterator;
     if (!it) {
         UErrorCode status = U_ZERO_ERROR;
-        it.reset(words ? icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status)
-                       : icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        const icu::Locale& root = icu::Locale::getRoot();
+        switch (kind) {
+            case Segments::Words: it.reset(icu::BreakIterator::createWordInstance(root, status)); break;
+            case Segments::Characters: it.reset(icu::BreakIterator::createCharacterInstance(root, status)); break;
+            case Segments::Lines: it.reset(icu::BreakIterator::createLineInstance(root, status)); break;
+        }
         if (U_FAILURE(status)) it.reset();
         if (!it) return;
     }
@@ -38,15 +45,15 @@ void forEachSegment(std::u16string_view text, bool words, Segment segment) {
     it->setText(s);
     int32_t start = it->first();
     for (int32_t end = it->next(); end != icu::BreakIterator::DONE; start = end, end = it->next()) {
-        if (words && it->getRuleStatus() < UBRK_WORD_NONE_LIMIT) continue;
+        if (kind == Segments::Words && it->getRuleStatus() < UBRK_WORD_NONE_LIMIT) continue;
         segment(start, end);
     }
 }
 
-// Segments of a text, optionally keeping only those whose rule status marks a word.
-std::vector<std::u16string> segments(std::u16string_view text, bool words) {
+// The segments of a text of one kind, as texts.
+std::vector<std::u16string> segments(std::u16string_view text, Segments kind) {
     std::vector<std::u16string> out;
-    forEachSegment(text, words, [&](int32_t start, int32_t end) {
+    forEachSegment(text, kind, [&](int32_t start, int32_t end) {
         out.emplace_back(text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
     });
     return out;
@@ -54,16 +61,20 @@ std::vector<std::u16string> segments(std::u16string_view text, bool words) {
 
 }  // namespace
 
-std::vector<std::u16string> wordsOf(std::u16string_view text) { return segments(text, true); }
+std::vector<std::u16string> wordsOf(std::u16string_view text) { return segments(text, Segments::Words); }
 
-std::vector<std::u16string> composedCharactersOf(std::u16string_view text) { return segments(text, false); }
+std::vector<std::u16string> composedCharactersOf(std::u16string_view text) {
+    return segments(text, Segments::Characters);
+}
+
+std::vector<std::u16string> lineBreakSegmentsOf(std::u16string_view text) { return segments(text, Segments::Lines); }
 
 size_t composedCharacterCount(std::u16string_view text) {
     // Below the combining marks no unit joins another but a line feed after a carriage return.
     if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x300 && c != u'\r'; })) return text.size();
     // Counted, not cut out: a run of millions of characters would hold a string for each.
     size_t count = 0;
-    forEachSegment(text, false, [&](int32_t, int32_t) { ++count; });
+    forEachSegment(text, Segments::Characters, [&](int32_t, int32_t) { ++count; });
     return count;
 }
 
@@ -144,6 +155,11 @@ bool isSetWithoutWordSpaces(char32_t c) { return isScriptSetWithoutWordSpaces(sc
 
 bool joinsWithoutBlank(std::u16string_view before, std::u16string_view after) {
     return edgeIsSetWithoutWordSpaces(before, true) && edgeIsSetWithoutWordSpaces(after, false);
+}
+
+bool isEastAsianFullWidth(char32_t c) {
+    const int32_t width = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_EAST_ASIAN_WIDTH);
+    return width == U_EA_WIDE || width == U_EA_FULLWIDTH;
 }
 
 bool isControlCharacter(char32_t c) {

@@ -1,6 +1,6 @@
 #pragma once
-// Unicode text segmentation and character classes (ICU): words, user-perceived characters, the
-// white-space and control classes the text utilities test against, and lower case.
+// Unicode text segmentation and character classes (ICU): words, user-perceived characters, line
+// breaks, the white-space, width and control classes the text utilities test against, and lower case.
 
 #include <string>
 #include <string_view>
@@ -13,12 +13,20 @@ namespace kx {
 std::vector<std::u16string> wordsOf(std::u16string_view text);
 // The user-perceived characters (grapheme clusters) of a text, in order.
 std::vector<std::u16string> composedCharactersOf(std::u16string_view text);
+// The pieces of a text between the places where a line may be broken (the Unicode line-breaking
+// rules), in order: a word with the blanks after it, a single ideograph, ... Joined they give the
+// text back.
+std::vector<std::u16string> lineBreakSegmentsOf(std::u16string_view text);
 // How many user-perceived characters a text has: its UTF-16 units where none can join another.
 size_t composedCharacterCount(std::u16string_view text);
 
 // White space and line breaks: the space separators (Zs, Zl, Zp), tab, line feed, vertical tab,
 // form feed, carriage return and next line.
 bool isWhitespaceOrNewline(char32_t c);
+// Characters East Asian typography sets a full em wide: those whose Unicode East Asian Width is
+// Wide or Fullwidth (ideographs, kana, hangul syllables, full-width forms). Half-width forms and
+// characters of other writing, accented Latin letters among them, are not.
+bool isEastAsianFullWidth(char32_t c);
 // Control and format characters (Cc, Cf).
 bool isControlCharacter(char32_t c);
 // Characters of writing that sets no blank between its words, by their script: Han, Hiragana,

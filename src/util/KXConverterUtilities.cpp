@@ -1,14 +1,15 @@
 #include "util/KXConverterUtilities.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <memory>
-#include <random>
 
 #include "platform/FontCatalog.h"
 #include "platform/FontProgram.h"
 #include "platform/TextBreaks.h"
 #include "platform/Unicode.h"
+#include "util/KXRandomString.h"
 
 bool KXConverterUtilities::isBlankString(std::u16string_view text) {
     size_t i = 0;
@@ -47,14 +48,95 @@ std::shared_ptr<const kx::FontProgram> installedFont(const std::string& name) {
 
 bool isLineBreak(char32_t c) { return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029; }
 
+// Widths of text set in one font: each character by its glyph's advance, a character the font lacks
+// by the advance of its missing glyph (half an em when it has none). Advances are summed in font
+// units and turned into points at the end.
+class TextMeasure {
+public:
+    TextMeasure(std::shared_ptr<const kx::FontProgram> font, double fontSize)
+        : font_(std::move(font)),
+          fontSize_(fontSize),
+          missingAdvance_(font_->glyphAdvance(0).value_or(font_->unitsPerEm() / 2)) {}
+
+    double units(char32_t c) const {
+        std::uint32_t glyph = font_->glyphForCharacter(c);
+        return glyph ? font_->glyphAdvance(glyph).value_or(missingAdvance_) : missingAdvance_;
+    }
+    double points(double units) const { return units * fontSize_ / font_->unitsPerEm(); }
+    double width(std::u16string_view text) const {
+        double w = 0;
+        size_t i = 0;
+        while (i < text.size()) w += units(kx::nextCodePoint(text, i));
+        return points(w);
+    }
+    // The height of a line: the font's ascent, descent and line gap.
+    double lineHeight() const { return points(font_->ascent() - font_->descent() + std::max(0, font_->leading())); }
+
+private:
+    std::shared_ptr<const kx::FontProgram> font_;
+    double fontSize_;
+    int missingAdvance_;
+};
+
+// The installed font of the name as a measure at the size; nothing for an empty name or a font that
+// is not installed.
+std::optional<TextMeasure> measureIn(const std::string& fontName, double fontSize) {
+    if (fontName.empty()) return std::nullopt;
+    std::shared_ptr<const kx::FontProgram> font = installedFont(fontName);
+    if (!font || font->unitsPerEm() <= 0) return std::nullopt;
+    return TextMeasure(std::move(font), fontSize);
+}
+
+// The text without the blanks and line breaks at its end: what must fit in a line.
+std::u16string_view withoutTrailingBlanks(std::u16string_view text) {
+    size_t end = text.size();
+    while (end > 0) {
+        size_t start = end - 1;
+        if (start > 0 && text[start] >= 0xDC00 && text[start] <= 0xDFFF && text[start - 1] >= 0xD800 &&
+            text[start - 1] <= 0xDBFF)
+            --start;
+        size_t i = start;
+        if (!kx::isWhitespaceOrNewline(kx::nextCodePoint(text, i))) break;
+        end = start;
+    }
+    return text.substr(0, end);
+}
+
+// The lines one paragraph (a text without line breaks) takes in lines no wider than `maxWidth`.
+size_t wrappedLineCount(std::u16string_view paragraph, const TextMeasure& measure, double maxWidth) {
+    size_t lines = 1;
+    double lineWidth = 0;
+    bool lineEmpty = true;
+    auto newLine = [&] {
+        ++lines;
+        lineWidth = 0;
+        lineEmpty = true;
+    };
+    for (const std::u16string& piece : kx::lineBreakSegmentsOf(paragraph)) {
+        const double visible = measure.width(withoutTrailingBlanks(piece));
+        if (!lineEmpty && lineWidth + visible > maxWidth) newLine();
+        if (lineEmpty && visible > maxWidth) {
+            // Wider than a whole line: cut between its characters, blanks hanging at a line's end.
+            for (const std::u16string& character : kx::composedCharactersOf(piece)) {
+                const double w = measure.width(character);
+                if (!lineEmpty && lineWidth + w > maxWidth && !withoutTrailingBlanks(character).empty()) newLine();
+                lineWidth += w;
+                lineEmpty = false;
+            }
+            continue;
+        }
+        lineWidth += measure.width(piece);
+        lineEmpty = false;
+    }
+    return lines;
+}
+
 }  // namespace
 
 double KXConverterUtilities::TextWidth(std::u16string_view text, const std::string& fontName, double fontSize,
                                        double /*maxHeight*/) {
-    if (fontName.empty()) return 0;
-    std::shared_ptr<const kx::FontProgram> font = installedFont(fontName);
-    if (!font || font->unitsPerEm() <= 0) return 0;
-    const int missingAdvance = font->glyphAdvance(0).value_or(font->unitsPerEm() / 2);
+    std::optional<TextMeasure> measure = measureIn(fontName, fontSize);
+    if (!measure) return 0;
     double widest = 0, line = 0;
     size_t i = 0;
     while (i < text.size()) {
@@ -64,11 +146,40 @@ double KXConverterUtilities::TextWidth(std::u16string_view text, const std::stri
             line = 0;
             continue;
         }
-        std::uint32_t glyph = font->glyphForCharacter(c);
-        line += glyph ? font->glyphAdvance(glyph).value_or(missingAdvance) : missingAdvance;
+        line += measure->units(c);
     }
     widest = std::max(widest, line);
-    return widest * fontSize / font->unitsPerEm();
+    return measure->points(widest);
+}
+
+double KXConverterUtilities::TextHeight(std::u16string_view text, const std::string& fontName, double fontSize,
+                                        double maxWidth) {
+    if (text.empty()) return 0;
+    std::optional<TextMeasure> measure = measureIn(fontName, fontSize);
+    if (!measure) return 0;
+    size_t lines = 0;
+    size_t start = 0;
+    for (;;) {
+        size_t end = start;
+        while (end < text.size() && !isLineBreak(text[end])) ++end;
+        lines += wrappedLineCount(text.substr(start, end - start), *measure, maxWidth);
+        if (end == text.size()) break;
+        // A carriage return and a line feed break the line once.
+        start = end + (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n' ? 2 : 1);
+    }
+    return static_cast<double>(lines) * measure->lineHeight();
+}
+
+kx::Size KXConverterUtilities::ComputeWidthAndHeightWithFont(const std::string& fontName, double fontSize,
+                                                             std::u16string_view text) {
+    const double unbounded = std::numeric_limits<float>::max();
+    return kx::Size{TextWidth(text, fontName, fontSize, unbounded), TextHeight(text, fontName, fontSize, unbounded)};
+}
+
+std::string KXConverterUtilities::FontFamilyName(const std::string& fontName) {
+    if (std::optional<kx::InstalledFont> face = kx::FontCatalog::findFont(fontName)) return face->family;
+    // A family's own name is its family; a name no installed font has is kept.
+    return fontName;
 }
 
 std::vector<std::u16string> KXConverterUtilities::ComponentsSeparatedByWords(std::u16string_view text) {
@@ -79,6 +190,12 @@ std::vector<std::u16string> KXConverterUtilities::ComponentsSeparatedByWords(std
 bool KXConverterUtilities::IsFullWidthCharacter(std::u16string_view text) {
     if (text.empty()) return false;
     return text[0] >= 0x80;
+}
+
+bool KXConverterUtilities::IsFullWidthCharacter0(std::u16string_view text) {
+    if (text.empty()) return false;
+    size_t i = 0;
+    return kx::isEastAsianFullWidth(kx::nextCodePoint(text, i));
 }
 
 float KXConverterUtilities::String(std::u16string_view s1, std::u16string_view s2) {
@@ -99,13 +216,7 @@ float KXConverterUtilities::String(std::u16string_view s1, std::u16string_view s
     return static_cast<float>(100.0 - d * 100.0 / static_cast<double>(s1.size()));
 }
 
-std::string KXConverterUtilities::Random4BigLetter() {
-    thread_local std::mt19937 engine{std::random_device{}()};
-    std::uniform_int_distribution<int> letter('A', 'Z');
-    std::string s(4, 'A');
-    for (char& c : s) c = static_cast<char>(letter(engine));
-    return s;
-}
+std::string KXConverterUtilities::Random4BigLetter() { return KXRandomString::Random4BigLetter(); }
 
 double KXConverterUtilities::PecentAreaOfIntersectRect(const kx::Rect& r, const kx::Rect& t) {
     kx::Rect i = r.intersection(t);
@@ -118,4 +229,10 @@ double KXConverterUtilities::WidthOfNoneIntersectRect(const kx::Rect& r, const k
     kx::Rect i = r.intersection(t);
     if (i.isNull() || !(i.size.width > 0 && i.size.height > 0)) return 0;
     return r.width() - i.size.width;
+}
+
+double KXConverterUtilities::PecentHeightOfIntersectRect(const kx::Rect& r, const kx::Rect& t) {
+    kx::Rect i = r.intersection(t);
+    if (i.isNull() || !(i.size.width > 0 && i.size.height > 0)) return 0;
+    return i.size.height / r.standardized().size.height;
 }

@@ -85,6 +85,12 @@ std::u16string KXRegex::currencySymbols(const std::vector<std::u16string>& symbo
 
 bool KXRegex::validateIntNumbers(std::u16string_view t) { return matches(u"^-?[0-9]+$", t); }
 
+bool KXRegex::validateChinese(std::u16string_view t) { return matches(u"[\\u4e00-\\u9fa5]+", t); }
+
+bool KXRegex::validateMail(std::u16string_view t) {
+    return matches(u"[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}", t);
+}
+
 bool KXRegex::validateWithRegex(std::u16string_view pattern, std::u16string_view text) {
     return matches(pattern, text);
 }

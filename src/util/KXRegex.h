@@ -25,6 +25,11 @@ public:
     // The symbols joined, or the default set.
     static std::u16string currencySymbols(const std::vector<std::u16string>& symbols);
     static bool validateIntNumbers(std::u16string_view text);
+    // A text wholly of the unified ideographs U+4E00 to U+9FA5.
+    static bool validateChinese(std::u16string_view text);
+    // A mail address: a local part of ASCII letters, digits and . _ % + -, "@", a domain of ASCII
+    // letters, digits, dots and hyphens, and a last label of two or more letters.
+    static bool validateMail(std::u16string_view text);
     static bool validateWithRegex(std::u16string_view pattern, std::u16string_view text);
 
     // "en", "zh-Hans" or "zh-Hant" for the first 100 UTF-16 units of the text; "" for an empty text

@@ -1,14 +1,19 @@
-// Object getters, page boxes, the page transform, operand popping and the application's document
-// checks.
+// Object getters, page boxes, the page transform, operand popping, images redrawn, the CMYK
+// bitmap, the images of a page extracted, and the application's document checks.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <regex>
 
 #include "pdf/KXCPDFUtilities.h"
 #include "pdf/KXPDFUtilities.h"
 #include "pdf/ObjectDoc.h"
+#include "platform/FileSystem.h"
+#include "platform/ImageDecoding.h"
+#include "support/ImageFixtures.h"
 #include "support/PDFBuilder.h"
 #include "support/TestSupport.h"
 
@@ -152,6 +157,242 @@ TEST(KXPDFUtilities, PopOperandNumbersFillsAsTheInterpreterExpects) {
         scanner.scan();
         EXPECT_EQ(probe.got, c.expected) << c.content;
     }
+}
+
+namespace {
+
+// A 2 x 2 image of the format from its pixels, top row first.
+ImageRef image2x2(PixelFormat format, std::vector<std::uint8_t> pixels) {
+    return Image::withPixels(2, 2, format, std::move(pixels));
+}
+
+std::vector<int> asInts(const ImageRef& image) {
+    return image ? std::vector<int>(image->pixels.begin(), image->pixels.end()) : std::vector<int>{};
+}
+
+}  // namespace
+
+// Each image form in, the RGBA image out: redrawn upright, upside down (rows in reverse order) and
+// as a colour negative (alpha kept). CMYK inks are taken off white; a half-transparent pixel
+// comes back within a step of its colour.
+TEST(KXPDFUtilities, ImagesRedrawnAsRGBAUprightUpsideDownAndInverted) {
+    struct Case {
+        const char* name;
+        ImageRef image;
+        std::vector<int> rgba;  // the image as RGBA, top row first
+        bool keptByIfNeed;      // ConvertToARGBImageIfNeed gives the image itself
+    } cases[] = {
+        {"gray", image2x2(PixelFormat::Gray8, {0, 64, 128, 255}),
+         {0, 0, 0, 255, 64, 64, 64, 255, 128, 128, 128, 255, 255, 255, 255, 255}, true},
+        {"gray with alpha", image2x2(PixelFormat::GrayAlpha8, {10, 255, 200, 255, 0, 0, 90, 255}),
+         {10, 10, 10, 255, 200, 200, 200, 255, 0, 0, 0, 0, 90, 90, 90, 255}, true},
+        {"RGB", image2x2(PixelFormat::RGB8, {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30}),
+         {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 10, 20, 30, 255}, true},
+        {"RGBA", image2x2(PixelFormat::RGBA8, {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 255, 10, 20, 30, 255}),
+         {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 255, 10, 20, 30, 255}, true},
+        {"CMYK", image2x2(PixelFormat::CMYK8, {255, 0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 255, 0, 0, 0, 0}),
+         {0, 255, 255, 255, 255, 0, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255}, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.image) << c.name;
+        // Rows of 8 values: the upside-down image has the second row first.
+        std::vector<int> upsideDown(c.rgba.begin() + 8, c.rgba.end());
+        upsideDown.insert(upsideDown.end(), c.rgba.begin(), c.rgba.begin() + 8);
+        std::vector<int> negative = c.rgba;
+        for (size_t i = 0; i < negative.size(); ++i)
+            if (i % 4 != 3) negative[i] = 255 - negative[i];
+        struct Form {
+            const char* name;
+            ImageRef got;
+            const std::vector<int>& want;
+        } forms[] = {
+            {"ConvertToARGBImage", KXPDFUtilities::ConvertToARGBImage(c.image), c.rgba},
+            {"InvertSizeCGImage", KXPDFUtilities::InvertSizeCGImage(c.image), upsideDown},
+            {"ColorInvertWithImage", KXPDFUtilities::ColorInvertWithImage(c.image), negative},
+        };
+        for (const Form& f : forms) {
+            ASSERT_TRUE(f.got) << c.name << ", " << f.name;
+            EXPECT_EQ(f.got->format, PixelFormat::RGBA8) << c.name << ", " << f.name;
+            EXPECT_EQ(f.got->width, 2);
+            EXPECT_EQ(f.got->height, 2);
+            std::vector<int> got = asInts(f.got);
+            ASSERT_EQ(got.size(), f.want.size()) << c.name << ", " << f.name;
+            for (size_t i = 0; i < got.size(); ++i) {
+                // A colour under alpha 0 is none; one under partial alpha goes through premultiplying.
+                const int alpha = f.want[i - i % 4 + 3];
+                if (alpha == 0 && i % 4 != 3) continue;
+                EXPECT_NEAR(got[i], f.want[i], alpha == 255 ? 0 : 1) << c.name << ", " << f.name << ", value " << i;
+            }
+        }
+        ImageRef ifNeed = KXPDFUtilities::ConvertToARGBImageIfNeed(c.image);
+        if (c.keptByIfNeed) {
+            EXPECT_EQ(ifNeed, c.image) << c.name;
+        } else {
+            ASSERT_TRUE(ifNeed) << c.name;
+            EXPECT_EQ(ifNeed->format, PixelFormat::RGBA8) << c.name;
+            EXPECT_EQ(asInts(ifNeed), c.rgba) << c.name;
+        }
+    }
+    EXPECT_FALSE(KXPDFUtilities::ConvertToARGBImageIfNeed(nullptr));
+    EXPECT_FALSE(KXPDFUtilities::ConvertToARGBImage(nullptr));
+    EXPECT_FALSE(KXPDFUtilities::InvertSizeCGImage(nullptr));
+    EXPECT_FALSE(KXPDFUtilities::ColorInvertWithImage(nullptr));
+}
+
+TEST(KXPDFUtilities, TheCMYKBitmapIsSixteenPixelsSquareOfBarePaper) {
+    auto context = KXPDFUtilities::CMYKBitmapContext();
+    ASSERT_TRUE(context);
+    EXPECT_EQ(context->width(), 16);
+    EXPECT_EQ(context->height(), 16);
+    EXPECT_EQ(context->bytesPerRow(), 64u);
+    EXPECT_EQ(context->data(), std::vector<std::uint8_t>(16 * 64, 0));
+}
+
+namespace {
+
+std::string bytes(std::initializer_list<int> v) {
+    std::string s;
+    for (int b : v) s.push_back(static_cast<char>(b));
+    return s;
+}
+
+// `count` opaque pixels of one gray.
+std::vector<int> grayRGBA(int gray, int count) {
+    std::vector<int> v;
+    for (int i = 0; i < count; ++i) v.insert(v.end(), {gray, gray, gray, 255});
+    return v;
+}
+
+// The straight RGBA of an extracted file; a pixel that shows nothing reads 0, 0, 0, 0.
+std::vector<int> rgbaOfFile(const std::string& path) {
+    std::vector<int> rgba = asInts(toRGBA8(readImageFile(path)));
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+        if (rgba[i + 3] == 0) rgba[i] = rgba[i + 1] = rgba[i + 2] = 0;
+    return rgba;
+}
+
+}  // namespace
+
+// Every image stream of a page's XObject resources becomes a file named by the page, the name and
+// what it holds; forms, damaged images and what is no stream are left out of the answer.
+TEST(KXPDFUtilities, ExtractsEveryImageOfAPageUnderItsName) {
+    ScopedTemporaryRoot root;
+    PDFBuilder b;
+    const int rgb = b.addStream("/Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB",
+                                bytes({255, 0, 0, 0, 0, 255}));
+    const int jpeg = b.addStream("/Subtype /Image /Width 8 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceGray "
+                                 "/Filter /DCTDecode",
+                                 test::encodeJPEG(std::vector<std::uint8_t>(64, 200), 8, 8, 1));
+    const int jpx = b.addStream("/Subtype /Image /Width 4 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceRGB "
+                                "/Filter /JPXDecode",
+                                test::encodeJPEG2000(std::vector<std::uint8_t>(24, 90), 4, 2, 3));
+    // A stencil paints black where its bits are 0 (and is no image with a mask of its own).
+    const int stencil = b.addStream("/Subtype /Image /Width 2 /Height 1 /BitsPerComponent 1 /ImageMask true",
+                                    bytes({0x40}));
+    const int smask = b.addStream("/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray", bytes({255, 0}));
+    const int masked = b.addStream("/Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray "
+                                   "/SMask " + std::to_string(smask) + " 0 R",
+                                   bytes({40, 40}));
+    // A colour space named in the page's resources: an index into two colours.
+    const int named = b.addStream("/Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /CS0",
+                                  bytes({1, 0}));
+    const int form = b.addStream("/Subtype /Form /BBox [0 0 10 10]", "0 0 10 10 re f");
+    const int damaged = b.addStream("/Subtype /Image /Height 1 /BitsPerComponent 8", bytes({1, 2, 3}));
+    const std::string ref = " 0 R";
+    b.addPage("", "<< /XObject << /Im1 " + std::to_string(rgb) + ref + " /Jp " + std::to_string(jpeg) + ref +
+                      " /Ms " + std::to_string(masked) + ref + " /Jx " + std::to_string(jpx) + ref + " /St " +
+                      std::to_string(stencil) + ref + " /Cs " + std::to_string(named) + ref + " /Fm " +
+                      std::to_string(form) + ref + " /Bad " + std::to_string(damaged) + ref +
+                      " /NoStream 12 >> /ColorSpace << /CS0 [/Indexed /DeviceRGB 1 <00FF00 0000FF>] >> >>");
+    // The second page holds its images through the page tree.
+    b.setPagesExtra("/Resources << /XObject << /Im1 " + std::to_string(rgb) + ref + " >> >>");
+    b.addPage("", "null");
+    b.addPage("", "<< >>");
+    auto doc = PDFDocument::openFromMemory(b.build());
+    ASSERT_TRUE(doc);
+
+    auto first = KXPDFUtilities::extractJPEGFromPDFPage(*doc->page(1), 0.9f);
+    ASSERT_TRUE(first);
+    std::vector<std::string> names;
+    for (const auto& [name, path] : *first) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Cs", "Im1", "Jp", "Jx", "Ms", "St"}));
+    struct Expected {
+        const char* name;
+        const char* file;  // the file name before the UUID
+        ImageFileType type;
+        std::vector<int> rgba;  // every pixel, or empty for the JPEG (lossy)
+    } expected[] = {
+        {"Im1", "1-Im1", ImageFileType::PNG, {255, 0, 0, 255, 0, 0, 255, 255}},
+        {"Jp", "1-Jp", ImageFileType::JPEG, {}},
+        {"Ms", "1-Masked-Ms", ImageFileType::PNG, {40, 40, 40, 255, 0, 0, 0, 0}},
+        {"Cs", "1-Cs", ImageFileType::PNG, {0, 0, 255, 255, 0, 255, 0, 255}},
+        // JPEG 2000 data is written as PNG, and named so.
+        {"Jx", "1-Jx", ImageFileType::PNG, grayRGBA(90, 8)},
+        {"St", "1-St", ImageFileType::PNG, {0, 0, 0, 255, 0, 0, 0, 0}},
+    };
+    const std::regex uuid("-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
+    for (const Expected& e : expected) {
+        auto it = first->find(e.name);
+        ASSERT_NE(it, first->end()) << e.name;
+        const std::string& path = it->second;
+        EXPECT_EQ(pathDirectory(path), root.path()) << path;
+        const std::string extension = e.type == ImageFileType::JPEG ? "jpeg" : "png";
+        EXPECT_EQ(std::regex_replace(pathFileName(path), uuid, ""), std::string(e.file) + "." + extension) << path;
+        const std::string data = readFile(path).value_or("");
+        EXPECT_EQ(detectImageType(data), e.type) << e.name;
+        if (!e.rgba.empty()) {
+            EXPECT_EQ(rgbaOfFile(path), e.rgba) << e.name;
+        } else {
+            ImageRef gray = toGray8(readImageFile(path));
+            ASSERT_TRUE(gray) << e.name;
+            EXPECT_NEAR(gray->pixels[27], 200, 3) << e.name;
+        }
+    }
+
+    auto second = KXPDFUtilities::extractJPEGFromPDFPage(*doc->page(2), 0.9f);
+    ASSERT_TRUE(second);
+    ASSERT_EQ(second->size(), 1u);
+    EXPECT_EQ(std::regex_replace(pathFileName(second->at("Im1")), uuid, ""), "2-Im1.png");
+    EXPECT_EQ(rgbaOfFile(second->at("Im1")), (std::vector<int>{255, 0, 0, 255, 0, 0, 255, 255}));
+
+    // A page without XObject resources answers nothing; the same image taken twice gives two files.
+    EXPECT_EQ(KXPDFUtilities::extractJPEGFromPDFPage(*doc->page(3), 0.9f), std::nullopt);
+    auto again = KXPDFUtilities::extractJPEGFromPDFPage(*doc->page(2), 0.9f);
+    ASSERT_TRUE(again);
+    EXPECT_NE(again->at("Im1"), second->at("Im1"));
+}
+
+// An XObject name is any bytes: one that spells a way out of the folder still names a file inside
+// it, and every other name is kept as it is.
+TEST(KXPDFUtilities, PageImageFilesStayInTheTemporaryFolderWhateverTheirNames) {
+    ScopedTemporaryRoot root;
+    PDFBuilder b;
+    const int image = b.addStream("/Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray",
+                                  bytes({7}));
+    const std::string ref = " " + std::to_string(image) + " 0 R";
+    b.addPage("", "<< /XObject << /..#2F..#2F..#2Fescape" + ref + " /#2Fetc#2Fescape" + ref +
+                      " /Caf#C3#A9#20au#09lait" + ref + " /.." + ref + " >> >>");
+    auto doc = PDFDocument::openFromMemory(b.build());
+    ASSERT_TRUE(doc);
+    auto written = KXPDFUtilities::extractJPEGFromPDFPage(*doc->page(1), 0.9f);
+    ASSERT_TRUE(written);
+    const std::regex uuid("-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
+    const std::map<std::string, std::string> files = {
+        {"../../../escape", "1-.._.._.._escape.png"},
+        {"/etc/escape", "1-_etc_escape.png"},
+        {"Caf\xC3\xA9 au\tlait", "1-Caf\xC3\xA9 au\tlait.png"},
+        {"..", "1-...png"},
+    };
+    std::map<std::string, std::string> got;
+    for (const auto& [name, path] : *written) {
+        EXPECT_EQ(pathDirectory(path), root.path()) << name;
+        EXPECT_EQ(rgbaOfFile(path), (std::vector<int>{7, 7, 7, 255})) << name;
+        got[name] = std::regex_replace(pathFileName(path), uuid, "");
+    }
+    EXPECT_EQ(got, files);
+    // Nothing was written beside the folder.
+    for (const std::string& file : listDirectory(pathDirectory(root.path())))
+        EXPECT_NE(file.substr(0, 7), "escape-") << file;
 }
 
 TEST(KXCPDFUtilities, DocumentChecks) {

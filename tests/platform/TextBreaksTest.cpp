@@ -31,6 +31,32 @@ TEST(TextBreaks, CharacterClasses) {
     for (char32_t c : {U'\0', U'\x07', U'\x7F', U'\u200B', U'\uFEFF', U'\u00AD'})
         EXPECT_TRUE(isControlCharacter(c)) << std::hex << static_cast<unsigned>(c);
     for (char32_t c : {U'a', U' ', U'\u4E2D'}) EXPECT_FALSE(isControlCharacter(c)) << std::hex << unsigned(c);
+    for (char32_t c : {U'\u4E2D', U'\u3042', U'\uD55C', U'\uFF21', U'\u3000', U'\U00020000'})
+        EXPECT_TRUE(isEastAsianFullWidth(c)) << std::hex << static_cast<unsigned>(c);
+    for (char32_t c : {U'a', U'\u00E9', U'\u2014', U'\uFF71', U'\uFFFD', U'\u0416'})
+        EXPECT_FALSE(isEastAsianFullWidth(c)) << std::hex << static_cast<unsigned>(c);
+}
+
+// Where a line may break: after the blanks that end a word, between ideographs, after a hyphen;
+// the pieces give the text back when joined.
+TEST(TextBreaks, LineBreakSegments) {
+    struct Case {
+        const char* name;
+        std::u16string_view text;
+        std::vector<std::u16string> pieces;
+    } cases[] = {
+        {"words keep their blanks", u"two  words", {u"two  ", u"words"}},
+        {"ideographs break between each other", u"\u4E2D\u6587\u3002", {u"\u4E2D", u"\u6587\u3002"}},
+        {"after a hyphen", u"well-known", {u"well-", u"known"}},
+        {"a mandatory break ends its piece", u"a\nb", {u"a\n", u"b"}},
+        {"empty", u"", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(lineBreakSegmentsOf(c.text), c.pieces) << c.name;
+        std::u16string joined;
+        for (const auto& piece : lineBreakSegmentsOf(c.text)) joined += piece;
+        EXPECT_EQ(joined, c.text) << c.name;
+    }
 }
 
 // The text on each side of a line break, read for its writing: punctuation, digits and marks are

@@ -44,6 +44,92 @@ TEST(KXConverterUtilities, TextWidthInAnInstalledFont) {
     EXPECT_NEAR(KXConverterUtilities::TextWidth(u"a", "LiberationSans", 10, 100), a, 1e-9);
 }
 
+// The stricter width test takes the first character (a surrogate pair as one) by its East Asian
+// width: ideographs, kana, hangul and full-width forms are full width; accented Latin letters,
+// half-width forms and characters of no such width are not, unlike the plain test's "not ASCII".
+TEST(KXConverterUtilities, FullWidthCharactersByTheirEastAsianWidth) {
+    struct Case {
+        const char* name;
+        std::u16string_view text;
+        bool fullWidth;
+    } cases[] = {
+        {"empty", u"", false},
+        {"ASCII letter", u"e", false},
+        {"accented letter", u"\u00E9t\u00E9", false},
+        {"Cyrillic letter", u"\u0416", false},
+        {"em dash (ambiguous width)", u"\u2014", false},
+        {"half-width katakana", u"\uFF71", false},
+        {"lone high surrogate", u"\xD840", false},
+        {"ideograph", u"\u4E2Dx", true},
+        {"hiragana", u"\u3042", true},
+        {"hangul syllable", u"\uD55C", true},
+        {"full-width capital A", u"\uFF21", true},
+        {"ideographic space", u"\u3000", true},
+        {"ideograph beyond the first plane", u"\U00020000", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(KXConverterUtilities::IsFullWidthCharacter0(c.text), c.fullWidth) << c.name;
+}
+
+// Text set in an installed font: the height of its lines wrapped at a width, each line as high as
+// the font's ascent, descent and line gap; the family of a face; the two measures together.
+TEST(KXConverterUtilities, TextHeightFamilyAndSizeInAnInstalledFont) {
+    const std::string font = "Liberation Sans";
+    const double a = KXConverterUtilities::TextWidth(u"a", font, 10, 100);
+    if (a == 0) GTEST_SKIP() << "Liberation Sans is not installed";
+    // Ascent 1854, descent 434 and line gap 67 of 2048 units.
+    const double line = KXConverterUtilities::TextHeight(u"a", font, 10, 1000);
+    EXPECT_NEAR(line, 2355.0 / 2048 * 10, 1e-9);
+    EXPECT_NEAR(KXConverterUtilities::TextHeight(u"a", font, 20, 1000), 2 * line, 1e-9);
+
+    struct Case {
+        const char* name;
+        std::u16string_view text;
+        double widthInAs;  // the width of the lines, in widths of "a"
+        int lines;
+    } cases[] = {
+        {"one line", u"aaa", 100, 1},
+        {"empty text", u"", 100, 0},
+        {"line feeds", u"a\nb\nc", 100, 3},
+        {"carriage return and line feed break once", u"a\r\nb", 100, 2},
+        {"carriage returns alone", u"a\rb\rc", 100, 3},
+        {"paragraph separator", u"a\u2029b", 100, 2},
+        {"a break at the end leaves an empty line", u"a\n", 100, 2},
+        {"empty lines count", u"\n\n", 100, 3},
+        {"words that fit stay on a line", u"aaa aaa", 7.5, 1},
+        {"words wrap at a blank", u"aaa aaa", 4, 2},
+        {"blanks at a line's end hang past it", u"aaa      ", 3.01, 1},
+        {"a word wider than the line is cut", u"aaaaaaaa", 3.01, 3},
+        {"words wrap before a cut word", u"a aaaaaaaa", 3.01, 4},
+        {"a width of 0 sets a character a line", u"abc", 0, 3},
+        {"a negative width too", u"ab", -5, 2},
+        {"a width that is no number wraps nothing", u"aaa aaa aaa", std::nan(""), 1},
+        {"ideographs wrap between each other", u"\u4E2D\u6587\u4E2D\u6587", 0, 4},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(KXConverterUtilities::TextHeight(c.text, font, 10, c.widthInAs * a), c.lines * line, 1e-9)
+            << c.name;
+    }
+    EXPECT_EQ(KXConverterUtilities::TextHeight(u"a", "", 10, 100), 0);
+    EXPECT_EQ(KXConverterUtilities::TextHeight(u"a", "No Such Font Anywhere", 10, 100), 0);
+
+    const kx::Size size = KXConverterUtilities::ComputeWidthAndHeightWithFont(font, 10, u"a\naaa aaa aaa aaa aaa");
+    EXPECT_NEAR(size.width, KXConverterUtilities::TextWidth(u"aaa aaa aaa aaa aaa", font, 10, 100), 1e-9);
+    EXPECT_NEAR(size.height, 2 * line, 1e-9);
+    EXPECT_EQ(KXConverterUtilities::ComputeWidthAndHeightWithFont("No Such Font Anywhere", 10, u"a"), (kx::Size{0, 0}));
+
+    struct FamilyCase {
+        std::string name;
+        std::string family;
+    } families[] = {
+        {"LiberationSans-Bold", "Liberation Sans"},   // PostScript name
+        {"Liberation Sans Bold Italic", "Liberation Sans"},  // full name
+        {"Liberation Sans", "Liberation Sans"},        // a family is its own
+        {"No Such Font Anywhere", "No Such Font Anywhere"},
+        {"", ""},
+    };
+    for (const FamilyCase& c : families) EXPECT_EQ(KXConverterUtilities::FontFamilyName(c.name), c.family) << c.name;
+}
+
 TEST(KXConverterUtilities, Likeness) {
     struct Case {
         const char16_t *a, *b;
@@ -71,6 +157,23 @@ TEST(KXConverterUtilities, RandomNamesAndOverlaps) {
     EXPECT_EQ(KXConverterUtilities::PecentAreaOfIntersectRect(R(0, 0, 10, 10), R(50, 50, 1, 1)), 0);
     EXPECT_DOUBLE_EQ(KXConverterUtilities::WidthOfNoneIntersectRect(R(0, 0, 10, 10), R(6, 0, 10, 10)), 6);
     EXPECT_EQ(KXConverterUtilities::WidthOfNoneIntersectRect(R(0, 0, 10, 10), R(10, 0, 10, 10)), 0);
+
+    struct HeightCase {
+        const char* name;
+        R r, t;
+        double share;
+    } heights[] = {
+        {"lower quarter", R(0, 0, 10, 20), R(5, -10, 10, 15), 0.25},
+        {"inside", R(0, 0, 10, 20), R(2, 5, 2, 10), 0.5},
+        {"covering", R(0, 0, 10, 20), R(-5, -5, 30, 30), 1},
+        {"given upside down", R(0, 20, 10, -20), R(0, 10, 10, 30), 0.5},
+        {"touching along an edge", R(0, 0, 10, 20), R(0, 20, 10, 5), 0},
+        {"touching at the side", R(0, 0, 10, 20), R(10, 0, 10, 20), 0},
+        {"apart", R(0, 0, 10, 20), R(50, 50, 1, 1), 0},
+        {"no height", R(0, 0, 10, 0), R(0, -5, 10, 10), 0},
+    };
+    for (const HeightCase& c : heights)
+        EXPECT_DOUBLE_EQ(KXConverterUtilities::PecentHeightOfIntersectRect(c.r, c.t), c.share) << c.name;
 }
 
 TEST(KXRegex, NumberAndCurrencyPatterns) {
@@ -108,6 +211,37 @@ TEST(KXRegex, NumberAndCurrencyPatterns) {
     EXPECT_FALSE(KXRegex::validateCurrencyNumberSBNSC(u"x5", {u"]", u"^"}));
     EXPECT_EQ(KXRegex::currencySymbols({}), u"$\uFFE5\u00A5\u20AC");
     EXPECT_TRUE(KXRegex::validateWithRegex(u"a+b", u"aaab"));
+}
+
+TEST(KXRegex, ChineseAndMailPatternsMatchWholeTexts) {
+    struct Case {
+        bool (*test)(std::u16string_view);
+        std::u16string_view text;
+        bool match;
+    } cases[] = {
+        {KXRegex::validateChinese, u"\u4E2D\u6587", true},
+        {KXRegex::validateChinese, u"\u4E00\u9FA5", true},  // the two ends of the range
+        {KXRegex::validateChinese, u"", false},
+        {KXRegex::validateChinese, u"\u4E2D\u6587abc", false},
+        {KXRegex::validateChinese, u"\u4E2D \u6587", false},
+        {KXRegex::validateChinese, u"\u9FA6", false},          // past the range
+        {KXRegex::validateChinese, u"\u3400", false},          // extension A
+        {KXRegex::validateChinese, u"\u3042", false},          // hiragana
+        {KXRegex::validateChinese, u"\uFF0C", false},          // full-width comma
+        {KXRegex::validateMail, u"someone@example.com", true},
+        {KXRegex::validateMail, u"first.last+tag_1%x@mail-1.sub.example.museum", true},
+        {KXRegex::validateMail, u"", false},
+        {KXRegex::validateMail, u"someone@example", false},
+        {KXRegex::validateMail, u"someone@example.c", false},
+        {KXRegex::validateMail, u"@example.com", false},
+        {KXRegex::validateMail, u"some one@example.com", false},
+        {KXRegex::validateMail, u"someone@@example.com", false},
+        {KXRegex::validateMail, u"mail someone@example.com", false},
+        {KXRegex::validateMail, u"someone@example.com.", false},
+        {KXRegex::validateMail, u"\u4E2D@example.com", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.test(c.text), c.match) << std::string(c.text.begin(), c.text.end());
 }
 
 TEST(KXRegex, LanguageGuessFromScripts) {

@@ -1,5 +1,7 @@
 #include "pdf/state/KXPDFRenderState.h"
 
+#include <cmath>
+
 #include "pdf/color/KXPDFDeviceCMYKColorSpace.h"
 #include "pdf/color/KXPDFDeviceGrayColorSpace.h"
 #include "pdf/color/KXPDFDeviceRGBColorSpace.h"
@@ -36,6 +38,10 @@ KXPDFRenderState::KXPDFRenderState()
       strokeColorSpace_(initialColorSpace()),
       fillColor_(initialColor()),
       strokeColor_(initialColor()) {}
+
+double KXPDFRenderState::getTransformedFontSize(double fontSize) const {
+    return std::abs(fontSize) * std::hypot(textMatrix_.c, textMatrix_.d);
+}
 
 void KXPDFRenderState::setTextMatrix(const kx::AffineTransform& matrix, bool replaceLineMatrix) {
     textMatrix_ = matrix;

@@ -43,6 +43,11 @@ public:
     void newLine() { newLineWithLeading(-leading_, false); }
 
     // Derived values read by exporters.
+    // A font size measured through the text matrix: the height in the text matrix's output of a
+    // glyph `fontSize` high, |fontSize| x the length of the matrix's image of the up vector (0, 1).
+    // Under Tm 2 0 0 3 0 0 a size of 10 measures 30; a mirrored or turned matrix measures the same
+    // as an upright one of its scale.
+    double getTransformedFontSize(double fontSize) const;
     KXPDFRGB currentFillRGBColor() const;
     KXPDFRGB currentStrokeRGBColor() const;
     // Device colours from 0 to 1, alpha 1 (the alphas are separate); opaque black without a space.

@@ -1,5 +1,6 @@
 #include "pdf/xobject/ImageExtraction.h"
 
+#include <algorithm>
 #include <climits>
 #include <optional>
 #include <string>
@@ -261,6 +262,17 @@ std::string imagePathForStream(const PDFObject& stream) {
     else if (writesJPEG(stream, e)) name = "IMG_" + uuid + ".jpeg";
     else name = "IMG_" + uuid + ".png";
     return uniqueTempPath(name);
+}
+
+std::string pageImagePathForStream(const PDFObject& stream, int pageNumber, std::string_view name) {
+    std::string safe(name);
+    std::replace(safe.begin(), safe.end(), '/', '_');
+    ImageEntries e = readEntries(stream.streamDictionary());
+    std::string file = std::to_string(pageNumber);
+    if (!e.smask.isNull() || !e.mask.isNull()) file += "-Masked-" + safe + ".png";
+    else if (writesJPEG(stream, e)) file += "-" + safe + ".jpeg";
+    else file += "-" + safe + ".png";
+    return uniqueTempPath(file);
 }
 
 bool extractImageStream(const PDFObject& stream, const PDFObject& colorSpaces, const std::string& path,

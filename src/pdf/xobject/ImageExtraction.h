@@ -5,6 +5,7 @@
 // for other images, "IMG_Masked_<uuid>.png" for images with a mask, each made unique once more.
 
 #include <string>
+#include <string_view>
 
 #include "platform/Color.h"
 #include "platform/Geometry.h"
@@ -14,6 +15,12 @@ namespace kx {
 
 // A fresh path for the image stream's file, named as above.
 std::string imagePathForStream(const PDFObject& stream);
+// A fresh path for the image stream found under `name` in the XObject resources of page
+// `pageNumber` (1-based): "<page>-Masked-<name>.png" for an image with an SMask or a Mask entry,
+// "<page>-<name>.jpeg" for JPEG data written as JPEG, "<page>-<name>.png" for any other (a stencil
+// mask included), each made unique once more. A name is any bytes but "/", which the file name
+// takes as "_": "../../x" must not lead out of the folder.
+std::string pageImagePathForStream(const PDFObject& stream, int pageNumber, std::string_view name);
 // Decodes the image stream (with the resources' colour-space dictionary for named colour spaces,
 // or the null object) and writes it to `path`: JPEG at `jpegQuality` when the stream holds JPEG
 // data and nothing masks it, PNG otherwise (always for masks). A stencil mask (ImageMask) paints

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+
 #include "pdf/ObjectDoc.h"
 #include "pdf/interpreter/KXPDFPropertiesCollection.h"
 #include "pdf/interpreter/KXPDFRenderStateStack.h"
@@ -95,6 +98,34 @@ TEST(KXPDFRenderState, TextMatrixOperations) {
     for (int mode : {4, 5, 6, 7}) {
         st.setTextRenderMode(mode);
         EXPECT_TRUE(st.isStateTextClip()) << mode;
+    }
+}
+
+// A font size measured through the text matrix: the height a glyph of that size takes under it,
+// whatever the matrix turns, mirrors or moves, and nothing of the CTM.
+TEST(KXPDFRenderState, FontSizesMeasuredThroughTheTextMatrix) {
+    const double turn = std::numbers::pi / 6;
+    struct Case {
+        const char* name;
+        kx::AffineTransform textMatrix;
+        double fontSize;
+        double measured;
+    } cases[] = {
+        {"identity", {}, 12, 12},
+        {"scaled unevenly", {2, 0, 0, 3, 0, 0}, 10, 30},
+        {"moved", {1, 0, 0, 1, 300, -40}, 9, 9},
+        {"turned a quarter", {0, 2, -2, 0, 0, 0}, 10, 20},
+        {"turned 30 degrees", {std::cos(turn), std::sin(turn), -std::sin(turn), std::cos(turn), 0, 0}, 8, 8},
+        {"mirrored", {1, 0, 0, -1, 0, 0}, 12, 12},
+        {"negative size", {1, 0, 0, 1, 0, 0}, -12, 12},
+        {"slanted", {1, 0, 0.75, 1, 0, 0}, 8, 10},
+        {"flattened", {1, 0, 0, 0, 0, 0}, 12, 0},
+    };
+    for (const Case& c : cases) {
+        KXPDFRenderState st;
+        st.setCtm(kx::AffineTransform::makeScale(5, 5));
+        st.setTextMatrix(c.textMatrix, true);
+        EXPECT_NEAR(st.getTransformedFontSize(c.fontSize), c.measured, 1e-9) << c.name;
     }
 }
 
