@@ -127,10 +127,11 @@ void PageCapture::didScanText(KXPDFConentParser& parser, const std::u16string& t
     showPlace_ = {parser.scanOperatorIndex_BegainText(), parser.scanOperatorIndex_ShowText(),
                   setBack > 0 ? displayWidthAt(currentDisplayTextTransform(), setBack) : 0.0};
     if (!acceptsText(text)) return;
+    const kx::Size advance{drawnWidth(offset.width), offset.height};
     switch (openText_) {
-        case OpenText::Box: usingDocxTextBox(text, offset); break;
-        case OpenText::Path: usingDocxTextPath(text, offset); break;
-        case OpenText::None: usingDocxMainText(text, offset); break;
+        case OpenText::Box: usingDocxTextBox(text, advance); break;
+        case OpenText::Path: usingDocxTextPath(text, advance); break;
+        case OpenText::None: usingDocxMainText(text, advance); break;
     }
 }
 
@@ -291,6 +292,13 @@ double PageCapture::fontSize() const { return topState() ? topState()->fontSize(
 double PageCapture::shownFontSize() const {
     const KXPDFFont* font = currentFont();
     return font ? fontSize() * font->glyphSize() : fontSize();
+}
+
+double PageCapture::drawnWidth(double width) const {
+    const KXPDFRenderState* state = topState();
+    const KXPDFFont* font = currentFont();
+    if (!state || (font && font->isVerticalWriting())) return width;
+    return width * state->horizontalScaling();
 }
 
 // Without a state, all-zero matrices stand for the text matrix and the CTM.

@@ -1,0 +1,109 @@
+// Text set condensed with the horizontal scaling (Tz below 100), as report generators fit text into
+// table cells, through every output format. Each glyph of such text advances less than its width
+// says: measured at its full width, the glyphs overlapped one another, and the DOCX lost every blank
+// ("KillswitchEngage16:35-17:15(40min)"), the PPTX cut a line into boxes ("Killsw" / "itch ..."),
+// the spreadsheet put "in" of "(40min)" into a cell of its own and the plain text lost a letter
+// ("Kilswitch", taken for a copy of the letter before it).
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/EngineHarness.h"
+#include "engine/integration/OutputText.h"
+#include "exporters/ExporterTable.h"
+#include "platform/FileSystem.h"
+#include "platform/Format.h"
+#include "support/PDFBuilder.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+const char* const kHelvetica = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
+                               "/Encoding /WinAnsiEncoding >> >> >>";
+
+// A string of 8-point Helvetica at `scale` percent, its blanks drawn as glyphs.
+std::string condensed(int scale, double x, double y, const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        if (c == '(' || c == ')' || c == '\\') escaped += '\\';
+        escaped += c;
+    }
+    return kx::format("BT /F1 8 Tf %d Tz %g %g Td (%s) Tj ET\n", scale, x, y, escaped.c_str());
+}
+
+// One line at each scale from 100 down to 50, one under the other.
+std::string lineAtEachScale() {
+    std::string content;
+    double y = 700;
+    for (int scale : {100, 90, 80, 74, 60, 50}) {
+        content += condensed(scale, 42, y, "Killswitch Engage 16:35 - 17:15 (40min)");
+        y -= 20;
+    }
+    return content;
+}
+
+// A ruled table of three rows and three columns 60 points wide, each cell's text condensed to fit.
+std::string condensedTable(const std::vector<std::vector<std::pair<int, std::string>>>& rows) {
+    const double left = 40, width = 60, top = 700, height = 14;
+    std::string content = "0.5 w 0 G\n";
+    for (size_t row = 0; row <= rows.size(); ++row)
+        content += kx::format("%g %g m %g %g l S\n", left, top - height * row, left + 3 * width, top - height * row);
+    for (int column = 0; column <= 3; ++column)
+        content += kx::format("%g %g m %g %g l S\n", left + width * column, top, left + width * column,
+                              top - height * rows.size());
+    for (size_t row = 0; row < rows.size(); ++row)
+        for (size_t column = 0; column < rows[row].size(); ++column)
+            content += condensed(rows[row][column].first, left + width * column + 2, top - height * row - 10,
+                                 rows[row][column].second);
+    return content;
+}
+
+}  // namespace
+
+TEST(CondensedText, EveryFormatKeepsTheBlanksWordsAndLettersOfCondensedText) {
+    if (!kx::test::haveCommand("unzip")) GTEST_SKIP() << "unzip is not installed";
+    kx::installExporters();
+    struct Case {
+        const char* name;
+        std::string content;
+        std::vector<std::string> phrases;
+    } cases[] = {
+        {"one line at 100, 90, 80, 74, 60 and 50 percent", lineAtEachScale(),
+         std::vector<std::string>(6, "Killswitch Engage 16:35 - 17:15 (40min)")},
+        {"the cells of a timetable and an invoice condensed to fit their columns",
+         condensedTable({{{70, "Hollywood Undead"}, {65, "18:05 - 18:50 (45min)"}, {60, "Main Stage, Field 2"}},
+                         {{80, "Killswitch Engage"}, {62, "16:35 - 17:15 (40min)"}, {74, "Second Stage 4"}},
+                         {{66, "Invoice No. 2024-0173"}, {60, "1,234.56 EUR net"}, {72, "due 15.03.2024"}}}),
+         {"Hollywood Undead", "18:05 - 18:50 (45min)", "Main Stage, Field 2", "Killswitch Engage",
+          "16:35 - 17:15 (40min)", "Second Stage 4", "Invoice No. 2024-0173", "1,234.56 EUR net", "due 15.03.2024"}},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        kx::test::PDFBuilder b;
+        b.addPage(c.content, kHelvetica);
+        const std::string pdf = kx::test::writeTemp(kx::format("condensed-%d.pdf", index), b.build());
+        for (const std::string type : {"txt", "html", "rtf", "docx", "xlsx", "csv", "pptx"}) {
+            const std::string out = kx::pathJoin(kx::test::tempDir(), kx::format("condensed-%d.", index) + type);
+            const auto run = kx::test::runConversion(pdf, kx::test::everyPage(pdf), type, out);
+            ASSERT_TRUE(run.ended) << c.name << " " << type;
+            ASSERT_FALSE(run.error()) << c.name << " " << type << ": " << run.error()->failureReason;
+            const std::vector<std::string> lines = kx::test::linesOfOutput(type, out);
+            std::string all;
+            for (const std::string& line : lines) all += "  " + line + "\n";
+            // Each phrase stands within a line (a paragraph, a cell or a line of text may hold more)
+            // as many times as the page shows it.
+            std::map<std::string, int> times;
+            for (const std::string& phrase : c.phrases) ++times[phrase];
+            for (const auto& [phrase, shown] : times) {
+                int found = 0;
+                for (const std::string& line : lines)
+                    for (size_t at = line.find(phrase); at != std::string::npos; at = line.find(phrase, at + 1)) ++found;
+                EXPECT_EQ(found, shown) << c.name << ", " << type << ": \"" << phrase << "\" in\n" << all;
+            }
+        }
+        ++index;
+    }
+}
