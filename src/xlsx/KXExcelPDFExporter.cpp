@@ -105,9 +105,7 @@ void KXExcelPDFExporter::makeMainTextRun(const std::u16string& text, kx::Size of
     if (!page) return;
     const float rotation = runRotation(geometry);
     const KXPDFFont* font = currentFont();
-    const KXPDFRenderState* state = topState();
-    const double space =
-        font ? font->widthOfSpace() * fontSize() * (state ? state->horizontalScaling() : 1.0) : 0.0;
+    const double space = font ? drawnWidth(font->widthOfSpace() * fontSize()) : 0.0;
     advanceNextChar(offset);
     const bool upright = rotation == 0 && !geometry.flip;
     if (upright) keepMainTextPosition();

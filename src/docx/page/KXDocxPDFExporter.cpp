@@ -208,7 +208,8 @@ void KXDocxPDFExporter::makeMainTextRun(const std::u16string& text, kx::Size off
 
     const KXPDFFont* font = currentFont();
     double spaceWidth = 0;
-    if (font && font->bankSpaceCharWidth() > 0) spaceWidth = displayWidthAt(t, font->bankSpaceCharWidth() * fontSize());
+    if (font && font->bankSpaceCharWidth() > 0)
+        spaceWidth = displayWidthAt(t, drawnWidth(font->bankSpaceCharWidth() * fontSize()));
     // A font that gives no blank width has none (the joining rules then part its words by their
     // gaps alone), and neither has a matrix that puts the blank nowhere.
     if (!std::isfinite(spaceWidth)) spaceWidth = 0;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -105,5 +106,46 @@ TEST(CondensedText, EveryFormatKeepsTheBlanksWordsAndLettersOfCondensedText) {
             }
         }
         ++index;
+    }
+}
+
+// Words set apart by moves of the pen read with as many blanks at 50 percent as at full width: the
+// blank they are measured in is condensed with them. Measured in the blank of the full width, a
+// condensed line's slide text had half its blanks, and its columns closed up.
+TEST(CondensedText, WordsSetApartKeepTheirBlanksInTheSlideWhenCondensed) {
+    if (!kx::test::haveCommand("unzip")) GTEST_SKIP() << "unzip is not installed";
+    kx::installExporters();
+    // Helvetica's widths of the words, and its blank: 278 thousandths of an em.
+    const std::pair<const char*, double> words[] = {{"Name", 2.667}, {"total", 1.89}, {"12.40", 2.502}};
+    const struct {
+        double blanks;
+        std::string text;
+    } gaps[] = {{2.5, "Name  total  12.40"}, {4.5, "Name    total    12.40"}, {8.5, "Name        total        12.40"}};
+    for (int scale : {100, 50}) {
+        kx::test::PDFBuilder b;
+        for (const auto& gap : gaps) {
+            std::string content;
+            double x = 72;
+            for (const auto& [word, ems] : words) {
+                content += condensed(scale, x, 700, word);
+                x += (ems + gap.blanks * 0.278) * 8 * scale / 100.0;
+            }
+            b.addPage(content, kHelvetica);
+        }
+        const std::string pdf = kx::test::writeTemp(kx::format("condensed-gaps-%d.pdf", scale), b.build());
+        const std::string out = kx::pathJoin(kx::test::tempDir(), kx::format("condensed-gaps-%d.pptx", scale));
+        const auto run = kx::test::runConversion(pdf, kx::test::everyPage(pdf), "pptx", out);
+        ASSERT_TRUE(run.ended) << scale;
+        ASSERT_FALSE(run.error()) << scale << ": " << run.error()->failureReason;
+        for (size_t slide = 0; slide < std::size(gaps); ++slide) {
+            std::string xml;
+            ASSERT_EQ(kx::test::runCommand(kx::format("unzip -p '%s' ppt/slides/slide%zu.xml", out.c_str(), slide + 1), &xml), 0);
+            // The slide's text, its runs joined, its blanks as they are.
+            std::string text;
+            for (size_t at = xml.find("<a:t>"); at != std::string::npos; at = xml.find("<a:t>", at + 1))
+                text += xml.substr(at + 5, xml.find("</a:t>", at) - at - 5);
+            EXPECT_EQ(text, gaps[slide].text) << "at " << scale << " percent, words " << gaps[slide].blanks
+                                              << " blanks apart";
+        }
     }
 }
