@@ -149,3 +149,58 @@ TEST(CondensedText, WordsSetApartKeepTheirBlanksInTheSlideWhenCondensed) {
         }
     }
 }
+
+// Words set apart by the numbers of a TJ array in a line condensed to half its width stand where the
+// page draws them: a number moves the pen by thousandths of the font size condensed with the glyphs,
+// as every viewer draws it. Moved at full width, "total" stood 22.24 points after "Name" where the
+// page shows it 11.12 points after, and the DOCX's tab stops and the slide's blanks put every word
+// after a number twice as far on as the page does.
+TEST(CondensedText, WordsSetApartByTJNumbersStandWhereThePageShowsThem) {
+    if (!kx::test::haveCommand("unzip")) GTEST_SKIP() << "unzip is not installed";
+    kx::installExporters();
+    // Helvetica's widths of "Name" and "total", in ems, and the numbers after each.
+    const double nameWidth = 2.667, totalWidth = 1.89, afterName = 2780, afterTotal = 20000;
+    std::map<int, std::string> slideText;
+    for (int scale : {100, 50}) {
+        SCOPED_TRACE(kx::format("at %d percent", scale));
+        const double size = 8, left = 42, s = scale / 100.0;
+        kx::test::PDFBuilder b;
+        b.addPage(kx::format("BT /F1 8 Tf %d Tz %g 700 Td [(Name) -%g (total) -%g (12.40)] TJ ET\n", scale, left, afterName,
+                             afterTotal),
+                  kHelvetica);
+        const std::string pdf = kx::test::writeTemp(kx::format("condensed-tj-%d.pdf", scale), b.build());
+        // Where the page draws "total" and "12.40".
+        const double total = left + (nameWidth + afterName / 1000) * size * s;
+        const double figure = total + (totalWidth + afterTotal / 1000) * size * s;
+
+        const std::string docx = kx::pathJoin(kx::test::tempDir(), kx::format("condensed-tj-%d.docx", scale));
+        auto run = kx::test::runConversion(pdf, kx::test::everyPage(pdf), "docx", docx);
+        ASSERT_TRUE(run.ended);
+        ASSERT_FALSE(run.error()) << run.error()->failureReason;
+        std::string xml;
+        ASSERT_EQ(kx::test::runCommand(kx::format("unzip -p '%s' word/document.xml", docx.c_str()), &xml), 0);
+        // The line's words are apart by tabs, whose stops count from the page's left margin (twips).
+        const size_t margin = xml.find("<w:pgMar ");
+        ASSERT_NE(margin, std::string::npos);
+        const double marginLeft = std::stod(xml.substr(xml.find("w:left=\"", margin) + 8)) / 20;
+        std::vector<double> stops;
+        for (size_t at = xml.find("<w:tab w:val=\"left\" w:pos=\""); at != std::string::npos;
+             at = xml.find("<w:tab w:val=\"left\" w:pos=\"", at + 1))
+            stops.push_back(marginLeft + std::stod(xml.substr(at + 27)) / 20);
+        ASSERT_EQ(stops.size(), 2u) << xml;
+        EXPECT_NEAR(stops[0], total, 0.5) << "the tab stop before \"total\"";
+        EXPECT_NEAR(stops[1], figure, 0.5) << "the tab stop before \"12.40\"";
+
+        const std::string pptx = kx::pathJoin(kx::test::tempDir(), kx::format("condensed-tj-%d.pptx", scale));
+        run = kx::test::runConversion(pdf, kx::test::everyPage(pdf), "pptx", pptx);
+        ASSERT_TRUE(run.ended);
+        ASSERT_FALSE(run.error()) << run.error()->failureReason;
+        ASSERT_EQ(kx::test::runCommand(kx::format("unzip -p '%s' ppt/slides/slide1.xml", pptx.c_str()), &xml), 0);
+        for (size_t at = xml.find("<a:t>"); at != std::string::npos; at = xml.find("<a:t>", at + 1))
+            slideText[scale] += xml.substr(at + 5, xml.find("</a:t>", at) - at - 5);
+    }
+    // The slide measures the gaps in blanks of the condensed font: as many at half the width as at
+    // the full width.
+    EXPECT_EQ(slideText[50], slideText[100]);
+    EXPECT_EQ(slideText[100].find("Name          total "), 0u) << slideText[100];
+}
