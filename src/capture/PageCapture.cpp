@@ -311,13 +311,17 @@ kx::AffineTransform PageCapture::ctm() const {
 }
 
 const KXPDF_CTMInfo& PageCapture::PendingGeometry::get() const {
-    if (!info) info = KXMakeCTMInfo(t, fontSize, ascent, descent);
+    if (!info) info = KXMakeCTMInfo(t, fontSize, ascent, descent, drawnShare);
     return *info;
 }
 
+// The geometry's horizontal size is the type's size along the line as drawn (drawnWidth of it):
+// every format reads the gap that parts two words against it. Taken at the full width, the narrow
+// move that sets the words of a condensed heading apart was read as no gap, and the words ran together.
 PageCapture::PendingGeometry PageCapture::pendingGeometry(const kx::AffineTransform& t) const {
     const KXPDFFont* font = currentFont();
-    return {t, shownFontSize(), font ? font->ascent() : 0, font ? font->descent() : 0, std::nullopt};
+    return {t, shownFontSize(), font ? font->ascent() : 0, font ? font->descent() : 0, std::fabs(drawnWidth(1.0)),
+            std::nullopt};
 }
 
 KXPDF_CTMInfo PageCapture::geometry(const kx::AffineTransform& t) const { return pendingGeometry(t).get(); }

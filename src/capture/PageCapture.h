@@ -394,6 +394,7 @@ private:
     struct PendingGeometry {
         kx::AffineTransform t;
         double fontSize = 0, ascent = 0, descent = 0;
+        double drawnShare = 1;  // the share of their width the glyphs are drawn at along the line
         mutable std::optional<KXPDF_CTMInfo> info = KXPDF_CTMInfo{};
 
         const KXPDF_CTMInfo& get() const;

@@ -128,7 +128,7 @@ void FlowExporter::makeMainTextRun(const std::u16string& text, kx::Size offset, 
     }
     const kx::AffineTransform toFrame = frameTransform(frame, pageSize());
     const kx::AffineTransform inFrame = kx::concat(alongLine, toFrame);
-    KXPDF_CTMInfo g = KXMakeCTMInfo(inFrame, size, ascent, descent);
+    KXPDF_CTMInfo g = KXMakeCTMInfo(inFrame, size, ascent, descent, std::fabs(drawnWidth(1.0)));
     const double textWidth = std::fabs(toFrame.apply(kx::Point{next.tx, next.ty}).x - inFrame.tx);
     if (!std::isfinite(g.topLeft.x) || !std::isfinite(g.topLeft.y) || !std::isfinite(g.bottomLeft.y) ||
         !std::isfinite(textWidth))

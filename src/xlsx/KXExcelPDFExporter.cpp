@@ -170,9 +170,10 @@ void KXExcelPDFExporter::addToAllRunTextArray(std::unique_ptr<KXExcelRunText> ru
         const bool afterSpace = !adjacent && std::fabs(gap - wordSpace) < kJoinTolerance;
         // A gap that parts two words but is narrower than a word space is the space between the
         // words of a line set without blank characters (each word placed on its own); it is no
-        // gap between columns.
+        // gap between columns. It is read against the type's size along the line as drawn (the
+        // geometry's), not the point size the cell is written in: condensed type is narrower.
         const bool wordGap = !adjacent && !afterSpace && gap < wordSpace &&
-                             kx::separatesWords(gap, run->rPr().sz());
+                             kx::separatesWords(gap, run->ctmInfo().fontSize.width);
         if ((adjacent || afterSpace || wordGap) && last->rPr().isEqualToRPr(run->rPr())) {
             // A blank glyph narrower than the gap it stands in leaves the rest of the gap behind it.
             const bool blankThere = (!last->text().empty() && last->text().back() == u' ') ||

@@ -46,6 +46,27 @@ std::string lineAtEachScale() {
     return content;
 }
 
+// "Condensed heading set apart" in Helvetica of `size` points at `scale` percent, each word shown
+// on its own and placed 0.6 of a drawn blank after the word before it, as some writers set a line
+// without blank characters. Upright, its baseline is at height `line`; turned a quarter (reading
+// upwards), at x = `line`.
+std::string headingSetApart(double size, int scale, double line, bool turned = false) {
+    // Helvetica's widths of the letters used, in thousandths of an em; its blank is 278.
+    const std::map<char, int> widths = {{'C', 722}, {'a', 556}, {'d', 556}, {'e', 556}, {'g', 556},
+                                        {'h', 556}, {'i', 222}, {'n', 556}, {'o', 556}, {'p', 556}, {'r', 333},
+                                        {'s', 500}, {'t', 278}};
+    std::string content;
+    double x = turned ? 200 : 42;
+    for (const std::string word : {"Condensed", "heading", "set", "apart"}) {
+        const std::string place = turned ? kx::format("0 1 -1 0 %g %g Tm", line, x) : kx::format("%g %g Td", x, line);
+        content += kx::format("BT /F1 %g Tf %d Tz %s (%s) Tj ET\n", size, scale, place.c_str(), word.c_str());
+        int ems = 0;
+        for (char c : word) ems += widths.at(c);
+        x += (ems + 0.6 * 278) / 1000.0 * size * scale / 100.0;
+    }
+    return content;
+}
+
 // A ruled table of three rows and three columns 60 points wide, each cell's text condensed to fit.
 std::string condensedTable(const std::vector<std::vector<std::pair<int, std::string>>>& rows) {
     const double left = 40, width = 60, top = 700, height = 14;
@@ -80,6 +101,14 @@ TEST(CondensedText, EveryFormatKeepsTheBlanksWordsAndLettersOfCondensedText) {
                          {{66, "Invoice No. 2024-0173"}, {60, "1,234.56 EUR net"}, {72, "due 15.03.2024"}}}),
          {"Hollywood Undead", "18:05 - 18:50 (45min)", "Main Stage, Field 2", "Killswitch Engage",
           "16:35 - 17:15 (40min)", "Second Stage 4", "Invoice No. 2024-0173", "1,234.56 EUR net", "due 15.03.2024"}},
+        // The gap that parts two words is measured against the type's size along the line as drawn:
+        // measured against the full size, the condensed headings ran their words together.
+        {"a heading of 24 points at 100 and 50 percent, its words placed apart", headingSetApart(24, 100, 700) +
+         headingSetApart(24, 50, 600), std::vector<std::string>(2, "Condensed heading set apart")},
+        {"a heading of 20 points at 100 and 50 percent, its words placed apart", headingSetApart(20, 100, 700) +
+         headingSetApart(20, 50, 600), std::vector<std::string>(2, "Condensed heading set apart")},
+        {"a heading of 24 points turned a quarter, at 100 and 50 percent", headingSetApart(24, 100, 300, true) +
+         headingSetApart(24, 50, 400, true), std::vector<std::string>(2, "Condensed heading set apart")},
     };
     int index = 0;
     for (const Case& c : cases) {
