@@ -306,5 +306,6 @@ std::shared_ptr<KXDocxRunText> KXDocxPDFExporter::newTextRun() {
     run->setSetBackByAdjustment(showPlace().setBack);
     const kx::AffineTransform& page = currentPageTransform();
     run->setPagePoint(std::sqrt(std::fabs(page.a * page.d - page.b * page.c)));
+    run->setDrawnShare(std::fabs(drawnWidth(1.0)));
     return run;
 }

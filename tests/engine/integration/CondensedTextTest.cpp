@@ -233,3 +233,41 @@ TEST(CondensedText, WordsSetApartByTJNumbersStandWhereThePageShowsThem) {
     EXPECT_EQ(slideText[50], slideText[100]);
     EXPECT_EQ(slideText[100].find("Name          total "), 0u) << slideText[100];
 }
+
+// In the DOCX, the gap between two words is read in blanks of the type as the page draws it, also
+// once the text is measured in the word processor's face: words set two and a half blanks apart
+// (numbers of a TJ array, no blank glyph) stand apart by a tab at any width. Read against the
+// face's blank at full width, a line condensed to half its width had half as many blanks in each
+// gap, and its words stood a blank apart where the same line at full width has tab stops.
+TEST(CondensedText, TheDocumentReadsAGapInBlanksOfTheTypeAsDrawn) {
+    if (!kx::test::haveCommand("unzip")) GTEST_SKIP() << "unzip is not installed";
+    kx::installExporters();
+    // Helvetica's blank is 278 thousandths of an em.
+    for (double blanks : {2.0, 2.5}) {
+        std::map<int, std::string> shape;
+        for (int scale : {100, 50}) {
+            kx::test::PDFBuilder b;
+            const double number = blanks * 278;
+            b.addPage(kx::format("BT /F1 8 Tf %d Tz 42 700 Td [(Name) -%g (total) -%g (12.40)] TJ ET\n", scale, number,
+                                 number),
+                      kHelvetica);
+            const std::string pdf = kx::test::writeTemp(kx::format("condensed-blanks-%d.pdf", scale), b.build());
+            const std::string docx = kx::pathJoin(kx::test::tempDir(), kx::format("condensed-blanks-%d.docx", scale));
+            const auto run = kx::test::runConversion(pdf, kx::test::everyPage(pdf), "docx", docx);
+            ASSERT_TRUE(run.ended);
+            ASSERT_FALSE(run.error()) << run.error()->failureReason;
+            std::string xml;
+            ASSERT_EQ(kx::test::runCommand(kx::format("unzip -p '%s' word/document.xml", docx.c_str()), &xml), 0);
+            // The body's texts and tabs in their order ("<w:tab/>" in a run; the stops are apart).
+            for (size_t at = xml.find("<w:"); at != std::string::npos; at = xml.find("<w:", at + 1)) {
+                if (xml.compare(at, 8, "<w:tab/>") == 0) shape[scale] += "[tab]";
+                if (xml.compare(at, 4, "<w:t") == 0 && (xml[at + 4] == '>' || xml[at + 4] == ' ')) {
+                    const size_t from = xml.find('>', at) + 1;
+                    shape[scale] += xml.substr(from, xml.find("</w:t>", from) - from);
+                }
+            }
+        }
+        EXPECT_EQ(shape[100], "Name[tab]total[tab]12.40") << blanks << " blanks apart";
+        EXPECT_EQ(shape[50], shape[100]) << blanks << " blanks apart";
+    }
+}
