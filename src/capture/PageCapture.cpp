@@ -127,10 +127,11 @@ void PageCapture::didScanText(KXPDFConentParser& parser, const std::u16string& t
     showPlace_ = {parser.scanOperatorIndex_BegainText(), parser.scanOperatorIndex_ShowText(),
                   setBack > 0 ? displayWidthAt(currentDisplayTextTransform(), setBack) : 0.0};
     if (!acceptsText(text)) return;
+    const kx::Size advance{drawnWidth(offset.width), offset.height};
     switch (openText_) {
-        case OpenText::Box: usingDocxTextBox(text, offset); break;
-        case OpenText::Path: usingDocxTextPath(text, offset); break;
-        case OpenText::None: usingDocxMainText(text, offset); break;
+        case OpenText::Box: usingDocxTextBox(text, advance); break;
+        case OpenText::Path: usingDocxTextPath(text, advance); break;
+        case OpenText::None: usingDocxMainText(text, advance); break;
     }
 }
 
@@ -293,6 +294,13 @@ double PageCapture::shownFontSize() const {
     return font ? fontSize() * font->glyphSize() : fontSize();
 }
 
+double PageCapture::drawnWidth(double width) const {
+    const KXPDFRenderState* state = topState();
+    const KXPDFFont* font = currentFont();
+    if (!state || (font && font->isVerticalWriting())) return width;
+    return width * state->horizontalScaling();
+}
+
 // Without a state, all-zero matrices stand for the text matrix and the CTM.
 kx::AffineTransform PageCapture::textMatrix() const {
     return topState() ? topState()->textMatrix() : kx::AffineTransform{0, 0, 0, 0, 0, 0};
@@ -303,13 +311,17 @@ kx::AffineTransform PageCapture::ctm() const {
 }
 
 const KXPDF_CTMInfo& PageCapture::PendingGeometry::get() const {
-    if (!info) info = KXMakeCTMInfo(t, fontSize, ascent, descent);
+    if (!info) info = KXMakeCTMInfo(t, fontSize, ascent, descent, drawnShare);
     return *info;
 }
 
+// The geometry's horizontal size is the type's size along the line as drawn (drawnWidth of it):
+// every format reads the gap that parts two words against it. Taken at the full width, the narrow
+// move that sets the words of a condensed heading apart was read as no gap, and the words ran together.
 PageCapture::PendingGeometry PageCapture::pendingGeometry(const kx::AffineTransform& t) const {
     const KXPDFFont* font = currentFont();
-    return {t, shownFontSize(), font ? font->ascent() : 0, font ? font->descent() : 0, std::nullopt};
+    return {t, shownFontSize(), font ? font->ascent() : 0, font ? font->descent() : 0, std::fabs(drawnWidth(1.0)),
+            std::nullopt};
 }
 
 KXPDF_CTMInfo PageCapture::geometry(const kx::AffineTransform& t) const { return pendingGeometry(t).get(); }

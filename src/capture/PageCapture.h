@@ -116,7 +116,12 @@ public:
     // ---- Shown text ----
 
     // A shown character code: dropped while cancelled or when acceptsText says so; otherwise to
-    // the open text box, else the open text path, else the main text.
+    // the open text box, else the open text path, else the main text. The interpreter reports the
+    // glyph's displacement before the horizontal scaling (Tz); the string is handed on with its
+    // advance as drawn (drawnWidth of the displacement along the line), the `offset` every
+    // handler below takes. Text condensed to 50 % advances half as far as its glyphs' widths say:
+    // measured unscaled, each glyph overlapped the next, a blank stood inside the word before it
+    // and a letter was taken for a copy of the one before it.
     void didScanText(KXPDFConentParser& parser, const std::u16string& text, kx::Size offset) final;
 
     // The main text: a lone blank or control character before the page's first main-text run is
@@ -277,6 +282,12 @@ protected:
     // font's glyphSize(). The size a family writes its text at, and the height of its glyphs;
     // advances and widths per unit of font size stay at fontSize().
     double shownFontSize() const;
+    // A width along the line in text space (a width of the font times the font size) as the
+    // current glyphs are drawn: times the state's horizontal scaling (Tz), as the interpreter moves
+    // the text position. The advance of a shown glyph and the width of the font's blank are
+    // measured so, that the gaps read between glyphs are the gaps the page shows. In vertical
+    // writing the advance runs down the line and is not scaled: the width is unchanged.
+    double drawnWidth(double width) const;
     // The glyph geometry of a string at the display transform `t`, with the size its glyphs stand
     // at and the font's ascent and descent.
     KXPDF_CTMInfo geometry(const kx::AffineTransform& t) const;
@@ -383,6 +394,7 @@ private:
     struct PendingGeometry {
         kx::AffineTransform t;
         double fontSize = 0, ascent = 0, descent = 0;
+        double drawnShare = 1;  // the share of their width the glyphs are drawn at along the line
         mutable std::optional<KXPDF_CTMInfo> info = KXPDF_CTMInfo{};
 
         const KXPDF_CTMInfo& get() const;

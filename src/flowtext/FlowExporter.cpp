@@ -128,14 +128,14 @@ void FlowExporter::makeMainTextRun(const std::u16string& text, kx::Size offset, 
     }
     const kx::AffineTransform toFrame = frameTransform(frame, pageSize());
     const kx::AffineTransform inFrame = kx::concat(alongLine, toFrame);
-    KXPDF_CTMInfo g = KXMakeCTMInfo(inFrame, size, ascent, descent);
+    KXPDF_CTMInfo g = KXMakeCTMInfo(inFrame, size, ascent, descent, std::fabs(drawnWidth(1.0)));
     const double textWidth = std::fabs(toFrame.apply(kx::Point{next.tx, next.ty}).x - inFrame.tx);
     if (!std::isfinite(g.topLeft.x) || !std::isfinite(g.topLeft.y) || !std::isfinite(g.bottomLeft.y) ||
         !std::isfinite(textWidth))
         return;
     keepMainTextPosition();
     g.rotation = 0;
-    const double space = (font ? font->widthOfSpace() : 0.0) * fontSize() * std::hypot(inFrame.a, inFrame.b);
+    const double space = drawnWidth((font ? font->widthOfSpace() : 0.0) * fontSize()) * std::hypot(inFrame.a, inFrame.b);
     const double spaceWidth = std::isfinite(space) ? space : 0.0;
     FlowPage* page = writer_->currentPage();
     // Styled as it stands in its frame: turned text is not slanted.
@@ -162,7 +162,7 @@ void FlowExporter::makeUprightRun(const std::u16string& text, const kx::AffineTr
     KXPDF_CTMInfo g = geometry;
     const KXPDFFont* font = currentFont();
     const double size = fontSize();
-    const double space = font ? font->widthOfSpace() * size : 0.0;
+    const double space = font ? drawnWidth(font->widthOfSpace() * size) : 0.0;
     const double spaceWidth = displayWidthAt(t, space);
     // The left edge of a geometry is its transform's origin.
     const double textWidth = std::fabs(nextCharTransform().tx - g.topLeft.x);

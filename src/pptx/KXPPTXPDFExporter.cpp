@@ -310,7 +310,7 @@ kx::TextBoxStep KXPPTXPDFExporter::continueTextBox(const std::u16string& text, k
     const kx::AffineTransform t = currentDisplayTextTransform();
     const double height = g.fontSize.height;
     const KXPDFFont* font = currentFont();
-    const double spaceInText = (font ? font->widthOfSpace() : 0.0) * fontSize();
+    const double spaceInText = drawnWidth((font ? font->widthOfSpace() : 0.0) * fontSize());
     const bool turned = isTurned(boxAngle_);
     // The gap from where the last string ended, along the line, and the offset across it.
     double gap, shift, space;

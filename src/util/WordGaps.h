@@ -9,7 +9,7 @@ constexpr double kWordGapLeast = 1.0;
 constexpr double kWordGapShare = 0.1;
 
 // Whether a gap along a line (display units) between two pieces of text of this font size (the
-// size along the line) parts two words.
+// size along the line as the glyphs are drawn, condensed or widened with them) parts two words.
 inline bool separatesWords(double gap, double fontSize) {
     return gap >= kWordGapLeast && gap > kWordGapShare * fontSize;
 }

@@ -105,9 +105,7 @@ void KXExcelPDFExporter::makeMainTextRun(const std::u16string& text, kx::Size of
     if (!page) return;
     const float rotation = runRotation(geometry);
     const KXPDFFont* font = currentFont();
-    const KXPDFRenderState* state = topState();
-    const double space =
-        font ? font->widthOfSpace() * fontSize() * (state ? state->horizontalScaling() : 1.0) : 0.0;
+    const double space = font ? drawnWidth(font->widthOfSpace() * fontSize()) : 0.0;
     advanceNextChar(offset);
     const bool upright = rotation == 0 && !geometry.flip;
     if (upright) keepMainTextPosition();
@@ -172,9 +170,10 @@ void KXExcelPDFExporter::addToAllRunTextArray(std::unique_ptr<KXExcelRunText> ru
         const bool afterSpace = !adjacent && std::fabs(gap - wordSpace) < kJoinTolerance;
         // A gap that parts two words but is narrower than a word space is the space between the
         // words of a line set without blank characters (each word placed on its own); it is no
-        // gap between columns.
+        // gap between columns. It is read against the type's size along the line as drawn (the
+        // geometry's), not the point size the cell is written in: condensed type is narrower.
         const bool wordGap = !adjacent && !afterSpace && gap < wordSpace &&
-                             kx::separatesWords(gap, run->rPr().sz());
+                             kx::separatesWords(gap, run->ctmInfo().fontSize.width);
         if ((adjacent || afterSpace || wordGap) && last->rPr().isEqualToRPr(run->rPr())) {
             // A blank glyph narrower than the gap it stands in leaves the rest of the gap behind it.
             const bool blankThere = (!last->text().empty() && last->text().back() == u' ') ||

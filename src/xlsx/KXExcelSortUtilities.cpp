@@ -135,8 +135,8 @@ KXExcelRunText* KXExcelSortUtilities::MergeRunTextsInWidth(const RunList& runs) 
         const KXExcelRunText& r = *runs[i];
         // Words set apart without a blank between them (tight lines of text placed word by word)
         // keep a blank between them.
-        if (kx::separatesWords(r.ctmInfo().xLeft - reach, first->rPr().sz()) && !endsInBlank(first->text()) &&
-            !startsWithBlank(r.text()))
+        if (kx::separatesWords(r.ctmInfo().xLeft - reach, first->ctmInfo().fontSize.width) &&
+            !endsInBlank(first->text()) && !startsWithBlank(r.text()))
             first->text() += u' ';
         first->text() += r.text();
         reach = std::max(reach, r.ctmInfo().xRight);

@@ -41,7 +41,8 @@ inline KXExcelOptions formatStyle(int style) {
     return options;
 }
 
-// A run at (left, top) of the given size, baseline 80 % down, with properties of the font size.
+// A run at (left, top) of the given size, baseline 80 % down, with properties of the font size; its
+// geometry holds that size as the type's size along the line, as an upright run at full width has.
 inline KXExcelRunText makeRun(std::u16string text, double left, double top, double width, double height,
                               double size = 12) {
     KXExcelRunText run;
@@ -53,6 +54,7 @@ inline KXExcelRunText makeRun(std::u16string text, double left, double top, doub
     g.yBottom = top + height;
     g.yBase = top + 0.8 * height;
     g.frame = kx::Rect(left, top, width, height);
+    g.fontSize = {size, size};
     run.setTextWidth(width);
     run.rPr().setSz(size);
     return run;

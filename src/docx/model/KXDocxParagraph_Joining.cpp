@@ -35,7 +35,10 @@ void KXDocxParagraph::convertToWriteRunArray(const KXDocxRunTextLineArray& lines
         for (size_t i = 1; i < runs.size(); ++i) {
             std::shared_ptr<KXDocxRunText> cur = runs[i];
             double g = cur->ctmInfo().xLeft - prev->ctmInfo().xRight;
-            const double sw = prev->spaceWidth();
+            // The gap is read in blanks of the type as the page draws it (condensed type has narrow
+            // blanks): read against the word processor's blank at full width, the words of a
+            // condensed line set apart like columns stood a blank apart.
+            const double sw = prev->drawnSpaceWidth();
             const double tw = prev->textWidth();
             std::shared_ptr<KXDocxRunText> merged;
 

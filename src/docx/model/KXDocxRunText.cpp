@@ -96,6 +96,8 @@ std::shared_ptr<KXDocxRunText> KXDocxRunText::splitBlackSpaceRunTextBehind() {
     blank->setPdfScanIndex_BegainText(pdfScanIndex_BegainText_);
     blank->setPdfScanIndex_ShowText(pdfScanIndex_ShowText_);
     blank->setPagePoint(pagePoint_);
+    blank->drawnShare_ = drawnShare_;
+    blank->measuredInFace_ = measuredInFace_;
     KXDocx_RPr property = rProperty();
     property.spacing = 0;
     blank->setRProperty(property);
@@ -248,6 +250,7 @@ void KXDocxRunText::optimizePropertyAtStart(bool replaceFont, PropertyCache* cac
             textWidth_ = width;
         }
         blankWidth = style->blankWidth > 0 ? style->blankWidth : q * spaceWidth_;
+        measuredInFace_ = style->blankWidth > 0;
     }
 
     spaceWidth_ = static_cast<float>(blankWidth);

@@ -70,6 +70,15 @@ public:
 
     double spaceWidth() const { return spaceWidth_; }
     void setSpaceWidth(double width) { spaceWidth_ = width; }
+    // The share of its full width the run's type is drawn at along its line (the horizontal
+    // scaling, as a magnitude): 1 unless the page condenses or widens the type.
+    double drawnShare() const { return drawnShare_; }
+    void setDrawnShare(double share) { drawnShare_ = share > 0 && std::isfinite(share) ? share : 1.0; }
+    // The width of a blank of the run's type as the page draws it, the unit a gap between runs is
+    // read in: the blank width, or, once the run is measured in the word processor's face (whose
+    // blank is at full width), that blank condensed or widened as the page draws the type. The
+    // blank width itself stays the face's: a blank the document adds is set at that width.
+    double drawnSpaceWidth() const { return measuredInFace_ ? spaceWidth_ * drawnShare_ : spaceWidth_; }
     double textWidth() const { return textWidth_; }
     void setTextWidth(double width) { textWidth_ = width; }
     double insideSpacing() const { return insideSpacing_; }
@@ -172,6 +181,8 @@ private:
     std::uint64_t pdfScanIndex_ShowText_ = 0;
     double setBackByAdjustment_ = 0;
     double pagePoint_ = 1;
+    double drawnShare_ = 1;
+    bool measuredInFace_ = false;  // spaceWidth_ is the blank of the word processor's face
     bool isSpaceFirst_ = false;
     bool isSpaceLast_ = false;
     double wordSingleLineHeight_ = 0;

@@ -210,7 +210,8 @@ void KXDocxPDFExporter::makeMainTextRun(const std::u16string& text, kx::Size off
 
     const KXPDFFont* font = currentFont();
     double spaceWidth = 0;
-    if (font && font->bankSpaceCharWidth() > 0) spaceWidth = displayWidthAt(t, font->bankSpaceCharWidth() * fontSize());
+    if (font && font->bankSpaceCharWidth() > 0)
+        spaceWidth = displayWidthAt(t, drawnWidth(font->bankSpaceCharWidth() * fontSize()));
     // A font that gives no blank width has none (the joining rules then part its words by their
     // gaps alone), and neither has a matrix that puts the blank nowhere.
     if (!std::isfinite(spaceWidth)) spaceWidth = 0;
@@ -307,5 +308,6 @@ std::shared_ptr<KXDocxRunText> KXDocxPDFExporter::newTextRun() {
     run->setSetBackByAdjustment(showPlace().setBack);
     const kx::AffineTransform& page = currentPageTransform();
     run->setPagePoint(std::sqrt(std::fabs(page.a * page.d - page.b * page.c)));
+    run->setDrawnShare(std::fabs(drawnWidth(1.0)));
     return run;
 }

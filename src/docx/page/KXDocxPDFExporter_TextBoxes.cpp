@@ -128,7 +128,7 @@ double KXDocxPDFExporter::textBoxSpaceWidth() const {
     // its glyphs, and every word gap of such text would come out as no blank at all.)
     const KXPDFFont* font = currentFont();
     const kx::AffineTransform t = currentDisplayTextTransform();
-    const double width = font ? font->widthOfSpace() * fontSize() * std::hypot(t.a, t.b) : 0;
+    const double width = font ? drawnWidth(font->widthOfSpace() * fontSize()) * std::hypot(t.a, t.b) : 0;
     return width > 0 && std::isfinite(width) ? width : 0;
 }
 

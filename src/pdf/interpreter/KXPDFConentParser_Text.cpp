@@ -624,14 +624,18 @@ void opTJ(PDFScanner& s, void* info) {
             float adjustment = e.type == PDFObjectType::Integer
                                    ? static_cast<float>(e.integer) * 0.001f
                                    : static_cast<float>(e.number * 0.0010000000474974513);
-            // Adjustments move in thousandths of the absolute font size, without scaling or
-            // spacing; in vertical writing they move the position down the line.
+            // Adjustments move in thousandths of the absolute font size, without character or
+            // word spacing. Along a horizontal line the move is condensed or widened with the
+            // glyphs by the horizontal scaling, as every viewer draws it: unscaled, the words of a
+            // line condensed to half its width and set apart by numbers stood twice as far apart
+            // as the page shows them. In vertical writing they move the position down the line,
+            // unscaled.
             KXPDFRenderState& st = p.currentRenderingState();
             if (!st.font()) break;
-            const double move = -adjustment * std::fabs(st.fontSize());
+            const bool vertical = st.font()->isVerticalWriting();
+            const double move = -adjustment * std::fabs(st.fontSize()) * (vertical ? 1.0 : st.horizontalScaling());
             at = {i + 1, 0};
-            if (!take(st.font()->isVerticalWriting() ? ShownStep{{}, {}, {0, move}} : ShownStep{{}, {}, {move, 0}}))
-                return;
+            if (!take(vertical ? ShownStep{{}, {}, {0, move}} : ShownStep{{}, {}, {move, 0}})) return;
             adjusted += move;
         }
     });

@@ -42,16 +42,18 @@ double atLeastFive(double v) {
 // depend on. Text shows character after character under one matrix that only moves, so the
 // trigonometry is done once a run of text instead of once a character.
 struct ShapeMemo {
-    std::array<std::uint64_t, 7> key{};
+    std::array<std::uint64_t, 8> key{};
     bool valid = false;
     float rotation = 0;
     kx::Size fontSize;
 };
 
-std::array<std::uint64_t, 7> shapeKey(const kx::AffineTransform& t, double s, double ascent, double descent) {
-    return {std::bit_cast<std::uint64_t>(t.a), std::bit_cast<std::uint64_t>(t.b), std::bit_cast<std::uint64_t>(t.c),
-            std::bit_cast<std::uint64_t>(t.d), std::bit_cast<std::uint64_t>(s),   std::bit_cast<std::uint64_t>(ascent),
-            std::bit_cast<std::uint64_t>(descent)};
+std::array<std::uint64_t, 8> shapeKey(const kx::AffineTransform& t, double s, double ascent, double descent,
+                                      double drawnShare) {
+    return {std::bit_cast<std::uint64_t>(t.a),     std::bit_cast<std::uint64_t>(t.b),
+            std::bit_cast<std::uint64_t>(t.c),     std::bit_cast<std::uint64_t>(t.d),
+            std::bit_cast<std::uint64_t>(s),       std::bit_cast<std::uint64_t>(ascent),
+            std::bit_cast<std::uint64_t>(descent), std::bit_cast<std::uint64_t>(drawnShare)};
 }
 
 }  // namespace
@@ -60,15 +62,15 @@ kx::Size KXTransformedFontSize(const kx::AffineTransform& t, double s, double a,
     return {s * std::hypot(t.a, t.b), s * std::fabs(a - d) * std::hypot(t.c, t.d)};
 }
 
-KXPDF_CTMInfo KXMakeCTMInfo(const kx::AffineTransform& t, double s, double ascent, double descent) {
+KXPDF_CTMInfo KXMakeCTMInfo(const kx::AffineTransform& t, double s, double ascent, double descent, double drawnShare) {
     Metrics m = normalized(ascent, descent);
     KXPDF_CTMInfo info;
     thread_local ShapeMemo memo;
-    const std::array<std::uint64_t, 7> key = shapeKey(t, s, ascent, descent);
+    const std::array<std::uint64_t, 8> key = shapeKey(t, s, ascent, descent, drawnShare);
     if (!memo.valid || memo.key != key) {
         memo.rotation = static_cast<float>(angleOfVector(t.a, t.b));
         kx::Size size = KXTransformedFontSize(t, s, m.ascent, m.descent);
-        memo.fontSize = {atLeastFive(size.width), atLeastFive(size.height)};
+        memo.fontSize = {atLeastFive(size.width * std::fabs(drawnShare)), atLeastFive(size.height)};
         memo.key = key;
         memo.valid = true;
     }

@@ -28,14 +28,20 @@ struct KXPDF_CTMInfo {
     kx::Rect frame;
     kx::Point topLeft;
     kx::Point bottomLeft;
-    // Effective horizontal and vertical font size in display units, each at least 5.
+    // Effective horizontal and vertical font size in display units, each at least 5. The horizontal
+    // one is the size along the line as the glyphs are drawn: text condensed or widened with the
+    // horizontal scaling has it scaled too (see KXMakeCTMInfo).
     kx::Size fontSize;
 };
 
 // T maps the string's baseline from u = 0 to u = 1; s is the font size, A and D the ascent and
 // descent. Ascent and descent are scaled so that they span one unit; a font whose ascent equals its
-// descent (or whose metrics are not numbers) is measured with 0.8 and -0.2.
-KXPDF_CTMInfo KXMakeCTMInfo(const kx::AffineTransform& t, double fontSize, double ascent, double descent);
+// descent (or whose metrics are not numbers) is measured with 0.8 and -0.2. `drawnShare` is the
+// share of its full width the text is drawn at along the line (the horizontal scaling, as a
+// magnitude): the horizontal font size is taken at it, so that a gap read against the size (the one
+// that parts two words, a glyph's overlap) is measured in the condensed type the page shows.
+KXPDF_CTMInfo KXMakeCTMInfo(const kx::AffineTransform& t, double fontSize, double ascent, double descent,
+                            double drawnShare = 1.0);
 // Page space to display space for a page displayed W x H (already swapped at 90 and 270 degrees).
 kx::AffineTransform KXPageRotationTransform(long angle, double width, double height);
 // Direction of the line from p1 to p2 in whole degrees, 0 to 360.

@@ -136,7 +136,8 @@ TEST(TextShowing, TextStateSpacingScalingAndAdjustments) {
          {-8.004, -8.004}, -8.004 + 3 - 8.004},
         {"TJ reals and skipped elements", "BT /F1 10 Tf [(A) 500.0 /X (B)] TJ ET", {u"A", u"B"}, {6.67, 6.67},
          6.67 - 5 + 6.67},
-        {"an adjustment is not scaled and adds no spacing", "BT /F1 10 Tf 50 Tz 3 Tc [-1000] TJ ET", {}, {}, 10},
+        {"an adjustment is scaled with the glyphs and adds no spacing", "BT /F1 10 Tf 50 Tz 3 Tc [-1000] TJ ET", {}, {},
+         5},
         {"empty Tj changes nothing", "BT /F1 10 Tf () Tj ET", {}, {}, 0},
         {"no font: no reports, no movement", "BT (AB) Tj [(A) -500] TJ ET", {}, {}, 0},
         {"unknown font name keeps the previous font", "BT /F1 10 Tf /F9 20 Tf (A) Tj ET", {u"A"}, {6.67}, 6.67},
@@ -365,27 +366,34 @@ TEST(TextShowing, VerticalWritingSpacesTheLineDownItsColumn) {
 // one closes it up, each glyph staying at the line's x. Moved along the horizontal, as in a
 // horizontal line, the adjustments would push the following glyphs sideways off the column (5 units
 // left of it after the 500, still 2.5 left after the -250) and leave them an em apart.
+// The horizontal scaling does not shorten these moves down the column.
 TEST(TextShowing, VerticalWritingTJAdjustmentsMoveDownTheColumn) {
-    PDFBuilder b;
-    int font = addVerticalFont(b);
-    b.addPage("BT /F1 10 Tf 1 0 0 1 100 700 Tm [<0001> 500 <0002> -250.0 <0003> /X <0004> 1000] TJ ET",
-              "<< /Font << /F1 " + std::to_string(font) + " 0 R >> >>");
-    auto run = runPage(kx::PDFDocument::openFromMemory(b.build()));
-    ASSERT_TRUE(run->parser);
-    struct Glyph { std::u16string text; double y; };
-    // One em (10) down for each glyph, 5 more after the 500, 2.5 back after the -250; /X is skipped.
-    const Glyph expected[] = {{u"\u6C34", 700}, {u"\u6728", 685}, {u" ", 677.5}, {u"\u91D1", 667.5}};
-    const auto& shown = run->recorder.shown;
-    ASSERT_EQ(shown.size(), std::size(expected));
-    for (size_t i = 0; i < shown.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(shown[i].text, expected[i].text);
-        // At the glyph's own origin, half an em left and 0.88 em below the text position.
-        EXPECT_NEAR(shown[i].textMatrix.tx, 100 - 5, 1e-5) << "every glyph in the line's column";
-        EXPECT_NEAR(shown[i].textMatrix.ty, expected[i].y - 8.8, 1e-4);
+    for (int scale : {100, 50}) {
+        SCOPED_TRACE(scale);
+        PDFBuilder b;
+        int font = addVerticalFont(b);
+        b.addPage(kx::format("BT /F1 10 Tf %d Tz 1 0 0 1 100 700 Tm [<0001> 500 <0002> -250.0 <0003> /X <0004> 1000] "
+                             "TJ ET",
+                             scale),
+                  "<< /Font << /F1 " + std::to_string(font) + " 0 R >> >>");
+        auto run = runPage(kx::PDFDocument::openFromMemory(b.build()));
+        ASSERT_TRUE(run->parser);
+        struct Glyph { std::u16string text; double y; };
+        // One em (10) down for each glyph, 5 more after the 500, 2.5 back after the -250; /X is skipped.
+        const Glyph expected[] = {{u"\u6C34", 700}, {u"\u6728", 685}, {u" ", 677.5}, {u"\u91D1", 667.5}};
+        const auto& shown = run->recorder.shown;
+        ASSERT_EQ(shown.size(), std::size(expected));
+        for (size_t i = 0; i < shown.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(shown[i].text, expected[i].text);
+            // At the glyph's own origin, half its width (scaled by Tz) left and 0.88 em below the
+            // text position.
+            EXPECT_NEAR(shown[i].textMatrix.tx, 100 - 5 * scale / 100.0, 1e-5) << "every glyph in the line's column";
+            EXPECT_NEAR(shown[i].textMatrix.ty, expected[i].y - 8.8, 1e-4);
+        }
+        EXPECT_NEAR(run->finalTextMatrix.tx, 100, 1e-5);
+        EXPECT_NEAR(run->finalTextMatrix.ty, 667.5 - 10 - 10, 1e-4) << "the trailing 1000 moves one more em down";
     }
-    EXPECT_NEAR(run->finalTextMatrix.tx, 100, 1e-5);
-    EXPECT_NEAR(run->finalTextMatrix.ty, 667.5 - 10 - 10, 1e-4) << "the trailing 1000 moves one more em down";
 }
 
 // Word spacing in a vertical line: a blank of one byte in a vertical CMap of mixed code lengths (an

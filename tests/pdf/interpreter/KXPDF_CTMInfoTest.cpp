@@ -63,13 +63,16 @@ TEST(KXPDF_CTMInfo, Angles) {
 }
 
 // Successive records share the angle and size worked out for the matrix before; a matrix that
-// differs only in the sign of a zero or in the size must not take the previous record's values.
+// differs only in the sign of a zero, in the size or in the share it is drawn at must not take the
+// previous record's values. The size along the line is the one drawn: a string condensed to half
+// its width has half the size along it (its magnitude when mirrored), still at least 5.
 TEST(KXPDF_CTMInfo, RecordsInTurnFollowEveryChangeOfTheMatrix) {
     struct Case {
         AffineTransform t;
         double size;
         float rotation;
         Size fontSize;
+        double drawnShare = 1;
     } cases[] = {
         {{0.0, 0, 0, 1, 0, 0}, 10, 0, {5, 10}},
         {{-0.0, 0, 0, 1, 0, 0}, 10, 180, {5, 10}},  // atan2 of (0, -0) is half a turn
@@ -78,11 +81,16 @@ TEST(KXPDF_CTMInfo, RecordsInTurnFollowEveryChangeOfTheMatrix) {
         {{2, 0, 0, 2, 50, 9}, 12, 0, {24, 24}},
         {{0, 2, -2, 0, 50, 9}, 12, 90, {24, 24}},
         {{2, 0, 0, 2, 7, 9}, 10, 0, {20, 20}},
+        {{2, 0, 0, 2, 7, 9}, 10, 0, {10, 20}, 0.5},
+        {{2, 0, 0, 2, 7, 9}, 10, 0, {20, 20}, -1},
+        {{0, 2, -2, 0, 50, 9}, 12, 90, {12, 24}, 0.5},
+        {{2, 0, 0, 2, 7, 9}, 10, 0, {5, 20}, 0.1},
+        {{2, 0, 0, 2, 7, 9}, 10, 0, {20, 20}},
     };
     for (const Case& c : cases) {
-        KXPDF_CTMInfo i = KXMakeCTMInfo(c.t, c.size, 0.8, -0.2);
-        EXPECT_EQ(i.rotation, c.rotation) << c.t.a << " " << c.size;
-        EXPECT_EQ(i.fontSize, c.fontSize) << c.t.a << " " << c.size;
+        KXPDF_CTMInfo i = KXMakeCTMInfo(c.t, c.size, 0.8, -0.2, c.drawnShare);
+        EXPECT_EQ(i.rotation, c.rotation) << c.t.a << " " << c.size << " " << c.drawnShare;
+        EXPECT_EQ(i.fontSize, c.fontSize) << c.t.a << " " << c.size << " " << c.drawnShare;
         EXPECT_EQ(i.xBase, c.t.tx);
     }
 }
