@@ -101,8 +101,9 @@ public:
     // The paths kept so far drawn into one picture at the job's resolution, which takes their place
     // (the first one's in reading and stacking order), as a crowded page's paths are at its end:
     // a page past the paths it keeps at once (a plot of hundreds of thousands of markers) goes on
-    // with pictures of them instead of leaving the rest out. False, and the paths stay, when no
-    // picture could be drawn or written.
+    // with pictures of them instead of leaving the rest out. What a soft mask's group painted
+    // leaves with them undrawn. False, and the paths stay, when no picture could be drawn or
+    // written.
     bool drawKeptPathsIntoPicture();
     // Every image the page is about to write is registered with the package writer (an image whose
     // file is gone leaves the page); only what is written goes into the package.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <unordered_set>
 
 #include "docx/model/KXDocxManager.h"
@@ -150,14 +151,21 @@ std::shared_ptr<KXDocxRunImage> KXDocxPage::_convertRunPathsToRunImage(const KXD
 
 bool KXDocxPage::drawKeptPathsIntoPicture() {
     if (allRunPathArray_.empty()) return false;
-    const int dpi = std::clamp(KXDocxManager::sharedInstance().moreOptions().imageDPI(), 72, 600);
-    std::stable_sort(allRunPathArray_.begin(), allRunPathArray_.end(),
-                     [](const auto& a, const auto& b) { return a->pdfScanIndex() < b->pdfScanIndex(); });
-    std::shared_ptr<KXDocxRunImage> image = _convertRunPathsToRunImage(allRunPathArray_, dpi);
-    if (!image) return false;
+    // What a soft mask's group painted is part of the mask, which the page leaves out at its end:
+    // it goes with the kept paths, undrawn.
+    KXDocxRunPathArray shown;
+    std::copy_if(allRunPathArray_.begin(), allRunPathArray_.end(), std::back_inserter(shown),
+                 [](const auto& path) { return !path->isExtGStateSMask(); });
+    if (!shown.empty()) {
+        const int dpi = std::clamp(KXDocxManager::sharedInstance().moreOptions().imageDPI(), 72, 600);
+        std::stable_sort(shown.begin(), shown.end(),
+                         [](const auto& a, const auto& b) { return a->pdfScanIndex() < b->pdfScanIndex(); });
+        std::shared_ptr<KXDocxRunImage> image = _convertRunPathsToRunImage(shown, dpi);
+        if (!image) return false;
+        allRunImageArray_.push_back(image);
+    }
     // The memory of the paths goes with them.
     KXDocxRunPathArray().swap(allRunPathArray_);
-    allRunImageArray_.push_back(image);
     return true;
 }
 

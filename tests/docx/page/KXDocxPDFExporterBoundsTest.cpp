@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,12 @@
 #include "engine/KXPDFOptions.h"
 #include "platform/FileSystem.h"
 #include "platform/Format.h"
+#include "platform/ImageDecoding.h"
 #include "platform/LeftOut.h"
 #include "platform/pdf/PDFDocument.h"
 #include "support/PDFBuilder.h"
 #include "support/TestSupport.h"
+#include "util/KXPictureStore.h"
 
 namespace {
 
@@ -30,6 +33,9 @@ struct Read {
     size_t paths = 0;
     size_t pathElements = 0;
     size_t images = 0;
+    // The colour the page's pictures show at `probe` (display space), the last picture over it
+    // that paints there; fully transparent where none does.
+    kx::test::RGBA probed{0, 0, 0, 0};
     std::vector<kx::LeftOutItem> leftOut;
     std::string said;  // standard error while the page was read and written
 };
@@ -37,7 +43,20 @@ struct Read {
 // A page (content and resources) made with the builder, for the resources it needs.
 using PageMaker = std::function<std::string(kx::test::PDFBuilder&, std::string& resources)>;
 
-Read readPage(const PageMaker& make, int imageDPI = 144) {
+// The colour of the picture of `run` at the display point, when the picture is upright over its
+// frame and paints there.
+std::optional<kx::test::RGBA> pictureColourAt(const KXDocxRunImage& run, kx::Point at) {
+    const kx::Rect frame = run.pictInfo().displayFrame().standardized();
+    if (!run.pictInfo().pdfTransform.isIdentity() || !frame.contains(at)) return std::nullopt;
+    const kx::ImageRef picture = kx::toRGBA8(KXPictureStore::shared().read(run.imagePath()));
+    if (!picture) return std::nullopt;
+    const int x = std::min(picture->width - 1, static_cast<int>((at.x - frame.minX()) / frame.width() * picture->width));
+    const int y = std::min(picture->height - 1, static_cast<int>((at.y - frame.minY()) / frame.height() * picture->height));
+    const kx::test::RGBA colour = kx::test::pixelAt(*picture, x, y);
+    return colour[3] > 0 ? std::optional(colour) : std::nullopt;
+}
+
+Read readPage(const PageMaker& make, int imageDPI = 144, kx::Point probe = {-1, -1}) {
     kx::test::PDFBuilder builder;
     std::string resources = "<< >>";
     const std::string content = make(builder, resources);
@@ -57,6 +76,8 @@ Read readPage(const PageMaker& make, int imageDPI = 144) {
             read.pathElements += run->runCGPath().elements().size();
         }
         read.images = page->allRunImageArray().size();
+        for (const auto& image : page->allRunImageArray())
+            if (std::optional<kx::test::RGBA> colour = pictureColourAt(*image, probe)) read.probed = *colour;
     }
     exporter.finish(document);
     read.leftOut = kx::LeftOut::take();
@@ -136,6 +157,35 @@ std::string shadings(kx::test::PDFBuilder& b, std::string& resources, int count)
         content += kx::format("q 0 0 612 792 re W n /Sh%d sh Q\n", i);
     }
     resources = "<< /Shading << " + names + ">> >>";
+    return content;
+}
+
+// A red square (display 100, 92 to 300, 292), then a blue square painted under a luminosity soft
+// mask whose group fills the page white (or with no mask), then `more`.
+std::string redThenMasked(kx::test::PDFBuilder& b, std::string& resources, bool masked, const std::string& more) {
+    const int group = b.addStream("/Type /XObject /Subtype /Form /BBox [0 0 612 792] "
+                                  "/Group << /S /Transparency /CS /DeviceRGB >>",
+                                  "1 g 0 0 612 792 re f");
+    const int state = b.add(kx::format("<< /Type /ExtGState /SMask << /Type /Mask /S /Luminosity /G %d 0 R >> >>", group));
+    resources = kx::format("<< /ExtGState << /GS1 %d 0 R >> >>", state);
+    return std::string("1 0 0 rg 100 500 200 200 re f\n") + (masked ? "/GS1 gs " : "") +
+           "0 0 1 rg 350 500 100 100 re f\n" + more;
+}
+
+// `count` black dots of a point over the foot of the page, below 300 points up, filled one by one;
+// or `paths` stroked paths of `elements` elements each over the same part.
+std::string dotsAtTheFoot(int count) {
+    std::string content = "0 g\n";
+    for (int i = 0; i < count; ++i) content += kx::format("%d %d 1 1 re f\n", 10 + (i * 7) % 590, 10 + (i / 84) % 290);
+    return content;
+}
+std::string longPathsAtTheFoot(int paths, int elements) {
+    std::string content = "0.1 w 0 G\n";
+    for (int p = 0; p < paths; ++p) {
+        content += "10 10 m\n";
+        for (int i = 1; i < elements; ++i) content += kx::format("%d %d l\n", 10 + (i * 13 + p) % 590, 10 + i % 290);
+        content += "S\n";
+    }
     return content;
 }
 
@@ -225,5 +275,31 @@ TEST(KXDocxPDFExporterBounds, APageOfManyPathsSaysItLookedForNoTables) {
         EXPECT_EQ(noted(read.leftOut), "");
         const bool said = read.said.find("tables not looked for among 3001 paths (more than 3000)") != std::string::npos;
         EXPECT_EQ(said, lines > 3000) << read.said;
+    }
+}
+
+// The paths a page has kept become a picture when the page passes what it holds at once: what a
+// soft mask's group painted is part of the mask, which the page leaves out at its end, and is not
+// drawn into that picture. The group fills the page white: drawn, it hides the red square painted
+// before it. Either bound draws the picture: 120,010 dots after the mask, or five paths of 250,000
+// elements.
+TEST(KXDocxPDFExporterBounds, APictureOfTheKeptPathsLeavesOutWhatASoftMaskPainted) {
+    struct Case {
+        const char* name;
+        bool masked;
+        std::string more;
+    } cases[] = {
+        {"past the paths a page holds, under a mask", true, dotsAtTheFoot(120010)},
+        {"past the paths a page holds, no mask", false, dotsAtTheFoot(120010)},
+        {"past the path elements a page holds, under a mask", true, longPathsAtTheFoot(5, 250000)},
+    };
+    const kx::Point inRedSquare{200, 192};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Read read =
+            readPage([&c](auto& b, auto& r) { return redThenMasked(b, r, c.masked, c.more); }, 144, inRedSquare);
+        EXPECT_GE(read.images, 1u) << "the kept paths became a picture";
+        EXPECT_EQ(read.probed, (kx::test::RGBA{255, 0, 0, 255}));
+        EXPECT_EQ(noted(read.leftOut), "");
     }
 }
