@@ -146,6 +146,26 @@ std::string clippedImages(kx::test::PDFBuilder& b, std::string& resources, int c
     return content;
 }
 
+// One image of 600 x 600 pixels shown `count` times 300 points wide (144 dpi), each use under a
+// clip that is the image's own frame, as layout programs place a picture: `q <frame> re W n
+// <image matrix> cm /Im Do Q`, the frame's corner `fraction` of a point past a whole point, the
+// image upright or mirrored in its frame.
+std::string framedImages(kx::test::PDFBuilder& b, std::string& resources, int count, double fraction, bool mirrored) {
+    std::string samples(600 * 600 * 3, '\0');
+    for (size_t k = 0; k < samples.size(); ++k) samples[k] = static_cast<char>((k * 7 + k / 1800) % 256);
+    const int image = b.addFlateStream("/Type /XObject /Subtype /Image /Width 600 /Height 600 "
+                                       "/ColorSpace /DeviceRGB /BitsPerComponent 8",
+                                       samples);
+    resources = kx::format("<< /XObject << /Im %d 0 R >> >>", image);
+    std::string content;
+    for (int i = 0; i < count; ++i) {
+        const double x = 10 + i % 3 * 100 + fraction, y = 10 + i / 3 % 4 * 120 + fraction;
+        content += kx::format("q %.2f %.2f 300 300 re W n %d 0 0 300 %.2f %.2f cm /Im Do Q\n", x, y,
+                              mirrored ? -300 : 300, mirrored ? x + 300 : x, y);
+    }
+    return content;
+}
+
 // `count` axial shadings, each over the whole page under its own clip.
 std::string shadings(kx::test::PDFBuilder& b, std::string& resources, int count) {
     std::string names, content;
@@ -255,6 +275,28 @@ TEST(KXDocxPDFExporterBounds, PicturesThatKeepWhatTheyShowAreNoLoss) {
         SCOPED_TRACE(c.name);
         const Read read = readPage([&c](auto& b, auto& r) { return clippedImages(b, r, 342, c.cut); }, c.dpi);
         EXPECT_EQ(read.images, 342u);
+        EXPECT_EQ(noted(read.leftOut), "");
+    }
+}
+
+// A clip that is a picture's own frame cuts nothing, wherever the frame stands: the picture is kept
+// as it is and costs the page's budget of pixels nothing. 200 uses of an image 300 points wide at
+// 144 dpi, each drawn anew, would take 72 million pixels, past the page's 64 million, and the last
+// uses would be drawn softer than they show.
+TEST(KXDocxPDFExporterBounds, AClipThatIsAPicturesOwnFrameCutsNothing) {
+    struct Case {
+        const char* name;
+        double fraction;
+        bool mirrored;
+    } cases[] = {
+        {"on whole points", 0, false},
+        {"a third of a point past them", 0.3, false},
+        {"two thirds of a point past them, mirrored", 0.7, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Read read = readPage([&c](auto& b, auto& r) { return framedImages(b, r, 200, c.fraction, c.mirrored); });
+        EXPECT_EQ(read.images, 200u);
         EXPECT_EQ(noted(read.leftOut), "");
     }
 }
