@@ -56,7 +56,9 @@ std::optional<kx::test::RGBA> pictureColourAt(const KXDocxRunImage& run, kx::Poi
     return colour[3] > 0 ? std::optional(colour) : std::nullopt;
 }
 
-Read readPage(const PageMaker& make, int imageDPI = 144, kx::Point probe = {-1, -1}) {
+// Reads the page as the exporter keeps it; `look` sees the page too.
+Read readPage(const PageMaker& make, int imageDPI = 144, kx::Point probe = {-1, -1},
+              const std::function<void(const KXDocxPage&)>& look = {}) {
     kx::test::PDFBuilder builder;
     std::string resources = "<< >>";
     const std::string content = make(builder, resources);
@@ -71,6 +73,8 @@ Read readPage(const PageMaker& make, int imageDPI = 144, kx::Point probe = {-1, 
     testing::internal::CaptureStderr();
     kx::LeftOut::begin();
     if (KXDocxPage* page = exporter.read(*document->page(1))) {
+        // The picture of the paths past what the page keeps at once, as the page ends it first.
+        page->closePathLayer();
         for (const auto& run : page->allRunPathArray()) {
             ++read.paths;
             read.pathElements += run->runCGPath().elements().size();
@@ -78,6 +82,7 @@ Read readPage(const PageMaker& make, int imageDPI = 144, kx::Point probe = {-1, 
         read.images = page->allRunImageArray().size();
         for (const auto& image : page->allRunImageArray())
             if (std::optional<kx::test::RGBA> colour = pictureColourAt(*image, probe)) read.probed = *colour;
+        if (look) look(*page);
     }
     exporter.finish(document);
     read.leftOut = kx::LeftOut::take();
@@ -225,12 +230,13 @@ TEST(KXDocxPDFExporterBounds, ADensePageKeepsItAllAndAPagePastABoundSaysWhatItLe
         // Three CAD layers of 100,000 lines: 600,000 elements, all kept.
         {"three CAD layers", [](auto&, auto&) { return cadLayers(3, 100000); }, 3, 600000, 0, ""},
         // Five layers of 250,000 lines past the page's 1M elements: the four kept become a picture
-        // when the fifth comes, which the page keeps.
-        {"five long layers", [](auto&, auto&) { return cadLayers(5, 125000); }, 1, 250000, 1, ""},
+        // when the fifth comes, which is drawn into it.
+        {"five long layers", [](auto&, auto&) { return cadLayers(5, 125000); }, 0, 0, 1, ""},
         // 20,000 markers are kept; of 120,005, a page holds paths while it holds no more than
-        // 120,000, so 120,001 become a picture, and the page keeps the other 4.
+        // 120,000, so 120,001 become a picture, and the other 4 are drawn into a second one as
+        // they come.
         {"scatter of 20,000", [](auto&, auto&) { return markers(20000); }, 20000, 100000, 0, ""},
-        {"scatter of 120,005", [](auto&, auto&) { return markers(120005); }, 4, 20, 1, ""},
+        {"scatter of 120,005", [](auto&, auto&) { return markers(120005); }, 0, 0, 2, ""},
         // A scan within the decode budget is kept at its size; one beyond it is decoded smaller,
         // which loses nothing while it keeps 600 dpi of the page it covers (7500 pixels over 842
         // points); shown over 1600 points it keeps less, and that is said.
@@ -299,6 +305,57 @@ TEST(KXDocxPDFExporterBounds, AClipThatIsAPicturesOwnFrameCutsNothing) {
         EXPECT_EQ(read.images, 200u);
         EXPECT_EQ(noted(read.leftOut), "");
     }
+}
+
+// Past what a page keeps at once, the paths are drawn into pictures as they come and not kept,
+// each picture of as many paths as the page keeps at once: a page of 180,000 markers keeps none of
+// the 59,999 after its first 120,001 and draws them into a second picture; one of 240,010 draws
+// the 8 after two such pictures into a third.
+TEST(KXDocxPDFExporterBounds, PathsPastWhatAPageKeepsAreDrawnIntoAPictureAsTheyCome) {
+    struct Case {
+        int markers;
+        size_t paths, images;
+    } cases[] = {{180000, 0, 2}, {240010, 0, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.markers);
+        const Read read = readPage([&c](auto&, auto&) { return markers(c.markers); });
+        EXPECT_EQ(read.paths, c.paths);
+        EXPECT_EQ(read.images, c.images);
+        EXPECT_EQ(noted(read.leftOut), "");
+    }
+}
+
+// A picture painted while the paths past what the page keeps are drawn into a picture ends that
+// picture: the paths painted before it stand under it, those painted after it over it. 120,010
+// black dots, a blue image, 10 red dots.
+TEST(KXDocxPDFExporterBounds, APicturePaintedAmongThePathsPastWhatAPageKeepsStandsBetweenThem) {
+    const Read read = readPage(
+        [](auto& b, auto& r) {
+            const int image = b.addStream("/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceRGB "
+                                          "/BitsPerComponent 8",
+                                          std::string("\0\0\xff", 3));
+            r = kx::format("<< /XObject << /Im %d 0 R >> >>", image);
+            return dotsAtTheFoot(120010) + "q 100 0 0 100 300 500 cm /Im Do Q\n1 0 0 rg\n" +
+                   "400 400 m 410 410 l 420 400 l h f\n" + std::string(dotsAtTheFoot(10)).substr(4);
+        },
+        144, {-1, -1}, [](const KXDocxPage& page) {
+            std::int64_t blue = 0;
+            for (const auto& image : page.allRunImageArray())
+                if (image->pictInfo().displayWidth == 100) blue = image->pictZIndex();
+            ASSERT_NE(blue, 0);
+            EXPECT_EQ(page.allRunImageArray().size(), 3u) << "the image and the black dots' two pictures";
+            for (const auto& image : page.allRunImageArray()) {
+                if (image->pictInfo().displayWidth == 100) continue;
+                EXPECT_LT(image->pictZIndex(), blue) << "the black dots";
+            }
+            ASSERT_FALSE(page.allRunPathArray().empty());
+            for (const auto& path : page.allRunPathArray()) {
+                const bool red = path->pictInfo() && path->pictInfo()->fillcolor() &&
+                                 path->pictInfo()->fillcolor()->red == 1;
+                EXPECT_EQ(path->pictZIndex() > blue, red) << "a red path over the image, a black one under it";
+            }
+        });
+    EXPECT_EQ(noted(read.leftOut), "");
 }
 
 // More than 3,000 paths are not searched for tables: nothing is lost, the paths stay as drawn, so
