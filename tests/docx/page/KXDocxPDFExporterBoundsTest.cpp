@@ -171,6 +171,40 @@ std::string framedImages(kx::test::PDFBuilder& b, std::string& resources, int co
     return content;
 }
 
+// Four images of 200 x 200 pixels, each drawn by a form of its own that clips to the image's frame
+// (BBox [0 0 100 100], `0 0 100 100 re W n`, the image 100 points wide: 144 dpi), as layout programs
+// write a page of pictures in layers: the forms used `count` times, each use in a marked section of
+// optional content, at scale 1 or mirrored (-1) in turn, the frames `fraction` of a point past whole
+// points.
+std::string framedImagesByForms(kx::test::PDFBuilder& b, std::string& resources, int count, double fraction) {
+    const int layers[2] = {b.add("<< /Type /OCG /Name (Photos) >>"), b.add("<< /Type /OCG /Name (Frames) >>")};
+    b.setCatalogExtra(kx::format("/OCProperties << /OCGs [%d 0 R %d 0 R] /D << /ON [%d 0 R %d 0 R] >> >>", layers[0],
+                                 layers[1], layers[0], layers[1]));
+    std::string forms;
+    for (int k = 0; k < 4; ++k) {
+        std::string samples(200 * 200 * 3, '\0');
+        for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<char>((i * 3 + i / 600 * 5 + k * 60) % 256);
+        const int image = b.addFlateStream("/Type /XObject /Subtype /Image /Width 200 /Height 200 "
+                                           "/ColorSpace /DeviceRGB /BitsPerComponent 8",
+                                           samples);
+        const int form = b.addStream(kx::format("/Type /XObject /Subtype /Form /BBox [0 0 100 100] "
+                                                "/Resources << /XObject << /Im %d 0 R >> >>",
+                                                image),
+                                     "0 0 100 100 re W n 100 0 0 100 0 0 cm /Im Do");
+        forms += kx::format(" /Fm%d %d 0 R", k, form);
+    }
+    resources = kx::format("<< /XObject <<%s >> /Properties << /MC0 %d 0 R /MC1 %d 0 R >> >>", forms.c_str(),
+                           layers[0], layers[1]);
+    std::string content;
+    for (int i = 0; i < count; ++i) {
+        const bool mirrored = i / 4 % 2 == 1;
+        const double x = 20 + fraction + i % 5 * 115 + (mirrored ? 100 : 0), y = 20 + fraction + i / 5 % 7 * 110;
+        content += kx::format("/OC /MC%d BDC q %d 0 0 1 %.2f %.2f cm /Fm%d Do Q EMC\n", i % 2, mirrored ? -1 : 1, x, y,
+                              i % 4);
+    }
+    return content;
+}
+
 // `count` axial shadings, each over the whole page under its own clip.
 std::string shadings(kx::test::PDFBuilder& b, std::string& resources, int count) {
     std::string names, content;
@@ -288,21 +322,28 @@ TEST(KXDocxPDFExporterBounds, PicturesThatKeepWhatTheyShowAreNoLoss) {
 // A clip that is a picture's own frame cuts nothing, wherever the frame stands: the picture is kept
 // as it is and costs the page's budget of pixels nothing. 200 uses of an image 300 points wide at
 // 144 dpi, each drawn anew, would take 72 million pixels, past the page's 64 million, and the last
-// uses would be drawn softer than they show.
+// uses would be drawn softer than they show; so would 1,900 uses of pictures 100 points wide drawn
+// by forms under optional content (76 million pixels).
 TEST(KXDocxPDFExporterBounds, AClipThatIsAPicturesOwnFrameCutsNothing) {
     struct Case {
         const char* name;
         double fraction;
         bool mirrored;
+        bool byForms;
+        size_t uses;
     } cases[] = {
-        {"on whole points", 0, false},
-        {"a third of a point past them", 0.3, false},
-        {"two thirds of a point past them, mirrored", 0.7, true},
+        {"on whole points", 0, false, false, 200},
+        {"a third of a point past them", 0.3, false, false, 200},
+        {"two thirds of a point past them, mirrored", 0.7, true, false, 200},
+        {"by forms under optional content, half of them mirrored, a third of a point past them", 0.3, true, true, 1900},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Read read = readPage([&c](auto& b, auto& r) { return framedImages(b, r, 200, c.fraction, c.mirrored); });
-        EXPECT_EQ(read.images, 200u);
+        const int uses = static_cast<int>(c.uses);
+        const Read read = readPage([&c, uses](auto& b, auto& r) {
+            return c.byForms ? framedImagesByForms(b, r, uses, c.fraction) : framedImages(b, r, uses, c.fraction, c.mirrored);
+        });
+        EXPECT_EQ(read.images, c.uses);
         EXPECT_EQ(noted(read.leftOut), "");
     }
 }
