@@ -279,6 +279,21 @@ def dashed(n=2000000):
     return "\n".join(body), [(x0 + w / 2, y0 + h / 2)]
 
 
+def fills(n=5000000, same=False):
+    """n filled squares, each its own `re f`, as crafted pages paint them: a point wide over the page,
+    a row of 590 at a time up the page and over it again, or (same) one 20-point square n times."""
+    if same:
+        return "0 0 1 rg\n" + "10 10 20 20 re f\n" * n, [(20, 20)]
+    parts = ["0 0 1 rg"]
+    marks = []
+    for i in range(n):
+        x, y = 10 + i % 590, 10 + (i // 590) % 770
+        parts.append("%d %d 1 1 re f" % (x, y))
+        if i < 590 * 770:
+            marks.append((x + 0.5, y + 0.5))
+    return "\n".join(parts), marks
+
+
 PAGES = {
     "scatter-sq-3k": lambda: scatter(3000),
     "scatter-sq-5k": lambda: scatter(5000),
@@ -309,6 +324,8 @@ PAGES = {
     "forms-chain-40": form_chain,
     "table-14000pt": tall_table,
     "dashed-2m": dashed,
+    "fills-5m": fills,
+    "fills-same-5m": lambda: fills(same=True),
 }
 
 if __name__ == "__main__":

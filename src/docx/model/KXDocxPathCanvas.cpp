@@ -157,6 +157,17 @@ void KXDocxPathCanvas::drawImage(const kx::Image& image, const kx::AffineTransfo
     context_->restoreGState();
 }
 
+namespace {
+
+// A new name for a picture of shapes in the temporary folder.
+std::string shapesPicturePath() {
+    const std::string name = kx::format("ShapesImage-%0.0f-%s", static_cast<double>(std::time(nullptr)),
+                                        KXConverterUtilities::Random4BigLetter().c_str());
+    return KXPDFPathUtilities::getUUIDPathBy(KXPDFPathUtilities::tempIMG(name, "PNG"));
+}
+
+}  // namespace
+
 std::optional<std::string> KXDocxPathCanvas::writePicture() {
     if (!context_) return std::nullopt;
     if (heldClips_) {
@@ -165,11 +176,28 @@ std::optional<std::string> KXDocxPathCanvas::writePicture() {
     }
     kx::ImageRef image = context_->makeImage();
     context_.reset();
-    const std::string name = kx::format("ShapesImage-%0.0f-%s", static_cast<double>(std::time(nullptr)),
-                                        KXConverterUtilities::Random4BigLetter().c_str());
-    const std::string path = KXPDFPathUtilities::getUUIDPathBy(KXPDFPathUtilities::tempIMG(name, "PNG"));
+    const std::string path = shapesPicturePath();
     const double dpi = scale_ * 72.0;
     if (!KXWriteOrDeferCGImageToURL(image, path, kx::ImageFileType::PNG, dpi, dpi, 1.0f,
+                                    kKXPackagePictureDeflateLevel))
+        return std::nullopt;
+    return path;
+}
+
+std::optional<std::string> KXDocxPathCanvas::writePicture(const kx::Rect& pixels) {
+    if (!context_ || pixels.isNull()) return std::nullopt;
+    if (heldClips_) {
+        context_->restoreGState();
+        heldClips_.reset();
+    }
+    const kx::PlacedImage part =
+        context_->makePlacedImage(kx::toInt<int>(pixels.minX()), kx::toInt<int>(pixels.minY()),
+                                  kx::toInt<int>(pixels.width()), kx::toInt<int>(pixels.height()));
+    context_.reset();
+    if (!part.image) return std::nullopt;
+    const std::string path = shapesPicturePath();
+    const double dpi = scale_ * 72.0;
+    if (!KXWriteOrDeferCGImageToURL(part, path, kx::ImageFileType::PNG, dpi, dpi, 1.0f,
                                     kKXPackagePictureDeflateLevel))
         return std::nullopt;
     return path;

@@ -69,6 +69,9 @@ public:
     // memory instead while a KXPictureStore::Deferral is active), with its resolution; its path, or
     // none when it could not be written. The canvas is done with afterwards.
     std::optional<std::string> writePicture();
+    // The same for the part of the picture in `pixels` (whole pixels from its top-left corner, within
+    // it), held as its painted part.
+    std::optional<std::string> writePicture(const kx::Rect& pixels);
 
     int pixelWidth() const;
     int pixelHeight() const;

@@ -55,6 +55,17 @@ kx::AffineTransform imageToPage(const KXDocxRunImage& run) {
     return {r.width(), 0, 0, -r.height(), r.minX(), r.minY() + r.height()};
 }
 
+// The whole pixels that hold `r` (display space) at `s` pixels a point, counted from the page's
+// corner. A side a hair off a pixel's edge (a frame that is itself whole pixels divided by `s`)
+// stays on that edge.
+kx::Rect onPagePixels(const kx::Rect& r, double s) {
+    constexpr double kHair = 1e-6;
+    const double x0 = std::floor(r.minX() * s + kHair), y0 = std::floor(r.minY() * s + kHair);
+    const double x1 = std::ceil(r.maxX() * s - kHair), y1 = std::ceil(r.maxY() * s - kHair);
+    if (!(x1 > x0) || !(y1 > y0)) return kx::Rect::null();
+    return kx::Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
 }  // namespace
 
 std::shared_ptr<KXDocxRun> KXDocxRunImage::copy() const {
@@ -163,8 +174,12 @@ kx::ImageRef KXDocxRunImage::MergeRunImage(const KXDocxRunImageArray& images, kx
                 kx::LeftOut::note("pictures drawn at a lower resolution to fit the memory bound");
         }
     }
-    const double pw = u.isNull() ? 0 : std::ceil(static_cast<float>(u.width() * s));
-    const double ph = u.isNull() ? 0 : std::ceil(static_cast<float>(u.height() * s));
+    // The whole pixels of the page at the resolution that hold the group, the page's corner at a
+    // pixel's corner: a picture drawn on those pixels (a picture of paths) keeps each of its pixels
+    // as it is, where a picture a fraction of a pixel off them would draw each across two.
+    const kx::Rect pixels = u.isNull() ? kx::Rect::null() : onPagePixels(u, s);
+    const double pw = pixels.isNull() ? 0 : pixels.width();
+    const double ph = pixels.isNull() ? 0 : pixels.height();
     if (!(pw >= 1) || !(ph >= 1)) {
         std::fputs("Context Size Zero!\n", stderr);
         return nullptr;
@@ -178,8 +193,8 @@ kx::ImageRef KXDocxRunImage::MergeRunImage(const KXDocxRunImageArray& images, kx
     // Display space (y downward) onto the bitmap, the group's corner at the bitmap's.
     context->translateCTM(0, ph);
     context->scaleCTM(1, -1);
+    context->translateCTM(-pixels.minX(), -pixels.minY());
     context->scaleCTM(s, s);
-    context->translateCTM(-u.minX(), -u.minY());
     // Images that share a file (one image object painted many times) are decoded once, and kept
     // only until their last use: a group of large pictures is never held in memory all at once.
     std::map<std::string, size_t> usesLeft;
@@ -203,7 +218,7 @@ kx::ImageRef KXDocxRunImage::MergeRunImage(const KXDocxRunImageArray& images, kx
         context->drawImage(picture, kx::Rect(0, 0, 1, 1));
         context->restoreGState();
     }
-    if (clipRect) *clipRect = kx::Rect(u.minX(), u.minY(), pw / s, ph / s);
+    if (clipRect) *clipRect = kx::Rect(pixels.minX() / s, pixels.minY() / s, pw / s, ph / s);
     return context->makeImage();
 }
 

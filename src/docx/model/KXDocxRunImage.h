@@ -79,9 +79,10 @@ public:
     // moves one place on in reading and stacking order, and the new one takes its place.
     static std::shared_ptr<KXDocxRunImage> MergeRunImageArray(const KXDocxRunImageArray& images, kx::Size contextSize,
                                                               int imageDPI);
-    // The group drawn into one bitmap over the area it covers (within the page), scaled by
-    // `scaleTransform` (lowered when the picture would be larger than kMaxPicturePixels); `clipRect`
-    // receives that area in page points. Null for a group that covers less than a pixel.
+    // The group drawn into one bitmap over the area it covers (within the page), to the whole
+    // pixels of the page that hold it at the scale of `scaleTransform` (lowered when the picture
+    // would be larger than kMaxPicturePixels); `clipRect` receives the area of those pixels in page
+    // points. Null for a group that covers less than a pixel.
     static kx::ImageRef MergeRunImage(const KXDocxRunImageArray& images, kx::Size contextSize,
                                       const kx::AffineTransform& scaleTransform, kx::Rect* clipRect);
 

@@ -225,8 +225,9 @@ public:
     bool drawInContext(kx::BitmapContext* context, const kx::AffineTransform& pageTransform, bool needClip) const;
     // The runs drawn at `imageDPI` and written as a PNG picture; its path, or none when there is
     // nothing to draw, the picture would be too large, or it could not be written. With `needClip`
-    // only the runs' common box is drawn and `clipRect` receives it (display space); without, the
-    // whole `contextSize` is drawn and `clipRect` is left alone.
+    // only the runs' common box is drawn, to the whole pixels that hold it, and `clipRect` receives
+    // the area of those pixels (display space); without, the whole `contextSize` is drawn and
+    // `clipRect` is left alone.
     static std::optional<std::string> CreateImageFromRunPaths(const KXDocxRunPathArray& runs, kx::Size contextSize,
                                                               const kx::AffineTransform& pageTransform, int imageDPI,
                                                               bool needClip, kx::Rect* clipRect);

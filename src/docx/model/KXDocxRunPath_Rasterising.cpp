@@ -35,7 +35,9 @@ std::optional<std::string> KXDocxRunPath::CreateImageFromRunPaths(const KXDocxRu
     if (!canvas) return std::nullopt;
     for (const auto& run : runs)
         canvas->drawPath(run->runCGPath(), run->info(), needClip ? &run->clipBezierPaths() : nullptr, pageTransform);
-    if (needClip && clipRect) *clipRect = u;
+    // The picture stands over the whole pixels it holds, on the page's pixels: shown over the runs'
+    // box instead, a fraction of a pixel off, it would be stretched, each pixel drawn across two.
+    if (needClip && clipRect) *clipRect = kx::Rect(crop.minX() / s, crop.minY() / s, crop.width() / s, crop.height() / s);
     return canvas->writePicture();
 }
 

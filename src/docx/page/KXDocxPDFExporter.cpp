@@ -97,6 +97,7 @@ void KXDocxPDFExporter::reDoContentPDFParser(const kx::PDFPage& page, const KXPD
     pagePicturePixels_ = 0;
     pagePathElements_ = 0;
     keptPathsUndrawable_ = false;
+    pathLayersGoOn_ = false;
     interpretPage(page);
 }
 

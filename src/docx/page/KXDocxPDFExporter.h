@@ -147,7 +147,7 @@ private:
     std::shared_ptr<KXDocxRunText> newTextRun();
     // An image run of the picture file the package holds as `id`, placed by `info`; it takes the
     // state's soft-mask group and annotation, the next reading and stacking places and the current
-    // run properties.
+    // run properties. The page's path layer, when one is open, ends before it.
     std::shared_ptr<KXDocxRunImage> newImageRun(const KXPDFRenderState& state, std::string id,
                                                 const std::string& file, const KXDocxImageInfo& info);
     // The job's image resolution held between 72 and 600.
@@ -178,4 +178,6 @@ private:
     std::size_t pagePathElements_ = 0;
     // The page's paths could not be drawn into a picture: the next path does not try again.
     bool keptPathsUndrawable_ = false;
+    // The page's last path layer closed full: the next path opens a new one.
+    bool pathLayersGoOn_ = false;
 };

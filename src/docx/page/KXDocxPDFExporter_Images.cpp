@@ -125,18 +125,18 @@ void KXDocxPDFExporter::didScanXObjectImage(KXPDFConentParser& parser, const std
 
     std::string file = decoded;
     double detail = 0;
-    // A clip that lets the whole image show (the page's clip, as most pages set one) cuts nothing:
-    // the image is kept as it is, and no picture of it is drawn. Its box must hold the image (the
-    // box taken as the picture drawn through the clip takes it, to whole points), and a clip of
-    // another shape than a rectangle, a circle around a photo, must hide none of it.
+    // A clip that lets the whole image show (the page's clip, as most pages set one, or the
+    // image's own frame, as layout programs set one for each picture) cuts nothing: the image is
+    // kept as it is, and no picture of it is drawn. Its box must hold the image: the clip's own
+    // box, a hair wider for numbers written to a few decimals (rounded to whole points it would
+    // miss up to half a point of a frame that stands between them, and every such picture would be
+    // drawn anew); and a clip of another shape than a rectangle, a circle around a photo, must hide
+    // none of it.
     const kx::Rect imageRect = info.displayFrame();
-    if (clipped && !visible.isNull()) {
-        const kx::Rect box(std::round(static_cast<float>(visible.origin.x)), std::round(static_cast<float>(visible.origin.y)),
-                           std::ceil(static_cast<float>(visible.size.width)), std::ceil(static_cast<float>(visible.size.height)));
-        if (box.contains(imageRect.standardized()) &&
-            ClipShowsWholePicture(pageSize(), currentPageTransform(), m, imageRect, state->clipBezierPaths().paths()))
-            clipped = false;
-    }
+    constexpr double kHair = 0.01;
+    if (clipped && !visible.isNull() && visible.insetBy(-kHair, -kHair).contains(imageRect.standardized()) &&
+        ClipShowsWholePicture(pageSize(), currentPageTransform(), m, imageRect, state->clipBezierPaths().paths()))
+        clipped = false;
     if (clipped) {
         if (kx::ImageRef image = KXPictureStore::shared().read(decoded)) {
             // Only the clip's box is drawn: the page's budget of pixels is spent on that, and the

@@ -23,8 +23,9 @@
 
 namespace {
 
-// A page holds no more paths than this at once: the paths kept so far then become a picture
-// (KXDocxPage::drawKeptPathsIntoPicture), and the page goes on; where no picture can be made, those
+// A page holds no more paths than this at once: the paths kept so far are then drawn into a
+// picture, the page's path layer (KXDocxPage::drawKeptPathsIntoPicture), and the paths after them
+// are drawn as they come into layers that hold as many each. Where no picture can be made, those
 // painted after them are left out, and the page says so.
 constexpr size_t kMaxPathRuns = 120000;
 // From this many paths on, a page skips the clip's shape, the line conversion and the point list.
@@ -42,7 +43,7 @@ bool isFinite(const kx::Rect& r) {
 bool KXDocxPDFExporter::isContentCurrentEmpty() const {
     const KXDocxPage* page = writer_ ? writer_->currentPage() : nullptr;
     return !page || (page->allRunTextBoxArray().empty() && page->allRunTextPathArray().empty() &&
-                     page->allRunImageArray().empty() && page->allRunPathArray().empty());
+                     page->allRunImageArray().empty() && page->allRunPathArray().empty() && !page->hasPathLayer());
 }
 
 void KXDocxPDFExporter::removeObjectsHidenBehindInRect(const kx::Rect& rect) {
@@ -63,6 +64,13 @@ void KXDocxPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     if (!page || !state || isShouldCancel()) return;
     KXDocxRunPathArray& paths = page->allRunPathArray();
     if (path.isEmpty() || !(stroke || fill)) return;
+    // A path layer holds as many paths as a page keeps at once, so that each picture of paths stays
+    // within its drawing budget as a page's kept paths do: the paths after a full one go on into a
+    // new one.
+    if (page->hasPathLayer() && page->pathLayerPaths() > kMaxPathRuns) {
+        page->closePathLayer();
+        pathLayersGoOn_ = true;
+    }
     // Past what a page keeps at once, the paths kept so far become a picture and the page goes on.
     // Where the picture cannot be made, each later path would sort and draw them all again.
     if (!keptPathsUndrawable_ &&
@@ -99,7 +107,7 @@ void KXDocxPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     std::vector<kx::Point> points = KXLineUtilites::NSArrayFromCGPath(shown);
     if (points.size() < 2) return;
 
-    const bool crowded = paths.size() >= kCrowdedPathRuns;
+    const bool crowded = paths.size() >= kCrowdedPathRuns || page->hasPathLayer();
     const auto& clips = state->clipBezierPaths();
     if (!clips.empty() && !crowded) {
         kx::Rect clipBox;
@@ -189,6 +197,20 @@ void KXDocxPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     // The path ends the text box or text path in progress, which comes before it in reading order.
     closeTextForPicture();
 
+    // Past what the page keeps at once, a path painted as it is (not a soft mask's, nor under one)
+    // is drawn into the page's path layer as it comes, and kept no further.
+    const bool plain = !state->isParseringExtGState() && !state->haveSoftMask();
+    if (plain && page->hasPathLayer()) {
+        page->drawOnPathLayer(line ? *line : shown, info, clips);
+        return;
+    }
+    // A path under a soft mask becomes a picture over the layer, which ends there: what is painted
+    // after it stands over it.
+    if (!state->isParseringExtGState() && page->hasPathLayer()) {
+        page->closePathLayer();
+        pathLayersGoOn_ = false;
+    }
+
     auto run = std::make_shared<KXDocxRunPath>();
     run->setIsExtGStateSMask(state->isParseringExtGState());
     run->setIsAnnotion(state->isParseringAnnotion());
@@ -207,6 +229,13 @@ void KXDocxPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
 
     if (state->isParseringExtGState() || !state->haveSoftMask()) {
         paths.push_back(std::move(run));
+        // After a full layer, the next path opens a new one, in its place.
+        if (plain && pathLayersGoOn_ && !keptPathsUndrawable_) {
+            if (page->drawKeptPathsIntoPicture())
+                pagePathElements_ = 0;
+            else
+                keptPathsUndrawable_ = true;
+        }
         return;
     }
     // The first path under a soft mask uses the mask up.

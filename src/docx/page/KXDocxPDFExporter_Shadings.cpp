@@ -35,6 +35,11 @@ void KXDocxPDFExporter::addDrawnPicture(const kx::CapturedPicture& picture) {
 
 std::shared_ptr<KXDocxRunImage> KXDocxPDFExporter::newImageRun(const KXPDFRenderState& state, std::string id,
                                                                const std::string& file, const KXDocxImageInfo& info) {
+    // A picture painted over the page's path layer ends it: the paths after it stand over it.
+    if (KXDocxPage* page = writer_ ? writer_->currentPage() : nullptr; page && page->hasPathLayer()) {
+        page->closePathLayer();
+        pathLayersGoOn_ = false;
+    }
     auto run = std::make_shared<KXDocxRunImage>();
     run->setIsExtGStateSMask(state.isParseringExtGState());
     run->setIsAnnotion(state.isParseringAnnotion());

@@ -156,6 +156,7 @@ void KXDocxPage::endWritePage(std::int64_t) {
         ~ForgetPage() { KXDocxTableManager::sharedInstance().setSuperPage(nullptr); }
     } forgetPage;
     const KXWordOptions& options = KXDocxManager::sharedInstance().moreOptions().wordOptions();
+    closePathLayer();
     // What was painted into a soft mask is part of the mask, not of the page.
     std::erase_if(allRunImageArray_, [](const auto& image) { return image->isExtGStateSMask(); });
     std::erase_if(allRunPathArray_, [](const auto& path) { return path->isExtGStateSMask(); });

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "docx/model/KXDocxPathCanvas.h"
 #include "docx/model/KXDocxPropertyRecords.h"
 #include "docx/model/KXDocxRunImage.h"
 #include "docx/model/KXDocxRunPath.h"
@@ -98,12 +99,27 @@ public:
     static KXDocxRunPathArray findIntersectRunPaths(const KXDocxRunPathArray& paths);
     // One picture of the paths; null when none could be drawn or written.
     std::shared_ptr<KXDocxRunImage> _convertRunPathsToRunImage(const KXDocxRunPathArray& paths, int imageDPI);
-    // The paths kept so far drawn into one picture at the job's resolution, which takes their place
-    // (the first one's in reading and stacking order), as a crowded page's paths are at its end:
-    // a page past the paths it keeps at once (a plot of hundreds of thousands of markers) goes on
-    // with pictures of them instead of leaving the rest out. False, and the paths stay, when no
-    // picture could be drawn or written.
+    // An image run of a picture of paths over `clip` (display space), in the first path's place in
+    // reading and stacking order.
+    std::shared_ptr<KXDocxRunImage> pictureOfPaths(const std::string& file, const kx::Rect& clip,
+                                                   const KXDocxRunPath& first);
+    // The paths kept so far drawn into a picture over the page at the job's resolution, the page's
+    // path layer, which takes their place (the first one's in reading and stacking order) as a
+    // crowded page's paths are drawn into a picture at its end: a page past the paths it keeps at
+    // once (a plot of hundreds of thousands of markers) goes on drawing the paths that follow into
+    // path layers as they come (drawOnPathLayer), instead of keeping them or leaving them out. What
+    // a soft mask's group painted leaves with the kept paths undrawn. False, and the paths stay,
+    // when no picture can be drawn.
     bool drawKeptPathsIntoPicture();
+    // Whether the page's path layer is open, and how many paths it holds.
+    bool hasPathLayer() const { return pathLayer_ != nullptr; }
+    std::size_t pathLayerPaths() const { return pathLayerPaths_; }
+    // Draws a path (display space) with its paint, under its clip paths (page space), into the open
+    // path layer; false when none is open or nothing was drawn.
+    bool drawOnPathLayer(const kx::Path& path, const KXDocxPathInfo& info, const kx::ClipPathChain& clips);
+    // The open path layer becomes a picture of the part it painted, placed as its first path was;
+    // then none is open. The page closes it before anything is painted over it, and when it ends.
+    void closePathLayer();
     // Every image the page is about to write is registered with the package writer (an image whose
     // file is gone leaves the page); only what is written goes into the package.
     void registerImagesForWriting();
@@ -207,6 +223,12 @@ private:
     kx::Rect currentPageMediaBox_;
     long currentPageRotationAngle_ = 0;
     kx::AffineTransform currentPageTransform_;
+    // The open path layer (drawKeptPathsIntoPicture): the picture, the paths it holds, the part of
+    // the page (display space) it painted, and the first of its paths.
+    std::unique_ptr<KXDocxPathCanvas> pathLayer_;
+    std::size_t pathLayerPaths_ = 0;
+    kx::Rect pathLayerPainted_ = kx::Rect::null();
+    std::shared_ptr<KXDocxRunPath> pathLayerFirst_;
     std::optional<KXDocx_SectPr> lastWrittenSectProperty_;
     bool wroteBodySectProperty_ = false;
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <unordered_set>
 
 #include "docx/model/KXDocxManager.h"
@@ -14,6 +15,7 @@
 #include "docx/page/KXDocxWriter.h"
 #include "platform/FileSystem.h"
 #include "platform/Format.h"
+#include "platform/LeftOut.h"
 #include "util/KXConverterUtilities.h"
 
 namespace {
@@ -123,11 +125,16 @@ std::shared_ptr<KXDocxRunImage> KXDocxPage::_convertRunPathsToRunImage(const KXD
     std::optional<std::string> file = KXDocxRunPath::CreateImageFromRunPaths(
         paths, kx::Size{sectProperty_.pgSz.w, sectProperty_.pgSz.h}, currentPageTransform_, imageDPI, true, &clip);
     if (!file || file->empty()) return nullptr;
+    return pictureOfPaths(*file, clip, *paths.front());
+}
+
+std::shared_ptr<KXDocxRunImage> KXDocxPage::pictureOfPaths(const std::string& file, const kx::Rect& clip,
+                                                           const KXDocxRunPath& first) {
     KXDocxImageInfo info;
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     info.imageID = kx::format("Path-%0.0f-%s", static_cast<double>(seconds), KXConverterUtilities::Random4BigLetter().c_str());
-    info.imageTitle = kx::pathFileName(*file);
+    info.imageTitle = kx::pathFileName(file);
     info.opacity = 1.0f;
     info.setDisplayFrame(clip);
     info.pixelWidth = static_cast<int>(clip.width());
@@ -136,29 +143,74 @@ std::shared_ptr<KXDocxRunImage> KXDocxPage::_convertRunPathsToRunImage(const KXD
     info.vertices = {kx::Point{clip.minX(), clip.minY()}, kx::Point{clip.maxX(), clip.minY()},
                      kx::Point{clip.maxX(), clip.maxY()}, kx::Point{clip.minX(), clip.maxY()}};
     auto image = std::make_shared<KXDocxRunImage>();
-    const KXDocxRunPath& first = *paths.front();
     image->setIsAnnotion(first.isAnnotion());
     image->setPdfScanIndex(first.pdfScanIndex());
     image->setPictZIndex(first.pictZIndex());
     image->setRProperty(first.sharedRProperty());
-    image->setImagePath(*file);
+    image->setImagePath(file);
     image->setRunImageTitle(info.imageTitle);
     image->setPictInfo(info);
-    if (docxWriter_) image->setRunImageID(docxWriter_->collectImageWithPath(*file));
+    if (docxWriter_) image->setRunImageID(docxWriter_->collectImageWithPath(file));
     return image;
 }
 
 bool KXDocxPage::drawKeptPathsIntoPicture() {
     if (allRunPathArray_.empty()) return false;
-    const int dpi = std::clamp(KXDocxManager::sharedInstance().moreOptions().imageDPI(), 72, 600);
-    std::stable_sort(allRunPathArray_.begin(), allRunPathArray_.end(),
-                     [](const auto& a, const auto& b) { return a->pdfScanIndex() < b->pdfScanIndex(); });
-    std::shared_ptr<KXDocxRunImage> image = _convertRunPathsToRunImage(allRunPathArray_, dpi);
-    if (!image) return false;
+    // What a soft mask's group painted is part of the mask, which the page leaves out at its end:
+    // it goes with the kept paths, undrawn.
+    KXDocxRunPathArray shown;
+    std::copy_if(allRunPathArray_.begin(), allRunPathArray_.end(), std::back_inserter(shown),
+                 [](const auto& path) { return !path->isExtGStateSMask(); });
+    if (!shown.empty()) {
+        if (!pathLayer_) {
+            const int dpi = std::clamp(KXDocxManager::sharedInstance().moreOptions().imageDPI(), 72, 600);
+            pathLayer_ = KXDocxPathCanvas::createOver(kx::Rect(0, 0, sectProperty_.pgSz.w, sectProperty_.pgSz.h), dpi);
+            if (!pathLayer_) return false;
+        }
+        std::stable_sort(shown.begin(), shown.end(),
+                         [](const auto& a, const auto& b) { return a->pdfScanIndex() < b->pdfScanIndex(); });
+        if (!pathLayerFirst_) pathLayerFirst_ = shown.front();
+        for (const auto& run : shown)
+            if (const KXDocxPathInfo* paint = run->pictInfo())
+                drawOnPathLayer(run->runCGPath(), *paint, run->clipBezierPaths());
+    }
     // The memory of the paths goes with them.
     KXDocxRunPathArray().swap(allRunPathArray_);
-    allRunImageArray_.push_back(image);
     return true;
+}
+
+bool KXDocxPage::drawOnPathLayer(const kx::Path& path, const KXDocxPathInfo& info, const kx::ClipPathChain& clips) {
+    if (!pathLayer_) return false;
+    ++pathLayerPaths_;
+    if (!pathLayer_->drawPath(path, info, &clips, currentPageTransform_)) return false;
+    // What the path paints lies in its box, grown by half its stroke and a pixel for the edges.
+    const double grow = (info.stroked() ? std::max(0.0, info.strokeweight()) / 2 : 0) + 1 / pathLayer_->scale();
+    const kx::Rect painted = path.boundingBox().standardized().insetBy(-grow, -grow);
+    if (!painted.isNull())
+        pathLayerPainted_ = pathLayerPainted_.isNull() ? painted : pathLayerPainted_.unionWith(painted);
+    return true;
+}
+
+void KXDocxPage::closePathLayer() {
+    std::unique_ptr<KXDocxPathCanvas> layer = std::move(pathLayer_);
+    std::shared_ptr<KXDocxRunPath> first = std::move(pathLayerFirst_);
+    const kx::Rect painted = pathLayerPainted_;
+    pathLayerPaths_ = 0;
+    pathLayerPainted_ = kx::Rect::null();
+    if (!layer || !first || painted.isNull()) return;
+    // The picture is the whole pixels of the layer that hold what it painted, on the page's grid.
+    const double s = layer->scale();
+    const kx::Rect pixels = kx::Rect(painted.minX() * s, painted.minY() * s, painted.width() * s, painted.height() * s)
+                                .integral()
+                                .intersection(kx::Rect(0, 0, layer->pixelWidth(), layer->pixelHeight()));
+    if (pixels.isNull() || !(pixels.width() >= 1) || !(pixels.height() >= 1)) return;
+    std::optional<std::string> file = layer->writePicture(pixels);
+    if (!file) {
+        kx::LeftOut::note("pictures of paths that could not be written");
+        return;
+    }
+    allRunImageArray_.push_back(pictureOfPaths(
+        *file, kx::Rect(pixels.minX() / s, pixels.minY() / s, pixels.width() / s, pixels.height() / s), *first));
 }
 
 void KXDocxPage::convertShapes2ImageIfNeed() {

@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 #include "PathRunFixtures.h"
+#include "docx/model/KXDocxRunImage.h"
 #include "pdf/state/KXPDFCGPathUtilities.h"
 #include "platform/BitmapContext.h"
 #include "platform/FileSystem.h"
 #include "platform/ImageDecoding.h"
 #include "platform/LeftOut.h"
 #include "support/TestSupport.h"
+#include "util/KXPictureStore.h"
 
 using namespace kx::test;
 
@@ -29,6 +35,44 @@ std::shared_ptr<KXDocxRunPath> runWithPoints(double x, double width, int points)
     for (int i = 1; i < points; ++i) p.lineTo({x + width * i / (points - 1), 10.0 + (i % 2) * 5});
     return pathRun(p, stroked(1));
 }
+
+// `count` plot markers (triangles a point and a bit wide, dark blue) at places a fraction of a
+// point apart over (x, y, 150, 120) of the page, each a path run, scattered by `seed`.
+KXDocxRunPathArray markers(int count, unsigned seed, double x, double y) {
+    KXDocxRunPathArray runs;
+    unsigned r = seed;
+    auto next = [&r] {
+        r = r * 1103515245u + 12345u;
+        return static_cast<double>((r >> 8) & 0xffff) / 65536.0;
+    };
+    for (int i = 0; i < count; ++i) {
+        const double cx = x + 1 + 148 * next(), cy = y + 1 + 118 * next();
+        kx::Path triangle;
+        triangle.moveTo({cx - 0.6, cy + 0.5});
+        triangle.lineTo({cx + 0.6, cy + 0.5});
+        triangle.lineTo({cx, cy - 0.6});
+        triangle.closeSubpath();
+        runs.push_back(pathRun(triangle, filled({0.12, 0.25, 0.7, 1}), static_cast<std::uint64_t>(i)));
+    }
+    return runs;
+}
+
+// An image run of the picture of the runs, as a page places it: over the frame the picture answers.
+std::shared_ptr<KXDocxRunImage> pictureOf(const KXDocxRunPathArray& runs, int dpi) {
+    kx::Rect frame;
+    std::optional<std::string> file = KXDocxRunPath::CreateImageFromRunPaths(runs, kPage, {}, dpi, true, &frame);
+    if (!file) return nullptr;
+    auto run = std::make_shared<KXDocxRunImage>();
+    KXDocxImageInfo info;
+    info.setDisplayFrame(frame);
+    info.opacity = 1;
+    run->setPictInfo(info);
+    run->setImagePath(*file);
+    return run;
+}
+
+// A channel with its alpha applied (what a pixel shows over white, less the white).
+int shown(const RGBA& p, int channel) { return (p[static_cast<size_t>(channel)] * p[3] + 127) / 255; }
 
 }  // namespace
 
@@ -138,5 +182,99 @@ TEST(KXDocxRunPathRasterising, APathPastTheEdgeRowBudgetIsDrawnSimplifiedToThePi
         EXPECT_EQ(pixelAt(*page, 60, 60), (RGBA{255, 0, 0, 255})) << "the square after the zigzag";
         EXPECT_GT(pixelAt(*page, 800, 790)[3], 0) << "amid the teeth";
         EXPECT_TRUE(kx::LeftOut::take().empty());
+    }
+}
+
+// A picture of paths stands over exactly the pixels it holds, on the page's grid of pixels at its
+// resolution (the page's corner at a pixel's corner): its frame is its whole pixels, at least the
+// paths' common box. Shown over a frame a fraction of a pixel off its own, a picture is stretched,
+// and a reader or a merge draws every pixel across two.
+TEST(KXDocxRunPathRasterising, APictureOfPathsStandsOverThePixelsItHolds) {
+    struct Case {
+        const char* name;
+        kx::Rect box;
+        int dpi;
+    } cases[] = {
+        {"whole points", {100, 100, 50, 20}, 144},
+        {"fractions of a point", {100.3, 100.7, 20.2, 10.1}, 144},
+        {"fractions of a point at 150 dpi", {49.85, 79.85, 512.3, 190.16}, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto square = pathRun(rectPath(c.box.minX(), c.box.minY(), c.box.width(), c.box.height()), filled(), 0);
+        kx::Rect frame;
+        kx::ImageRef picture =
+            readPicture(KXDocxRunPath::CreateImageFromRunPaths({square}, kPage, {}, c.dpi, true, &frame));
+        ASSERT_TRUE(picture);
+        const double s = static_cast<float>(c.dpi) / 72.0f;
+        EXPECT_NEAR(frame.width() * s, picture->width, 1e-6);
+        EXPECT_NEAR(frame.height() * s, picture->height, 1e-6);
+        EXPECT_NEAR(frame.minX() * s, std::round(frame.minX() * s), 1e-6) << "on the page's pixels";
+        EXPECT_NEAR(frame.minY() * s, std::round(frame.minY() * s), 1e-6);
+        EXPECT_TRUE(frame.insetBy(-1e-9, -1e-9).contains(c.box)) << "the paths' box is in the frame";
+        EXPECT_LT(frame.width() - c.box.width(), 2 / s);
+    }
+}
+
+// Pictures of paths merged into one (a page's layers of plot markers, each drawn into a picture when
+// the page passed what it keeps at once) keep every mark as sharp as one picture of all the paths
+// shows it: the merged picture holds the pixels of that picture, whether or not a picture a fraction
+// of a pixel off the page's grid (a photo) joins the group.
+TEST(KXDocxRunPathRasterising, PicturesOfPathsMergeIntoThePixelsOfOnePictureOfThemAll) {
+    struct Case {
+        const char* name;
+        int dpi;
+        bool withPhoto;
+    } cases[] = {
+        {"two layers, 144 dpi", 144, false},
+        {"two layers, 150 dpi", 150, false},
+        {"two layers and a photo off the grid", 144, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KXDocxRunPathArray first = markers(400, 7, 50.3, 60.2), second = markers(400, 11, 50.9, 61.7);
+        KXDocxRunPathArray all = first;
+        all.insert(all.end(), second.begin(), second.end());
+        KXDocxRunImageArray layers = {pictureOf(first, c.dpi), pictureOf(second, c.dpi)};
+        ASSERT_TRUE(layers[0] && layers[1]);
+        if (c.withPhoto) {
+            // A grey picture right of the markers, overlapping the layers' frames, at a fraction of a pixel.
+            auto canvas = kx::BitmapContext::create(40, 40);
+            ASSERT_TRUE(canvas);
+            canvas->setFillColor(kx::Color{0.5, 0.5, 0.5, 1});
+            canvas->fillRect(kx::Rect(0, 0, 40, 40));
+            const std::string photo = kx::pathJoin(tempDir(), "photo-off-the-grid.png");
+            ASSERT_TRUE(KXWriteOrDeferCGImageToURL(canvas->makeImage(), photo, kx::ImageFileType::PNG, 72, 72, 1.0f));
+            auto run = std::make_shared<KXDocxRunImage>();
+            KXDocxImageInfo info;
+            info.setDisplayFrame(kx::Rect(190.37, 40.61, 20, 20));
+            info.opacity = 1;
+            run->setPictInfo(info);
+            run->setImagePath(photo);
+            layers.push_back(run);
+        }
+        std::shared_ptr<KXDocxRunImage> merged = KXDocxRunImage::MergeRunImageArray(layers, kPage, c.dpi);
+        ASSERT_TRUE(merged);
+        kx::ImageRef picture = readPicture(merged->imagePath());
+        kx::ImageRef whole = readPicture(KXDocxRunPath::CreateImageFromRunPaths(all, kPage, {}, c.dpi, false, nullptr));
+        ASSERT_TRUE(picture && whole);
+        const double s = static_cast<double>(picture->width) / merged->pictInfo().displayWidth;
+        const kx::Rect frame = merged->pictInfo().displayFrame();
+        EXPECT_NEAR(frame.minX() * s, std::round(frame.minX() * s), 1e-3) << "the merged picture is on the page's pixels";
+        const int dx = static_cast<int>(std::round(frame.minX() * s)), dy = static_cast<int>(std::round(frame.minY() * s));
+        // Every pixel of the markers' area, left of the photo.
+        int compared = 0, differing = 0, worst = 0;
+        for (int y = static_cast<int>(61 * s); y < static_cast<int>(181 * s); ++y)
+            for (int x = static_cast<int>(51 * s); x < static_cast<int>(189 * s); ++x) {
+                const RGBA a = pixelAt(*picture, x - dx, y - dy), b = pixelAt(*whole, x, y);
+                int d = std::abs(a[3] - b[3]);
+                for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(shown(a, k) - shown(b, k)));
+                ++compared;
+                worst = std::max(worst, d);
+                if (d > 2) ++differing;
+            }
+        EXPECT_GT(compared, 50000);
+        EXPECT_EQ(differing, 0) << "of " << compared << " pixels; the worst by " << worst;
+        for (const auto& layer : layers) kx::removeFile(layer->imagePath());
     }
 }
