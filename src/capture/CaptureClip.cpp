@@ -135,7 +135,7 @@ std::optional<CapturedPicture> CaptureClip::writePatternPicture(const KXPDFRende
     kx::ImageRef picture = KXPDFExporter::DrawPatternInContextSize(
         pageSize_, paintTransform, kx::AffineTransform::makeScale(scale, scale), pageTransform_,
         state.clipBezierPaths().paths(), &rect, path, state.fillPattern().get(), state.strokePattern().get(), stroke, fill,
-        false);
+        false, state);
     return writePicture(picture, rect, "Pattern", 72);
 }
 

@@ -37,8 +37,6 @@ bool KXImagePDFExporter::supportType(const std::string& key) {
 
 void KXImagePDFExporter::begainConvertPDF(const std::string&, const std::shared_ptr<kx::PDFDocument>&) {
     setIsShouldCancel(false);
-    written_.clear();
-    createdFolder_.clear();
 }
 
 bool KXImagePDFExporter::convertPDFPage(const kx::PDFPage& page) {
@@ -55,7 +53,6 @@ bool KXImagePDFExporter::convertPDFPage(const kx::PDFPage& page) {
     if (!folder.empty() && !kx::fileExists(folder)) {
         if (!KXPDFPathUtilities::createFolderIfNeed(folder)) return false;
         madeFolder = true;
-        createdFolder_ = folder;
     }
     // A page that could not be drawn or written is a failed page, not a converted one; it leaves
     // nothing behind, and says why.
@@ -63,24 +60,13 @@ bool KXImagePDFExporter::convertPDFPage(const kx::PDFPage& page) {
     std::string why;
     if (path && CapturePDFPageToURL(page, KXPDFPageGeometry::ofPage(page), {dpi, dpi}, *path,
                                     imageTypeForKey(extension), static_cast<float>(options.quality()), &why)) {
-        written_.push_back(*path);
         return true;
     }
     if (path) kx::removeFile(*path);
-    if (madeFolder && kx::listDirectory(folder).empty()) {
-        kx::removeAll(folder);
-        createdFolder_.clear();
-    }
+    if (madeFolder && kx::listDirectory(folder).empty()) kx::removeAll(folder);
     setPageFailureReason(why);
     return false;
 }
 
 void KXImagePDFExporter::endConvertPDF(const std::shared_ptr<kx::PDFDocument>&) {}
 
-void KXImagePDFExporter::cleanConvertPDF() {
-    for (const std::string& path : written_) kx::removeFile(path);
-    written_.clear();
-    // The folder goes only when this conversion made it and nothing else has been put in it.
-    if (!createdFolder_.empty() && kx::listDirectory(createdFolder_).empty()) kx::removeAll(createdFolder_);
-    createdFolder_.clear();
-}

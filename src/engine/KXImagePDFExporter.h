@@ -5,10 +5,10 @@
 // list (IMG_00001.png, IMG_00002.png, ...), so that a page that failed leaves its number unused and
 // the n-th requested page is always the n-th file. A name already taken in the folder gives the
 // next free one (IMG_000012.png), claimed in one step: runs writing into the same folder at the
-// same time never share a file. A cancelled or failed conversion takes back the files it wrote.
+// same time never share a file. Every file is a whole page when its page ends, so a cancelled or
+// failed conversion leaves the pages it finished (the engine stops between pages).
 
 #include <string>
-#include <vector>
 
 #include "engine/KXPDFExporter.h"
 
@@ -18,12 +18,7 @@ public:
     // False, with pageFailureReason() set, when the page could not be drawn or its file not written.
     bool convertPDFPage(const kx::PDFPage& page) override;
     void endConvertPDF(const std::shared_ptr<kx::PDFDocument>& document) override;
-    void cleanConvertPDF() override;
 
     // True for the image keys, in any letter case: jpg, jpeg, png, bmp, gif, tiff, tga, jp2.
     static bool supportType(const std::string& key);
-
-private:
-    std::vector<std::string> written_;  // the files of this conversion
-    std::string createdFolder_;        // the destination folder, when this conversion made it
 };

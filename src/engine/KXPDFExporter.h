@@ -29,6 +29,7 @@
 
 class KXPDFClipPath;
 class KXPDFPattern;
+class KXPDFRenderState;
 class KXPDFShading;
 
 namespace kx {
@@ -124,15 +125,18 @@ public:
                                                  const kx::AffineTransform& pageTransform,
                                                  const std::vector<std::shared_ptr<const KXPDFClipPath>>& clipBezierPaths,
                                                  kx::Rect* clipRect, const KXPDFShading* shading);
-    // The path (display space through `pageTransform`) filled with the fill pattern and/or stroked
-    // with the stroke pattern, within the clip; nothing when no pattern is there to paint.
+    // The path (page space, displayed through `pageTransform`) filled with the fill pattern and/or
+    // stroked with the stroke pattern, within the clip; nothing when no pattern is there to paint.
+    // The path is filled by the rule it was painted with and stroked as the line of `paintState`
+    // (its width, dashes, caps, joins and miter limit under its CTM).
     static kx::ImageRef DrawPatternInContextSize(kx::Size size, const kx::AffineTransform& transform,
                                                  const kx::AffineTransform& scaleTransform,
                                                  const kx::AffineTransform& pageTransform,
                                                  const std::vector<std::shared_ptr<const KXPDFClipPath>>& clipBezierPaths,
                                                  kx::Rect* clipRect, const kx::Path& cgPath,
                                                  const KXPDFPattern* fillPattern, const KXPDFPattern* strokePattern,
-                                                 bool stroke, bool fill, bool isText);
+                                                 bool stroke, bool fill, bool isText,
+                                                 const KXPDFRenderState& paintState);
     // The picture (drawn into the unit square under `imageTransform`) cut by the clip; nothing when
     // the clip does not cut it (its box holds `imageRect` and ClipShowsWholePicture) or there is no
     // picture, and the caller keeps its own.

@@ -11,6 +11,7 @@
 #include "engine/KXPDFExporter.h"
 #include "pdf/state/KXPDFCGPathUtilities.h"
 #include "pdf/state/KXPDFClipPath.h"
+#include "pdf/state/KXPDFRenderState.h"
 #include "pdf/shading/KXPDFPattern.h"
 #include "pdf/shading/KXPDFShading.h"
 #include "platform/BitmapContext.h"
@@ -218,18 +219,17 @@ kx::ImageRef KXPDFExporter::DrawPatternInContextSize(kx::Size size, const kx::Af
                                                      const ClipPaths& clipBezierPaths, kx::Rect* clipRect,
                                                      const kx::Path& cgPath, const KXPDFPattern* fillPattern,
                                                      const KXPDFPattern* strokePattern, bool stroke, bool fill,
-                                                     bool /*isText*/) {
+                                                     bool /*isText*/, const KXPDFRenderState& paintState) {
     const kx::AffineTransform scaleTransform = cappedScale(size, requestedScale, pageTransform, clipBezierPaths);
     const KXPDFPattern* filling = fill ? fillPattern : nullptr;
     const KXPDFPattern* stroking = stroke ? strokePattern : nullptr;
     const kx::Path displayPath = cgPath.transformed(pageTransform);
-    // The painted path limits the picture, and so does the clip in force; a stroke (one point
-    // wide) reaches half a point beyond the path.
+    // The painted path limits the picture, and so does the clip in force; a stroke reaches beyond
+    // the path by half its line, and further at miter joins and square caps.
     kx::Rect painted = displayPath.transformed(scaleTransform).boundingBox();
     if (!painted.isNull()) {
-        const double reach = kRegionMargin + (stroking ? std::hypot(scaleTransform.a, scaleTransform.b) +
-                                                             std::hypot(scaleTransform.c, scaleTransform.d)
-                                                       : 0.0);
+        const double reach =
+            kRegionMargin + (stroking ? paintState.strokeReach(pageTransform.concat(scaleTransform)) + 1 : 0.0);
         painted = painted.standardized();
         painted = kx::Rect(std::floor(painted.minX()) - reach, std::floor(painted.minY()) - reach,
                            std::ceil(painted.maxX()) - std::floor(painted.minX()) + 2 * reach,
@@ -247,23 +247,24 @@ kx::ImageRef KXPDFExporter::DrawPatternInContextSize(kx::Size size, const kx::Af
     kx::Rect box = kx::Rect::null();
 
     if (filling) {
+        // The path's own rule: a square around a hole filled even-odd keeps the hole.
         ctx.saveGState();
         ctx.addPath(displayPath);
-        ctx.clip(kx::FillRule::NonZero);
+        ctx.clip(paintState.usesEvenOddFillRule() ? kx::FillRule::EvenOdd : kx::FillRule::NonZero);
         box = box.unionWith(ctx.clipBoundingBox());
         // The pattern matrix leads to page space; the page transform takes it to display space.
         filling->drawInContext(ctx, pageTransform);
         ctx.restoreGState();
     }
     if (stroking) {
-        // The stroke's outline (one point wide) as a mask over the bitmap.
+        // The stroke's outline, as wide, dashed, capped and joined as the state's line, as a mask
+        // over the bitmap.
         auto outline = kx::BitmapContext::create(ctx.width(), ctx.height());
         if (outline) {
             outline->concatCTM(ctx.ctm());
-            outline->addPath(displayPath);
-            outline->setLineWidth(1.0);
+            outline->concatCTM(pageTransform);
             outline->setStrokeColor(kx::Color::rgb(1, 1, 1));
-            outline->strokePath();
+            paintState.strokePagePath(*outline, cgPath);
             if (kx::ImageRef mask = outline->makeImage()) {
                 ctx.saveGState();
                 clipToDeviceMask(ctx, *mask);

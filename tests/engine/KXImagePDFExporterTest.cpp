@@ -204,9 +204,9 @@ TEST_F(ImageExporterTest, PagesThatCannotBeDrawnOrWrittenFail) {
     EXPECT_EQ(readFile(blocked), "a file");
 }
 
-// A cancelled conversion takes back the files it wrote, and the folder it made; what was in the
-// folder before stays.
-TEST_F(ImageExporterTest, ACancelledConversionLeavesNoFileOfItsOwn) {
+// A cancelled conversion keeps the pages it finished: the engine stops between pages, so every
+// file written is a whole page, and what was in the folder before stays beside them.
+TEST_F(ImageExporterTest, ACancelledConversionKeepsThePagesItFinished) {
     for (bool existing : {false, true}) {
         SCOPED_TRACE(existing ? "into a folder with a file in it" : "into a new folder");
         std::string dest = freshFolder("cancel");
@@ -225,12 +225,14 @@ TEST_F(ImageExporterTest, ACancelledConversionLeavesNoFileOfItsOwn) {
         EXPECT_EQ(delegate.ofKind("converted").size(), 1u);
         ASSERT_TRUE(delegate.last().error);
         EXPECT_EQ(delegate.last().error->code, 406);
+        const std::string first = existing ? "IMG_000012.png" : "IMG_00001.png";
         if (existing) {
-            EXPECT_EQ(listDirectory(dest), (std::vector<std::string>{"IMG_00001.png"}));
+            EXPECT_EQ(listDirectory(dest), (std::vector<std::string>{"IMG_00001.png", first}));
             EXPECT_EQ(readFile(pathJoin(dest, "IMG_00001.png")), "mine");
         } else {
-            EXPECT_FALSE(fileExists(dest));
+            EXPECT_EQ(listDirectory(dest), (std::vector<std::string>{first}));
         }
+        EXPECT_EQ(pngWidth(pathJoin(dest, first)), 100) << "the first page, whole";
     }
 }
 

@@ -12,6 +12,7 @@
 #include "engine/KXPDFExporter.h"
 #include "pdf/state/KXPDFCGPathUtilities.h"
 #include "pdf/state/KXPDFClipPath.h"
+#include "pdf/state/KXPDFRenderState.h"
 #include "pdf/shading/KXPDFPattern.h"
 #include "pdf/shading/KXPDFPatternTiling.h"
 #include "pdf/shading/KXPDFShading.h"
@@ -145,7 +146,7 @@ TEST(KXPDFExporterRasterising, PatternFillsItsPathWithinTheClip) {
     Rect clip;
     ImageRef img = KXPDFExporter::DrawPatternInContextSize({200, 100}, kPageToDisplay, AffineTransform::identity(),
                                                            kPageToDisplay, clips, &clip, path, pattern.get(), nullptr,
-                                                           false, true, false);
+                                                           false, true, false, KXPDFRenderState());
     ASSERT_TRUE(img);
     EXPECT_EQ(clip, Rect(30, 70, 20, 20)) << "display space: the path within the clip";
     EXPECT_EQ(img->width, 20);
@@ -155,7 +156,7 @@ TEST(KXPDFExporterRasterising, PatternFillsItsPathWithinTheClip) {
     // A stroke-only pattern paints the outline, not the inside.
     img = KXPDFExporter::DrawPatternInContextSize({200, 100}, kPageToDisplay, AffineTransform::identity(),
                                                   kPageToDisplay, {}, &clip, path, nullptr, pattern.get(), true, false,
-                                                  false);
+                                                  false, KXPDFRenderState());
     ASSERT_TRUE(img);
     EXPECT_EQ(pixelAt(*img, img->width / 2, img->height / 2), kClear);
     EXPECT_GT(pixelAt(*img, img->width / 2, 0)[3], 100);
@@ -163,7 +164,7 @@ TEST(KXPDFExporterRasterising, PatternFillsItsPathWithinTheClip) {
     // No pattern for the requested painting: nothing to place.
     EXPECT_FALSE(KXPDFExporter::DrawPatternInContextSize({200, 100}, kPageToDisplay, AffineTransform::identity(),
                                                          kPageToDisplay, {}, &clip, path, nullptr, pattern.get(), false,
-                                                         true, false));
+                                                         true, false, KXPDFRenderState()));
 }
 
 TEST(KXPDFExporterRasterising, ClipImageCutsOnlyWhenTheClipCutsThePicture) {

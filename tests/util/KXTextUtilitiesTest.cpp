@@ -194,6 +194,12 @@ TEST(KXRegex, NumberAndCurrencyPatterns) {
         {KXRegex::validateNumbersWithThousandSepartorByDot, u"1.234,5", true},
         {KXRegex::validateIntNumbers, u"-42", true},
         {KXRegex::validateIntNumbers, u"4.2", false},
+        // Digits of other scripts are no digits of a number: a spreadsheet would take their
+        // characters, byte by byte, for the value.
+        {KXRegex::validateGeneralNumbersDecimalSepartorByDot, u"1\u06623", false},
+        {KXRegex::validateIntNumbers, u"\uFF11\uFF12", false},
+        {KXRegex::validateNumbersWithThousandSepartorByComma, u"1,\u0968\u0969\u096A", false},
+        {KXRegex::validatePercentNumbersDecimalSepartorByComma, u"\u0665,5%", false},
     };
     for (const Case& c : cases) EXPECT_EQ(c.test(c.text), c.match) << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
 

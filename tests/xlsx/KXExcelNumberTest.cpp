@@ -79,6 +79,7 @@ const NumberCase kCases[] = {
     // Only ASCII digits are digits.
     {"full-width digits", u"\uFF11\uFF12\uFF13", ",", false, 0, "", 0, ""},
     {"Arabic-Indic digits", u"\u0661\u0662\u0663", ",", false, 0, "", 0, ""},
+    {"an Arabic-Indic digit among ASCII digits", u"1\u06623", ",", false, 0, "", 0, ""},
     {"full-width digits after a symbol", u"$\uFF11,\uFF12\uFF13\uFF14", ",", false, 0, "", 0, ""},
     {"full-width percent digits", u"\uFF11\uFF12%", ",", false, 0, "", 0, ""},
 };

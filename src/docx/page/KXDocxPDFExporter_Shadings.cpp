@@ -69,8 +69,10 @@ void KXDocxPDFExporter::didScanPatternPath(KXPDFConentParser&, const kx::Path& p
     if (path.isEmpty() || !topState() || !writer_ || !writer_->currentPage() || isShouldCancel()) return;
     kx::Rect area = visibleDisplayArea();
     if (area.isNull()) return;
+    // A stroke reaches beyond its path by half its line, and further at its joins and caps.
+    const double reach = 1 + (stroke ? topState()->strokeReach(currentPageTransform()) : 0);
     if (const kx::Rect painted = path.transformed(currentPageTransform()).boundingBox(); !painted.isNull())
-        area = area.intersection(painted.standardized().insetBy(-1, -1));
+        area = area.intersection(painted.standardized().insetBy(-reach, -reach));
     if (area.isNull()) return;
     const double scale = pictureScale(area, pictureDPI() / 72.0);
     if (std::optional<kx::CapturedPicture> picture = writePatternPicture(path, stroke, fill, scale)) {

@@ -65,18 +65,6 @@ void clipWith(kx::BitmapContext& ctx, const kx::ClipPathChain& clips) {
     }
 }
 
-// The least area (in square pixels) a unit square of the content may cover for its lines to be
-// stroked in its own space; below it the bitmap cannot draw in that space.
-constexpr double kLeastArea = 1e-9;
-
-kx::LineCap lineCapOf(std::int32_t style) {
-    return style == 1 ? kx::LineCap::Round : style == 2 ? kx::LineCap::Square : kx::LineCap::Butt;
-}
-
-kx::LineJoin lineJoinOf(std::int32_t style) {
-    return style == 1 ? kx::LineJoin::Round : style == 2 ? kx::LineJoin::Bevel : kx::LineJoin::Miter;
-}
-
 }  // namespace
 
 void KXPDFConentDrawer::holdClip(const KXPDFRenderState& state) {
@@ -125,29 +113,7 @@ void KXPDFConentDrawer::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     if (stroke) {
         ctx.setStrokeColor(state.currentStrokeColor());
         ctx.setAlpha(std::clamp(state.currentStrokeAlpha(), 0.0, 1.0));
-        ctx.setLineCap(lineCapOf(state.lineCapStyle()));
-        ctx.setLineJoin(lineJoinOf(state.lineJoinStyle()));
-        ctx.setMiterLimit(state.lineMiterLimit());
-        ctx.beginPath();
-        const kx::AffineTransform& ctm = state.ctm();
-        const kx::AffineTransform toPixels = ctm.concat(ctx.ctm());
-        if (ctm.isInvertible() && std::fabs(toPixels.a * toPixels.d - toPixels.b * toPixels.c) > kLeastArea) {
-            // The line is stroked in the space the content gave its width and dashes in (the path
-            // comes after the CTM): a line squeezed by the CTM is squeezed in the cell too.
-            ctx.concatCTM(ctm);
-            ctx.addPath(path.transformed(ctm.inverted()));
-            ctx.setLineWidth(state.lineWidth());
-            ctx.setLineDash(static_cast<double>(state.lineDashPhase()), state.lineDashPattern());
-        } else {
-            // A CTM that (nearly) flattens the plane: the width and the dashes scaled by its area.
-            const double scale = std::sqrt(std::fabs(ctm.a * ctm.d - ctm.b * ctm.c));
-            std::vector<double> dashes = state.lineDashPattern();
-            for (double& d : dashes) d *= scale;
-            ctx.addPath(path);
-            ctx.setLineWidth(state.lineWidth() * scale);
-            ctx.setLineDash(static_cast<double>(state.lineDashPhase()) * scale, dashes);
-        }
-        ctx.strokePath();
+        state.strokePagePath(ctx, path);
     }
     ctx.restoreGState();
 }

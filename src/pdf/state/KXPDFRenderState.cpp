@@ -6,7 +6,11 @@
 #include "pdf/color/KXPDFDeviceGrayColorSpace.h"
 #include "pdf/color/KXPDFDeviceRGBColorSpace.h"
 #include "pdf/state/KXPDFExtGState.h"
+#include "platform/BitmapContext.h"
 #include "platform/Numeric.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -24,6 +28,18 @@ KXPDFColor initialColor() {
     KXPDFColor c;
     for (size_t i = 4; i < c.c.size(); ++i) c.c[i] = 255;
     return c;
+}
+
+// The least area (in square pixels) a unit square of the content may cover for its lines to be
+// stroked in its own space; below it the bitmap cannot draw in that space.
+constexpr double kLeastArea = 1e-9;
+
+kx::LineCap lineCapOf(std::int32_t style) {
+    return style == 1 ? kx::LineCap::Round : style == 2 ? kx::LineCap::Square : kx::LineCap::Butt;
+}
+
+kx::LineJoin lineJoinOf(std::int32_t style) {
+    return style == 1 ? kx::LineJoin::Round : style == 2 ? kx::LineJoin::Bevel : kx::LineJoin::Miter;
 }
 
 kx::Color deviceColor(const KXPDFRGB& rgb) {
@@ -127,4 +143,43 @@ void KXPDFRenderState::setGraphicState(const KXPDFExtGState* state) {
             else if (*s == "Luminosity") softMaskBlendMode_ = 15;
         }
     }
+}
+
+bool KXPDFRenderState::strokePagePath(kx::BitmapContext& ctx, const kx::Path& pagePath) const {
+    ctx.setLineCap(lineCapOf(lineCapStyle_));
+    ctx.setLineJoin(lineJoinOf(lineJoinStyle_));
+    ctx.setMiterLimit(lineMiterLimit_);
+    ctx.beginPath();
+    const kx::AffineTransform toPixels = ctm_.concat(ctx.ctm());
+    if (ctm_.isInvertible() && std::fabs(toPixels.a * toPixels.d - toPixels.b * toPixels.c) > kLeastArea) {
+        // The line is stroked in the space the content gave its width and dashes in (the path
+        // comes after the CTM).
+        ctx.concatCTM(ctm_);
+        ctx.addPath(pagePath.transformed(ctm_.inverted()));
+        ctx.setLineWidth(lineWidth_);
+        ctx.setLineDash(static_cast<double>(lineDashPhase_), lineDashPattern_);
+    } else {
+        // A CTM that (nearly) flattens the plane: the width and the dashes scaled by its area.
+        const double scale = std::sqrt(std::fabs(ctm_.a * ctm_.d - ctm_.b * ctm_.c));
+        std::vector<double> dashes = lineDashPattern_;
+        for (double& d : dashes) d *= scale;
+        ctx.addPath(pagePath);
+        ctx.setLineWidth(lineWidth_ * scale);
+        ctx.setLineDash(static_cast<double>(lineDashPhase_) * scale, dashes);
+    }
+    return ctx.strokePath();
+}
+
+double KXPDFRenderState::strokeReach(const kx::AffineTransform& toSpace) const {
+    // The longest a unit of user space becomes in the target space (at most the root of the sum of
+    // the squares of the linear part).
+    const kx::AffineTransform t = ctm_.concat(toSpace);
+    const double unit = std::sqrt(t.a * t.a + t.b * t.b + t.c * t.c + t.d * t.d);
+    const double half = std::fabs(lineWidth_) * unit / 2;
+    // A miter reaches miter limit times the half width from the joint, a square cap the half
+    // width's diagonal.
+    const double lengthening = std::max(lineJoinStyle_ == 0 ? std::fabs(lineMiterLimit_) : 1.0, std::sqrt(2.0));
+    const double reach = half * lengthening;
+    // A crafted width or miter limit reaches no further than a page could.
+    return std::isnan(reach) ? 0 : std::min(reach, 1e9);
 }

@@ -19,6 +19,9 @@
 #include "platform/Geometry.h"
 #include "platform/Path.h"
 
+namespace kx {
+class BitmapContext;
+}
 class KXPDFFont;
 class KXPDFPattern;
 class KXPDFExtGState;
@@ -147,6 +150,17 @@ public:
     void setLineDashPhase(std::int64_t v) { lineDashPhase_ = v; }
     bool usesEvenOddFillRule() const { return usesEvenOddFillRule_; }
     void setUsesEvenOddFillRule(bool v) { usesEvenOddFillRule_ = v; }
+    // Strokes `pagePath` (a path after the CTM, in page space) into `ctx`, whose transform takes
+    // page space to its pixels, as this state's line: its width and dashes in the user space the
+    // CTM gives (a line the CTM squeezes is squeezed on the page too), its caps, joins and miter
+    // limit; a width of 0 is the thinnest line, a pixel wide. The colour is the context's. The
+    // context's transform and line change: the caller saves its graphics state around the call.
+    // False when nothing was painted.
+    bool strokePagePath(kx::BitmapContext& ctx, const kx::Path& pagePath) const;
+    // How far the line stroked by strokePagePath may reach beyond its path, in the units of the
+    // space that `toSpace` takes page space to: half its width, lengthened by miter joins and
+    // square caps; never more than 1e9.
+    double strokeReach(const kx::AffineTransform& toSpace) const;
     std::int64_t beginMarkedContent() const { return beginMarkedContent_; }
     void setBeginMarkedContent(std::int64_t v) { beginMarkedContent_ = v; }
 

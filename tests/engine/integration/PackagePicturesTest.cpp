@@ -1,6 +1,7 @@
 // The pictures a DOCX and a PPTX hold, put back at their places on the page, against the page as
-// the platform's renderer draws it: a pattern whose cell fills even-odd, clips or dashes, and a
-// photo cropped round, show the same share of ink in every output as on the page.
+// the platform's renderer draws it: a pattern whose cell fills even-odd, clips or dashes, a path
+// the page paints with a pattern, and a photo cropped round, show the same share of ink in every
+// output as on the page.
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,44 @@ TEST(PackagePictures, APatternCellShowsInEveryOutputAsOnThePage) {
         const double onThePage = share(*page, square, blue);
         EXPECT_NEAR(onThePage, c.share, 0.02) << "the page";
         eachOutput(pdf, "pattern-cell", [&](const char*, const kx::Image& drawing) {
+            EXPECT_NEAR(share(drawing, square, blue), onThePage, 0.02);
+        });
+    }
+}
+
+// A path the page paints with a pattern of plain blue cells: filled even-odd around a hole, cut by
+// the clip in force, stroked wide or dashed. The outputs' pictures show the page's share of blue
+// over the 160-point square the paths stand in.
+TEST(PackagePictures, APathPaintedWithAPatternShowsInEveryOutputAsOnThePage) {
+    struct Case {
+        const char* what;
+        const char* content;
+        double share;  // of the square, as the path's geometry gives it
+    };
+    const Case cases[] = {
+        {"a square around a hole filled even-odd", "/Pattern cs /P0 scn 20 20 160 160 re 60 60 80 80 re f*", 0.75},
+        {"a square filled under a clip of its left half", "20 20 80 160 re W n /Pattern cs /P0 scn 20 20 160 160 re f",
+         0.50},
+        {"a line 20 points wide", "/Pattern CS /P0 SCN 20 w 20 100 m 180 100 l S", 0.125},
+        {"a line 20 points wide dashed 20 on, 20 off", "/Pattern CS /P0 SCN 20 w [20 20] 0 d 20 100 m 180 100 l S",
+         0.0625},
+        {"a line 2 points wide drawn 10 times wider by the transform",
+         "q 10 0 0 10 0 0 cm /Pattern CS /P0 SCN 2 w 2 10 m 18 10 l S Q", 0.125},
+    };
+    const kx::Rect square(20, 20, 160, 160);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kx::test::PDFBuilder builder;
+        const int pattern = builder.addStream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 20 20] /XStep 20 "
+                                              "/YStep 20 /Resources << >>",
+                                              "0 0 1 rg 0 0 20 20 re f");
+        builder.addPage(c.content, kx::format("<< /Pattern << /P0 %d 0 R >> >>", pattern), "/MediaBox [0 0 200 200]");
+        const std::string pdf = kx::test::writeTemp("pattern-path.pdf", builder.build());
+        const Drawing page = rendered(pdf);
+        ASSERT_TRUE(page);
+        const double onThePage = share(*page, square, blue);
+        EXPECT_NEAR(onThePage, c.share, 0.02) << "the page";
+        eachOutput(pdf, "pattern-path", [&](const char*, const kx::Image& drawing) {
             EXPECT_NEAR(share(drawing, square, blue), onThePage, 0.02);
         });
     }

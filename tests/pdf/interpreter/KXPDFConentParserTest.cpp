@@ -139,10 +139,13 @@ TEST(KXPDFConentParser, NestedFormsAreBoundedByCyclesAndDepth) {
         EXPECT_EQ(run->stack->depth(), 1u);
         EXPECT_EQ(LeftOut::describe(LeftOut::take()), "");
     }
-    {
-        // A chain of 40 distinct forms: the nesting stops at the depth cap.
+    // Chains of distinct forms, each drawing the next: the nesting stops at the depth cap. Without it
+    // a chain of 20,000 forms (a file of a megabyte) runs an interpreter inside an interpreter
+    // 20,000 deep and overflows the stack.
+    for (size_t length : {size_t{40}, size_t{20000}}) {
+        SCOPED_TRACE(length);
         PDFBuilder b;
-        std::vector<int> forms(40);
+        std::vector<int> forms(length);
         for (int& f : forms) f = b.reserve();
         for (size_t i = 0; i < forms.size(); ++i) {
             if (i + 1 < forms.size())

@@ -1,13 +1,16 @@
 // Writing an image a band of rows at a time: the file is the one the whole image gives, byte for
 // byte, in every format; GIF's palette is giflib's own quantiser's; JPEG 2000 beyond its whole-image
-// size is tiled without changing a pixel; sizes a format cannot hold are refused before anything is
-// written, saying why.
+// size is tiled without changing a pixel; a writer holds a band, not the image; sizes a format cannot
+// hold are refused before anything is written, saying why.
 
 #include <gtest/gtest.h>
 
 #include <gif_lib.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +77,17 @@ const FormatCase kFormats[] = {
     {"JPEG2000", ImageFileType::JPEG2000},
 };
 
+// A line of the process's memory status, in bytes: "VmHWM:" the most it has held since the peak
+// was last reset (resetResidentPeak), "VmRSS:" what it holds now; nullopt where the status has none.
+std::optional<std::int64_t> residentBytes(const char* field) {
+    const std::string status = readFile("/proc/self/status").value_or("");
+    const size_t at = status.find(field);
+    if (at == std::string::npos) return std::nullopt;
+    return std::atoll(status.c_str() + at + std::strlen(field)) * 1024;
+}
+
+bool resetResidentPeak() { return writeFile("/proc/self/clear_refs", "5"); }
+
 }  // namespace
 
 TEST(ImageRowWriter, BandsMakeTheFileTheWholeImageMakes) {
@@ -135,6 +149,39 @@ TEST(ImageRowWriter, GIFColoursAreGiflibsQuantiser) {
         EXPECT_EQ(differentIndices, 0u);
         EXPECT_EQ(differentColours, 0u) << "of " << colours;
         DGifCloseFile(gif, &error);
+    }
+}
+
+// A writer holds a band of rows, not the image: a page image of 3000 x 6000 pixels (54 MB of RGB
+// samples, 72 MB as a bitmap with alpha) is written from one band of 64 rows, given again and again,
+// in every format, and the process's memory grows by a small part of what the whole image would take
+// (JPEG 2000 holds a row of its tiles).
+TEST(ImageRowWriter, AnImageIsWrittenInTheMemoryOfABandNotOfTheWholeImage) {
+    constexpr int kWidth = 3000, kHeight = 6000, kBandRows = 64;
+    const std::int64_t whole = std::int64_t{kWidth} * kHeight * 3;
+    if (!resetResidentPeak() || !residentBytes("VmHWM:")) GTEST_SKIP() << "the resident peak cannot be reset here";
+    auto band = pageLikeImage(kWidth, kBandRows);
+    for (const FormatCase& c : kFormats) {
+        SCOPED_TRACE(c.name);
+        const std::string path = pathJoin(test::tempDir(), std::string("large-") + c.name);
+        ASSERT_TRUE(resetResidentPeak());
+        const std::int64_t before = residentBytes("VmRSS:").value_or(0);
+        {
+            ImageWriteStatus status;
+            std::string why;
+            auto writer = ImageRowWriter::open(path, c.type, kWidth, kHeight, {}, &status, &why);
+            ASSERT_TRUE(writer) << why;
+            for (int pass = 0; pass < writer->passes(); ++pass) {
+                for (int top = 0; top < kHeight; top += kBandRows)
+                    ASSERT_TRUE(writer->writeRows(band->pixels.data(), band->stride(), std::min(kBandRows, kHeight - top)));
+                ASSERT_TRUE(writer->endPass()) << writer->why();
+            }
+        }
+        const std::int64_t grown = residentBytes("VmHWM:").value_or(0) - before;
+        EXPECT_LT(grown, whole / 4) << grown / (1024 * 1024) << " MB held to write an image of "
+                                    << whole / (1024 * 1024) << " MB";
+        EXPECT_GT(fileSize(path).value_or(0), 0u);
+        removeFile(path);
     }
 }
 
