@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 
+#include "docx/model/KXDocxPictRun_p.h"
 #include "docx/model/KXDocxUtilities.h"
 #include "docx/model/KXDocxVMLShapeTypes.h"
 #include "ooxml/KXOpenXMLNameSpace.h"
@@ -281,9 +282,8 @@ void KXDocxRunImage::_writeImage2006(XMLFileWriter& writer) const {
     writer.writeAttributeWithNamespace(O, "title", runImageTitle_.empty() ? std::string("Untitled") : runImageTitle_);
     writer.writeEndElement();
     if (i.opacity < 1.0f) {
-        const float a = std::clamp(std::isnan(i.opacity) ? 1.0f : i.opacity, 0.0f, 1.0f);
         writer.writeStartElementWithNamespace(V, "fill");
-        writer.writeAttribute("opacity", kx::format("%0.0ff", static_cast<double>(a * 65792.0f)));
+        writer.writeAttribute("opacity", kx::detail::VMLOpacity(i.opacity));
         writer.writeEndElement();
     }
     if (i.wrapType == 1) {

@@ -82,14 +82,14 @@ void kx::detail::writeVMLFillOpacity(XMLFileWriter& writer, const KXDocxTextBoxI
     const double alpha = info.fillcolor->alpha;
     if (!(alpha < 1.0)) return;
     writer.writeStartElementWithNamespace(V, "fill");
-    writer.writeAttribute("opacity", kx::format("%0.0ff", std::clamp(alpha, 0.0, 1.0) * 65792.0));
+    writer.writeAttribute("opacity", kx::detail::VMLOpacity(alpha));
     writer.writeEndElement();
 }
 
 void KXDocxRunTextBox::_writeTextBox(XMLFileWriter& writer) {
     const KXDocxTextBoxInfo& i = pictInfo_;
     const double r = i.rotation;
-    KXDocxVMLShapeTypes::sharedInstance().writeStartNumberedShape(writer, KXDocxVMLShapeTypes::Kind::TextBox, "TextBox");
+    KXDocxVMLShapeTypes::sharedInstance().writeStartShape(writer, KXDocxVMLShapeTypes::Kind::TextBox, "TextBox 1");
 
     // A turned box is placed by the corner where its text starts: the right edge for text running
     // down the page, the bottom for text running up, the bottom right for text upside down.
