@@ -75,15 +75,13 @@ kx::Rect KXDocxRunImage::displayRect() const {
 
 bool KXDocxRunImage::IsIntersect(const KXDocxRunImage& a, const KXDocxRunImage& b) {
     const kx::Rect fa = a.pictInfo_.displayFrame().standardized(), fb = b.pictInfo_.displayFrame().standardized();
-    // A picture with no area has nothing to merge.
-    if (!(area(fa) > 0) || !(area(fb) > 0)) return false;
-    const kx::Rect i = overlapOf(fa, fb);
-    const double ai = area(i);
+    const double ai = area(overlapOf(fa, fb));
     if (ai > 0.5 * area(fa.unionWith(fb)) || ai > 0.5 * area(fa) || ai > 0.5 * area(fb)) return true;
     auto isLarge = [](const kx::Rect& r) { return r.width() >= 64 && r.height() >= 64; };
     if (isLarge(fa) || isLarge(fb)) return false;
-    if (!i.isNull()) return true;
-    return !overlapOf(fa.insetBy(-20, -20), fb).isNull();
+    // Small pictures that meet, one holding the other or a frame of no area on the other, or that
+    // come within 20 points of each other.
+    return fa.intersects(fb) || fa.insetBy(-20, -20).intersects(fb);
 }
 
 std::shared_ptr<KXDocxRunImage> KXDocxRunImage::isIntersectImages(const KXDocxRunImageArray& group) const {
