@@ -26,7 +26,8 @@ void writePictRun(XMLFileWriter& writer, const KXDocx_RPr& rProperty, WriteDrawi
 }
 
 // The fill and outline attributes of a text box's or a text path's shape. A fill or outline
-// without a colour takes VML's own (white fill, black outline).
+// without a colour has an empty colour, which readers take for VML's own (white fill, black
+// outline).
 void writeVMLFillAndStroke(XMLFileWriter& writer, const KXDocxTextBoxInfo& info);
 
 // An opacity as VML writes it: a fixed-point fraction, the alpha (held to 0..1, taken in single

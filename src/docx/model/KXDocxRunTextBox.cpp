@@ -68,12 +68,11 @@ void KXDocxRunTextBox::writeWithXMLWriter(XMLFileWriter& writer) {
 
 void kx::detail::writeVMLFillAndStroke(XMLFileWriter& writer, const KXDocxTextBoxInfo& info) {
     writer.writeAttribute("filled", info.filled ? "t" : "f");
-    if (info.filled)
-        if (std::optional<std::string> color = info.fillcolorString()) writer.writeAttribute("fillcolor", *color);
+    if (info.filled) writer.writeAttribute("fillcolor", info.fillcolorString().value_or(""));
     writer.writeAttribute("stroked", info.stroked ? "t" : "f");
     if (info.stroked) {
         writer.writeAttribute("strokeweight", kx::format("%0.0fpt", kx::finiteOr(info.strokeweight)));
-        if (std::optional<std::string> color = info.strokecolorString()) writer.writeAttribute("strokecolor", *color);
+        writer.writeAttribute("strokecolor", info.strokecolorString().value_or(""));
     }
 }
 
@@ -118,11 +117,12 @@ void KXDocxRunTextBox::_writeTextBox(XMLFileWriter& writer) {
     writer.writeAttribute("style", style);
 
     kx::detail::writeVMLFillAndStroke(writer, i);
-    // The dash's phase has no VML attribute: the outline starts with a whole dash.
+    // A dashed outline: its style, and its phase when it starts part way into a dash.
     if (i.stroked && !i.strokeDashPattern.empty())
         if (std::optional<std::string_view> dash = KXDocxDashStyleForDashArray(i.strokeDashPattern, i.strokeweight)) {
             writer.writeStartElementWithNamespace(V, "stroke");
             writer.writeAttribute("dashstyle", *dash);
+            if (i.strokeDashPhase > 0) writer.writeAttribute("dashPhase", i.strokeDashPhaseString());
             writer.writeEndElement();
         }
 
