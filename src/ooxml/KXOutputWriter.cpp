@@ -77,6 +77,15 @@ void listBelow(const std::string& root, const std::string& sub, int depth, std::
     }
 }
 
+// Where a part stands in the package: the package's relationships ("/_rels/"), the content types,
+// the document's properties ("/docProps/"), then the format's parts ("/word/", "/xl/", "/ppt/").
+int packageRank(std::string_view partName) {
+    if (partName.starts_with("/_rels/")) return 0;
+    if (partName == "/[Content_Types].xml") return 1;
+    if (partName.starts_with("/docProps/")) return 2;
+    return 3;
+}
+
 bool isEmptyFolder(const std::string& path) {
     std::error_code ec;
     return fs::is_empty(path, ec) && !ec;
@@ -289,7 +298,8 @@ bool KXOutputWriter::finishPackage(KXError* error) {
             failures.add(kInconsistentPackage, "The part " + part.partName + " was not written.");
     for (const std::string& problem : parts_.problems()) failures.add(kInconsistentPackage, "A " + problem + ".");
 
-    // The entries: the content types first, then the parts and their relationships by name.
+    // The entries: the package's relationships, the content types, the document's properties, then
+    // the format's own parts; within each, by name.
     std::vector<std::string> entries;
     if (failures.empty()) {
         auto writePart = [&](const std::string& partName, const std::function<void(XMLFileWriter&)>& body) {
@@ -305,8 +315,11 @@ bool KXOutputWriter::finishPackage(KXError* error) {
             writePart(relsPart, [&](XMLFileWriter& w) { parts_.writeRelationships(source, w); });
             entries.push_back(relsPart);
         }
-        std::sort(entries.begin(), entries.end());
-        entries.insert(entries.begin(), "/[Content_Types].xml");
+        entries.push_back("/[Content_Types].xml");
+        std::sort(entries.begin(), entries.end(), [](const std::string& a, const std::string& b) {
+            const int ra = packageRank(a), rb = packageRank(b);
+            return ra != rb ? ra < rb : a < b;
+        });
     }
 
     if (failures.empty()) {

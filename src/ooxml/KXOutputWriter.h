@@ -20,11 +20,12 @@
 //      parts into the destination and removes the work folder. A failure leaves no file at the
 //      destination (a file that was there before stays untouched) and says why.
 //
-// Packages are reproducible: entries in a fixed order ("[Content_Types].xml" first, then the
-// parts by name), each with the same fixed date and permissions, so the same parts give the same
-// bytes whenever they are zipped. XML parts are deflated; pictures that compress already (PNG,
-// JPEG, GIF, JPEG 2000) are stored. The class operation CreateZipFileAtPath zips a list of files and
-// folders the same way.
+// Packages are reproducible: the entries come in a fixed order (the package's relationships
+// "_rels/", "[Content_Types].xml", the document's properties "docProps/", then the format's own
+// parts, each group by name), each with the same fixed date, permissions and host, so the same
+// parts give the same bytes whenever and wherever they are zipped. Every entry, pictures included,
+// is deflated at compressionLevel() (zlib's default level unless set). The class operation
+// CreateZipFileAtPath zips a list of files and folders the same way, the items in the order given.
 
 #include <cstdint>
 #include <ctime>
@@ -89,8 +90,8 @@ public:
     // (KXPartRegistry::mediaContentType); false for an extension that has none.
     bool addMediaPart(std::string_view partName, const std::string& sourcePath, bool move = false);
 
-    // Writes "[Content_Types].xml" and the relationships parts (in memory), then zips "[Content_Types].xml"
-    // and every registered part (by part name) into savedFilePath() and removes the work folder.
+    // Writes "[Content_Types].xml" and the relationships parts (in memory), then zips them and every
+    // registered part (in the order above) into savedFilePath() and removes the work folder.
     // False, with every reason in `error`, when a part could not be written, the registry has
     // problems() or the archive cannot be written; the destination is then left as it was.
     bool finishPackage(KXError* error = nullptr);

@@ -40,6 +40,10 @@ std::string libzipMessage(zip_t* zip) { return zip_error_strerror(zip_get_error(
 
 std::string systemMessage(int error) { return std::strerror(error); }
 
+// The host every entry names as the one it was made on, the same on every machine: OS X (19),
+// whose attributes are Unix ones.
+constexpr zip_uint8_t kMadeOnHost = ZIP_OPSYS_OS_X;
+
 // Unix attributes of an entry: file type and permission bits in the upper half.
 zip_uint32_t externalAttributes(mode_t mode, bool folder) {
     zip_uint32_t type = folder ? S_IFDIR : S_IFREG;
@@ -59,7 +63,7 @@ bool setEntryAttributes(zip_t* zip, zip_uint64_t entry, const struct stat& st, b
         return false;
     }
     mode_t mode = fixed ? (folder ? 0755 : 0644) : st.st_mode;
-    return zip_file_set_external_attributes(zip, entry, 0, ZIP_OPSYS_UNIX, externalAttributes(mode, folder)) == 0;
+    return zip_file_set_external_attributes(zip, entry, 0, kMadeOnHost, externalAttributes(mode, folder)) == 0;
 }
 
 // The zlib level of an entry's level: a negative level is zlib's default (Z_DEFAULT_COMPRESSION,

@@ -12,7 +12,8 @@
 // asked for fixed ones: then every entry is dated 1980-01-01 00:00:00 (the first date a zip entry
 // can hold, in any time zone) with permissions 0644 (files) or 0755 (folders), so that the same
 // files give the same archive bytes whenever and wherever they are zipped. (Encrypted entries keep
-// their files' dates: their encryption headers are random, so they never repeat anyway.)
+// their files' dates: their encryption headers are random, so they never repeat anyway.) Every
+// entry names OS X (host 19) as the system it was made on, its attributes being Unix ones.
 
 #include <cstdint>
 #include <memory>

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <functional>
 
+#include <sys/stat.h>
+
 #include "ooxml/KXOpenXMLNameSpace.h"
 #include "ooxml/KXOutputWriter.h"
 #include "ooxml/XMLFileWriter.h"
@@ -149,11 +151,18 @@ void buildPackage(KXOutputWriter& out, const std::string& picture) {
     parts.findOrAddRelationship("/word/document.xml", KXOpenXMLNameSpace::nameSpace_Rels_Image(), "media/image1.png");
 }
 
-// The name of the archive's first entry (its local header holds the name from byte 30 on).
-std::string firstEntryName(const std::string& zip) {
-    if (zip.size() < 30) return {};
-    size_t length = static_cast<unsigned char>(zip[26]) | static_cast<unsigned char>(zip[27]) << 8;
-    return zip.substr(30, length);
+// The names of the archive's entries in the order they are stored, read from their local headers
+// (the name from byte 30 on; the entry's data follows its name and extra field).
+std::vector<std::string> entryNames(const std::string& zip) {
+    std::vector<std::string> names;
+    auto u16 = [&](size_t at) { return static_cast<size_t>(static_cast<unsigned char>(zip[at]) | static_cast<unsigned char>(zip[at + 1]) << 8); };
+    auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    for (size_t at = 0; at + 30 <= zip.size() && zip.compare(at, 4, "PK\x03\x04", 4) == 0;) {
+        const size_t nameLength = u16(at + 26), extraLength = u16(at + 28), compressed = u32(at + 18);
+        names.push_back(zip.substr(at + 30, nameLength));
+        at += 30 + nameLength + extraLength + compressed;
+    }
+    return names;
 }
 
 class ScopedTimeZone {
@@ -180,23 +189,43 @@ private:
 TEST(KXOutputWriterPackage, TheSamePartsGiveTheSameBytes) {
     namespace fs = std::filesystem;
     std::string picture = kx::test::writeTemp("same-bytes.png", kPictureBytes);
-    std::string bytes[2];
-    const char* zones[2] = {"UTC", "Asia/Kathmandu"};
-    for (int run = 0; run < 2; ++run) {
-        // Another day, another time zone, another work folder: the package does not change.
-        fs::last_write_time(picture, fs::file_time_type::clock::now() - std::chrono::hours(24 * 400 * run));
-        ScopedTimeZone zone(zones[run]);
-        std::string out = kx::pathJoin(kx::test::tempDir(), "same-bytes-" + std::to_string(run) + ".docx");
+    struct Run {
+        const char* what;
+        const char* zone;
+        int daysBefore;       // the picture file's date
+        mode_t mask;          // the files' permissions (what the user's umask leaves)
+    };
+    const Run runs[] = {
+        {"today in UTC", "UTC", 0, 022},
+        {"400 days earlier, in another time zone", "Asia/Kathmandu", 400, 022},
+        {"with files only their owner may read", "UTC", 0, 077},
+    };
+    std::vector<std::string> bytes;
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.what);
+        // Another day, another time zone, another work folder, another umask: the package does not
+        // change.
+        fs::last_write_time(picture, fs::file_time_type::clock::now() - std::chrono::hours(24 * r.daysBefore));
+        ScopedTimeZone zone(r.zone);
+        const mode_t saved = umask(r.mask);
+        std::string out = kx::pathJoin(kx::test::tempDir(), "same-bytes-" + std::to_string(bytes.size()) + ".docx");
         KXOutputWriter writer;
-        ASSERT_TRUE(writer.initWorkFolder(out));
-        buildPackage(writer, picture);
+        const bool started = writer.initWorkFolder(out);
+        if (started) buildPackage(writer, picture);
         KXError error;
-        ASSERT_TRUE(writer.finishPackage(&error)) << error.failureReason;
-        bytes[run] = kx::readFile(out).value_or("");
+        const bool finished = started && writer.finishPackage(&error);
+        umask(saved);
+        ASSERT_TRUE(finished) << error.failureReason;
+        bytes.push_back(kx::readFile(out).value_or(""));
+        ASSERT_FALSE(bytes.back().empty());
+        EXPECT_TRUE(bytes.back() == bytes.front()) << "the same parts gave another package";
     }
-    ASSERT_FALSE(bytes[0].empty());
-    EXPECT_TRUE(bytes[0] == bytes[1]) << "two runs on the same parts gave different packages";
-    EXPECT_EQ(firstEntryName(bytes[0]), "[Content_Types].xml");
+    // The package's relationships, the content types, the document's properties, then the
+    // document's parts, each group by name.
+    const std::vector<std::string> order = {"_rels/.rels",       "[Content_Types].xml",          "docProps/core.xml",
+                                            "word/_rels/document.xml.rels", "word/document.xml",
+                                            "word/media/image1.png", "word/settings.xml"};
+    EXPECT_EQ(entryNames(bytes.front()), order);
 }
 
 TEST(KXOutputWriterPackage, SmallPartsAreZippedFromMemoryWithoutFiles) {

@@ -8,6 +8,7 @@
 #include "pdf/state/KXPDFCGPathUtilities.h"
 #include "platform/BitmapContext.h"
 #include "platform/Format.h"
+#include "platform/LeftOut.h"
 #include "platform/Numeric.h"
 #include "util/KXConverterUtilities.h"
 #include "util/KXPDFPathUtilities.h"
@@ -18,7 +19,11 @@ double KXDocxPathCanvas::scaleFor(const kx::Rect& area, int imageDPI) {
     double s = static_cast<float>(imageDPI) / 72.0f;
     if (!(s > 0)) s = 1;
     const double pixels = area.width() * s * area.height() * s;
-    if (pixels > kMaxPicturePixels) s *= std::sqrt(kMaxPicturePixels / pixels);
+    if (pixels > kMaxPicturePixels) {
+        s *= std::sqrt(kMaxPicturePixels / pixels);
+        // Paths have detail at any resolution: drawn at less than asked, the picture loses some.
+        kx::LeftOut::note("pictures drawn at a lower resolution to fit the memory bound");
+    }
     return s;
 }
 

@@ -25,11 +25,12 @@ class KXDocxPathCanvas {
 public:
     // The most pixels one picture of paths is drawn with; a larger one is drawn at a lower
     // resolution (the drawing is still shown, a little softer, and a page of large drawings cannot
-    // exhaust memory).
+    // exhaust memory), which the page's record of what was left out says.
     static constexpr double kMaxPicturePixels = 24.0 * 1024 * 1024;
 
     // The pixels per point for drawing `area` at `imageDPI`: imageDPI / 72 (1 for no resolution),
-    // less where the area would take more than kMaxPicturePixels.
+    // less where the area would take more than kMaxPicturePixels (noted on the page's record:
+    // kx::LeftOut).
     static double scaleFor(const kx::Rect& area, int imageDPI);
     // A canvas of the pixel rectangle `crop` of the page scaled by `scale` (pixels per point);
     // nullptr, with "Context Size Zero!" or "Context not created!" on standard error, when none can

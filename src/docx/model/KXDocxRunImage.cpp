@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 
+#include "docx/model/KXDocxPictRun_p.h"
 #include "docx/model/KXDocxUtilities.h"
 #include "docx/model/KXDocxVMLShapeTypes.h"
 #include "ooxml/KXOpenXMLNameSpace.h"
@@ -85,15 +86,13 @@ kx::Rect KXDocxRunImage::displayRect() const {
 
 bool KXDocxRunImage::IsIntersect(const KXDocxRunImage& a, const KXDocxRunImage& b) {
     const kx::Rect fa = a.pictInfo_.displayFrame().standardized(), fb = b.pictInfo_.displayFrame().standardized();
-    // A picture with no area has nothing to merge.
-    if (!(area(fa) > 0) || !(area(fb) > 0)) return false;
-    const kx::Rect i = overlapOf(fa, fb);
-    const double ai = area(i);
+    const double ai = area(overlapOf(fa, fb));
     if (ai > 0.5 * area(fa.unionWith(fb)) || ai > 0.5 * area(fa) || ai > 0.5 * area(fb)) return true;
     auto isLarge = [](const kx::Rect& r) { return r.width() >= 64 && r.height() >= 64; };
     if (isLarge(fa) || isLarge(fb)) return false;
-    if (!i.isNull()) return true;
-    return !overlapOf(fa.insetBy(-20, -20), fb).isNull();
+    // Small pictures that meet, one holding the other or a frame of no area on the other, or that
+    // come within 20 points of each other.
+    return fa.intersects(fb) || fa.insetBy(-20, -20).intersects(fb);
 }
 
 std::shared_ptr<KXDocxRunImage> KXDocxRunImage::isIntersectImages(const KXDocxRunImageArray& group) const {
@@ -296,9 +295,8 @@ void KXDocxRunImage::_writeImage2006(XMLFileWriter& writer) const {
     writer.writeAttributeWithNamespace(O, "title", runImageTitle_.empty() ? std::string("Untitled") : runImageTitle_);
     writer.writeEndElement();
     if (i.opacity < 1.0f) {
-        const float a = std::clamp(std::isnan(i.opacity) ? 1.0f : i.opacity, 0.0f, 1.0f);
         writer.writeStartElementWithNamespace(V, "fill");
-        writer.writeAttribute("opacity", kx::format("%0.0ff", static_cast<double>(a * 65792.0f)));
+        writer.writeAttribute("opacity", kx::detail::VMLOpacity(i.opacity));
         writer.writeEndElement();
     }
     if (i.wrapType == 1) {

@@ -5,7 +5,7 @@
 // VML lengths: the path and the coordinate space are in twentieths of a point, with the page's
 // origin, so that a path point (x, y) in points is written as (20x, 20y); the coordinate origin
 // and size are the run's frame. The shape's box is that frame grown by one point on every side.
-// Opacities are VML fixed-point fractions (alpha × 65792, with an "f").
+// Opacities are VML fixed-point fractions (kx::detail::VMLOpacity).
 
 #include <algorithm>
 #include <cmath>
@@ -26,11 +26,6 @@ constexpr std::string_view W10 = KXOpenXMLNameSpace::nameSpace_w10();
 
 // A length in points as twentieths of a point, whole.
 std::string twips(double points) { return kx::format("%0.0f", kx::finiteOr(points) * 20.0); }
-
-std::string opacity(float alpha) {
-    const float a = std::clamp(std::isnan(alpha) ? 1.0f : alpha, 0.0f, 1.0f);
-    return kx::format("%0.0ff", static_cast<double>(a * 65792.0f));
-}
 
 kx::Point lerp(kx::Point a, kx::Point b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
 
@@ -157,7 +152,7 @@ void KXDocxRunPath::_writePath2006(XMLFileWriter& writer) {
         writer.writeEndElement();
         if (i.fillAlpha() < 1.0f) {
             writer.writeStartElementWithNamespace(V, "fill");
-            writer.writeAttribute("opacity", opacity(i.fillAlpha()));
+            writer.writeAttribute("opacity", kx::detail::VMLOpacity(i.fillAlpha()));
             writer.writeEndElement();
         }
     } else {
@@ -168,7 +163,7 @@ void KXDocxRunPath::_writePath2006(XMLFileWriter& writer) {
     if (i.stroked()) {
         if (i.strokeAlpha() < 1.0f) {
             writer.writeStartElementWithNamespace(V, "stroke");
-            writer.writeAttribute("opacity", opacity(i.strokeAlpha()));
+            writer.writeAttribute("opacity", kx::detail::VMLOpacity(i.strokeAlpha()));
             writer.writeEndElement();
         }
         if (const std::optional<std::string_view> dash =

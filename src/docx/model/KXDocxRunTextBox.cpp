@@ -68,12 +68,11 @@ void KXDocxRunTextBox::writeWithXMLWriter(XMLFileWriter& writer) {
 
 void kx::detail::writeVMLFillAndStroke(XMLFileWriter& writer, const KXDocxTextBoxInfo& info) {
     writer.writeAttribute("filled", info.filled ? "t" : "f");
-    if (info.filled)
-        if (std::optional<std::string> color = info.fillcolorString()) writer.writeAttribute("fillcolor", *color);
+    if (info.filled) writer.writeAttribute("fillcolor", info.fillcolorString().value_or(""));
     writer.writeAttribute("stroked", info.stroked ? "t" : "f");
     if (info.stroked) {
         writer.writeAttribute("strokeweight", kx::format("%0.0fpt", kx::finiteOr(info.strokeweight)));
-        if (std::optional<std::string> color = info.strokecolorString()) writer.writeAttribute("strokecolor", *color);
+        writer.writeAttribute("strokecolor", info.strokecolorString().value_or(""));
     }
 }
 
@@ -82,14 +81,14 @@ void kx::detail::writeVMLFillOpacity(XMLFileWriter& writer, const KXDocxTextBoxI
     const double alpha = info.fillcolor->alpha;
     if (!(alpha < 1.0)) return;
     writer.writeStartElementWithNamespace(V, "fill");
-    writer.writeAttribute("opacity", kx::format("%0.0ff", std::clamp(alpha, 0.0, 1.0) * 65792.0));
+    writer.writeAttribute("opacity", kx::detail::VMLOpacity(alpha));
     writer.writeEndElement();
 }
 
 void KXDocxRunTextBox::_writeTextBox(XMLFileWriter& writer) {
     const KXDocxTextBoxInfo& i = pictInfo_;
     const double r = i.rotation;
-    KXDocxVMLShapeTypes::sharedInstance().writeStartNumberedShape(writer, KXDocxVMLShapeTypes::Kind::TextBox, "TextBox");
+    KXDocxVMLShapeTypes::sharedInstance().writeStartShape(writer, KXDocxVMLShapeTypes::Kind::TextBox, "TextBox 1");
 
     // A turned box is placed by the corner where its text starts: the right edge for text running
     // down the page, the bottom for text running up, the bottom right for text upside down.
@@ -118,11 +117,12 @@ void KXDocxRunTextBox::_writeTextBox(XMLFileWriter& writer) {
     writer.writeAttribute("style", style);
 
     kx::detail::writeVMLFillAndStroke(writer, i);
-    // The dash's phase has no VML attribute: the outline starts with a whole dash.
+    // A dashed outline: its style, and its phase when it starts part way into a dash.
     if (i.stroked && !i.strokeDashPattern.empty())
         if (std::optional<std::string_view> dash = KXDocxDashStyleForDashArray(i.strokeDashPattern, i.strokeweight)) {
             writer.writeStartElementWithNamespace(V, "stroke");
             writer.writeAttribute("dashstyle", *dash);
+            if (i.strokeDashPhase > 0) writer.writeAttribute("dashPhase", i.strokeDashPhaseString());
             writer.writeEndElement();
         }
 

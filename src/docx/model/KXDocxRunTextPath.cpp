@@ -32,7 +32,7 @@ void KXDocxRunTextPath::writeWithXMLWriter(XMLFileWriter& writer) {
 
 void KXDocxRunTextPath::_writeTextPath(XMLFileWriter& writer) {
     const KXDocxTextPathInfo& i = pictInfo_;
-    KXDocxVMLShapeTypes::sharedInstance().writeStartNumberedShape(writer, KXDocxVMLShapeTypes::Kind::TextPath, "TextPath");
+    KXDocxVMLShapeTypes::sharedInstance().writeStartShape(writer, KXDocxVMLShapeTypes::Kind::TextPath, "TextPath 1");
 
     // A mirrored geometry may come with a negative height: the box is as large either way.
     std::string style = "position:absolute;left:0;text-align:left;";
@@ -54,16 +54,12 @@ void KXDocxRunTextPath::_writeTextPath(XMLFileWriter& writer) {
     // Text drawn translucent (a watermark over the page) stays so.
     kx::detail::writeVMLFillOpacity(writer, i);
 
-    // The shape draws its text only when both its path and its text path say so.
-    writer.writeStartElementWithNamespace(V, "path");
-    writer.writeAttribute("textpathok", "t");
-    writer.writeEndElement();
+    // The text path's own switches (its path's "textpathok", its "on") come from the shape type.
     writer.writeStartElementWithNamespace(O, "extrusion");
     writer.writeAttributeWithNamespace(V, "ext", "view");
     writer.writeAttribute("autorotationcenter", "t");
     writer.writeEndElement();
     writer.writeStartElementWithNamespace(V, "textpath");
-    writer.writeAttribute("on", "t");
     writer.writeAttribute("style", KXDocxUtilities::TextPathStyleForRProperty(i.rProperty));
     writer.writeAttribute("string", std::u16string_view(runText_));
     writer.writeEndElement();

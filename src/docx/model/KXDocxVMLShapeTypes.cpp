@@ -1,18 +1,12 @@
 #include "docx/model/KXDocxVMLShapeTypes.h"
 
-#include "docx/model/KXDocxCounters.h"
 #include "ooxml/KXOpenXMLNameSpace.h"
 #include "ooxml/XMLFileWriter.h"
-#include "platform/Format.h"
 
 namespace {
 
 constexpr std::string_view V = KXOpenXMLNameSpace::nameSpace_v();
 constexpr std::string_view O = KXOpenXMLNameSpace::nameSpace_o();
-
-// Shape numbers start where a word processor starts its own, so that shapes it adds later do not
-// meet ours by chance.
-constexpr unsigned long long kFirstShapeNumber = 1025;
 
 void formulas(XMLFileWriter& w, std::initializer_list<std::string_view> equations) {
     w.writeStartElementWithNamespace(V, "formulas");
@@ -123,17 +117,10 @@ std::string KXDocxVMLShapeTypes::writeShapeTypeIfNeed(XMLFileWriter& writer, Kin
     return "#" + std::string(id);
 }
 
-KXDocxVMLShapeTypes::ShapeID KXDocxVMLShapeTypes::newShapeID(std::string_view name) {
-    const unsigned long long n = KXDocxCounters::sharedInstance().nextVMLShapeIndex();
-    return {kx::format("%.*s %llu", static_cast<int>(name.size()), name.data(), n + 1),
-            kx::format("_x0000_s%llu", n + kFirstShapeNumber)};
-}
-
-void KXDocxVMLShapeTypes::writeStartNumberedShape(XMLFileWriter& writer, Kind kind, std::string_view name) {
+void KXDocxVMLShapeTypes::writeStartShape(XMLFileWriter& writer, Kind kind, std::string_view id) {
     const std::string type = writeShapeTypeIfNeed(writer, kind);
-    const ShapeID shapeID = newShapeID(name);
     writer.writeStartElementWithNamespace(V, "shape");
-    writer.writeAttribute("id", shapeID.id);
-    writer.writeAttributeWithNamespace(O, "spid", shapeID.spid);
+    writer.writeAttribute("id", id);
+    writer.writeAttributeWithNamespace(O, "spid", shapeTypeID(kind));
     writer.writeAttribute("type", type);
 }

@@ -1,7 +1,8 @@
 // Pictures of dense drawings: pages drawn the way chart, map and plotting programs write them, each
 // mark painted under the page's clip or in a clip of its own, drawn into a picture of the page at
-// 144 and at 600 dpi. Every mark is drawn, in bounded time, and nothing is said to be left out;
-// crafted paths past the budget say what they left out.
+// 144 and at 600 dpi. Every mark is drawn, in bounded time, and nothing is said to be left out but,
+// at 600 dpi, the resolution the page's picture is held to; crafted paths past the budget say what
+// they left out.
 
 #include <gtest/gtest.h>
 
@@ -209,7 +210,9 @@ TEST(KXDocxPathCanvas, DensePagesAreDrawnWhole) {
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             ASSERT_TRUE(picture);
             EXPECT_LT(seconds, hangLimit(3).count());
-            EXPECT_EQ(kx::LeftOut::describe(kx::LeftOut::take()), "");
+            // A letter page at 600 dpi is 34 million pixels, more than a picture may have.
+            EXPECT_EQ(kx::LeftOut::describe(kx::LeftOut::take()),
+                      dpi == 600 ? "1 pictures drawn at a lower resolution to fit the memory bound" : "");
             // The picture's rows run down the page, as display space does.
             const double s = canvas->scale();
             int missing = 0, sampled = 0;

@@ -48,7 +48,12 @@ TEST(KXDocxRunImage, MergeTestEdges) {
         {"30 pt squares 15 pt apart", {0, 0, 30, 30}, {45, 0, 30, 30}, true},
         {"30 pt squares 25 pt apart", {0, 0, 30, 30}, {55, 0, 30, 30}, false},
         {"a 200 x 40 strip is small", {0, 0, 200, 40}, {210, 0, 30, 30}, true},
-        {"a picture with no height merges with nothing", {0, 0, 30, 0}, {0, 0, 30, 30}, false},
+        // A frame of no area is small: it merges with a small picture it lies on or comes within
+        // 20 pt of, and with no large one.
+        {"a picture with no height on a small one", {0, 0, 30, 0}, {0, 0, 30, 30}, true},
+        {"a picture with no width 15 pt beside a small one", {45, 0, 0, 30}, {0, 0, 30, 30}, true},
+        {"a picture with no height 25 pt below a small one", {0, 55, 30, 0}, {0, 0, 30, 30}, false},
+        {"a picture with no height on a large one", {10, 10, 30, 0}, {0, 0, 100, 100}, false},
         {"touching large pictures share no area", {0, 0, 100, 100}, {100, 0, 100, 100}, false},
     };
     for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "PathRunFixtures.h"
+#include "docx/model/KXDocxPathCanvas.h"
 #include "docx/model/KXDocxRunImage.h"
 #include "pdf/state/KXPDFCGPathUtilities.h"
 #include "platform/BitmapContext.h"
@@ -276,5 +277,34 @@ TEST(KXDocxRunPathRasterising, PicturesOfPathsMergeIntoThePixelsOfOnePictureOfTh
         EXPECT_GT(compared, 50000);
         EXPECT_EQ(differing, 0) << "of " << compared << " pixels; the worst by " << worst;
         for (const auto& layer : layers) kx::removeFile(layer->imagePath());
+    }
+}
+
+// A picture of paths is held to the pixels a picture may have: a drawing 700 points across, red
+// squares at two corners, takes 9.8 million pixels at 144 dpi and 34 million at 600 dpi, which it
+// is drawn at less than, saying so (the page is then not converted in full); both squares show.
+TEST(KXDocxRunPathRasterising, APictureOverThePixelBoundIsDrawnSofterAndSaysSo) {
+    struct Case {
+        int dpi;
+        const char* said;
+    };
+    const Case cases[] = {
+        {144, ""},
+        {600, "1 pictures drawn at a lower resolution to fit the memory bound"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        kx::LeftOut::begin();
+        auto first = pathRun(rectPath(50, 50, 20, 20), filled({1, 0, 0, 1}), 0);
+        auto last = pathRun(rectPath(730, 730, 20, 20), filled({1, 0, 0, 1}), 1);
+        kx::ImageRef picture = readPicture(
+            KXDocxRunPath::CreateImageFromRunPaths({first, last}, {800, 800}, kx::AffineTransform(), c.dpi, true, nullptr));
+        ASSERT_TRUE(picture);
+        const double pixels = static_cast<double>(picture->width) * picture->height;
+        EXPECT_LE(pixels, KXDocxPathCanvas::kMaxPicturePixels * 1.001);
+        EXPECT_NEAR(picture->width, std::min(700 * c.dpi / 72.0, std::sqrt(KXDocxPathCanvas::kMaxPicturePixels)), 2);
+        EXPECT_EQ(pixelAt(*picture, 5, 5), (RGBA{255, 0, 0, 255})) << "the first square";
+        EXPECT_EQ(pixelAt(*picture, picture->width - 5, picture->height - 5), (RGBA{255, 0, 0, 255})) << "the last";
+        EXPECT_EQ(kx::LeftOut::describe(kx::LeftOut::take()), c.said);
     }
 }

@@ -147,10 +147,9 @@ TEST(KXDocxRunPathWriting, ShapeIdsNameTheReadingPosition) {
 
 TEST(KXDocxRunPathWriting, DocumentCountersStartAgainWithEachDocument) {
     KXDocxCounters::sharedInstance().begainWriteDocument();
-    KXDocxCounters::sharedInstance().nextVMLShapeIndex();
     KXDocxCounters::sharedInstance().nextShapeZIndex();
+    KXDocxCounters::sharedInstance().nextPictZIndex();
     KXDocxCounters::sharedInstance().begainWriteDocument();
-    EXPECT_EQ(KXDocxCounters::sharedInstance().nextVMLShapeIndex(), 0u);
     EXPECT_EQ(KXDocxCounters::sharedInstance().nextShapeZIndex(), -251657498);
     EXPECT_EQ(KXDocxCounters::sharedInstance().nextShapeZIndex(), -251657497);
     EXPECT_EQ(KXDocxCounters::sharedInstance().nextPictZIndex(), 1);

@@ -226,6 +226,23 @@ TEST(KXDocxRunText, WithFontsReplacedTheTextIsMeasuredInTheWordProcessorsFont) {
     }
 }
 
+// Characters the run's font lacks are drawn by the word processor in the face that stands in for
+// them: the run is measured as it will be drawn, and its spacing brings it back to its place. An
+// Armenian word in Liberation Sans, which has no Armenian: kept at the page's width, the run was
+// set wider or narrower than its place by the other face's widths.
+TEST(KXDocxRunText, CharactersTheFontLacksAreMeasuredAsTheyWillBeDrawn) {
+    if (!kx::FontCatalog::findFont("LiberationSans")) GTEST_SKIP() << "Liberation Sans is not installed";
+    const std::u16string text = u"a\u0531\u0532\u0533";
+    const double drawn = KXPDFFontUtilities::SystemFontNameWidthOfStringAsDrawn("Liberation Sans", 11, text);
+    if (!(drawn > 0)) GTEST_SKIP() << "no installed face has Armenian";
+    ASSERT_EQ(KXPDFFontUtilities::SystemFontNameWidthOfString("Liberation Sans", 11, text), 0);
+    auto run = makeRun({.text = text, .width = 60, .spaceWidth = 3, .sz = 11, .font = "Liberation Sans"});
+    run->optimizePropertyAtStart(true);
+    EXPECT_NEAR(run->textWidth(), drawn, 1e-9);
+    EXPECT_NEAR(run->insideSpacing(), 60 - drawn, 1e-4);
+    EXPECT_DOUBLE_EQ(run->ctmInfo().frame.size.width, 60) << "the run keeps its place";
+}
+
 TEST(KXDocxRunText, WordLineMetricsOfTheFont) {
     KXDocxManager& manager = KXDocxManager::sharedInstance();
     auto saved = manager.wordInfoDictionary();

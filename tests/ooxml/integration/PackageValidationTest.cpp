@@ -1,6 +1,7 @@
 // A package built part by part, checked by the shared validator (schemas, content types,
-// relationship targets) and listed by Python's zip reader: "[Content_Types].xml" first, then the
-// parts by name, and nothing that was not registered.
+// relationship targets) and listed by Python's zip reader: the package's relationships,
+// "[Content_Types].xml", the document's properties, then the document's parts by name, and nothing
+// that was not registered.
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,7 @@ TEST(PackageValidation, APackageBuiltPartByPartIsValid) {
               0)
         << listing;
     EXPECT_EQ(listing,
-              "[Content_Types].xml\n_rels/.rels\ndocProps/app.xml\nword/_rels/document.xml.rels\n"
+              "_rels/.rels\n[Content_Types].xml\ndocProps/app.xml\nword/_rels/document.xml.rels\n"
               "word/document.xml\nword/media/image1.jpg\n");
     std::string types;
     ASSERT_EQ(kx::test::runCommand("unzip -p " + shellQuoted(out) + " '\\[Content_Types\\].xml'", &types), 0);

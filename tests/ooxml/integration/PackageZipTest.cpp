@@ -7,6 +7,7 @@
 
 #include "ooxml/KXOutputWriter.h"
 #include "platform/FileSystem.h"
+#include "platform/Format.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -39,8 +40,8 @@ std::string makeWorkFolder(const std::string& name) {
 }
 
 // Lists the package's entries, one a line, after checking each file entry against the work folder
-// (same bytes, deflated, UTF-8 flag on non-ASCII names, the fixed date and permissions that make
-// packages reproducible). Exit status 0 when everything matches.
+// (same bytes, deflated, UTF-8 flag on non-ASCII names, the fixed date, permissions and host, OS X,
+// that make packages reproducible). Exit status 0 when everything matches.
 const char* kCheckScript = R"(
 import sys, zipfile
 package, root = sys.argv[1], sys.argv[2]
@@ -52,6 +53,7 @@ with zipfile.ZipFile(package) as z:
         if not info.filename.isascii():
             assert info.flag_bits & 0x800, 'no UTF-8 flag on ' + info.filename
         assert pwd or info.date_time == (1980, 1, 1, 0, 0, 0), 'date of ' + info.filename
+        assert info.create_system == 19, 'host of ' + info.filename
         assert info.external_attr >> 16 == (0o40755 if info.is_dir() else 0o100644), 'mode of ' + info.filename
         if info.is_dir():
             continue
@@ -119,6 +121,34 @@ TEST(PackageZip, IndependentReadersListAndExtractTheSameBytes) {
         ASSERT_TRUE(a.has_value()) << "unzip did not extract " << entry;
         EXPECT_TRUE(a == b) << entry;
     }
+}
+
+// A folder's files are zipped in the order of their names, whatever order the file system lists
+// them in: the same files give the same package on any machine. Twelve parts written in the
+// reverse of their names' order, and twelve with names the file system's hash scatters.
+TEST(PackageZip, AFoldersFilesComeInTheOrderOfTheirNames) {
+    if (!havePython()) GTEST_SKIP() << "python3 not installed";
+    const std::string root = pathJoin(kx::test::tempDir(), "package-names");
+    kx::removeAll(root);
+    kx::createDirectories(pathJoin(root, "word/media"));
+    std::vector<std::string> want;
+    for (int i = 12; i >= 1; --i) ASSERT_TRUE(kx::writeFile(pathJoin(root, kx::format("word/media/image%02d.png", i)), "x"));
+    for (const char* name : {"comments", "document", "endnotes", "fontTable", "footer1", "footnotes", "header1",
+                             "numbering", "people", "settings", "styles", "webSettings"})
+        ASSERT_TRUE(kx::writeFile(pathJoin(root, std::string("word/") + name + ".xml"), name));
+    for (const char* name : {"comments", "document", "endnotes", "fontTable", "footer1", "footnotes", "header1"})
+        want.push_back(std::string("word/") + name + ".xml");
+    for (int i = 1; i <= 12; ++i) want.push_back(kx::format("word/media/image%02d.png", i));
+    for (const char* name : {"numbering", "people", "settings", "styles", "webSettings"})
+        want.push_back(std::string("word/") + name + ".xml");
+    const std::string out = pathJoin(kx::test::tempDir(), "names.docx");
+    KXError error;
+    ASSERT_TRUE(KXOutputWriter::CreateZipFileAtPath(out, {pathJoin(root, "word")}, &error)) << error.failureReason;
+    std::string script = kx::test::writeTemp("check-package.py", kCheckScript);
+    std::string listing;
+    ASSERT_EQ(kx::test::runCommand("python3 " + shellQuoted(script) + " " + shellQuoted(out) + " " + shellQuoted(root), &listing), 0)
+        << listing;
+    EXPECT_EQ(lines(listing), want);
 }
 
 TEST(PackageZip, EntriesRelativeToTheFolderAndTheArchiveItselfSkipped) {

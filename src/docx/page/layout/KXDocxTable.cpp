@@ -16,7 +16,6 @@ namespace {
 
 constexpr std::string_view W = KXOpenXMLNameSpace::nameSpace_w();
 constexpr std::string_view V = KXOpenXMLNameSpace::nameSpace_v();
-constexpr std::string_view O = KXOpenXMLNameSpace::nameSpace_o();
 constexpr std::string_view W10 = KXOpenXMLNameSpace::nameSpace_w10();
 constexpr int kAnchorNone = 0, kAnchorPage = 2, kDxa = 2;
 // A row keeps at least this much height when its bottom rule is taken into it.
@@ -228,13 +227,8 @@ void KXDocxTable::writeTextBoxStartWithXMLWriter(XMLFileWriter& writer) {
                         textBoxRelativeParagraph_ ? "paragraph" : "page", "top");
 
     // The document's text-box type (defined once, before its first use); every table's box carries
-    // the same id and o:spid.
-    const std::string type =
-        KXDocxVMLShapeTypes::sharedInstance().writeShapeTypeIfNeed(writer, KXDocxVMLShapeTypes::Kind::TextBox);
-    writer.writeStartElementWithNamespace(V, "shape");
-    writer.writeAttribute("id", "TextBox 1");
-    writer.writeAttributeWithNamespace(O, "spid", "_x0000_t202");
-    writer.writeAttribute("type", type);
+    // the same id and o:spid, as every text box does.
+    KXDocxVMLShapeTypes::sharedInstance().writeStartShape(writer, KXDocxVMLShapeTypes::Kind::TextBox, "TextBox 1");
     writer.writeAttribute("style", style);
     writer.writeAttribute("filled", "false");
     writer.writeAttribute("stroked", "false");

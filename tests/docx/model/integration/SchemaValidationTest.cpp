@@ -5,8 +5,11 @@
 
 #include <functional>
 
+#include "../DocxPictFixtures.h"
 #include "../PathRunFixtures.h"
 #include "docx/model/KXDocxRunPath.h"
+#include "docx/model/KXDocxRunTextBox.h"
+#include "docx/model/KXDocxRunTextPath.h"
 #include "docx/model/KXDocxUtilities.h"
 #include "ooxml/KXOpenXMLNameSpace.h"
 #include "ooxml/KXOutputWriter.h"
@@ -379,4 +382,79 @@ TEST(SchemaValidation, PathShapesAreValidAndDrawnAsTheirPaths) {
     EXPECT_TRUE(green(150, 260)) << "the middle of the triangle";
     EXPECT_TRUE(green(108, 289)) << "the triangle's corner, where no star reaches";
     EXPECT_FALSE(green(104, 243)) << "beside the triangle, where a star's arm would be";
+}
+
+namespace {
+
+// The first page LibreOffice draws of the package, at 36 dpi; null when LibreOffice or pdftoppm is
+// missing.
+kx::ImageRef pageInLibreOffice(const std::string& package) {
+    if (!kx::test::haveCommand("soffice") || !kx::test::haveCommand("pdftoppm")) return nullptr;
+    const std::string name = kx::pathFileName(package).substr(0, kx::pathFileName(package).size() - 5);
+    const std::string folder = pathJoin(kx::test::tempDir(), name + "-drawn");
+    kx::removeAll(folder);
+    kx::createDirectories(folder);
+    kx::test::runCommand("soffice -env:UserInstallation=file://" + pathJoin(folder, "profile") +
+                         " --headless --convert-to pdf --outdir '" + folder + "' '" + package + "' >/dev/null 2>&1");
+    kx::test::runCommand("pdftoppm -r 36 -png -f 1 -l 1 '" + pathJoin(folder, name + ".pdf") + "' '" +
+                         pathJoin(folder, "page") + "'");
+    return kx::toRGBA8(kx::readImageFile(pathJoin(folder, "page-1.png")));
+}
+
+int pixelsWhere(const kx::Image& page, const std::function<bool(const kx::test::RGBA&)>& match) {
+    int n = 0;
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x) n += match(kx::test::pixelAt(page, x, y)) ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+// Floating shapes as a reader takes them: text along a path in red, a yellow text box with a blue
+// dashed outline that starts part way into its dash, and a dashed line likewise. The package is
+// valid by the schemas, and LibreOffice draws the text path and the box's fill, which it draws only
+// through the shape types they name.
+TEST(SchemaValidation, FloatingShapesAreValidAndDrawnThroughTheirTypes) {
+    KX_REQUIRE_CORPUS(validator());
+    kx::test::beginVMLDocument();
+    KXDocxRunTextPath watermark;
+    watermark.setRunText(u"WATERMARK");
+    KXDocxTextPathInfo path;
+    path.setDisplayFrame({100, 100, 300, 60});
+    path.filled = true;
+    path.fillcolor = kx::Color::rgb(1, 0, 0);
+    path.rProperty.rFonts.ascii = "Liberation Sans";
+    path.rProperty.sz = 24;
+    watermark.setPictInfo(path);
+    KXDocxRunTextBox box;
+    KXDocxTextBoxInfo frame;
+    frame.setDisplayFrame({100, 300, 200, 40});
+    frame.filled = true;
+    frame.fillcolor = kx::Color::rgb(1, 1, 0);
+    frame.stroked = true;
+    frame.strokecolor = kx::Color::rgb(0, 0, 1);
+    frame.strokeweight = 2;
+    frame.strokeDashPattern = {6, 3};
+    frame.strokeDashPhase = 2;
+    box.setPictInfo(frame);
+    kx::test::Paint dashed = kx::test::stroked(2, {0, 0, 1, 1});
+    dashed.dash = {6, 3};
+    auto line = kx::test::pathRun(kx::test::linePath(100, 500, 400, 500), dashed, 3);
+    line->pictInfo()->setStrokeDashPhase(2);
+    const std::string package = makeDocx("floating-shapes", [&](XMLFileWriter& w) {
+        w.writeStartElementWithNamespace(W, "p");
+        watermark.writeWithXMLWriter(w);
+        box.writeWithXMLWriter(w);
+        line->writeWithXMLWriter(w);
+        w.writeEndElement();
+    });
+    expectValid(package);
+    if (!kx::test::haveCommand("soffice") || !kx::test::haveCommand("pdftoppm"))
+        GTEST_SKIP() << "LibreOffice or pdftoppm is missing";
+    kx::ImageRef page = pageInLibreOffice(package);
+    ASSERT_TRUE(page);
+    EXPECT_GT(pixelsWhere(*page, [](const kx::test::RGBA& p) { return p[0] > 200 && p[1] < 80 && p[2] < 80; }), 200)
+        << "the text along the path";
+    EXPECT_GT(pixelsWhere(*page, [](const kx::test::RGBA& p) { return p[0] > 200 && p[1] > 200 && p[2] < 80; }), 400)
+        << "the box's fill";
 }

@@ -156,16 +156,37 @@ TEST(DocxVectorContent, ColoursOfEveryColourSpaceArriveInRGB) {
                                 "/Spot cs 1 sc 72 400 200 50 re f\n";
     const Conversion c = convert(writeFixture("colour-spaces.pdf", {{content, resources}}, b), "colour-spaces");
     ASSERT_FALSE(c.error) << c.error->failureReason;
+    auto expectRed = [](const std::vector<std::string>& colours) {
+        for (const std::string& hex : colours) {
+            SCOPED_TRACE(hex);
+            const int r = std::stoi(hex.substr(0, 2), nullptr, 16), g = std::stoi(hex.substr(2, 2), nullptr, 16),
+                      bl = std::stoi(hex.substr(4, 2), nullptr, 16);
+            EXPECT_GT(r, 180) << "red, not black";
+            EXPECT_LT(g, 90);
+            EXPECT_LT(bl, 90);
+        }
+    };
     const std::vector<std::string> colours = all(c.document, "(?:strokecolor|fillcolor)=\"#([0-9A-F]{6})\"");
     ASSERT_EQ(colours.size(), 5u) << c.document;
-    for (const std::string& hex : colours) {
-        SCOPED_TRACE(hex);
-        const int r = std::stoi(hex.substr(0, 2), nullptr, 16), g = std::stoi(hex.substr(2, 2), nullptr, 16),
-                  bl = std::stoi(hex.substr(4, 2), nullptr, 16);
-        EXPECT_GT(r, 180) << "red, not black";
-        EXPECT_LT(g, 90);
-        EXPECT_LT(bl, 90);
-    }
+    expectRed(colours);
+
+    // A table ruled in CMYK red with a cell shaded in it (CMYK red is EC1B24): its borders and its
+    // shading are red as well.
+    std::string table = "0 1 1 0 k 100 600 150 40 re f\n0 1 1 0 K 1 w\n";
+    for (int y : {680, 640, 600}) table += kx::format("100 %d m 400 %d l S\n", y, y);
+    for (int x : {100, 250, 400}) table += kx::format("%d 600 m %d 680 l S\n", x, x);
+    table += "0 g BT /F1 10 Tf 110 655 Td (Name) Tj ET BT /F1 10 Tf 260 655 Td (Amount) Tj ET\n"
+             "BT /F1 10 Tf 110 615 Td (Total) Tj ET BT /F1 10 Tf 260 615 Td (1234) Tj ET\n";
+    const Conversion t = convert(writeFixture("colour-table.pdf", {{table, kCourier}}), "colour-table");
+    ASSERT_FALSE(t.error) << t.error->failureReason;
+    ASSERT_NE(t.document.find("<w:tbl>"), std::string::npos) << t.document;
+    const std::vector<std::string> borders =
+        all(t.document, "<w:(?:top|left|bottom|right|insideH|insideV) w:val=\"single\"[^>]* w:color=\"([0-9A-F]{6})\"");
+    ASSERT_FALSE(borders.empty()) << t.document;
+    expectRed(borders);
+    const std::vector<std::string> shading = all(t.document, "<w:shd w:fill=\"([0-9A-F]{6})\"");
+    ASSERT_EQ(shading.size(), 1u) << t.document;
+    expectRed(shading);
 }
 
 TEST(DocxVectorContent, PathsUnderASoftMaskAreKept) {
