@@ -83,14 +83,10 @@ KXExcelRunTextProperty KXExcelPDFExporter::currentRProperty(const kx::AffineTran
     const int mode = topState() ? topState()->textRenderMode() : 0;
     p.setB(KXPDFFontUtilities::isBoldFontName(font->baseFontName_New()) || (descriptor && descriptor->isBold()) ||
            mode == 2 || mode == 6);
-    // A sheared or unevenly scaled text matrix slants the text. Where the ratio cannot be taken (its
-    // divisor is zero) it says nothing.
-    const double divisor = t.b + t.d;
-    bool slanted = false;
-    if (std::fabs(divisor) > 1e-9) {
-        const double ratio = std::fabs((t.a + t.c) / divisor);
-        slanted = std::isfinite(ratio) && (ratio < 0.9 || ratio > 1.1);
-    }
+    // A sheared or unevenly scaled text matrix slants the text. A divisor of zero makes the ratio
+    // boundless, which slants as a ratio of 0 does (text at 45 degrees); 0 / 0 slants nothing.
+    const double ratio = std::fabs((t.a + t.c) / (t.b + t.d));
+    const bool slanted = ratio < 0.9 || ratio > 1.1;
     p.setI(KXPDFFontUtilities::isItalicFontName(font->baseFontName_New()) || (descriptor && descriptor->isItalic()) ||
            slanted);
     p.setRFont_replace(font->fontSystemReplaceName());

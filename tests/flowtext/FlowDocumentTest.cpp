@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
 
 #include "FlowTestRuns.h"
@@ -119,6 +120,36 @@ TEST(FlowDocument, RtfDocumentDeclaresItsCodePageAndTables) {
     const std::string tail = " Ostrevo Software Inc}\n}\n\n}";
     ASSERT_GE(rtf.size(), tail.size());
     EXPECT_EQ(rtf.substr(rtf.size() - tail.size()), tail);
+}
+
+// The program's name and version come from its information list, where any text may stand: in
+// the information group they are escaped as the body's text is. Written as they are, a brace in
+// them closed the group early and a backslash began a control word.
+TEST(FlowDocument, RtfInformationGroupEscapesTheProgramsNameAndVersion) {
+    kx::ScopedTemporaryRoot root;
+    const std::string resources = flowtest::tempPath("resources");
+    kx::createDirectories(resources);
+    kx::writeFile(kx::pathJoin(resources, "Info.plist"),
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                  "\t<key>CFBundleDisplayName</key>\n\t<string>Docu}vane\\ \xC3\xA9</string>\n"
+                  "\t<key>CFBundleVersion</key>\n\t<string>2.0{</string>\n</dict>\n</plist>\n");
+    const char* previous = std::getenv("KX_RESOURCE_DIR");
+    const std::string kept = previous ? previous : "";
+    setenv("KX_RESOURCE_DIR", resources.c_str(), 1);
+    std::string path = flowtest::tempPath("named.rtf");
+    KXRTFDocuvane document(path, 1);
+    document.begainWriteDocument();
+    addPage(document, {});
+    const bool written = document.packetZipFileIfNeed();
+    if (previous)
+        setenv("KX_RESOURCE_DIR", kept.c_str(), 1);
+    else
+        unsetenv("KX_RESOURCE_DIR");
+    ASSERT_TRUE(written);
+    const std::string rtf = kx::readFile(path).value_or("");
+    EXPECT_NE(rtf.find("{\\info\n{\\doccomm Powered by Docu\\}vane\\\\ \\u233\\'e9 v2.0\\{ Ostrevo Software Inc}\n}\n"),
+              std::string::npos)
+        << rtf;
 }
 
 TEST(FlowDocument, FailuresAndCancellationLeaveNothingBehind) {

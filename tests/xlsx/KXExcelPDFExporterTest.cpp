@@ -172,8 +172,10 @@ TEST(KXExcelPDFExporter, RunProperties) {
         {"tiny text counts as 5 points", {"F1", 3, 72, 700, 0, "Tiny"}, 0, 5, false, false},
         {"88 degrees is a quarter turn", {"F1", 10, 300, 300, 88, "Up"}, 270, 10, false, false},
         {"45 degrees keeps its angle, and slants", {"F1", 10, 300, 300, 45, "Slant"}, 315, 10, false, true},
+        // Turned the other way the ratio's divisor is 0: the ratio is boundless, and the text slants as
+        // at 45 degrees.
         {"a turn that leaves the slant test nothing to divide by", {"F1", 10, 300, 300, -45, "Down"}, 45, 10, false,
-         false},
+         true},
     };
     for (const Case& c : cases) {
         auto pages = capture({{c.show}});

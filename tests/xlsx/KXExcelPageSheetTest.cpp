@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "XlsxTestSupport.h"
 #include "xlsx/KXExcelCell.h"
 #include "xlsx/KXExcelStringItem.h"
@@ -165,6 +167,31 @@ TEST(KXExcelPageSheet, CellsAscendWithinARow) {
         for (size_t i = 1; i < row.cells().size(); ++i)
             EXPECT_LT(row.cells()[i - 1]->stringItem()->columnIndex(), row.cells()[i]->stringItem()->columnIndex())
                 << "row " << row.rowIndex();
+}
+
+// Each CSV row gathers its fields from the whole list of the page's texts, which the layout leaves
+// in column order: rows whose texts lie apart in that list, a text spanning two columns and an
+// empty column between two texts keep their fields, each after the tabs of the columns before it.
+TEST(KXExcelPageSheet, CSVRowsGatherTheirFieldsInColumnOrder) {
+    struct Case {
+        const char* what;
+        std::vector<std::tuple<std::u16string, double, double, double>> runs;  // text, left, top, width
+        std::u16string csv;
+    };
+    const Case cases[] = {
+        {"the second row's first text comes first",
+         {{u"a", 10, 0, 40}, {u"b", 0, 12, 100}, {u"c", 120, 12, 30}, {u"d", 60, 0, 40}},
+         u"a\td\nb\t\tc\n"},
+        {"texts under a wide one",
+         {{u"wide", 0, 0, 200}, {u"x", 150, 15, 40}, {u"y", 0, 15, 40}, {u"z", 0, 30, 40}, {u"w", 150, 30, 40}},
+         u"wide\ny\tx\nz\tw\n"},
+    };
+    for (const Case& c : cases) {
+        freshManager();
+        KXExcelPage page(1);
+        for (const auto& [text, left, top, width] : c.runs) addRun(page, text, left, top, width);
+        EXPECT_EQ(page.creatCSV().value_or(u"<none>"), c.csv) << c.what;
+    }
 }
 
 TEST(KXExcelPageSheet, EmptyPage) {

@@ -102,6 +102,27 @@ TEST_F(ConversionWindowTest, ARowShowsItsJobsProgress) {
     EXPECT_FALSE(app->isShowingCancel());
 }
 
+// The row's bar measures the job against the pages it started with: a page range narrowed in the
+// settings while the job runs (to one page of four) does not take the bar past its end.
+TEST_F(ConversionWindowTest, ARowsProgressKeepsThePagesItsJobStartedWith) {
+    holdTextConversions();
+    script->holdAtPage = 2;
+    auto item = addText("narrowed.pdf", 4);
+    QSignalSpy progress(&list(), &KXSourceFileViewController::progressUpdated);
+    clickConvert();
+    ASSERT_TRUE(waitFor([&] { return script->isHeld(); }));
+    item->setSettings_pageRangeType(1);
+    item->setSettings_customPageRange("1");
+    ASSERT_EQ(item->outputPDFPageIndexs().size(), 1u);
+    script->release();
+    ASSERT_TRUE(waitForBatchEnd());
+    std::vector<double> values;
+    for (const QList<QVariant>& call : progress) values.push_back(call.at(0).toDouble());
+    const std::vector<double> expected = {1.0, double(0.1f), 21.25, 42.5, 63.75, 90.0, 100.0};
+    ASSERT_EQ(values.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(values[i], expected[i], 1e-9) << i;
+}
+
 // A running row shows its bar and spinner with the status it had before the job (Ready), also when
 // the list is filled again while the job runs (a settings change does that); its end state comes
 // with its end. Its output is written aside until then and nothing stands at the output path, so
