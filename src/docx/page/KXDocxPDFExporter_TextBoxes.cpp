@@ -38,8 +38,6 @@ constexpr double kMaxLineStep = 96;
 // How far off its line, across it or back along it, a glyph may stand and still go on along the
 // open text path, in ems of the glyph.
 constexpr double kTextPathTolerance = 0.25;
-// The smallest size of annotation text kept: a smaller one is written as a size of no half points.
-constexpr double kMinAnnotationFontSize = 1;
 
 // The box's frame: the direction of its baseline and the direction from one line to the next.
 struct BoxFrame {
@@ -407,7 +405,6 @@ void KXDocxPDFExporter::didScanTextBox(KXPDFConentParser&, const kx::Rect& rect,
     const std::string name = kx::truncateUtf8(fontName.empty() ? std::string("Arial Unicode MS") : fontName, 127);
     const KXPDFFont* font = currentFont();
     const KXPDFFontDescriptor* descriptor = font ? font->fontDescriptor() : nullptr;
-    const double size = std::max(kx::finiteOr(fontSize), kMinAnnotationFontSize);
 
     KXDocx_RPr r = KXDocxUtilities::defaultRProperty();
     r.rFonts = {name, name, name, name};
@@ -415,7 +412,9 @@ void KXDocxPDFExporter::didScanTextBox(KXPDFConentParser&, const kx::Rect& rect,
     r.i = KXPDFFontUtilities::isItalicFontName(name) || (descriptor && descriptor->isItalic());
     const KXPDFRGB rgb = KXPDFRenderState::RGBColorForPDFColor(fontColor);
     r.color = {rgb.r, rgb.g, rgb.b, 255};
-    r.sz = static_cast<float>(size);
+    // The size as the annotation gives it, however small (the writer holds what it writes to the
+    // schema's measures).
+    r.sz = static_cast<float>(fontSize);
     r.spacing = 0;
     r.w = 100;
     r.u = 0;

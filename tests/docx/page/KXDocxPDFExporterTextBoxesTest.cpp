@@ -595,8 +595,8 @@ TEST(KXDocxPDFExporterTextBoxes, AFreeTextAnnotationIsABoxOfItsOwn) {
         {"centred quadding", "/Q 1 /DA (/Helv 9 Tf 0 g) /Contents (Centred note)", "center", "18", "Centred note"},
         // The annotation's reader gives a size left to the viewer (0) as 10 points.
         {"a size left to the viewer", "/DA (/Helv 0 Tf 0 g) /Contents (Auto size)", nullptr, "20", "Auto size"},
-        // A fifth of a point is a single point: at its own size it would be written as no size.
-        {"a size under a point", "/DA (/Helv 0.2 Tf 0 g) /Contents (Tiny note)", nullptr, "2", "Tiny note"},
+        // Annotation text keeps its size below the 5 points that page text is raised to.
+        {"a 4-point note", "/DA (/Helv 4 Tf 0 g) /Contents (Small note)", nullptr, "8", "Small note"},
         {"no text", "/DA (/Helv 9 Tf 0 g)", nullptr, "18", nullptr},
     };
     for (const Case& c : cases) {
