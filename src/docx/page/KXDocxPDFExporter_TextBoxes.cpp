@@ -38,9 +38,6 @@ constexpr double kMaxLineStep = 96;
 // How far off its line, across it or back along it, a glyph may stand and still go on along the
 // open text path, in ems of the glyph.
 constexpr double kTextPathTolerance = 0.25;
-// The size of annotation text whose size is left to the viewer (0), and the smallest kept.
-constexpr double kAutoAnnotationFontSize = 12;
-constexpr double kMinAnnotationFontSize = 1;
 
 // The box's frame: the direction of its baseline and the direction from one line to the next.
 struct BoxFrame {
@@ -408,10 +405,6 @@ void KXDocxPDFExporter::didScanTextBox(KXPDFConentParser&, const kx::Rect& rect,
     const std::string name = kx::truncateUtf8(fontName.empty() ? std::string("Arial Unicode MS") : fontName, 127);
     const KXPDFFont* font = currentFont();
     const KXPDFFontDescriptor* descriptor = font ? font->fontDescriptor() : nullptr;
-    // A size of 0 leaves the size to the viewer: one line of the box, at most the usual 12 points.
-    double size = kx::finiteOr(fontSize);
-    if (size <= 0) size = box.size.height > 0 ? std::min(kAutoAnnotationFontSize, box.size.height) : kAutoAnnotationFontSize;
-    size = std::max(size, kMinAnnotationFontSize);
 
     KXDocx_RPr r = KXDocxUtilities::defaultRProperty();
     r.rFonts = {name, name, name, name};
@@ -419,7 +412,9 @@ void KXDocxPDFExporter::didScanTextBox(KXPDFConentParser&, const kx::Rect& rect,
     r.i = KXPDFFontUtilities::isItalicFontName(name) || (descriptor && descriptor->isItalic());
     const KXPDFRGB rgb = KXPDFRenderState::RGBColorForPDFColor(fontColor);
     r.color = {rgb.r, rgb.g, rgb.b, 255};
-    r.sz = static_cast<float>(size);
+    // The size as the annotation gives it, however small (the writer holds what it writes to the
+    // schema's measures).
+    r.sz = static_cast<float>(fontSize);
     r.spacing = 0;
     r.w = 100;
     r.u = 0;

@@ -36,6 +36,7 @@ struct Read {
     // The colour the page's pictures show at `probe` (display space), the last picture over it
     // that paints there; fully transparent where none does.
     kx::test::RGBA probed{0, 0, 0, 0};
+    double imagePixels = 0;  // of the pictures of the image runs
     std::vector<kx::LeftOutItem> leftOut;
     std::string said;  // standard error while the page was read and written
 };
@@ -83,6 +84,8 @@ Read readPage(const PageMaker& make, int imageDPI = 144, kx::Point probe = {-1, 
         for (const auto& image : page->allRunImageArray())
             if (std::optional<kx::test::RGBA> colour = pictureColourAt(*image, probe)) read.probed = *colour;
         if (look) look(*page);
+        for (const auto& run : page->allRunImageArray())
+            read.imagePixels += static_cast<double>(run->pictInfo().pixelWidth) * run->pictInfo().pixelHeight;
     }
     exporter.finish(document);
     read.leftOut = kx::LeftOut::take();
@@ -397,6 +400,27 @@ TEST(KXDocxPDFExporterBounds, APicturePaintedAmongThePathsPastWhatAPageKeepsStan
             }
         });
     EXPECT_EQ(noted(read.leftOut), "");
+}
+
+// A scan of 2000 x 2000 pixels shown 250 points square (576 dpi) 24 times over the page, each time
+// under a clip that cuts it: each copy drawn anew at the job's 600 dpi would take 4 million pixels,
+// 96 million in all. The copies share the page's budget of 64 Mi pixels: those past it are drawn
+// softer, and the page says how many.
+TEST(KXDocxPDFExporterBounds, ClippedCopiesOfPicturesShareThePagesBudget) {
+    const Read read = readPage(
+        [](auto& b, auto& resources) {
+            std::string content = scan(b, resources, 2000, 2000);
+            content.clear();
+            for (int i = 0; i < 24; ++i) {
+                const int x = (i % 6) * 60, y = (i / 6) * 120;
+                content += kx::format("q %d %d 240 240 re W n 250 0 0 250 %d %d cm /Im Do Q\n", x + 5, y + 5, x, y);
+            }
+            return content;
+        },
+        600);
+    EXPECT_EQ(read.images, 24u);
+    EXPECT_LE(read.imagePixels, KXDocxPDFExporter::kMaxPagePicturePixels * 1.01);
+    EXPECT_EQ(noted(read.leftOut), "8 pictures drawn at a lower resolution past the page's picture budget");
 }
 
 // More than 3,000 paths are not searched for tables: nothing is lost, the paths stay as drawn, so

@@ -507,3 +507,36 @@ TEST(KXDocxPDFExporter, PastTheRunBudgetTextThatGoesOnInTheLastRunExtendsIt) {
         }
     }
 }
+
+// A run's blank is as wide as the pen moves for it along the baseline, whatever the slant of the
+// glyphs: Helvetica's blank at 12 points is 3.336 points. Measured from the top of the first glyph's
+// box to where the pen stands after the blank, a face slanted a third of its height gave the blank
+// less than a point (0.19), and the gap of 4.8 blanks between two of its words, measured in that
+// blank, came out as a row of 160 blanks.
+TEST(KXDocxPDFExporter, ARunsBlankIsAsWideAsThePenMovesForItAlongTheBaseline) {
+    struct Case {
+        const char* what;
+        const char* matrix;  // of the text, before its place
+    } cases[] = {
+        {"upright", "1 0 0 1"},
+        {"slanted forward a third of its height", "1 0 0.35 1"},
+        {"slanted back a third of its height", "1 0 -0.35 1"},
+    };
+    kx::ScopedTemporaryRoot root;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kx::test::PDFBuilder builder;
+        builder.addPage(kx::format("BT /F1 12 Tf %s 72 700 Tm (for) Tj %s 102 700 Tm (profit) Tj ET", c.matrix, c.matrix),
+                        "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>");
+        auto document = kx::PDFDocument::openFromMemory(builder.build());
+        ASSERT_TRUE(document);
+        kx::test::ExporterProbe probe;
+        probe.begin(document, "blank");
+        KXDocxPage* page = probe.read(*document->page(1));
+        ASSERT_TRUE(page);
+        ASSERT_FALSE(page->allRunTextArray().empty());
+        EXPECT_NEAR(page->allRunTextArray().front()->spaceWidth(), 0.278 * 12, 0.01);
+        EXPECT_NEAR(page->allRunTextArray().back()->spaceWidth(), 0.278 * 12, 0.01);
+        probe.finish(document);
+    }
+}

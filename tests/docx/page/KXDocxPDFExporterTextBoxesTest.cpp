@@ -359,6 +359,10 @@ TEST(KXDocxPDFExporterTextBoxes, TextAlongAPathKeepsTheBlanksBetweenItsWords) {
         {"words set apart by the pen, mirrored", "-1 0 0 1 400 400", "[(The) -1000 (quick) -250 (brown)] TJ", false,
          "The   quick brown"},
         {"a blank glyph and a narrow gap are one blank", rising, "[(The ) -250 (quick)] TJ", false, "The quick"},
+        // A word space that takes 3.5 points off the blank leaves it 0.39 points of advance: only
+        // the blank glyph itself parts the words.
+        {"words set with a narrow word space, alone on the page", rising, "-3.5 Tw (The quick brown fox) Tj", true,
+         "The quick brown fox"},
         {"a kern is no gap", rising, "[(Wa) -60 (ve) 80 (s)] TJ", false, "Waves"},
     };
     for (const Case& c : cases) {
@@ -589,7 +593,10 @@ TEST(KXDocxPDFExporterTextBoxes, AFreeTextAnnotationIsABoxOfItsOwn) {
     const Case cases[] = {
         {"right quadding", "/Q 2 /DA (/Helv 9 Tf 0 0 1 rg) /Contents (Right note)", "right", "18", "Right note"},
         {"centred quadding", "/Q 1 /DA (/Helv 9 Tf 0 g) /Contents (Centred note)", "center", "18", "Centred note"},
-        {"a size left to the viewer", "/DA (/Helv 0 Tf 0 g) /Contents (Auto size)", nullptr, nullptr, "Auto size"},
+        // The annotation's reader gives a size left to the viewer (0) as 10 points.
+        {"a size left to the viewer", "/DA (/Helv 0 Tf 0 g) /Contents (Auto size)", nullptr, "20", "Auto size"},
+        // Annotation text keeps its size below the 5 points that page text is raised to.
+        {"a 4-point note", "/DA (/Helv 4 Tf 0 g) /Contents (Small note)", nullptr, "8", "Small note"},
         {"no text", "/DA (/Helv 9 Tf 0 g)", nullptr, "18", nullptr},
     };
     for (const Case& c : cases) {

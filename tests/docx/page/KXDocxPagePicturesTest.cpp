@@ -1,8 +1,13 @@
 // Pictures of a page: crowded pages merged into one picture only once it exists, paths drawn into
 // pictures, and soft masks applied through pictures written into the conversion's temporary
-// folder (a write that fails changes nothing; an overlap of no area draws nothing).
+// folder (a write that fails changes nothing; an overlap of no area draws nothing), held to the
+// bound of a picture.
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
 
 #include "docx/model/DocxPictFixtures.h"
 #include "docx/model/KXDocxManager.h"
@@ -11,6 +16,7 @@
 #include "docx/page/KXDocxPage.h"
 #include "platform/FileSystem.h"
 #include "platform/ImageDecoding.h"
+#include "platform/LeftOut.h"
 #include "support/TestSupport.h"
 #include "util/KXWriteCGImageToURL.h"
 
@@ -127,4 +133,46 @@ TEST(KXDocxPagePictures, SoftMaskedPicturesGoToTheTemporaryFolderOrChangeNothing
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(untouched->pictInfo().displayFrame(), kx::Rect(100, 100, 100, 50));
     kx::removeAll(root.path());
+}
+
+// A picture drawn through a soft mask takes a bitmap at the resolution of the mask (a path) or of
+// the picture (an image): one of 5200 x 5000 pixels takes 26 million pixels, over 100 MB of bitmap
+// for a single path or image, and the decoder lets a page hold pictures of over 100 million. It is
+// drawn at the scale that keeps it within the bound of a picture (24 Mi pixels); below what the
+// page showed of it (5.2 pixels a point here, under 600 dpi) that is said on the page's record.
+TEST(KXDocxPagePictures, APictureDrawnThroughASoftMaskIsHeldToTheBoundOfAPicture) {
+    kx::ScopedTemporaryRoot root;
+    const std::string large = solidPNG("mask-large.png", 5200, 5000, {255, 255, 255});
+    const std::string small = solidPNG("mask-small.png", 100, 96, {255, 255, 255});
+    const kx::Rect shown{0, 0, 1000, 960};
+    struct Case {
+        const char* what;
+        std::function<std::optional<std::string>()> draw;
+    };
+    const Case cases[] = {
+        {"a path through a mask of 26 million pixels",
+         [&] {
+             auto mask = imageRun(shown, 0, large);
+             auto square = pathRun(rectPath(0, 0, 1000, 960), filled({0, 0, 1, 1}));
+             return KXDocxPDFExporter::RunPath(*square, mask.get(), {}, true);
+         }},
+        {"a picture of 26 million pixels through a mask",
+         [&] {
+             auto image = imageRun(shown, 1, large);
+             return KXDocxPDFExporter::RunImage(*image, *imageRun(shown, 0, small), {});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kx::LeftOut::begin();
+        const std::optional<std::string> file = c.draw();
+        const std::string said = kx::LeftOut::describe(kx::LeftOut::take());
+        ASSERT_TRUE(file);
+        kx::ImageRef picture = kx::readImageFile(*file);
+        ASSERT_TRUE(picture);
+        const double pixels = static_cast<double>(picture->width) * picture->height;
+        EXPECT_LE(pixels, KXDocxRunImage::kMaxPicturePixels);
+        EXPECT_GT(pixels, KXDocxRunImage::kMaxPicturePixels * 0.99) << "as large as the bound allows";
+        EXPECT_EQ(said, "1 pictures drawn at a lower resolution to fit the memory bound");
+    }
 }

@@ -208,3 +208,28 @@ TEST(KXDocxBands, LettersOnlyALaterShowingDrawsReadWhereTheyStand) {
         EXPECT_EQ(reading, c.reading);
     }
 }
+
+// A row drawn again over itself a little to the right (a fake bold, 2 points on: no duplicate) is
+// a line for each showing, each with its own letters. As one line of the baseline, the two
+// showings' letters read in turn, each letter twice ("WWWW..." of "WW"), and the line as wide as
+// both showings.
+TEST(KXDocxBands, ARowDrawnTwiceOnItsBaselineIsALineForEachShowing) {
+    const std::vector<RunSpec> row = repeatedRuns(u"W", 6, 12, false);
+    struct Case {
+        const char* what;
+        std::vector<RunSpec> runs;
+        std::vector<size_t> runsOfLines;
+    };
+    const Case cases[] = {
+        {"a row drawn again 2 points to the right", row + drawnAgain(row, 2, 0), {6, 6}},
+        {"a row drawn once", row, {6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KXDocxRunTextArray runs;
+        for (const RunSpec& s : c.runs) runs.push_back(makeRun(s));
+        std::vector<size_t> runsOfLines;
+        for (const auto& line : kx::detail::linesByBaseline(runs, false)) runsOfLines.push_back(line->runTextArray().size());
+        EXPECT_EQ(runsOfLines, c.runsOfLines);
+    }
+}

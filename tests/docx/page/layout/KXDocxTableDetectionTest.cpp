@@ -273,6 +273,46 @@ TEST(KXDocxTableDetection, TextsFindTheirCell) {
     EXPECT_NE(out.xml.find(">outside<"), std::string::npos) << "a text on no cell stays on the page";
 }
 
+// A word drawn whole across cells of which none holds half of it goes to the cell it overlaps most
+// (of two that hold the same, the first), and a word a cell of a merged group holds stays with the
+// group even where it reaches out past the table's edge. Taken into no cell, or into no group, such
+// a word was in no cell the table writes, and the table took it off the page: the word was lost.
+TEST(KXDocxTableDetection, AWordLyingAcrossCellsIsWrittenInTheCellItOverlapsMost) {
+    struct Case {
+        const char* what;
+        double x, width;  // of the word, on the first row's baseline
+        bool merged;      // the first row's last two cells are one
+        std::vector<std::vector<std::string>> expected;
+    };
+    // Columns from 72: 60, 20 and 60 wide (rules at 132, 152, 212).
+    const Case cases[] = {
+        {"over three cells: 25, 20 and 35 points of it", 107, 80, false,
+         {{"", "", "Interdepartmental"}, {"", "", ""}}},
+        {"half in each of two cells", 112, 40, false, {{"Interdepartmental", "", ""}, {"", "", ""}}},
+        {"over a merged cell and 8 points past the table's right edge", 140, 80, true,
+         {{"", "Interdepartmental|span=2"}, {"", "", ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Grid grid;
+        grid.widths = {60, 20, 60};
+        grid.heights = {20, 20};
+        if (c.merged) grid.vertical = [](size_t r, size_t col) { return !(r == 0 && col == 2); };
+        std::uint64_t scan = 0;
+        KXDocxRunPathArray paths = gridRuns(grid, scan);
+        KXDocxRunTextArray texts{textRun(u"Interdepartmental", c.x, 114, c.width, scan++),
+                                 textRun(u"z", 75, 134, 6, scan++)};
+        Converted out = convert(paths, texts);
+        ASSERT_EQ(out.tables.size(), 1u) << out.xml;
+        std::vector<std::vector<std::string>> expected = c.expected;
+        expected[1][0] = "z";
+        EXPECT_EQ(describe(out.tables[0]), expected) << show(describe(out.tables[0]));
+        const size_t at = out.xml.find("Interdepartmental");
+        EXPECT_TRUE(at != std::string::npos && out.xml.find("Interdepartmental", at + 1) == std::string::npos)
+            << "written once\n" << out.xml;
+    }
+}
+
 // A line of the table parts the words on either side of it, however close they stand: a word that
 // ends just before the rule between two columns and one that starts just after it stay in their
 // own cells, whether each is drawn whole or a letter at a time, and a word just outside the table's
