@@ -83,20 +83,34 @@ void KXDocxRunTextColum::_updateColumInfo(const KXDocxRunTextLineArray& lines) {
 
 namespace {
 
+// A strip while the lines are intersected: its rectangle, and how the lines cross it: in white
+// space that only carries a gutter (KXDocxRunTextLineSpace::isSupportOnly), in any other gap, and
+// in a gap inside a line that parts columns (a break in reading order, white space beside running
+// text).
+struct Strip {
+    kx::Rect rect;
+    size_t supportOnly = 0;
+    size_t other = 0;
+    size_t inside = 0;
+};
+
 // Strips that overlap become one, their union. The gaps of one line overlap where its runs do
 // (glyphs of two rows brought onto one line, each gap a sliver at a glyph's start): each strip then
 // narrows into several overlapping strips, and over a block of such lines their number multiplies
 // line by line without end (a table of two thousand rows on one page scaled to Word's largest went
 // past 20 GB). The gaps of an ordinary line do not overlap, and nothing is merged there.
-void mergeOverlappingStrips(std::vector<kx::Rect>& strips) {
+void mergeOverlappingStrips(std::vector<Strip>& strips) {
     if (strips.size() < 2) return;
-    kx::detail::stableSortByKey(strips, [](const kx::Rect& r) { return r.origin.x; });
+    kx::detail::stableSortByKey(strips, [](const Strip& s) { return s.rect.origin.x; });
     size_t kept = 0;
     for (size_t i = 1; i < strips.size(); ++i) {
-        kx::Rect& last = strips[kept];
-        const kx::Rect& next = strips[i];
-        if (next.minX() < last.maxX()) {
-            if (next.maxX() > last.maxX()) last.size.width = next.maxX() - last.minX();
+        Strip& last = strips[kept];
+        const Strip& next = strips[i];
+        if (next.rect.minX() < last.rect.maxX()) {
+            if (next.rect.maxX() > last.rect.maxX()) last.rect.size.width = next.rect.maxX() - last.rect.minX();
+            last.supportOnly = std::max(last.supportOnly, next.supportOnly);
+            last.other = std::max(last.other, next.other);
+            last.inside = std::max(last.inside, next.inside);
         } else {
             strips[++kept] = next;
         }
@@ -110,26 +124,39 @@ void KXDocxRunTextColum::findSpaceColumns() {
     spaceColumArray_.clear();
     if (!isColumnMode_ || lineArray_.empty()) return;
     const kx::Rect& f = columGroupFrame_;
-    std::vector<kx::Rect> strips;
+    auto counted = [](Strip strip, const KXDocxRunTextLineSpace& space) {
+        ++(space.isSupportOnly() ? strip.supportOnly : strip.other);
+        if (!space.isSupportOnly() && space.leftRunText() && space.rightRunText()) ++strip.inside;
+        return strip;
+    };
+    std::vector<Strip> strips;
     for (const auto& space : lineArray_.front()->spaceRowArray()) {
         const kx::Rect& g = space->spaceRect();
-        if (g.size.width > 0.0) strips.emplace_back(g.origin.x, f.origin.y, g.size.width, f.size.height);
+        if (g.size.width > 0.0)
+            strips.push_back(counted({kx::Rect(g.origin.x, f.origin.y, g.size.width, f.size.height)}, *space));
     }
     // One buffer for the narrowed strips of every line, swapped with the strips.
-    std::vector<kx::Rect> narrowed;
+    std::vector<Strip> narrowed;
     for (size_t l = 1; l < lineArray_.size() && !strips.empty(); ++l) {
         narrowed.clear();
-        for (const kx::Rect& s : strips) {
+        for (const Strip& s : strips) {
             for (const auto& space : lineArray_[l]->spaceRowArray()) {
-                kx::Rect i = s.intersection(space->spaceRect());
-                if (!i.isNull() && i.size.width > 0.0) narrowed.emplace_back(i.origin.x, f.origin.y, i.size.width, f.size.height);
+                kx::Rect i = s.rect.intersection(space->spaceRect());
+                if (!i.isNull() && i.size.width > 0.0)
+                    narrowed.push_back(counted({kx::Rect(i.origin.x, f.origin.y, i.size.width, f.size.height),
+                                                s.supportOnly, s.other, s.inside},
+                                               *space));
             }
         }
         strips.swap(narrowed);
         mergeOverlappingStrips(strips);
     }
-    kx::detail::stableSortByKey(strips, [](const kx::Rect& r) { return r.origin.x; });
-    spaceColumArray_ = std::move(strips);
+    kx::detail::stableSortByKey(strips, [](const Strip& s) { return s.rect.origin.x; });
+    // A strip that lines cross between a few words or numbers stands where other lines part there
+    // as well, no fewer of them, one at least inside the line: otherwise it is white space of a
+    // table's or a matrix's rows (a header's line ends above cells of numbers), not a gutter.
+    for (const Strip& s : strips)
+        if (s.supportOnly == 0 || (s.supportOnly <= s.other && s.inside > 0)) spaceColumArray_.push_back(s.rect);
 }
 
 void KXDocxRunTextColum::createColumGroup() {

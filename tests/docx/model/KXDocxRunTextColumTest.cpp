@@ -215,6 +215,41 @@ TEST(KXDocxRunTextColum, BlocksMergeWhenCloseAndKeepingTheirStrips) {
     }
 }
 
+TEST(KXDocxRunTextColum, ColumnsOfAPageSetRowByRow) {
+    // Lines of two columns set row by row: the text goes on from a line of the left column to the
+    // line beside it in the right column (their reading positions follow each other), 18 points
+    // of white space between them. The gutter is found where one line of each row runs on; the
+    // white space between a table's cells is not a gutter.
+    const std::u16string running = u"words of a line of running text";
+    auto row = [](double top, std::uint64_t scan, std::u16string left, std::u16string right, double leftWidth = 150) {
+        return flowLine(top, {{50, leftWidth, std::move(left), scan}, {218, 150, std::move(right), scan + 1}});
+    };
+    struct Case {
+        const char* what;
+        KXDocxRunTextLineArray lines;
+        std::vector<std::u16string> columns;
+    };
+    const Case cases[] = {
+        {"three rows of running text",
+         {row(100, 0, running, running), row(112, 2, running, running), row(124, 4, running, running)},
+         {running + u"/" + running + u"/" + running, running + u"/" + running + u"/" + running}},
+        {"a row of two short ends of paragraphs among them",
+         {row(100, 0, running, running), row(112, 2, u"2007.", u"this tax.", 30), row(124, 4, running, running)},
+         {running + u"/2007./" + running, running + u"/this tax./" + running}},
+        {"rows of a table",
+         {row(100, 0, u"Kerala", u"2400"), row(112, 2, u"Tamil Nadu", u"2400"), row(124, 4, u"Gujarat", u"2390")},
+         {u"Kerala\t2400/Tamil Nadu\t2400/Gujarat\t2390"}},
+        {"a table's header above a row of its cells",
+         {flowLine(100, {{50, 40, u"State", 0}}), flowLine(106, {{218, 60, u"Literacy", 1}}),
+          row(118, 2, u"Kerala", u"2400", 40)},
+         {u"State/Literacy/Kerala\t2400"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(columnTexts(*columns(c.lines)), c.columns);
+    }
+}
+
 TEST(KXDocxRunTextColum, SpaceBelowTheBlock) {
     auto one = columns({flowLine(100, {{50, 100, u"a", 0}}, 13.8)});
     EXPECT_NEAR(one->bottomNeedSpace(), 3.8, 1e-6);
