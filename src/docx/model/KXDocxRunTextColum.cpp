@@ -33,6 +33,18 @@ bool linesUpWithExactlyOne(const KXDocxRunTextLine& single, const KXDocxRunTextL
     return count == 1;
 }
 
+// The block's strips less one for each column narrower than a column can be (kSmallColumnWidth,
+// when there are two columns or more): a sign beside a column's lines, a list's numbers. A
+// column's text reaches from the strip on its left to the strip on its right.
+size_t stripsBesideColumns(const KXDocxRunTextColum& block) {
+    const auto& strips = block.spaceColumArray();
+    size_t narrow = 0;
+    if (strips.size() >= 3)
+        for (size_t i = 0; i + 1 < strips.size(); ++i)
+            if (strips[i + 1].minX() - strips[i].maxX() < kSmallColumnWidth) ++narrow;
+    return strips.size() - narrow;
+}
+
 void removeMarked(std::vector<kx::Rect>& strips, const std::vector<bool>& marked) {
     std::vector<kx::Rect> kept;
     for (size_t i = 0; i < strips.size(); ++i)
@@ -315,6 +327,27 @@ bool KXDocxRunTextColum::IsSingleColumLineArrayA(const KXDocxRunTextLineArray& a
     return false;
 }
 
+namespace {
+
+// Whether `next`, merged with the block above it into `merged`, only loses strips of its own: the
+// merged block keeps every strip of the block above, next has more, and they do not go on below
+// it (with the block after it next keeps no more strips than the block above, not counting
+// columns too narrow to be columns; a single line at the end has no columns of its own). A
+// heading run into its paragraph, a sign beside a column or a list's numbers part one or two rows
+// of a column so; a row of columns set under one wide column starts the columns that go on below.
+bool hasStripsOfItsOwnOnly(const KXDocxRunTextColum& current, const KXDocxRunTextColum& merged,
+                           const KXDocxRunTextColumArray& blocks, size_t nextAt) {
+    const KXDocxRunTextColum& next = *blocks[nextAt];
+    const size_t kept = current.spaceColumArray().size();
+    if (merged.spaceColumArray().size() != kept || next.spaceColumArray().size() <= kept) return false;
+    if (nextAt + 1 >= blocks.size() || blocks[nextAt + 1]->lineArray().empty()) return next.lineArray().size() == 1;
+    KXDocxRunTextLineArray below = next.lineArray();
+    below.insert(below.end(), blocks[nextAt + 1]->lineArray().begin(), blocks[nextAt + 1]->lineArray().end());
+    return stripsBesideColumns(*KXDocxRunTextColum::CreateRunTextColum(below, current.isColumnMode())) <= kept;
+}
+
+}  // namespace
+
 KXDocxRunTextColumArray KXDocxRunTextColum::FindMergeRunTextColumArray(const KXDocxRunTextColumArray& blocks) {
     KXDocxRunTextColumArray result;
     if (blocks.empty()) return result;
@@ -338,6 +371,7 @@ KXDocxRunTextColumArray KXDocxRunTextColum::FindMergeRunTextColumArray(const KXD
                                  next->minPDFScanIndex() < current->maxPDFScanIndex();
         bool accept = merged->spaceColumArray().size() == k;
         if (!accept && interleaved) accept = merged->isPDFScanIndexContinuousRunTextInEveryColum();
+        if (!accept) accept = hasStripsOfItsOwnOnly(*current, *merged, blocks, i);
         if (!accept) break;
         result.push_back(next);
         current = merged;

@@ -73,7 +73,8 @@ public:
     // exactly one line of the other: one line split by a wide gap, not two columns.
     static bool IsSingleColumLineArrayA(const KXDocxRunTextLineArray& a, const KXDocxRunTextLineArray& b);
     // The first block and the blocks after it (top to bottom) that continue it: close below it and
-    // keeping its strips (or its columns' reading order).
+    // keeping its strips (or its columns' reading order), or losing in the merge only strips of
+    // their own that do not go on below them.
     static KXDocxRunTextColumArray FindMergeRunTextColumArray(const KXDocxRunTextColumArray& blocks);
 
 private:

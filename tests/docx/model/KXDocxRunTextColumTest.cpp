@@ -250,6 +250,54 @@ TEST(KXDocxRunTextColum, ColumnsOfAPageSetRowByRow) {
     }
 }
 
+TEST(KXDocxRunTextColum, ABlockJoinsTheBandAboveWhereItLosesOnlyStripsOfItsOwn) {
+    // Rows of two columns 18 points apart, each column's line a text flow of its own. The row
+    // below a band may part one column once more (a heading run into its paragraph, a sign beside
+    // a column's lines): merged into the band it loses that strip and keeps the band's, and unless
+    // the rows below it part there too it goes on in the band. A row of two columns under a band
+    // of one column starts the columns the rows below it go on in.
+    std::uint64_t scan = 0;
+    auto twoColumns = [&](double top) {
+        scan += 10;
+        return flowLine(top, {{50, 150, u"left column words", scan}, {218, 150, u"right column words", scan + 5}});
+    };
+    auto partedOnceMore = [&](double top) {
+        scan += 10;
+        return flowLine(top, {{50, 150, u"left column words", scan},
+                              {218, 60, u"Run-in heading.", scan + 3},
+                              {288, 80, u"its paragraph", scan + 5}});
+    };
+    auto across = [&](double top) {
+        scan += 10;
+        return flowLine(top, {{50, 318, u"a line across both columns of the page", scan}});
+    };
+    auto block = [](std::initializer_list<std::shared_ptr<KXDocxRunTextLine>> lines) {
+        return KXDocxRunTextColum::CreateRunTextColum(lines, true);
+    };
+    struct Case {
+        const char* what;
+        KXDocxRunTextColumArray blocks;
+        size_t merged;
+    };
+    const Case cases[] = {
+        {"a row parted once more between rows of the band's columns",
+         {block({twoColumns(100), twoColumns(112)}), block({partedOnceMore(124)}), block({twoColumns(136)})},
+         3},
+        {"a last row parted once more", {block({twoColumns(100), twoColumns(112)}), block({partedOnceMore(124)})}, 2},
+        {"two rows parted once more, and the rows below too",
+         {block({twoColumns(100), twoColumns(112)}), block({partedOnceMore(124), partedOnceMore(136)}),
+          block({partedOnceMore(148)})},
+         1},
+        {"a row of two columns under a band of one, more rows of two below",
+         {block({across(100), across(112)}), block({twoColumns(124)}), block({twoColumns(136)})},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(KXDocxRunTextColum::FindMergeRunTextColumArray(c.blocks).size(), c.merged);
+    }
+}
+
 TEST(KXDocxRunTextColum, SpaceBelowTheBlock) {
     auto one = columns({flowLine(100, {{50, 100, u"a", 0}}, 13.8)});
     EXPECT_NEAR(one->bottomNeedSpace(), 3.8, 1e-6);
