@@ -33,6 +33,18 @@ bool linesUpWithExactlyOne(const KXDocxRunTextLine& single, const KXDocxRunTextL
     return count == 1;
 }
 
+// The block's strips less one for each column narrower than a column can be (kSmallColumnWidth,
+// when there are two columns or more): a sign beside a column's lines, a list's numbers. A
+// column's text reaches from the strip on its left to the strip on its right.
+size_t stripsBesideColumns(const KXDocxRunTextColum& block) {
+    const auto& strips = block.spaceColumArray();
+    size_t narrow = 0;
+    if (strips.size() >= 3)
+        for (size_t i = 0; i + 1 < strips.size(); ++i)
+            if (strips[i + 1].minX() - strips[i].maxX() < kSmallColumnWidth) ++narrow;
+    return strips.size() - narrow;
+}
+
 void removeMarked(std::vector<kx::Rect>& strips, const std::vector<bool>& marked) {
     std::vector<kx::Rect> kept;
     for (size_t i = 0; i < strips.size(); ++i)
@@ -83,20 +95,34 @@ void KXDocxRunTextColum::_updateColumInfo(const KXDocxRunTextLineArray& lines) {
 
 namespace {
 
+// A strip while the lines are intersected: its rectangle, and how the lines cross it: in white
+// space that only carries a gutter (KXDocxRunTextLineSpace::isSupportOnly), in any other gap, and
+// in a gap inside a line that parts columns (a break in reading order, white space beside running
+// text).
+struct Strip {
+    kx::Rect rect;
+    size_t supportOnly = 0;
+    size_t other = 0;
+    size_t inside = 0;
+};
+
 // Strips that overlap become one, their union. The gaps of one line overlap where its runs do
 // (glyphs of two rows brought onto one line, each gap a sliver at a glyph's start): each strip then
 // narrows into several overlapping strips, and over a block of such lines their number multiplies
 // line by line without end (a table of two thousand rows on one page scaled to Word's largest went
 // past 20 GB). The gaps of an ordinary line do not overlap, and nothing is merged there.
-void mergeOverlappingStrips(std::vector<kx::Rect>& strips) {
+void mergeOverlappingStrips(std::vector<Strip>& strips) {
     if (strips.size() < 2) return;
-    kx::detail::stableSortByKey(strips, [](const kx::Rect& r) { return r.origin.x; });
+    kx::detail::stableSortByKey(strips, [](const Strip& s) { return s.rect.origin.x; });
     size_t kept = 0;
     for (size_t i = 1; i < strips.size(); ++i) {
-        kx::Rect& last = strips[kept];
-        const kx::Rect& next = strips[i];
-        if (next.minX() < last.maxX()) {
-            if (next.maxX() > last.maxX()) last.size.width = next.maxX() - last.minX();
+        Strip& last = strips[kept];
+        const Strip& next = strips[i];
+        if (next.rect.minX() < last.rect.maxX()) {
+            if (next.rect.maxX() > last.rect.maxX()) last.rect.size.width = next.rect.maxX() - last.rect.minX();
+            last.supportOnly = std::max(last.supportOnly, next.supportOnly);
+            last.other = std::max(last.other, next.other);
+            last.inside = std::max(last.inside, next.inside);
         } else {
             strips[++kept] = next;
         }
@@ -110,26 +136,39 @@ void KXDocxRunTextColum::findSpaceColumns() {
     spaceColumArray_.clear();
     if (!isColumnMode_ || lineArray_.empty()) return;
     const kx::Rect& f = columGroupFrame_;
-    std::vector<kx::Rect> strips;
+    auto counted = [](Strip strip, const KXDocxRunTextLineSpace& space) {
+        ++(space.isSupportOnly() ? strip.supportOnly : strip.other);
+        if (!space.isSupportOnly() && space.leftRunText() && space.rightRunText()) ++strip.inside;
+        return strip;
+    };
+    std::vector<Strip> strips;
     for (const auto& space : lineArray_.front()->spaceRowArray()) {
         const kx::Rect& g = space->spaceRect();
-        if (g.size.width > 0.0) strips.emplace_back(g.origin.x, f.origin.y, g.size.width, f.size.height);
+        if (g.size.width > 0.0)
+            strips.push_back(counted({kx::Rect(g.origin.x, f.origin.y, g.size.width, f.size.height)}, *space));
     }
     // One buffer for the narrowed strips of every line, swapped with the strips.
-    std::vector<kx::Rect> narrowed;
+    std::vector<Strip> narrowed;
     for (size_t l = 1; l < lineArray_.size() && !strips.empty(); ++l) {
         narrowed.clear();
-        for (const kx::Rect& s : strips) {
+        for (const Strip& s : strips) {
             for (const auto& space : lineArray_[l]->spaceRowArray()) {
-                kx::Rect i = s.intersection(space->spaceRect());
-                if (!i.isNull() && i.size.width > 0.0) narrowed.emplace_back(i.origin.x, f.origin.y, i.size.width, f.size.height);
+                kx::Rect i = s.rect.intersection(space->spaceRect());
+                if (!i.isNull() && i.size.width > 0.0)
+                    narrowed.push_back(counted({kx::Rect(i.origin.x, f.origin.y, i.size.width, f.size.height),
+                                                s.supportOnly, s.other, s.inside},
+                                               *space));
             }
         }
         strips.swap(narrowed);
         mergeOverlappingStrips(strips);
     }
-    kx::detail::stableSortByKey(strips, [](const kx::Rect& r) { return r.origin.x; });
-    spaceColumArray_ = std::move(strips);
+    kx::detail::stableSortByKey(strips, [](const Strip& s) { return s.rect.origin.x; });
+    // A strip that lines cross between a few words or numbers stands where other lines part there
+    // as well, no fewer of them, one at least inside the line: otherwise it is white space of a
+    // table's or a matrix's rows (a header's line ends above cells of numbers), not a gutter.
+    for (const Strip& s : strips)
+        if (s.supportOnly == 0 || (s.supportOnly <= s.other && s.inside > 0)) spaceColumArray_.push_back(s.rect);
 }
 
 void KXDocxRunTextColum::createColumGroup() {
@@ -288,6 +327,27 @@ bool KXDocxRunTextColum::IsSingleColumLineArrayA(const KXDocxRunTextLineArray& a
     return false;
 }
 
+namespace {
+
+// Whether `next`, merged with the block above it into `merged`, only loses strips of its own: the
+// merged block keeps every strip of the block above, next has more, and they do not go on below
+// it (with the block after it next keeps no more strips than the block above, not counting
+// columns too narrow to be columns; a single line at the end has no columns of its own). A
+// heading run into its paragraph, a sign beside a column or a list's numbers part one or two rows
+// of a column so; a row of columns set under one wide column starts the columns that go on below.
+bool hasStripsOfItsOwnOnly(const KXDocxRunTextColum& current, const KXDocxRunTextColum& merged,
+                           const KXDocxRunTextColumArray& blocks, size_t nextAt) {
+    const KXDocxRunTextColum& next = *blocks[nextAt];
+    const size_t kept = current.spaceColumArray().size();
+    if (merged.spaceColumArray().size() != kept || next.spaceColumArray().size() <= kept) return false;
+    if (nextAt + 1 >= blocks.size() || blocks[nextAt + 1]->lineArray().empty()) return next.lineArray().size() == 1;
+    KXDocxRunTextLineArray below = next.lineArray();
+    below.insert(below.end(), blocks[nextAt + 1]->lineArray().begin(), blocks[nextAt + 1]->lineArray().end());
+    return stripsBesideColumns(*KXDocxRunTextColum::CreateRunTextColum(below, current.isColumnMode())) <= kept;
+}
+
+}  // namespace
+
 KXDocxRunTextColumArray KXDocxRunTextColum::FindMergeRunTextColumArray(const KXDocxRunTextColumArray& blocks) {
     KXDocxRunTextColumArray result;
     if (blocks.empty()) return result;
@@ -311,6 +371,7 @@ KXDocxRunTextColumArray KXDocxRunTextColum::FindMergeRunTextColumArray(const KXD
                                  next->minPDFScanIndex() < current->maxPDFScanIndex();
         bool accept = merged->spaceColumArray().size() == k;
         if (!accept && interleaved) accept = merged->isPDFScanIndexContinuousRunTextInEveryColum();
+        if (!accept) accept = hasStripsOfItsOwnOnly(*current, *merged, blocks, i);
         if (!accept) break;
         result.push_back(next);
         current = merged;

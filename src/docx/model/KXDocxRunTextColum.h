@@ -2,10 +2,10 @@
 // A block of consecutive lines of a page (a column block), the vertical white-space strips that run
 // through all of its lines, and its lines cut into columns along those strips. A strip is white
 // space that every line of the block has at the same horizontal position: the lines' gaps (the
-// space before and after each line and at each break in its reading order) intersected over the
-// block. The first strip is normally the block's left margin and the last its right margin; n
-// strips give n − 1 columns, each from the middle of the strip on its left to the middle of the
-// strip on its right.
+// space before and after each line, at each break in its reading order and where one text flow
+// leaves white space as wide as a gutter) intersected over the block. The first strip is normally
+// the block's left margin and the last its right margin; n strips give n − 1 columns, each from
+// the middle of the strip on its left to the middle of the strip on its right.
 //
 // Life of a block: CreateRunTextColum (strips ready), createColumGroup (columns ready),
 // optimizeColumnSpaces (may drop strips and columns), createColumGroup again, optimizeColumnGroups.
@@ -73,7 +73,8 @@ public:
     // exactly one line of the other: one line split by a wide gap, not two columns.
     static bool IsSingleColumLineArrayA(const KXDocxRunTextLineArray& a, const KXDocxRunTextLineArray& b);
     // The first block and the blocks after it (top to bottom) that continue it: close below it and
-    // keeping its strips (or its columns' reading order).
+    // keeping its strips (or its columns' reading order), or losing in the merge only strips of
+    // their own that do not go on below them.
     static KXDocxRunTextColumArray FindMergeRunTextColumArray(const KXDocxRunTextColumArray& blocks);
 
 private:

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "docx/model/KXDocxFontStandIn_p.h"
 #include "docx/model/KXDocxLineRuns_p.h"
 #include "docx/model/KXDocxUtilities.h"
 #include "platform/Format.h"
+#include "platform/TextBreaks.h"
 #include "platform/Unicode.h"
 #include "util/KXConverterUtilities.h"
 
@@ -101,10 +103,33 @@ void KXDocxRunTextLine::updateLineInfo(const KXDocxRunTextArray& runs) {
     if (unknownHeight) wordSingleLineHeight_ = 0.0;
 }
 
+namespace {
+
+// Words of running text, which a gutter parts from the next column's line. A gap in a table's row
+// parts cells of a word or two, a matrix's or a list's a number or a mark; a leader's dots are no
+// words.
+constexpr size_t kRunningTextWords = 4;
+
+// The words of the runs from `from` to `to` (left to right), a blank where they stand a point apart
+// or more.
+size_t wordsOfRuns(const KXDocxRunTextArray& runs, size_t from, size_t to) {
+    std::u16string text;
+    for (size_t k = from; k < to; ++k) {
+        if (k > from && runs[k]->ctmInfo().xLeft - runs[k - 1]->ctmInfo().xRight >= 1.0) text += u' ';
+        text += runs[k]->runText();
+    }
+    return kx::wordsOf(text).size();
+}
+
+}  // namespace
+
 KXDocxRunTextLineSpaceArray KXDocxRunTextLine::_findRowSpace(const KXDocxRunTextArray& runs) {
     KXDocxRunTextLineSpaceArray spaces;
     if (runs.empty()) return spaces;
-    spaces.push_back(KXDocxRunTextLineSpace::RunTextLineSpaceWithLeftRunText(nullptr, runs.front()));
+    // Where the line may part into columns: before a run that follows a break in reading order,
+    // or white space within one text flow at least an em (of the smaller type of the two) wide.
+    enum class Parting { none, readingBreak, wideGap };
+    std::vector<Parting> before(runs.size(), Parting::none);
     std::u16string text = runs.front()->runText();
     for (size_t i = 1; i < runs.size(); ++i) {
         const auto& p = runs[i - 1];
@@ -113,16 +138,39 @@ KXDocxRunTextLineSpaceArray KXDocxRunTextLine::_findRowSpace(const KXDocxRunText
         if (p->textScanIndex() + p->textScanLength() != q->textScanIndex()) {
             // The page's text does not go on from p to q: a break in reading order.
             text += u" | ";
-            spaces.push_back(KXDocxRunTextLineSpace::RunTextLineSpaceWithLeftRunText(p, q));
-        } else if (p->pdfScanIndex_ShowText() == q->pdfScanIndex_ShowText()) {
-            if (w >= 5.0)
-                text += u'\t';
-            else if (w >= 1.0)
+            before[i] = Parting::readingBreak;
+        } else {
+            if (p->pdfScanIndex_ShowText() == q->pdfScanIndex_ShowText()) {
+                if (w >= 5.0)
+                    text += u'\t';
+                else if (w >= 1.0)
+                    text += u' ';
+            } else if (w >= 1.0) {
                 text += u' ';
-        } else if (w >= 1.0) {
-            text += u' ';
+            }
+            if (w >= std::min(p->ctmInfo().fontSize.width, q->ctmInfo().fontSize.width)) before[i] = Parting::wideGap;
         }
         text += q->runText();
+    }
+    spaces.push_back(KXDocxRunTextLineSpace::RunTextLineSpaceWithLeftRunText(nullptr, runs.front()));
+    for (size_t i = 1, from = 0; i < runs.size(); ++i) {
+        if (before[i] == Parting::none) continue;
+        auto space = KXDocxRunTextLineSpace::RunTextLineSpaceWithLeftRunText(runs[i - 1], runs[i]);
+        if (before[i] == Parting::wideGap) {
+            // A page set row by row draws the lines of its columns that share a baseline one after
+            // another, often in one string with a kern across the gutter: the text goes on from a
+            // line of one column to the next column's over white space no word space is as wide
+            // as. Beside running text (the stretch of the line from the place before to the place
+            // after) such a gap parts columns as a break in reading order does; between a few words
+            // or numbers (a table's cells, a matrix, two short ends of lines) it only carries a
+            // gutter that other lines show.
+            size_t to = i + 1;
+            while (to < runs.size() && before[to] == Parting::none) ++to;
+            space->setIsSupportOnly(wordsOfRuns(runs, from, i) < kRunningTextWords &&
+                                    wordsOfRuns(runs, i, to) < kRunningTextWords);
+        }
+        spaces.push_back(std::move(space));
+        from = i;
     }
     spaces.push_back(KXDocxRunTextLineSpace::RunTextLineSpaceWithLeftRunText(runs.back(), nullptr));
     lineText_ = std::move(text);

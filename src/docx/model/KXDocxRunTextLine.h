@@ -3,7 +3,8 @@
 // after neighbouring runs that belong together have been fused. The line knows its frame, its
 // baseline, the single-line height Word would give it, the range of reading positions it covers,
 // its text (with " | " where the reading order breaks, a blank or a tab where one text flow leaves
-// a gap) and the white-space gaps between its text flows, from which column groups find columns.
+// a gap) and the white-space gaps between its text flows and where one flow leaves white space
+// as wide as a gutter, from which column groups find columns.
 // A line may instead stand for an inline table, and then holds no runs.
 //
 // The class operations are the toolkit that turns a page's runs into ordered lines and rows: it

@@ -1,8 +1,9 @@
 #pragma once
 // One horizontal stretch of white space of a text line: before its first run, between two runs
-// where the reading order breaks, or after its last run. Column detection intersects these
-// rectangles over the lines of a block; the space after a line is open to the right so that it
-// never narrows such an intersection.
+// where the reading order breaks or where one text flow leaves white space wide enough to be a
+// gutter, or after its last run. Column detection intersects these rectangles over the lines of a
+// block; the space after a line is open to the right so that it never narrows such an
+// intersection.
 
 #include <memory>
 
@@ -30,9 +31,16 @@ public:
     void setLeftRunText(std::shared_ptr<KXDocxRunText> run) { leftRunText_ = std::move(run); }
     const std::shared_ptr<KXDocxRunText>& rightRunText() const { return rightRunText_; }
     void setRightRunText(std::shared_ptr<KXDocxRunText> run) { rightRunText_ = std::move(run); }
+    // White space within one text flow with no running text on either side of it (a gap between
+    // a table's cells, a matrix's entries, the two short ends of lines of two columns): it carries
+    // a column's gutter that other lines show, but no strip stands on such gaps and line ends
+    // alone.
+    bool isSupportOnly() const { return isSupportOnly_; }
+    void setIsSupportOnly(bool value) { isSupportOnly_ = value; }
 
 private:
     kx::Rect spaceRect_;
     std::shared_ptr<KXDocxRunText> leftRunText_;
     std::shared_ptr<KXDocxRunText> rightRunText_;
+    bool isSupportOnly_ = false;
 };

@@ -279,7 +279,9 @@ constexpr double kRowApartRatio = 0.6;
 // Whether a word of `line` stands over or under a word of `other`, a row away from it: the two
 // overlap by more than half a character across and their baselines lie apart by more than
 // kRowApartRatio of the larger font size. Joined as one line, the words of the two rows would be
-// set in among each other.
+// set in among each other. A character is taken as an em of the type, or as the word itself where
+// that is narrower: a digit or a narrow letter is half an em or less, and two of them stacked
+// exactly (a matrix's or a table's rows) overlap by their whole width and no more.
 bool wordsStandOverEachOther(const KXDocxRunTextLine& line, const KXDocxRunTextLine& other) {
     const kx::Rect &f = line.lineFrame(), &g = other.lineFrame();
     if (!(std::min(f.maxX(), g.maxX()) > std::max(f.minX(), g.minX()))) return false;
@@ -296,7 +298,8 @@ bool wordsStandOverEachOther(const KXDocxRunTextLine& line, const KXDocxRunTextL
     };
     auto apart = [](const KXPDF_CTMInfo& p, const KXPDF_CTMInfo& q) {
         const double overlap = std::min(p.xRight, q.xRight) - std::max(p.xLeft, q.xLeft);
-        return overlap > 0.5 * std::min(p.fontSize.width, q.fontSize.width) &&
+        const double character = std::min({p.fontSize.width, q.fontSize.width, p.xRight - p.xLeft, q.xRight - q.xLeft});
+        return overlap > 0.5 * character &&
                std::fabs(p.yBase - q.yBase) > kRowApartRatio * std::max(p.fontSize.height, q.fontSize.height);
     };
     // Each word of `a` against the word of `b` that starts last at or before it: the words of a line

@@ -229,6 +229,11 @@ TEST(KXDocxLineToolkit, TheWalkOfOneVisualLineEndsWhereTheWordsOfTheNextRowBegin
           {{450, 50, 108.5, 9}},
           {{0, 150, 114.6, 9}}},
          1},
+        {"a matrix's two rows of digits, each half an em wide and stacked exactly, the brackets between them",
+         {{{0, 5, 108, 10}, {20, 5, 108, 10}},
+          {{-6, 4, 114, 12}, {27, 4, 114, 12}},
+          {{0, 5, 120, 10}, {20, 5, 120, 10}}},
+         1},
         // Not words of another row: both are kept.
         {"an accent drawn apart over its letter", {{{50, 5, 105, 10}}, {{0, 200, 108, 10}}}, 2},
         {"a footnote mark raised over the end of its word", {{{195, 6, 104, 6}}, {{0, 200, 108, 10}}}, 2},

@@ -215,6 +215,89 @@ TEST(KXDocxRunTextColum, BlocksMergeWhenCloseAndKeepingTheirStrips) {
     }
 }
 
+TEST(KXDocxRunTextColum, ColumnsOfAPageSetRowByRow) {
+    // Lines of two columns set row by row: the text goes on from a line of the left column to the
+    // line beside it in the right column (their reading positions follow each other), 18 points
+    // of white space between them. The gutter is found where one line of each row runs on; the
+    // white space between a table's cells is not a gutter.
+    const std::u16string running = u"words of a line of running text";
+    auto row = [](double top, std::uint64_t scan, std::u16string left, std::u16string right, double leftWidth = 150) {
+        return flowLine(top, {{50, leftWidth, std::move(left), scan}, {218, 150, std::move(right), scan + 1}});
+    };
+    struct Case {
+        const char* what;
+        KXDocxRunTextLineArray lines;
+        std::vector<std::u16string> columns;
+    };
+    const Case cases[] = {
+        {"three rows of running text",
+         {row(100, 0, running, running), row(112, 2, running, running), row(124, 4, running, running)},
+         {running + u"/" + running + u"/" + running, running + u"/" + running + u"/" + running}},
+        {"a row of two short ends of paragraphs among them",
+         {row(100, 0, running, running), row(112, 2, u"2007.", u"this tax.", 30), row(124, 4, running, running)},
+         {running + u"/2007./" + running, running + u"/this tax./" + running}},
+        {"rows of a table",
+         {row(100, 0, u"Kerala", u"2400"), row(112, 2, u"Tamil Nadu", u"2400"), row(124, 4, u"Gujarat", u"2390")},
+         {u"Kerala\t2400/Tamil Nadu\t2400/Gujarat\t2390"}},
+        {"a table's header above a row of its cells",
+         {flowLine(100, {{50, 40, u"State", 0}}), flowLine(106, {{218, 60, u"Literacy", 1}}),
+          row(118, 2, u"Kerala", u"2400", 40)},
+         {u"State/Literacy/Kerala\t2400"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(columnTexts(*columns(c.lines)), c.columns);
+    }
+}
+
+TEST(KXDocxRunTextColum, ABlockJoinsTheBandAboveWhereItLosesOnlyStripsOfItsOwn) {
+    // Rows of two columns 18 points apart, each column's line a text flow of its own. The row
+    // below a band may part one column once more (a heading run into its paragraph, a sign beside
+    // a column's lines): merged into the band it loses that strip and keeps the band's, and unless
+    // the rows below it part there too it goes on in the band. A row of two columns under a band
+    // of one column starts the columns the rows below it go on in.
+    std::uint64_t scan = 0;
+    auto twoColumns = [&](double top) {
+        scan += 10;
+        return flowLine(top, {{50, 150, u"left column words", scan}, {218, 150, u"right column words", scan + 5}});
+    };
+    auto partedOnceMore = [&](double top) {
+        scan += 10;
+        return flowLine(top, {{50, 150, u"left column words", scan},
+                              {218, 60, u"Run-in heading.", scan + 3},
+                              {288, 80, u"its paragraph", scan + 5}});
+    };
+    auto across = [&](double top) {
+        scan += 10;
+        return flowLine(top, {{50, 318, u"a line across both columns of the page", scan}});
+    };
+    auto block = [](std::initializer_list<std::shared_ptr<KXDocxRunTextLine>> lines) {
+        return KXDocxRunTextColum::CreateRunTextColum(lines, true);
+    };
+    struct Case {
+        const char* what;
+        KXDocxRunTextColumArray blocks;
+        size_t merged;
+    };
+    const Case cases[] = {
+        {"a row parted once more between rows of the band's columns",
+         {block({twoColumns(100), twoColumns(112)}), block({partedOnceMore(124)}), block({twoColumns(136)})},
+         3},
+        {"a last row parted once more", {block({twoColumns(100), twoColumns(112)}), block({partedOnceMore(124)})}, 2},
+        {"two rows parted once more, and the rows below too",
+         {block({twoColumns(100), twoColumns(112)}), block({partedOnceMore(124), partedOnceMore(136)}),
+          block({partedOnceMore(148)})},
+         1},
+        {"a row of two columns under a band of one, more rows of two below",
+         {block({across(100), across(112)}), block({twoColumns(124)}), block({twoColumns(136)})},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(KXDocxRunTextColum::FindMergeRunTextColumArray(c.blocks).size(), c.merged);
+    }
+}
+
 TEST(KXDocxRunTextColum, SpaceBelowTheBlock) {
     auto one = columns({flowLine(100, {{50, 100, u"a", 0}}, 13.8)});
     EXPECT_NEAR(one->bottomNeedSpace(), 3.8, 1e-6);

@@ -70,6 +70,54 @@ TEST(KXDocxRunTextLine, FusesNeighboursThatTouchOnOneBaseline) {
     }
 }
 
+TEST(KXDocxRunTextLine, WhiteSpaceOfOneTextFlowAsWideAsAGutterIsAGapOfTheLine) {
+    // Two stretches of one text flow (the second run goes on where the first ends in the page's
+    // text), in 10-point type unless said, the first ending at 200. A page set row by row draws
+    // the lines of its columns one after another: the gutter between them is white space of one
+    // flow, an em wide or more, and a gap of the line as a break in reading order is. Beside a few
+    // words or numbers on both sides (a table's cells, a leader and its page number) the gap only
+    // carries a gutter that other lines show.
+    struct Case {
+        const char* what;
+        std::u16string left, right;
+        double apart;
+        std::u16string lineText;
+        size_t gaps;
+        bool supportOnly;  // of the gap between the two
+        double leftSize = 10;
+    };
+    const std::u16string running = u"words of a line of running text";
+    const Case cases[] = {
+        {"6 apart in one operator: a tab, no gap", running, running, 6, running + u"\t" + running, 2, false},
+        {"10 apart, running text on the left: a gutter", running, u"1997", 10, running + u"\t1997", 3, false},
+        {"10 apart, running text on the right: a gutter", u"1997", running, 10, u"1997\t" + running, 3, false},
+        {"10 apart between a word and a number: carries a gutter only", u"Rent", u"$800.00", 10, u"Rent\t$800.00", 3,
+         true},
+        {"a leader's dots are no words", u"Lists . . . . . . . . . .", u"1", 10, u"Lists . . . . . . . . . .\t1", 3,
+         true},
+        {"12 apart from 24-point type to 10-point: an em of the smaller", running, running, 12,
+         running + u"\t" + running, 3, false, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunSpec left = at(c.left, 100, 0), right = at(c.right, 200 + c.apart, 1);
+        left.width = 100;
+        left.height = c.leftSize;
+        right.width = 100;
+        auto line = makeLine({left, right});
+        EXPECT_EQ(line->lineText(), c.lineText) << "the line's text is as before";
+        EXPECT_EQ(line->spaceRowArray().size(), c.gaps);
+        if (c.gaps == 3 && line->spaceRowArray().size() == 3) {
+            EXPECT_DOUBLE_EQ(line->spaceRowArray()[1]->spaceRect().origin.x, 200);
+            EXPECT_EQ(line->spaceRowArray()[1]->isSupportOnly(), c.supportOnly);
+        }
+    }
+    // A break in reading order parts columns whatever stands beside it.
+    auto broken = makeLine({at(u"Rent", 100, 0), at(u"$800.00", 210, 5)});
+    ASSERT_EQ(broken->spaceRowArray().size(), 3u);
+    EXPECT_FALSE(broken->spaceRowArray()[1]->isSupportOnly());
+}
+
 TEST(KXDocxRunTextLine, AFusedRunCoversItsPiecesAndKeepsTheirWidthAsSpacing) {
     // Three pieces in reading order 5, 6, 8: 5 and 6 fuse (the second overlaps the first by 2);
     // 8 is left alone although it touches.

@@ -63,6 +63,24 @@ KXDocxParagraphArray paragraphsIn(const KXDocxWriterObjectArray& column) {
     return out;
 }
 
+// Whether the second line of a paragraph stands further below its first line than that line
+// stands below the line before it, the three lines of one size: the second is set apart (a page's
+// foot under the last line of a column, a line after a blank line), not the first's next line.
+// Joined, the paragraph sets both lines that far apart, its first line too, and the column runs
+// longer than on the page.
+bool isSetApartFromItsFirstLine(const KXDocxParagraph& before, const KXDocxParagraph& first,
+                                const KXDocxParagraph& second) {
+    const auto a = before.firstRunLineText(), b = first.firstRunLineText(), c = second.firstRunLineText();
+    if (!a || !b || !c) return false;
+    const double height = b->lineFrame().size.height;
+    const double tolerance = static_cast<double>(0.2f) * height;
+    if (std::fabs(a->lineFrame().size.height - height) > tolerance ||
+        std::fabs(c->lineFrame().size.height - height) > tolerance)
+        return false;
+    const double above = b->yBaseLine() - a->yBaseLine(), below = c->yBaseLine() - b->yBaseLine();
+    return above > 0 && below > above + 2.0;
+}
+
 }  // namespace
 
 void KXDocxPageSection::optimizeParagraphs() {
@@ -85,6 +103,8 @@ KXDocxParagraphArray KXDocxPageSection::mergeParagraphsIfNeed(const KXDocxParagr
         KXDocxParagraphArray rest(column.begin() + static_cast<std::ptrdiff_t>(start), column.end());
         KXDocxParagraphArray group = findMergeParagraphs(rest);
         if (group.empty()) group = {rest.front()};
+        if (start > 0 && group.size() >= 2 && isSetApartFromItsFirstLine(*column[start - 1], *group[0], *group[1]))
+            group.resize(1);
         result.push_back(mergeParagraphs(group));
         start += group.size();
     }

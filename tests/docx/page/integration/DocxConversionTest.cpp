@@ -18,6 +18,7 @@
 
 #include "BarsInTheBleed.h"
 #include "BulletedColumns.h"
+#include "RowByRowColumns.h"
 #include "engine/EngineHarness.h"
 #include "engine/KXDocuvane.h"
 #include "exporters/ExporterTable.h"
@@ -292,6 +293,41 @@ TEST(DocxConversion, ARowOfTallBarsInTheBleedAtTheFootStaysALineOfItsOwnBelowThe
     }
     for (const std::string& line : kx::test::bleedPageLines())
         EXPECT_NE(body.find(squeezed(line)), std::string::npos) << line << " in:\n" << body;
+}
+
+// A booklet's page of three columns set row by row (the text going on from a line of one column
+// to the line beside it in the next) stays three columns under its title: one section of three
+// columns whose each column reads its own lines in order, where a heading set into a column, run-in
+// headings, two short ends of paragraphs on one row and a warning sign beside a column stand.
+TEST(DocxConversion, ThreeColumnsSetRowByRowReadDownEachColumn) {
+    if (!kx::test::haveCommand("unzip")) GTEST_SKIP();
+    const kx::test::RowByRowPage page = kx::test::rowByRowColumns();
+    Conversion c = convert(kx::test::writeTemp("row-by-row.pdf", page.pdf), output("row-by-row.docx"));
+    ASSERT_FALSE(c.error) << c.error->failureReason;
+    const std::string xml = documentPart(c.path);
+    const std::string columnBreak = "<w:br w:type=\"column\"/>";
+    // The title's band closes with the first section break; the columns follow it.
+    const size_t columns = xml.find("<w:type w:val=\"continuous\"/>");
+    ASSERT_NE(columns, std::string::npos);
+    std::vector<size_t> cuts{columns};
+    for (size_t at = xml.find(columnBreak, columns); at != std::string::npos; at = xml.find(columnBreak, at + 1))
+        cuts.push_back(at);
+    size_t sections = 0;
+    for (size_t at = xml.find("<w:sectPr"); at != std::string::npos; at = xml.find("<w:sectPr", at + 1)) ++sections;
+    EXPECT_EQ(sections, 2u) << "the title's band and the columns' band";
+    EXPECT_NE(xml.find("w:num=\"3\""), std::string::npos) << "a section of three columns";
+    ASSERT_EQ(cuts.size(), 3u) << "two column breaks after the title";
+    cuts.push_back(xml.size());
+    for (size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(kx::format("column %zu", k + 1));
+        std::string text;
+        for (const std::string& line : page.columns[k]) text += line + " ";
+        const std::vector<std::string> want = wordsOf(text);
+        const std::vector<std::string> got = wordsOf(textOf(xml.substr(cuts[k], cuts[k + 1] - cuts[k])));
+        const size_t common = longestCommonSubsequence(got, want);
+        EXPECT_GE(static_cast<double>(common), 0.97 * static_cast<double>(want.size())) << "in order";
+        EXPECT_LE(got.size(), want.size() + want.size() / 50) << "and nothing of the other columns";
+    }
 }
 
 // Lines of a form or of a column a line apart stay lines of their own, each with its words together

@@ -472,6 +472,40 @@ TEST(KXDocxPageSection, MergingStopsAtEachSignOfAForcedBreak) {
     }
 }
 
+TEST(KXDocxPageSection, ALineSetApartFromTheLineAboveItBeginsAParagraph) {
+    // A paragraph's end, a line filling the column 14 below it, and a last line of the same type
+    // further down (a page's foot under a column's last line). Joined, the paragraph set both of
+    // its lines that far apart and the column ran longer than on the page; at the pitch of the
+    // lines above, or where all three are set that far apart, the two lines join.
+    struct Case {
+        const char* what;
+        double above, below;  // from the paragraph's end to the line, from the line to the last
+        size_t paragraphs;
+    };
+    const Case cases[] = {
+        {"the last line 26 below, the line 14 below the paragraph's end", 14, 26, 3},
+        {"the last line 14 below", 14, 14, 2},
+        {"every line 26 below the one before (double spacing)", 26, 26, 2},
+        {"the line 26 below the paragraph's end, the last 14 below it", 26, 14, 2},
+    };
+    const std::u16string body = u"running text that fills the line";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double tops[] = {100, 100 + c.above, 100 + c.above + c.below};
+        const std::u16string texts[] = {u"the end.", body, body};
+        const double widths[] = {60, 400, 400};
+        // Each line's paragraph reaches down to the next line.
+        const double afters[] = {c.above - 10, c.below - 10, c.below - 10};
+        KXDocxParagraphArray column;
+        for (size_t i = 0; i < 3; ++i)
+            column.push_back(KXDocxParagraph::initWithLineArray({textLine(72, tops[i], texts[i], i * 10, widths[i])}, 0,
+                                                                10, afters[i], kx::Rect(72, 100, 468, 300), 0,
+                                                                pageRecord()));
+        KXDocxPageSection section(pageRecord());
+        EXPECT_EQ(section.mergeParagraphsIfNeed(column).size(), c.paragraphs);
+    }
+}
+
 TEST(KXDocxPageSection, JoinedParagraphs) {
     KXDocxParagraphArray paragraphs;
     const double heights[] = {10, 11, 12};
