@@ -505,6 +505,66 @@ TEST(DocxConversion, ALineBreakTheColumnForcedJoinsTheLinesWhateverFaceMeasuresT
     }
 }
 
+// Whether lines join into one paragraph is read from the page, not from the faces the machine has.
+// The faces that set the word processor's fonts, or stand in for them, may set a run wider or
+// narrower and give its line a height of their own, but the same PDF gives the same paragraphs with
+// every face installed, without the faces that stand in for Helvetica, and with no face at all: the
+// program is run under each font configuration. Three lines 14 points apart in 10-point type, in
+// every script and in Helvetica, Times and Courier, are one paragraph each time. Where no face gave
+// the word processor's line height for the font, lines set more than two points apart were never
+// joined: three paragraphs for every script.
+TEST(DocxConversion, TheSameLinesJoinWhateverFacesTheMachineHas) {
+    kx::test::PDFBuilder builder;
+    std::vector<std::string> joined;
+    for (const flowtest::ScriptJoinCase& k : flowtest::scriptJoinCases()) {
+        const int font = flowtest::addScriptFont(builder, k);
+        builder.addPage(kx::format("BT /S 10 Tf 72 700 Td (%s) Tj 0 -14 Td (%s) Tj 0 -14 Td (%s) Tj ET\n",
+                                   k.firstLine().c_str(), k.secondLine().c_str(), k.firstLine().c_str()),
+                        kx::format("<< /Font << /S %d 0 R >> >>", font), "/MediaBox [0 0 612 792]");
+        joined.push_back(k.joined() + (k.blank ? " " : "") + k.textOf(k.firstLine()));
+    }
+    for (const char* face : {"Times-Roman", "Courier"}) {
+        const int font =
+            builder.add(kx::format("<< /Type /Font /Subtype /Type1 /BaseFont /%s /Encoding /WinAnsiEncoding >>", face));
+        builder.addPage("BT /S 10 Tf 72 700 Td (abcd dcba) Tj 0 -14 Td (badc cdab) Tj 0 -14 Td (abcd dcba) Tj ET\n",
+                        kx::format("<< /Font << /S %d 0 R >> >>", font), "/MediaBox [0 0 612 792]");
+        joined.push_back("abcd dcba badc cdab abcd dcba");
+    }
+    const std::string pdf = kx::test::writeTemp("faces-join.pdf", builder.build());
+
+    const std::string withoutSans = kx::test::writeTemp(
+        "fonts-without-sans.conf",
+        "<?xml version=\"1.0\"?>\n<fontconfig>\n"
+        "  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
+        "  <selectfont><rejectfont><glob>*Liberation*</glob><glob>*Nimbus*</glob><glob>*Arimo*</glob>"
+        "<glob>*FreeSans*</glob><glob>*texgyreheros*</glob></rejectfont></selectfont>\n"
+        "</fontconfig>\n");
+    const std::string none = kx::test::writeTemp("fonts-none.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+    // The paragraphs of the document the program writes under a font configuration (the machine's
+    // own when none is given).
+    auto paragraphsWith = [&](const std::string& configuration) {
+        const std::string out = output("faces-join.docx");
+        const std::string environment = configuration.empty() ? "" : "FONTCONFIG_FILE='" + configuration + "' ";
+        std::string log;
+        const int status = kx::test::runCommand(
+            environment + "timeout " + std::to_string(static_cast<int>(kx::test::hangLimit(1.0).count())) + " '" +
+                kx::pathJoin(kx::test::binDir(), "KXDocuvane") + "' -i '" + pdf + "' -o '" + out + "' -f docx",
+            &log);
+        EXPECT_EQ(status, 0) << log;
+        return paragraphTexts(documentPart(out));
+    };
+    const std::vector<std::string> installed = paragraphsWith("");
+    EXPECT_EQ(installed, joined);
+    struct Case {
+        const char* name;
+        std::string configuration;
+    } cases[] = {{"without the faces that stand in for Helvetica", withoutSans}, {"with no face at all", none}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(paragraphsWith(k.configuration), installed);
+    }
+}
+
 TEST(DocxConversion, WhatTextIsKeptAndTheRunPropertiesItGets) {
     kx::test::PDFBuilder pdf;
     const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
