@@ -27,6 +27,9 @@ constexpr double kCondensingLimit = 1.0 / 6.0;
 // White space and line breaks are all in the Basic Multilingual Plane: one UTF-16 unit each.
 bool isBlankUnit(char16_t c) { return kx::isWhitespaceOrNewline(c); }
 
+// The width of the blank of a font that shows none and that no face measures, per point of size.
+constexpr double kBlankShareOfSize = 0.25;
+
 }  // namespace
 
 std::shared_ptr<KXDocxRun> KXDocxRunText::copy() const {
@@ -253,6 +256,13 @@ void KXDocxRunText::optimizePropertyAtStart(bool replaceFont, PropertyCache* cac
         measuredInFace_ = style->blankWidth > 0;
     }
 
+    // A font that shows no blank (a subset without one, as TeX's fonts are embedded) and that no
+    // face measures still has its words parted by blanks the word processor draws, about a quarter
+    // of its size wide: Times New Roman's blank, a little under Arial's, the faces that stand in for
+    // most such fonts where they are installed. Taken as none, every gap between its words read as
+    // a tab on a machine without those faces, lines of it never joined, and a blank put between
+    // two words took no width.
+    if (!(blankWidth > 0) && s2 > 0) blankWidth = kBlankShareOfSize * s2;
     spaceWidth_ = static_cast<float>(blankWidth);
     insideSpacing_ = static_cast<float>(inside);
     // The record keeps no spacing of its own: a run writes its spacing from insideSpacing and

@@ -243,6 +243,33 @@ TEST(KXDocxRunText, CharactersTheFontLacksAreMeasuredAsTheyWillBeDrawn) {
     EXPECT_DOUBLE_EQ(run->ctmInfo().frame.size.width, 60) << "the run keeps its place";
 }
 
+// A run that no face measures keeps the blank its page's font gives, at its rounded size; a font
+// that shows no blank gets a quarter of its size, about the blank of the faces that stand in for
+// such fonts where they are installed. It had none: on a machine without those faces every gap
+// between its words read as a tab, and a blank put between two words took no width.
+TEST(KXDocxRunText, ARunNoFaceMeasuresKeepsItsPagesBlankOrAQuarterOfItsSize) {
+    struct Case {
+        const char* what;
+        double pageBlank;
+        bool replaceFonts;
+        double want;
+    };
+    const Case cases[] = {
+        {"the page's blank, at the rounded size", 4, true, 4 * 11.0 / static_cast<double>(11.3f)},
+        {"no blank on the page", 0, true, 0.25 * 11},
+        {"no blank on the page, fonts not replaced", 0, false, 0.25 * 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto run = makeRun({.text = u"Wide", .width = 40, .spaceWidth = c.pageBlank, .sz = 11.3f, .font = "No Such Font"});
+        KXDocx_RPr r = run->rProperty();
+        r.rFonts_replace = {"No Such Replacement", "No Such Replacement", "No Such Replacement", "No Such Replacement"};
+        run->setRProperty(r);
+        run->optimizePropertyAtStart(c.replaceFonts);
+        EXPECT_NEAR(run->spaceWidth(), c.want, 1e-4);
+    }
+}
+
 TEST(KXDocxRunText, WordLineMetricsOfTheFont) {
     KXDocxManager& manager = KXDocxManager::sharedInstance();
     auto saved = manager.wordInfoDictionary();

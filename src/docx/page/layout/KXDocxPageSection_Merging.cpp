@@ -50,6 +50,19 @@ bool isSpacedLikeColumns(const KXDocxRunTextLine& line) {
     return false;
 }
 
+// The height of one single-spaced line of a line's type, as the test of whether the line may join
+// the one before reads it: its largest size at a factor the program fixes. The height the word
+// processor gives the line is known only where a face for its font is installed, or stands in for
+// it; read from that face, lines set more than two points apart were never joined on a machine
+// without one and joined on a machine with one. The face may change how the paragraph is spaced,
+// not which lines make it.
+double singleLineHeightForJoining(const KXDocxRunTextLine& line) {
+    constexpr double kSingleLineHeightPerPoint = 1.15;
+    double size = 0;
+    for (const auto& run : line.runTextArray()) size = std::max(size, static_cast<double>(run->rProperty().sz));
+    return kSingleLineHeightPerPoint * size;
+}
+
 const kx::Rect& lineFrameOf(const KXDocxParagraph& p) {
     static const kx::Rect zero;
     auto line = p.firstRunLineText();
@@ -139,7 +152,7 @@ KXDocxParagraphArray KXDocxPageSection::findMergeParagraphs(const KXDocxParagrap
         const kx::Rect& p = previousLine->lineFrame();
         const KXDocx_Spacing& s = q->pProperty().spacing;
         if (std::fabs(l.size.height - (static_cast<double>(s.before) + s.line + s.after)) > 2.0 &&
-            line->wordSingleLineHeight() < 1.0)
+            singleLineHeightForJoining(*line) < 1.0)
             break;
         if (std::fabs(l.size.height - p.size.height) > static_cast<double>(0.2f) * p.size.height) break;
         const double baselines = std::fabs(line->yBaseLine() - previousLine->yBaseLine());

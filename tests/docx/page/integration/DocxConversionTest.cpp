@@ -573,6 +573,89 @@ TEST(DocxConversion, ALineBreakTheColumnForcedJoinsTheLinesWhateverFaceMeasuresT
     }
 }
 
+// Whether lines join into one paragraph, and whether a gap between two words is a blank or a tab,
+// is read from the page, not from the faces the machine has. The faces that set the word
+// processor's fonts, or stand in for them, may set a run wider or narrower and give its line a
+// height and its blank a width of their own, but the same PDF gives the same paragraphs with every
+// face installed, without the faces that stand in for Helvetica, and with no face at all: the
+// program is run under each font configuration.
+// - Three lines 14 points apart in 10-point type, in every script and in Helvetica, Times and
+//   Courier, are one paragraph each time. Where no face gave the word processor's line height for
+//   the font, lines set more than two points apart were never joined: three paragraphs for every
+//   script.
+// - A font that shows no blank (as the subsets of TeX's fonts are embedded) sets its words 3
+//   points apart on a line of its own, and 4.5 points apart on three lines. Where no face gave it
+//   a blank, it had none: the gap on the line of its own was a tab, and the three lines, their
+//   words set more than four of no blank apart, stayed three paragraphs.
+TEST(DocxConversion, TheSameLinesAndWordsJoinWhateverFacesTheMachineHas) {
+    kx::test::PDFBuilder builder;
+    std::vector<std::string> expected;
+    for (const flowtest::ScriptJoinCase& k : flowtest::scriptJoinCases()) {
+        const int font = flowtest::addScriptFont(builder, k);
+        builder.addPage(kx::format("BT /S 10 Tf 72 700 Td (%s) Tj 0 -14 Td (%s) Tj 0 -14 Td (%s) Tj ET\n",
+                                   k.firstLine().c_str(), k.secondLine().c_str(), k.firstLine().c_str()),
+                        kx::format("<< /Font << /S %d 0 R >> >>", font), "/MediaBox [0 0 612 792]");
+        expected.push_back(k.joined() + (k.blank ? " " : "") + k.textOf(k.firstLine()));
+    }
+    for (const char* face : {"Times-Roman", "Courier"}) {
+        const int font =
+            builder.add(kx::format("<< /Type /Font /Subtype /Type1 /BaseFont /%s /Encoding /WinAnsiEncoding >>", face));
+        builder.addPage("BT /S 10 Tf 72 700 Td (abcd dcba) Tj 0 -14 Td (badc cdab) Tj 0 -14 Td (abcd dcba) Tj ET\n",
+                        kx::format("<< /Font << /S %d 0 R >> >>", font), "/MediaBox [0 0 612 792]");
+        expected.push_back("abcd dcba badc cdab abcd dcba");
+    }
+    {
+        // Letters half an em wide: a word of four is 20 points, the next one starts `gap` after it.
+        const int font = builder.add(
+            "<< /Type /Font /Subtype /Type1 /BaseFont /CMR10 /FirstChar 97 /LastChar 100 /Widths [500 500 500 500] >>");
+        std::string content;
+        auto line = [&](double y, double gap, const char* first, const char* second) {
+            content += kx::format("BT /S 10 Tf 72 %.1f Td (%s) Tj ET BT /S 10 Tf %.1f %.1f Td (%s) Tj ET\n", y, first,
+                                  92 + gap, y, second);
+        };
+        line(700, 3, "abcd", "dcba");
+        line(650, 4.5, "abcd", "dcba");
+        line(636, 4.5, "badc", "cdab");
+        line(622, 4.5, "abcd", "dcba");
+        builder.addPage(content, kx::format("<< /Font << /S %d 0 R >> >>", font), "/MediaBox [0 0 612 792]");
+        expected.push_back("abcd dcba");
+        expected.push_back("abcd dcba badc cdab abcd dcba");
+    }
+    const std::string pdf = kx::test::writeTemp("faces-join.pdf", builder.build());
+
+    const std::string withoutSans = kx::test::writeTemp(
+        "fonts-without-sans.conf",
+        "<?xml version=\"1.0\"?>\n<fontconfig>\n"
+        "  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
+        "  <selectfont><rejectfont><glob>*Liberation*</glob><glob>*Nimbus*</glob><glob>*Arimo*</glob>"
+        "<glob>*FreeSans*</glob><glob>*texgyreheros*</glob></rejectfont></selectfont>\n"
+        "</fontconfig>\n");
+    const std::string none = kx::test::writeTemp("fonts-none.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+    // The paragraphs of the document the program writes under a font configuration (the machine's
+    // own when none is given), a tab written as a tab character.
+    auto paragraphsWith = [&](const std::string& configuration) {
+        const std::string out = output("faces-join.docx");
+        const std::string environment = configuration.empty() ? "" : "FONTCONFIG_FILE='" + configuration + "' ";
+        std::string log;
+        const int status = kx::test::runCommand(
+            environment + "timeout " + std::to_string(static_cast<int>(kx::test::hangLimit(1.0).count())) + " '" +
+                kx::pathJoin(kx::test::binDir(), "KXDocuvane") + "' -i '" + pdf + "' -o '" + out + "' -f docx",
+            &log);
+        EXPECT_EQ(status, 0) << log;
+        return paragraphTexts(std::regex_replace(documentPart(out), std::regex("<w:tab/>"), "<w:t>\t</w:t>"));
+    };
+    const std::vector<std::string> installed = paragraphsWith("");
+    EXPECT_EQ(installed, expected);
+    struct Case {
+        const char* name;
+        std::string configuration;
+    } cases[] = {{"without the faces that stand in for Helvetica", withoutSans}, {"with no face at all", none}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(paragraphsWith(k.configuration), installed);
+    }
+}
+
 TEST(DocxConversion, WhatTextIsKeptAndTheRunPropertiesItGets) {
     kx::test::PDFBuilder pdf;
     const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");

@@ -28,9 +28,11 @@ KXDocx_SectPr pageRecord() {
     return s;
 }
 
-// A line of text 10 high, its top at `top`, one run per word.
+// A line of text 10 high, its top at `top`, one run per word. Word's single line of its font is
+// 1.15 of its size, or unknown (0) for a font no face measures.
 std::shared_ptr<KXDocxRunTextLine> textLine(double x, double top, const std::u16string& text, std::uint64_t scan,
-                                            double width = 0, std::string font = "Liberation Serif", float sz = 10) {
+                                            double width = 0, std::string font = "Liberation Serif", float sz = 10,
+                                            bool measured = true) {
     RunSpec s;
     s.text = text;
     s.x = x;
@@ -39,7 +41,7 @@ std::shared_ptr<KXDocxRunTextLine> textLine(double x, double top, const std::u16
     s.scan = scan;
     s.font = std::move(font);
     s.sz = sz;
-    s.lineHeight = 1.15 * sz;  // Word's single line of the font
+    s.lineHeight = measured ? 1.15 * sz : 0;
     return KXDocxRunTextLine::initWithRunTextArray({makeRun(s)});
 }
 
@@ -403,6 +405,7 @@ TEST(KXDocxPageSection, MergingStopsAtEachSignOfAForcedBreak) {
         double top = 0;  // 0: 14 below the line before
         std::string font = "Liberation Serif";
         float sz = 10;
+        bool measured = true;  // a face gives Word's single line of the font
     };
     struct Case {
         const char* what;
@@ -429,6 +432,12 @@ TEST(KXDocxPageSection, MergingStopsAtEachSignOfAForcedBreak) {
         s.sz = sz;
         return s;
     };
+    auto unmeasured = [&] {
+        LineSpec s = L(body);
+        s.font = "No Such Font";
+        s.measured = false;
+        return s;
+    };
     auto at = [&](double top) {
         LineSpec s = L(body);
         s.top = top;
@@ -441,6 +450,9 @@ TEST(KXDocxPageSection, MergingStopsAtEachSignOfAForcedBreak) {
     };
     const Case cases[] = {
         {"running text", {L(body), L(body), L(body)}, 3},
+        // Whether the lines join is read from the page: the line written 14 high in a 10-high
+        // frame is the same with or without a face for its font.
+        {"running text in a font no face measures", {unmeasured(), unmeasured(), unmeasured()}, 3},
         {"a line beginning with \"o\"", {L(body), L(u"o item"), L(body)}, 1},
         {"a line beginning with \".\"", {L(body), L(u".dot"), L(body)}, 1},
         {"a colon", {L(body), L(u"Name: value of the field"), L(body)}, 1},
@@ -462,7 +474,7 @@ TEST(KXDocxPageSection, MergingStopsAtEachSignOfAForcedBreak) {
         for (size_t i = 0; i < c.lines.size(); ++i) {
             const LineSpec& s = c.lines[i];
             if (s.top > 0) top = s.top;
-            auto line = textLine(s.left, top, s.text, i * 10, s.width, s.font, s.sz);
+            auto line = textLine(s.left, top, s.text, i * 10, s.width, s.font, s.sz, s.measured);
             paragraphs.push_back(KXDocxParagraph::initWithLineArray({line}, 0, 10, 4, kx::Rect(72, 100, 468, 300), 0,
                                                                     pageRecord()));
             top += 14;
