@@ -41,6 +41,7 @@ KXPDFFont::KXPDFFont(const KXPDFFont& other)
       baseFontName_New_(other.baseFontName_New_),
       fontName_(other.fontName_),
       fontFamilyName_(other.fontFamilyName_),
+      pdfFamilyName_(other.pdfFamilyName_),
       fontSystemReplaceName_(other.fontSystemReplaceName_),
       bankSpaceCharWidth_(other.bankSpaceCharWidth_),
       embToUnicodeMap_(other.embToUnicodeMap_),
@@ -130,6 +131,9 @@ void KXPDFFont::setSubtypeBaseFontName(const kx::PDFObject& dict) {
     }
 
     fontName_ = baseFontName_New_.empty() ? std::string() : withoutSubsetTag(baseFontName_New_);
+    // Taken before the name is matched with the installed fonts, which changes it by machine.
+    pdfFamilyName_ = KXPDFFontUtilities::ReplaceFontNameInFontBook(fontName_);
+    if (pdfFamilyName_.empty()) pdfFamilyName_ = KXPDFFontUtilities::FamilyNameCut(fontName_);
 
     if (std::string match = KXPDFFontUtilities::FontNameInComputer(fontName_); !match.empty()) {
         fontName_ = match;

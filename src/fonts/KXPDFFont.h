@@ -83,6 +83,11 @@ public:
     const std::string& baseFontName_New() const { return baseFontName_New_; }
     const std::string& fontName() const { return fontName_; }
     const std::string& fontFamilyName() const { return fontFamilyName_; }
+    // The family the font is of, read from its name in the PDF alone, so the same on every machine
+    // whatever fonts it has: the word processor's font the replacement list gives for the name
+    // ("Arial" for Helvetica and Helvetica-Bold alike), else the name without its subset tag up to
+    // its style part ("MyriadPro" for MyriadPro-Bold); empty when the font has no name.
+    const std::string& pdfFamilyName() const { return pdfFamilyName_; }
     const std::string& fontSystemReplaceName() const { return fontSystemReplaceName_; }
     double bankSpaceCharWidth() const { return bankSpaceCharWidth_; }
     const KXPDFCharCodeToUnicode* embToUnicodeMap() const { return embToUnicodeMap_.get(); }
@@ -112,6 +117,7 @@ protected:
     std::string baseFontName_New_;
     std::string fontName_;
     std::string fontFamilyName_;
+    std::string pdfFamilyName_;
     std::string fontSystemReplaceName_;
     double bankSpaceCharWidth_ = 0;
     std::shared_ptr<const KXPDFCharCodeToUnicode> embToUnicodeMap_;

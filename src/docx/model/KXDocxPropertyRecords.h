@@ -34,6 +34,9 @@ struct KXDocx_RPr {
     std::string lang;              // language tag
     KXDocx_RFonts rFonts;          // font names
     KXDocx_RFonts rFonts_replace;  // replacement font names
+    // The family of the PDF font the run is set in, the same on every machine (not written); empty
+    // for a run of no PDF font.
+    std::string pdfFamily;
     bool vanish = false;           // hidden text
     int kern = 0;
     bool b = false;

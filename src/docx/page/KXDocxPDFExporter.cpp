@@ -161,6 +161,8 @@ KXDocx_RPr KXDocxPDFExporter::currentRProperty(const kx::AffineTransform& t) con
     const std::string replacement = kx::truncateUtf8(font->fontSystemReplaceName(), 127);
     r.rFonts = {name, name, name, name};
     r.rFonts_replace = {replacement, replacement, replacement, replacement};
+    r.pdfFamily =
+        font->pdfFamilyName().empty() ? std::string(kUnknownFontName) : kx::truncateUtf8(font->pdfFamilyName(), 127);
     const KXPDFFontDescriptor* descriptor = font->fontDescriptor();
     r.b = KXPDFFontUtilities::isBoldFontName(font->baseFontName_New()) || (descriptor && descriptor->isBold()) ||
           mode == 2 || mode == 6;

@@ -289,12 +289,20 @@ int KXDocxPageSection::Recognize3LineTextAlignForMerger(const KXDocxParagraphArr
     return near(l1.midX(), l2.midX()) ? 2 : 0;
 }
 
+// Two lines are of one font by the family of the PDF font their runs are set in, not by the name
+// written for it: that name is the installed face's, or the face that stands in for it, so that a
+// machine with a face for Helvetica wrote "Arial" for Helvetica and Helvetica-Bold alike and joined
+// a bold line to a regular one, while a machine without kept the PDF names and did not. A run of no
+// PDF font goes by its written name.
 bool KXDocxPageSection::HaveSameFont(const KXDocxParagraph& a, const KXDocxParagraph& b) {
     auto la = a.firstRunLineText(), lb = b.firstRunLineText();
     if (!la || !lb) return false;
+    auto family = [](const KXDocx_RPr& r) -> const std::string& {
+        return r.pdfFamily.empty() ? r.rFonts.ascii : r.pdfFamily;
+    };
     for (const auto& ra : la->runTextArray())
         for (const auto& rb : lb->runTextArray())
-            if (ra->rProperty().rFonts.ascii == rb->rProperty().rFonts.ascii &&
+            if (family(ra->rProperty()) == family(rb->rProperty()) &&
                 std::fabs(ra->rProperty().sz - rb->rProperty().sz) <= 1.0f)
                 return true;
     return false;

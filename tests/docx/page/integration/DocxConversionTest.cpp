@@ -587,6 +587,11 @@ TEST(DocxConversion, ALineBreakTheColumnForcedJoinsTheLinesWhateverFaceMeasuresT
 //   points apart on a line of its own, and 4.5 points apart on three lines. Where no face gave it
 //   a blank, it had none: the gap on the line of its own was a tab, and the three lines, their
 //   words set more than four of no blank apart, stayed three paragraphs.
+// - A bold line goes on in regular type of its family (Helvetica, Arial named the PostScript way)
+//   as one paragraph; a line in another family (Times after Helvetica, Courier after Times) starts
+//   a paragraph of its own. Whether two lines were of one font was read from the names written into
+//   the document: with the faces, bold and regular Helvetica were both written "Arial" and joined;
+//   with none, each kept its PDF name and the bold line stayed a paragraph of its own.
 TEST(DocxConversion, TheSameLinesAndWordsJoinWhateverFacesTheMachineHas) {
     kx::test::PDFBuilder builder;
     std::vector<std::string> expected;
@@ -620,6 +625,26 @@ TEST(DocxConversion, TheSameLinesAndWordsJoinWhateverFacesTheMachineHas) {
         builder.addPage(content, kx::format("<< /Font << /S %d 0 R >> >>", font), "/MediaBox [0 0 612 792]");
         expected.push_back("abcd dcba");
         expected.push_back("abcd dcba badc cdab abcd dcba");
+    }
+    struct FontLines {
+        const char* fonts[3];
+        std::vector<std::string> paragraphs;
+    };
+    for (const FontLines& k :
+         {FontLines{{"Helvetica-Bold", "Helvetica", "Helvetica"}, {"abcd dcba badc cdab abcd dcba"}},
+          FontLines{{"Arial-BoldMT", "ArialMT", "ArialMT"}, {"abcd dcba badc cdab abcd dcba"}},
+          FontLines{{"Helvetica", "Times-Roman", "Times-Roman"}, {"abcd dcba", "badc cdab abcd dcba"}},
+          FontLines{{"Times-Bold", "Courier", "Courier"}, {"abcd dcba", "badc cdab abcd dcba"}}}) {
+        std::string fonts;
+        for (int i = 0; i < 3; ++i)
+            fonts += kx::format(" /F%d %d 0 R", i,
+                                builder.add(kx::format("<< /Type /Font /Subtype /Type1 /BaseFont /%s /Encoding "
+                                                       "/WinAnsiEncoding >>",
+                                                       k.fonts[i])));
+        builder.addPage("BT /F0 10 Tf 72 700 Td (abcd dcba) Tj /F1 10 Tf 0 -14 Td (badc cdab) Tj "
+                        "/F2 10 Tf 0 -14 Td (abcd dcba) Tj ET\n",
+                        "<< /Font <<" + fonts + " >> >>", "/MediaBox [0 0 612 792]");
+        expected.insert(expected.end(), k.paragraphs.begin(), k.paragraphs.end());
     }
     const std::string pdf = kx::test::writeTemp("faces-join.pdf", builder.build());
 
