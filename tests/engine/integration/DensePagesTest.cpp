@@ -300,6 +300,10 @@ kx::test::ChildOutcome convertInChild(const std::string& input, const std::strin
                 std::fprintf(stderr, "conversion failed: %s\n", r.error()->failureReason.c_str());
                 return 1;
             }
+            // What a page not converted in full says it left out, for the test to read.
+            for (const kx::test::Report& failed : r.delegate.ofKind("failed"))
+                std::fprintf(stderr, "page failed: %s %s\n", failed.error ? failed.error->failureReason.c_str() : "",
+                             failed.text.c_str());
             return r.delegate.ofKind("failed").empty() ? 0 : 3;
         },
         {std::chrono::milliseconds(static_cast<long>(2 * kMostSeconds * kTimeFactor * 1000)), std::size_t(4) << 30});
@@ -307,6 +311,11 @@ kx::test::ChildOutcome convertInChild(const std::string& input, const std::strin
 
 }  // namespace
 
+// Every mark of a dense page is drawn in every output that pictures it, in bounded time and memory.
+// A slide draws its paths into one picture of the whole page: at 600 dpi a letter page is 34
+// million pixels, past what one picture may take, so the slide's picture is drawn at a lower
+// resolution and the page says so (it is not converted in full), its marks all still shown. Every
+// other output of these pages is whole.
 TEST(DensePages, EveryMarkIsDrawnInEveryPictureOutputWithinBoundedTimeAndMemory) {
     using kx::test::DensePage;
     const Case pages[] = {
@@ -348,7 +357,14 @@ TEST(DensePages, EveryMarkIsDrawnInEveryPictureOutputWithinBoundedTimeAndMemory)
             for (const char* format : formats) {
                 SCOPED_TRACE(kx::format("%s, %s at %d dpi", c.page, format, dpi));
                 const kx::test::ChildOutcome& run = runs[format];
-                EXPECT_TRUE(run.clean()) << run.describe() << "\n" << run.output;
+                if (std::string(format) == "pptx" && dpi == 600) {
+                    EXPECT_TRUE(run.exited && run.exitCode == 3) << run.describe() << "\n" << run.output;
+                    EXPECT_NE(run.output.find("pictures drawn at a lower resolution to fit the memory bound"),
+                              std::string::npos)
+                        << run.output;
+                } else {
+                    EXPECT_TRUE(run.clean()) << run.describe() << "\n" << run.output;
+                }
                 EXPECT_LT(run.seconds, kMostSeconds * kTimeFactor);
                 EXPECT_LT(run.maxResidentKB / 1024, mostResidentMB(dpi));
 
