@@ -122,13 +122,18 @@ NewFileResult createNewFolder(const std::string& path) {
     return NewFileResult::Created;
 }
 
-std::optional<std::string> reserveFreePath(const std::function<std::string(long)>& candidate, long last, bool folder,
-                                           std::string* whyNot) {
+namespace {
+
+// The first of the numbered candidates `claim` takes (1 to `last`): a name that is taken moves on
+// to the next number, a failure ends the search with its reason.
+std::optional<std::string> claimFirstFree(const std::function<std::string(long)>& candidate, long last,
+                                          std::string* whyNot,
+                                          const std::function<NewFileResult(const std::string&)>& claim) {
     if (whyNot) whyNot->clear();
     for (long number = 1; number <= last; ++number) {
-        const std::string path = candidate(number);
+        std::string path = candidate(number);
         errno = 0;
-        switch (folder ? createNewFolder(path) : createNewFile(path)) {
+        switch (claim(path)) {
             case NewFileResult::Created: return path;
             case NewFileResult::Exists: continue;
             case NewFileResult::Failed:
@@ -137,6 +142,15 @@ std::optional<std::string> reserveFreePath(const std::function<std::string(long)
         }
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> reserveFreePath(const std::function<std::string(long)>& candidate, long last, bool folder,
+                                           std::string* whyNot) {
+    return claimFirstFree(candidate, last, whyNot, [folder](const std::string& path) {
+        return folder ? createNewFolder(path) : createNewFile(path);
+    });
 }
 
 NewFileResult moveWithoutReplacing(const std::string& from, const std::string& to) {
@@ -171,19 +185,8 @@ NewFileResult moveWithoutReplacing(const std::string& from, const std::string& t
 
 std::optional<std::string> moveToFreePath(const std::string& from, const std::function<std::string(long)>& candidate,
                                           long last, std::string* whyNot) {
-    if (whyNot) whyNot->clear();
-    for (long number = 1; number <= last; ++number) {
-        std::string path = candidate(number);
-        errno = 0;
-        switch (moveWithoutReplacing(from, path)) {
-            case NewFileResult::Created: return path;
-            case NewFileResult::Exists: continue;
-            case NewFileResult::Failed:
-                if (whyNot) *whyNot = errorText(errno != 0 ? errno : EINVAL);
-                return std::nullopt;
-        }
-    }
-    return std::nullopt;
+    return claimFirstFree(candidate, last, whyNot,
+                          [&from](const std::string& path) { return moveWithoutReplacing(from, path); });
 }
 
 std::string canonicalPath(const std::string& path) {

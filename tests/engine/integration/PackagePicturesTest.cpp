@@ -159,6 +159,26 @@ void eachOutput(const std::string& pdf, const std::string& name, const std::func
     }
 }
 
+// A 200-point page that paints `content` with the tiling pattern /P0 of 20-point cells drawn by
+// `cell`: the share of blue the page shows over the 160-point square the paths stand in is about
+// `expected`, and every output's pictures, put back on the page, show the page's share.
+void expectPatternShareInEveryOutput(const std::string& name, const char* cell, const char* content, double expected) {
+    const kx::Rect square(20, 20, 160, 160);
+    kx::test::PDFBuilder builder;
+    const int pattern = builder.addStream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 20 20] /XStep 20 "
+                                          "/YStep 20 /Resources << >>",
+                                          cell);
+    builder.addPage(content, kx::format("<< /Pattern << /P0 %d 0 R >> >>", pattern), "/MediaBox [0 0 200 200]");
+    const std::string pdf = kx::test::writeTemp(name + ".pdf", builder.build());
+    const Drawing page = rendered(pdf);
+    ASSERT_TRUE(page);
+    const double onThePage = share(*page, square, blue);
+    EXPECT_NEAR(onThePage, expected, 0.02) << "the page";
+    eachOutput(pdf, name, [&](const char*, const kx::Image& drawing) {
+        EXPECT_NEAR(share(drawing, square, blue), onThePage, 0.02);
+    });
+}
+
 }  // namespace
 
 // A tiling pattern over a 160-point square, its 20-point cell blue where the cell's content paints.
@@ -174,23 +194,9 @@ TEST(PackagePictures, APatternCellShowsInEveryOutputAsOnThePage) {
         {"a fill clipped to the cell's left half", "0 0 10 20 re W n 0 0 1 rg 0 0 20 20 re f", 0.50},
         {"a line dashed 2 on, 8 off", "0 0 1 RG 4 w [2 8] 0 d 0 10 m 20 10 l S", 0.04},
     };
-    const kx::Rect square(20, 20, 160, 160);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        kx::test::PDFBuilder builder;
-        const int pattern = builder.addStream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 20 20] /XStep 20 "
-                                              "/YStep 20 /Resources << >>",
-                                              c.cell);
-        builder.addPage("/Pattern cs /P0 scn 20 20 160 160 re f",
-                        kx::format("<< /Pattern << /P0 %d 0 R >> >>", pattern), "/MediaBox [0 0 200 200]");
-        const std::string pdf = kx::test::writeTemp("pattern-cell.pdf", builder.build());
-        const Drawing page = rendered(pdf);
-        ASSERT_TRUE(page);
-        const double onThePage = share(*page, square, blue);
-        EXPECT_NEAR(onThePage, c.share, 0.02) << "the page";
-        eachOutput(pdf, "pattern-cell", [&](const char*, const kx::Image& drawing) {
-            EXPECT_NEAR(share(drawing, square, blue), onThePage, 0.02);
-        });
+        expectPatternShareInEveryOutput("pattern-cell", c.cell, "/Pattern cs /P0 scn 20 20 160 160 re f", c.share);
     }
 }
 
@@ -213,22 +219,9 @@ TEST(PackagePictures, APathPaintedWithAPatternShowsInEveryOutputAsOnThePage) {
         {"a line 2 points wide drawn 10 times wider by the transform",
          "q 10 0 0 10 0 0 cm /Pattern CS /P0 SCN 2 w 2 10 m 18 10 l S Q", 0.125},
     };
-    const kx::Rect square(20, 20, 160, 160);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        kx::test::PDFBuilder builder;
-        const int pattern = builder.addStream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 20 20] /XStep 20 "
-                                              "/YStep 20 /Resources << >>",
-                                              "0 0 1 rg 0 0 20 20 re f");
-        builder.addPage(c.content, kx::format("<< /Pattern << /P0 %d 0 R >> >>", pattern), "/MediaBox [0 0 200 200]");
-        const std::string pdf = kx::test::writeTemp("pattern-path.pdf", builder.build());
-        const Drawing page = rendered(pdf);
-        ASSERT_TRUE(page);
-        const double onThePage = share(*page, square, blue);
-        EXPECT_NEAR(onThePage, c.share, 0.02) << "the page";
-        eachOutput(pdf, "pattern-path", [&](const char*, const kx::Image& drawing) {
-            EXPECT_NEAR(share(drawing, square, blue), onThePage, 0.02);
-        });
+        expectPatternShareInEveryOutput("pattern-path", "0 0 1 rg 0 0 20 20 re f", c.content, c.share);
     }
 }
 
