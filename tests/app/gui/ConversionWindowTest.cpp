@@ -34,6 +34,20 @@ double strongestContrast(const QImage& image, const QRect& box, const QColor& ag
     return best;
 }
 
+// The values a row's bar was given, in order.
+std::vector<double> progressValues(const QSignalSpy& progress) {
+    std::vector<double> values;
+    for (const QList<QVariant>& call : progress) values.push_back(call.at(0).toDouble());
+    return values;
+}
+
+// The steps of a row's bar for a job of four pages: its start, each page and its end.
+void expectStepsOfFourPages(const std::vector<double>& values) {
+    const std::vector<double> expected = {1.0, double(0.1f), 21.25, 42.5, 63.75, 90.0, 100.0};
+    ASSERT_EQ(values.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(values[i], expected[i], 1e-9) << i;
+}
+
 class ConversionWindowTest : public WindowTest {
 protected:
     std::shared_ptr<HeldScript> script = std::make_shared<HeldScript>();
@@ -90,11 +104,8 @@ TEST_F(ConversionWindowTest, ARowShowsItsJobsProgress) {
     clickConvert();
     EXPECT_TRUE(app->isShowingCancel());
     ASSERT_TRUE(waitForBatchEnd());
-    std::vector<double> values;
-    for (const QList<QVariant>& call : progress) values.push_back(call.at(0).toDouble());
-    const std::vector<double> expected = {1.0, double(0.1f), 21.25, 42.5, 63.75, 90.0, 100.0};
-    ASSERT_EQ(values.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(values[i], expected[i], 1e-9) << i;
+    const std::vector<double> values = progressValues(progress);
+    ASSERT_NO_FATAL_FAILURE(expectStepsOfFourPages(values));
     EXPECT_EQ(values[1], double(0.1f));
     // The batch's end leaves every row with its status.
     EXPECT_EQ(list().progressItem(), nullptr);
@@ -116,11 +127,7 @@ TEST_F(ConversionWindowTest, ARowsProgressKeepsThePagesItsJobStartedWith) {
     ASSERT_EQ(item->outputPDFPageIndexs().size(), 1u);
     script->release();
     ASSERT_TRUE(waitForBatchEnd());
-    std::vector<double> values;
-    for (const QList<QVariant>& call : progress) values.push_back(call.at(0).toDouble());
-    const std::vector<double> expected = {1.0, double(0.1f), 21.25, 42.5, 63.75, 90.0, 100.0};
-    ASSERT_EQ(values.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(values[i], expected[i], 1e-9) << i;
+    ASSERT_NO_FATAL_FAILURE(expectStepsOfFourPages(progressValues(progress)));
 }
 
 // A running row shows its bar and spinner with the status it had before the job (Ready), also when

@@ -457,11 +457,8 @@ TEST_F(SettingsPaneTest, ARangeThatSelectsNoPageIsShownAsWrong) {
 // what is behind them in the light and in the dark appearance, also when the appearance changes
 // while the message shows.
 TEST_F(SettingsPaneTest, TheRangeMessageIsWholeAndStandsOutAtTheSmallestWindow) {
-    const QPalette light = QApplication::palette();
-    struct Restore {
-        QPalette palette;
-        ~Restore() { QApplication::setPalette(palette); }
-    } restore{light};
+    const PaletteRestorer restore;
+    const QPalette light = restore.palette;
     addAndSelect("one page.pdf", 1);
     pane().mtx_ouputPageRange()->button(1)->click();
     QLineEdit* field = pane().tf_ouputPageRange();

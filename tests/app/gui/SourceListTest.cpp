@@ -166,11 +166,8 @@ TEST_F(SourceListTest, ALockedPDFIsAddedWithItsPassword) {
 // dark appearance, also when the appearance changes while the sheet shows it: it kept the light
 // appearance's deep red, 2.2:1 on the dark sheet.
 TEST_F(SourceListTest, TheWrongPasswordMessageStandsOutInBothAppearances) {
-    const QPalette light = QApplication::palette();
-    struct Restore {
-        QPalette palette;
-        ~Restore() { QApplication::setPalette(palette); }
-    } restore{light};
+    const PaletteRestorer restore;
+    const QPalette light = restore.palette;
     app->applicationOpenFiles({QString::fromStdString(lockedPDF())});
     ASSERT_TRUE(waitFor([&] { return list().win_inputPassword() && list().win_inputPassword()->isVisible(); }));
     list().tf_inputPassword_inputPassowrd()->setText("wrong");

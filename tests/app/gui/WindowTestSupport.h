@@ -170,6 +170,12 @@ inline QPalette darkPalette() {
     return dark;
 }
 
+// Puts the application's palette back as it was when the test made it, however the test ends.
+struct PaletteRestorer {
+    QPalette palette = QApplication::palette();
+    ~PaletteRestorer() { QApplication::setPalette(palette); }
+};
+
 // How far the text of a widget stands out, as its window draws it: the contrast of its strongest
 // pixel against the colour most of the widget's box has (what is behind the text).
 inline double textContrast(QWidget* widget) {
