@@ -481,16 +481,12 @@ TEST_F(SettingsPaneTest, TheRangeMessageIsWholeAndStandsOutAtTheSmallestWindow) 
         EXPECT_GE(message->height(), lines.heightForWidth(message->width())) << message->text().toStdString();
         EXPECT_LE(message->mapTo(window, QPoint(0, message->height())).y(), window->height());
     }
-    for (const auto& [name, palette] : {std::pair<const char*, QPalette>{"light", light}, {"dark", darkPalette()},
-                                        {"light again", light}}) {
-        SCOPED_TRACE(name);
-        QApplication::setPalette(palette);
-        QTest::qWait(100);
+    inEachAppearance(light, [&] {
         EXPECT_GE(textContrast(message), 4.5);
         EXPECT_GE(KXHoverTableRowView::contrastRatio(field->palette().color(QPalette::Text),
                                                      field->palette().color(QPalette::Base)),
                   4.5);
-    }
+    });
     shoot(app->rightView(), "settings-pane-range-wrong-smallest.png");
 }
 

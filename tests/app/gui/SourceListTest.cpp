@@ -174,13 +174,7 @@ TEST_F(SourceListTest, TheWrongPasswordMessageStandsOutInBothAppearances) {
     list().win_inputPassword()->findChild<QPushButton*>("btn_inputPassword_ok")->click();
     QLabel* message = list().tf_inputPassword_passwordInfo();
     ASSERT_TRUE(message->isVisibleTo(list().win_inputPassword()));
-    for (const auto& [name, palette] : {std::pair<const char*, QPalette>{"light", light}, {"dark", darkPalette()},
-                                        {"light again", light}}) {
-        SCOPED_TRACE(name);
-        QApplication::setPalette(palette);
-        QTest::qWait(100);
-        EXPECT_GE(textContrast(message), 4.5);
-    }
+    inEachAppearance(light, [&] { EXPECT_GE(textContrast(message), 4.5); });
 }
 
 // After a wrong password what is typed replaces it ("wrong", then "user", is sent as "user", not

@@ -176,6 +176,18 @@ struct PaletteRestorer {
     ~PaletteRestorer() { QApplication::setPalette(palette); }
 };
 
+// Runs `check` in the light appearance, the dark one and the light one again, switching the
+// application's palette while the window shows.
+inline void inEachAppearance(const QPalette& light, const std::function<void()>& check) {
+    for (const auto& [name, palette] : {std::pair<const char*, QPalette>{"light", light}, {"dark", darkPalette()},
+                                        {"light again", light}}) {
+        SCOPED_TRACE(name);
+        QApplication::setPalette(palette);
+        QTest::qWait(100);
+        check();
+    }
+}
+
 // How far the text of a widget stands out, as its window draws it: the contrast of its strongest
 // pixel against the colour most of the widget's box has (what is behind the text).
 inline double textContrast(QWidget* widget) {
