@@ -29,6 +29,8 @@ bool isWhitespaceOrNewline(char32_t c);
 bool isEastAsianFullWidth(char32_t c);
 // Control and format characters (Cc, Cf).
 bool isControlCharacter(char32_t c);
+// Letters of any writing (the alphabetic property: L*, Nl and the letters' marks), not digits.
+bool isLetter(char32_t c);
 // Characters of writing that sets no blank between its words, by their script: Han, Hiragana,
 // Katakana, Thai, Lao, Khmer and Myanmar. Hangul parts its words with blanks, as every other script
 // does. A character common to several scripts (punctuation, digits, blanks, combining marks) is of

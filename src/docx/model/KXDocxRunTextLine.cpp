@@ -107,18 +107,27 @@ namespace {
 
 // Words of running text, which a gutter parts from the next column's line. A gap in a table's row
 // parts cells of a word or two, a matrix's or a list's a number or a mark; a leader's dots are no
-// words.
+// words, and neither are numbers: a row of scores or amounts beside its label is a table's row.
 constexpr size_t kRunningTextWords = 4;
 
 // The words of the runs from `from` to `to` (left to right), a blank where they stand a point apart
-// or more.
+// or more: those that hold a letter.
 size_t wordsOfRuns(const KXDocxRunTextArray& runs, size_t from, size_t to) {
     std::u16string text;
     for (size_t k = from; k < to; ++k) {
         if (k > from && runs[k]->ctmInfo().xLeft - runs[k - 1]->ctmInfo().xRight >= 1.0) text += u' ';
         text += runs[k]->runText();
     }
-    return kx::wordsOf(text).size();
+    size_t words = 0;
+    for (const std::u16string& word : kx::wordsOf(text)) {
+        for (size_t i = 0; i < word.size();) {
+            if (kx::isLetter(kx::nextCodePoint(word, i))) {
+                ++words;
+                break;
+            }
+        }
+    }
+    return words;
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST(KXDocxRunTextLine, WhiteSpaceOfOneTextFlowAsWideAsAGutterIsAGapOfTheLine) {
     // the lines of its columns one after another: the gutter between them is white space of one
     // flow, an em wide or more, and a gap of the line as a break in reading order is. Beside a few
     // words or numbers on both sides (a table's cells, a leader and its page number) the gap only
-    // carries a gutter that other lines show.
+    // carries a gutter that other lines show; numbers are no words of running text.
     struct Case {
         const char* what;
         std::u16string left, right;
@@ -95,6 +95,9 @@ TEST(KXDocxRunTextLine, WhiteSpaceOfOneTextFlowAsWideAsAGutterIsAGapOfTheLine) {
          true},
         {"a leader's dots are no words", u"Lists . . . . . . . . . .", u"1", 10, u"Lists . . . . . . . . . .\t1", 3,
          true},
+        {"numbers are no words: a label beside a row of scores is a table's row", u"Skating Skills 0.80",
+         u"6.25 6.75 7.25 6.50 6.25 7.00 6.50 7.25 7.50 6.79", 10,
+         u"Skating Skills 0.80\t6.25 6.75 7.25 6.50 6.25 7.00 6.50 7.25 7.50 6.79", 3, true},
         {"12 apart from 24-point type to 10-point: an em of the smaller", running, running, 12,
          running + u"\t" + running, 3, false, 24},
     };
