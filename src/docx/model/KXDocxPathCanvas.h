@@ -23,10 +23,12 @@ class BitmapContext;
 
 class KXDocxPathCanvas {
 public:
-    // The most pixels one picture of paths is drawn with; a larger one is drawn at a lower
-    // resolution (the drawing is still shown, a little softer, and a page of large drawings cannot
-    // exhaust memory), which the page's record of what was left out says.
-    static constexpr double kMaxPicturePixels = 24.0 * 1024 * 1024;
+    // The most pixels one picture of paths is drawn with: a whole page of the largest common paper
+    // sizes (A3, tabloid) at 600 dpi, so that an ordinary page is drawn at the resolution asked. A
+    // larger one is drawn at a lower resolution (the drawing is still shown, a little softer, and a
+    // page of huge drawings cannot exhaust memory), which the page's record of what was left out
+    // says.
+    static constexpr double kMaxPicturePixels = 72.0 * 1024 * 1024;
 
     // The pixels per point for drawing `area` at `imageDPI`: imageDPI / 72 (1 for no resolution),
     // less where the area would take more than kMaxPicturePixels (noted on the page's record:

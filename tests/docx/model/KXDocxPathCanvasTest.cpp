@@ -210,9 +210,8 @@ TEST(KXDocxPathCanvas, DensePagesAreDrawnWhole) {
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             ASSERT_TRUE(picture);
             EXPECT_LT(seconds, hangLimit(3).count());
-            // A letter page at 600 dpi is 34 million pixels, more than a picture may have.
-            EXPECT_EQ(kx::LeftOut::describe(kx::LeftOut::take()),
-                      dpi == 600 ? "1 pictures drawn at a lower resolution to fit the memory bound" : "");
+            // A letter page at 600 dpi (34 million pixels) is drawn at the resolution asked.
+            EXPECT_EQ(kx::LeftOut::describe(kx::LeftOut::take()), "");
             // The picture's rows run down the page, as display space does.
             const double s = canvas->scale();
             int missing = 0, sampled = 0;

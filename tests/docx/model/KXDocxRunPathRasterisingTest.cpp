@@ -280,9 +280,10 @@ TEST(KXDocxRunPathRasterising, PicturesOfPathsMergeIntoThePixelsOfOnePictureOfTh
     }
 }
 
-// A picture of paths is held to the pixels a picture may have: a drawing 700 points across, red
-// squares at two corners, takes 9.8 million pixels at 144 dpi and 34 million at 600 dpi, which it
-// is drawn at less than, saying so (the page is then not converted in full); both squares show.
+// A picture of paths is held to the pixels a picture may have: a drawing 1,100 points across, red
+// squares at two corners, takes 4.8 million pixels at 144 dpi and 84 million at 600 dpi (more than a
+// page of tabloid or A3 paper), which it is drawn at less than, saying so (the page is then not
+// converted in full); both squares show.
 TEST(KXDocxRunPathRasterising, APictureOverThePixelBoundIsDrawnSofterAndSaysSo) {
     struct Case {
         int dpi;
@@ -296,13 +297,13 @@ TEST(KXDocxRunPathRasterising, APictureOverThePixelBoundIsDrawnSofterAndSaysSo) 
         SCOPED_TRACE(c.dpi);
         kx::LeftOut::begin();
         auto first = pathRun(rectPath(50, 50, 20, 20), filled({1, 0, 0, 1}), 0);
-        auto last = pathRun(rectPath(730, 730, 20, 20), filled({1, 0, 0, 1}), 1);
+        auto last = pathRun(rectPath(1130, 1130, 20, 20), filled({1, 0, 0, 1}), 1);
         kx::ImageRef picture = readPicture(
-            KXDocxRunPath::CreateImageFromRunPaths({first, last}, {800, 800}, kx::AffineTransform(), c.dpi, true, nullptr));
+            KXDocxRunPath::CreateImageFromRunPaths({first, last}, {1200, 1200}, kx::AffineTransform(), c.dpi, true, nullptr));
         ASSERT_TRUE(picture);
         const double pixels = static_cast<double>(picture->width) * picture->height;
         EXPECT_LE(pixels, KXDocxPathCanvas::kMaxPicturePixels * 1.001);
-        EXPECT_NEAR(picture->width, std::min(700 * c.dpi / 72.0, std::sqrt(KXDocxPathCanvas::kMaxPicturePixels)), 2);
+        EXPECT_NEAR(picture->width, std::min(1100 * c.dpi / 72.0, std::sqrt(KXDocxPathCanvas::kMaxPicturePixels)), 2);
         EXPECT_EQ(pixelAt(*picture, 5, 5), (RGBA{255, 0, 0, 255})) << "the first square";
         EXPECT_EQ(pixelAt(*picture, picture->width - 5, picture->height - 5), (RGBA{255, 0, 0, 255})) << "the last";
         EXPECT_EQ(kx::LeftOut::describe(kx::LeftOut::take()), c.said);

@@ -311,11 +311,8 @@ kx::test::ChildOutcome convertInChild(const std::string& input, const std::strin
 
 }  // namespace
 
-// Every mark of a dense page is drawn in every output that pictures it, in bounded time and memory.
-// A slide draws its paths into one picture of the whole page: at 600 dpi a letter page is 34
-// million pixels, past what one picture may take, so the slide's picture is drawn at a lower
-// resolution and the page says so (it is not converted in full), its marks all still shown. Every
-// other output of these pages is whole.
+// Every mark of a dense page is drawn in every output that pictures it, in bounded time and memory,
+// and every output is whole: a slide's picture of the whole page's paths at 600 dpi included.
 TEST(DensePages, EveryMarkIsDrawnInEveryPictureOutputWithinBoundedTimeAndMemory) {
     using kx::test::DensePage;
     const Case pages[] = {
@@ -357,14 +354,7 @@ TEST(DensePages, EveryMarkIsDrawnInEveryPictureOutputWithinBoundedTimeAndMemory)
             for (const char* format : formats) {
                 SCOPED_TRACE(kx::format("%s, %s at %d dpi", c.page, format, dpi));
                 const kx::test::ChildOutcome& run = runs[format];
-                if (std::string(format) == "pptx" && dpi == 600) {
-                    EXPECT_TRUE(run.exited && run.exitCode == 3) << run.describe() << "\n" << run.output;
-                    EXPECT_NE(run.output.find("pictures drawn at a lower resolution to fit the memory bound"),
-                              std::string::npos)
-                        << run.output;
-                } else {
-                    EXPECT_TRUE(run.clean()) << run.describe() << "\n" << run.output;
-                }
+                EXPECT_TRUE(run.clean()) << run.describe() << "\n" << run.output;
                 EXPECT_LT(run.seconds, kMostSeconds * kTimeFactor);
                 EXPECT_LT(run.maxResidentKB / 1024, mostResidentMB(dpi));
 
