@@ -89,16 +89,9 @@ std::optional<TextMeasure> measureIn(const std::string& fontName, double fontSiz
 
 // The text without the blanks and line breaks at its end: what must fit in a line.
 std::u16string_view withoutTrailingBlanks(std::u16string_view text) {
+    // Every blank and line break is a single UTF-16 unit.
     size_t end = text.size();
-    while (end > 0) {
-        size_t start = end - 1;
-        if (start > 0 && text[start] >= 0xDC00 && text[start] <= 0xDFFF && text[start - 1] >= 0xD800 &&
-            text[start - 1] <= 0xDBFF)
-            --start;
-        size_t i = start;
-        if (!kx::isWhitespaceOrNewline(kx::nextCodePoint(text, i))) break;
-        end = start;
-    }
+    while (end > 0 && kx::isWhitespaceOrNewline(text[end - 1])) --end;
     return text.substr(0, end);
 }
 

@@ -1,5 +1,6 @@
 #include "pdf/state/KXPDFRenderState.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "pdf/color/KXPDFDeviceCMYKColorSpace.h"
@@ -8,9 +9,6 @@
 #include "pdf/state/KXPDFExtGState.h"
 #include "platform/BitmapContext.h"
 #include "platform/Numeric.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace {
 

@@ -470,7 +470,8 @@ TEST_F(ConversionWindowTest, TheWindowFollowsTheDarkAppearance) {
     EXPECT_GT(bar->startingColor().lightness(), 128);
     EXPECT_GT(lightnessAt(list().nv_emptyMsg()), 128);
 
-    const QPalette light = QApplication::palette();
+    const PaletteRestorer restore;
+    const QPalette light = restore.palette;
     QApplication::setPalette(darkPalette());
     QTest::qWait(100);
     EXPECT_LT(bar->startingColor().lightness(), 128);
