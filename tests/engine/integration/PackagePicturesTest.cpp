@@ -1,10 +1,12 @@
 // The pictures a DOCX and a PPTX hold, put back at their places on the page, against the page as
 // the platform's renderer draws it: a pattern whose cell fills even-odd, clips or dashes, a path
 // the page paints with a pattern, and a photo cropped round, show the same share of ink in every
-// output as on the page.
+// output as on the page; a CMYK photo shows the page's colours, however its JPEG stores its inks.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -19,6 +21,7 @@
 #include "platform/ImageDecoding.h"
 #include "platform/pdf/PDFDocument.h"
 #include "platform/pdf/PDFPageRenderer.h"
+#include "support/ImageFixtures.h"
 #include "support/PDFBuilder.h"
 #include "support/TestSupport.h"
 
@@ -50,6 +53,7 @@ std::string target(const std::string& rels, const std::string& id) {
 struct Placed {
     kx::ImageRef picture;  // RGBA8
     double left = 0, top = 0, width = 0, height = 0;  // points from the page's top-left corner
+    double opacity = 1;  // the picture's own, besides its pixels' alpha
 };
 
 double number(const std::string& text, const std::string& pattern) {
@@ -62,6 +66,8 @@ std::vector<Placed> docxPictures(const std::string& package) {
     const std::string xml = unzipped(package, "word/document.xml");
     const std::string rels = unzipped(package, "word/_rels/document.xml.rels");
     std::vector<Placed> placed;
+    // A picture shape's fill opacity does not reach its picture in the word processors: they show
+    // the picture's pixels as they are.
     static const std::regex shape("<v:shape ([^>]*)>\\s*<v:imagedata [^>]*r:id=\"([^\"]*)\"");
     for (auto it = std::sregex_iterator(xml.begin(), xml.end(), shape); it != std::sregex_iterator(); ++it) {
         const std::string style = (*it)[1];
@@ -86,10 +92,12 @@ std::vector<Placed> pptxPictures(const std::string& package) {
         if (!std::regex_search(body, embed, std::regex("r:embed=\"([^\"]*)\""))) continue;
         const std::string part = target(rels, embed[1]);  // "../media/..."
         const std::string bytes = unzipped(package, "ppt/" + part.substr(part.rfind("../", 0) == 0 ? 3 : 0));
+        const double opacity = number(body, "<a:alphaModFix amt=\"([0-9]+)\"") / 100000;
         placed.push_back({kx::toRGBA8(kx::readImageData(bytes)), number(body, "<a:off x=\"(-?[0-9]+)\"") / kEMU,
                           number(body, "<a:off x=\"-?[0-9]+\" y=\"(-?[0-9]+)\"") / kEMU,
                           number(body, "<a:ext cx=\"([0-9]+)\"") / kEMU,
-                          number(body, "<a:ext cx=\"[0-9]+\" cy=\"([0-9]+)\"") / kEMU});
+                          number(body, "<a:ext cx=\"[0-9]+\" cy=\"([0-9]+)\"") / kEMU,
+                          std::isnan(opacity) ? 1.0 : opacity});
     }
     return placed;
 }
@@ -109,7 +117,8 @@ Drawing putBack(const std::vector<Placed>& pictures) {
                 const RGBA c = kx::test::pixelAt(*p.picture, static_cast<int>(u * p.picture->width),
                                                  static_cast<int>(v * p.picture->height));
                 std::uint8_t* o = page->row(y) + static_cast<size_t>(x) * 4;
-                for (int i = 0; i < 3; ++i) o[i] = static_cast<std::uint8_t>((c[i] * c[3] + o[i] * (255 - c[3])) / 255);
+                const double a = c[3] / 255.0 * std::clamp(p.opacity, 0.0, 1.0);
+                for (int i = 0; i < 3; ++i) o[i] = static_cast<std::uint8_t>(std::lround(c[i] * a + o[i] * (1 - a)));
             }
     }
     return page;
@@ -143,8 +152,10 @@ struct Output {
 };
 const Output kOutputs[] = {{"docx", docxPictures}, {"pptx", pptxPictures}};
 
-// Each output of the one-page PDF, its pictures put back on the page.
-void eachOutput(const std::string& pdf, const std::string& name, const std::function<void(const char*, const kx::Image&)>& check) {
+// Each output of the one-page PDF, its pictures put back on the page (which must have some unless
+// `mayHaveNone`).
+void eachOutput(const std::string& pdf, const std::string& name, const std::function<void(const char*, const kx::Image&)>& check,
+                bool mayHaveNone = false) {
     kx::installExporters();
     for (const Output& output : kOutputs) {
         SCOPED_TRACE(output.format);
@@ -154,9 +165,54 @@ void eachOutput(const std::string& pdf, const std::string& name, const std::func
         ASSERT_TRUE(run.ended);
         ASSERT_FALSE(run.error());
         const std::vector<Placed> pictures = output.pictures(out);
-        ASSERT_FALSE(pictures.empty());
+        if (!mayHaveNone) {
+            ASSERT_FALSE(pictures.empty());
+        }
         check(output.format, *putBack(pictures));
     }
+}
+
+// The mean red, green and blue (0 to 255) over a square (points, y up from the page's foot).
+std::array<double, 3> meanColour(const kx::Image& drawing, const kx::Rect& square) {
+    const int x0 = static_cast<int>(square.minX() * kScale), x1 = static_cast<int>(square.maxX() * kScale);
+    const int y0 = static_cast<int>((kPage - square.maxY()) * kScale), y1 = static_cast<int>((kPage - square.minY()) * kScale);
+    std::array<double, 3> sum{};
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const RGBA c = kx::test::pixelAt(drawing, x, y);
+            for (int i = 0; i < 3; ++i) sum[i] += c[i];
+        }
+    for (double& v : sum) v /= double(x1 - x0) * (y1 - y0);
+    return sum;
+}
+
+// Whether two colours are within `tolerance` in each channel.
+bool near(const std::array<double, 3>& a, const std::array<double, 3>& b, double tolerance) {
+    for (int i = 0; i < 3; ++i)
+        if (std::fabs(a[i] - b[i]) > tolerance) return false;
+    return true;
+}
+
+std::string colourText(const std::array<double, 3>& c) { return kx::format("(%.0f, %.0f, %.0f)", c[0], c[1], c[2]); }
+
+// The page's squares of 20 points, each of whose mean colour in the outputs' pictures put back
+// must be the page's: what a picture shows where nothing else is painted.
+void expectEveryOutputShowsThePage(const std::string& pdf, const std::string& name, double tolerance,
+                                   bool mayHaveNone = false) {
+    const Drawing page = rendered(pdf);
+    ASSERT_TRUE(page);
+    eachOutput(pdf, name, [&](const char*, const kx::Image& drawing) {
+        int off = 0;
+        for (double y = 0; y < kPage; y += 20)
+            for (double x = 0; x < kPage; x += 20) {
+                const kx::Rect square(x, y, 20, 20);
+                const auto shown = meanColour(drawing, square), expected = meanColour(*page, square);
+                if (!near(shown, expected, tolerance) && ++off <= 5)
+                    ADD_FAILURE() << "at " << x << ", " << y << ": " << colourText(shown) << ", the page "
+                                  << colourText(expected);
+            }
+        EXPECT_EQ(off, 0) << "squares unlike the page";
+    }, mayHaveNone);
 }
 
 // A 200-point page that paints `content` with the tiling pattern /P0 of 20-point cells drawn by
@@ -255,3 +311,52 @@ TEST(PackagePictures, ARoundCroppedPhotoShowsNoCornerThePageHides) {
         });
     }
 }
+
+// A CMYK photo of two halves, a light gray and a light yellow, its JPEG with and without an Adobe
+// marker (which image files write when they store their inks inverted), read as stored or inverted
+// by its Decode array: every output shows each half in the colour the page shows it in. An inverted
+// reading of these inks is nearly black.
+TEST(PackagePictures, ACMYKPhotoShowsItsColoursInEveryOutputAsOnThePage) {
+    std::vector<std::uint8_t> inks;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            inks.insert(inks.end(), x < 8 ? std::initializer_list<std::uint8_t>{25, 25, 25, 0}
+                                          : std::initializer_list<std::uint8_t>{0, 0, 60, 0});
+    const std::string plain = kx::test::encodeJPEG(inks, 16, 8, 4, 100);
+    // The same data behind an Adobe marker (no colour transform): the same samples.
+    const std::string adobe = plain.substr(0, 2) + std::string("\xFF\xEE\x00\x0E" "Adobe\x00\x64\x00\x00\x00\x00\x00", 16) +
+                              plain.substr(2);
+    struct Case {
+        const char* what;
+        const std::string& jpeg;
+        const char* decode;
+        bool light;  // as the page shows it
+    } cases[] = {
+        {"stored plain", plain, "", true},
+        {"stored behind an Adobe marker", adobe, "", true},
+        {"stored plain, inverted by Decode", plain, "/Decode [1 0 1 0 1 0 1 0]", false},
+        {"stored behind an Adobe marker, inverted by Decode", adobe, "/Decode [1 0 1 0 1 0 1 0]", false},
+    };
+    const kx::Rect left(30, 70, 60, 60), right(110, 70, 60, 60);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kx::test::PDFBuilder builder;
+        const int image = builder.addStream(std::string("/Type /XObject /Subtype /Image /Width 16 /Height 8 /ColorSpace "
+                                                        "/DeviceCMYK /BitsPerComponent 8 /Filter /DCTDecode ") + c.decode,
+                                            c.jpeg);
+        builder.addPage("q 160 0 0 80 20 60 cm /Im Do Q", kx::format("<< /XObject << /Im %d 0 R >> >>", image),
+                        "/MediaBox [0 0 200 200]");
+        const std::string pdf = kx::test::writeTemp("cmyk-photo.pdf", builder.build());
+        const Drawing page = rendered(pdf);
+        ASSERT_TRUE(page);
+        for (const kx::Rect& half : {left, right})
+            EXPECT_EQ(meanColour(*page, half)[0] > 128, c.light) << "the page";
+        eachOutput(pdf, "cmyk-photo", [&](const char*, const kx::Image& drawing) {
+            for (const kx::Rect& half : {left, right}) {
+                const auto shown = meanColour(drawing, half), expected = meanColour(*page, half);
+                EXPECT_TRUE(near(shown, expected, 20)) << colourText(shown) << ", the page " << colourText(expected);
+            }
+        });
+    }
+}
+
