@@ -1,7 +1,8 @@
 // The pictures a DOCX and a PPTX hold, put back at their places on the page, against the page as
 // the platform's renderer draws it: a pattern whose cell fills even-odd, clips or dashes, a path
 // the page paints with a pattern, and a photo cropped round, show the same share of ink in every
-// output as on the page; a CMYK photo shows the page's colours, however its JPEG stores its inks.
+// output as on the page; a CMYK photo shows the page's colours, however its JPEG stores its inks;
+// a mesh shading shows as on the page.
 
 #include <gtest/gtest.h>
 
@@ -360,3 +361,40 @@ TEST(PackagePictures, ACMYKPhotoShowsItsColoursInEveryOutputAsOnThePage) {
     }
 }
 
+// Mesh shadings, as plotting programs write them: a Gouraud-shaded mesh of two triangles, a lattice
+// coloured through a function, a Coons patch with a bent edge. Every output shows them where the page
+// does, in its colours.
+TEST(PackagePictures, AMeshShadingShowsInEveryOutputAsOnThePage) {
+    const auto bytes = [](std::initializer_list<int> values) {
+        std::string out;
+        for (int v : values) out.push_back(static_cast<char>(v));
+        return out;
+    };
+    std::string coons = bytes({0});
+    // A patch over the page's middle whose top edge bows up: red, green, yellow and blue corners.
+    for (auto [x, y] : std::initializer_list<std::pair<int, int>>{{0, 0}, {0, 85}, {0, 170}, {0, 200}, {85, 255}, {170, 255},
+                                                                  {255, 200}, {255, 170}, {255, 85}, {255, 0}, {170, 0}, {85, 0}})
+        coons += bytes({x, y});
+    coons += bytes({255, 0, 0, 0, 255, 0, 255, 255, 0, 0, 0, 255});
+    struct Case {
+        const char* what;
+        std::string entries;
+        std::string data;
+    } cases[] = {
+        {"free-form triangles", "/ShadingType 4 /BitsPerFlag 8 /Decode [20 180 20 180 0 1 0 1 0 1]",
+         bytes({0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 0, 0, 255, 1, 255, 255, 255, 255, 0})},
+        {"a lattice coloured by its function",
+         "/ShadingType 5 /VerticesPerRow 2 /Decode [20 180 20 180 0 1] "
+         "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 2 >>",
+         bytes({0, 0, 0, 255, 0, 128, 0, 255, 128, 255, 255, 255})},
+        {"a Coons patch", "/ShadingType 6 /BitsPerFlag 8 /Decode [20 180 20 180 0 1 0 1 0 1]", coons},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kx::test::PDFBuilder builder;
+        const int mesh = builder.addStream(c.entries + " /ColorSpace /DeviceRGB /BitsPerCoordinate 8 /BitsPerComponent 8",
+                                           c.data);
+        builder.addPage("/Mesh sh", kx::format("<< /Shading << /Mesh %d 0 R >> >>", mesh), "/MediaBox [0 0 200 200]");
+        expectEveryOutputShowsThePage(kx::test::writeTemp("mesh.pdf", builder.build()), "mesh", 12);
+    }
+}
