@@ -2,7 +2,8 @@
 // the platform's renderer draws it: a pattern whose cell fills even-odd, clips or dashes, a path
 // the page paints with a pattern, and a photo cropped round, show the same share of ink in every
 // output as on the page; a CMYK photo shows the page's colours, however its JPEG stores its inks;
-// a mesh shading shows as on the page.
+// what soft masks, blend modes and the opacity of groups let show is what the pictures show; a
+// mesh shading shows as on the page.
 
 #include <gtest/gtest.h>
 
@@ -358,6 +359,87 @@ TEST(PackagePictures, ACMYKPhotoShowsItsColoursInEveryOutputAsOnThePage) {
                 EXPECT_TRUE(near(shown, expected, 20)) << colourText(shown) << ", the page " << colourText(expected);
             }
         });
+    }
+}
+
+namespace {
+
+// A page of 200 points whose resources hold the shadings /Fade (black at x 20 to white at x 180),
+// /BlueGreen (blue at y 20 to green at y 180), /Disc (a white disc of radius 60 about the middle on
+// black, fading out over its last 10 points) and the image /Yellow, with the graphics states and
+// forms named below; `resources` adds to them.
+std::string shadedPage(const std::string& content, const std::string& resources) {
+    kx::test::PDFBuilder builder;
+    const int fade = builder.add("<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [20 0 180 0] /Extend [true true] "
+                                 "/Function << /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> >>");
+    const int blueGreen = builder.add("<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 20 0 180] /Extend [true true] "
+                                      "/Function << /FunctionType 2 /Domain [0 1] /C0 [0 0 1] /C1 [0 1 0] /N 1 >> >>");
+    const int disc = builder.add("<< /ShadingType 3 /ColorSpace /DeviceGray /Coords [100 100 50 100 100 60] "
+                                 "/Extend [true true] /Function << /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >> >>");
+    const int yellow = builder.addStream("/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceRGB "
+                                         "/BitsPerComponent 8",
+                                         std::string("\xFF\xFF\x00", 3));
+    // Mask groups: the fade, and the disc.
+    const int fadeGroup = builder.addStream("/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Group << /S /Transparency "
+                                            "/CS /DeviceGray >> /Resources << /Shading << /Sh " + std::to_string(fade) +
+                                                " 0 R >> >>",
+                                            "/Sh sh");
+    const int discGroup = builder.addStream("/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Group << /S /Transparency "
+                                            "/CS /DeviceGray >> /Resources << /Shading << /Sh " + std::to_string(disc) +
+                                                " 0 R >> >>",
+                                            "/Sh sh");
+    const std::string shared = kx::format(
+        "/Shading << /Fade %d 0 R /BlueGreen %d 0 R /Disc %d 0 R >> "
+        "/ExtGState << /FadeMask << /SMask << /S /Luminosity /G %d 0 R >> >> "
+        "/DiscMask << /SMask << /S /Luminosity /G %d 0 R >> >> /Screen << /BM /Screen >> /Multiply << /BM /Multiply >> "
+        "/Faint << /ca 0.35 /CA 0.35 >> /Opaque << /ca 1 /CA 1 >> >> ",
+        fade, blueGreen, disc, fadeGroup, discGroup);
+    // Forms the content may paint: /Ring, a transparency group that sets its alpha to 1 and paints
+    // the blue-green shading within a square under the disc mask; /Empty, a group that paints
+    // nothing; /Red, a red square.
+    const int ring = builder.addStream("/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Group << /S /Transparency >> "
+                                       "/Resources << " + shared + " >>",
+                                       "/Opaque gs q 30 30 140 140 re W n /DiscMask gs /BlueGreen sh Q");
+    const int empty = builder.addStream("/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Group << /S /Transparency >>",
+                                        "q Q");
+    const int red = builder.addStream("/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Group << /S /Transparency >>",
+                                      "1 0 0 rg 20 20 160 160 re f");
+    builder.addPage(content,
+                    "<< " + shared +
+                        kx::format("/XObject << /Yellow %d 0 R /Ring %d 0 R /Empty %d 0 R /Red %d 0 R >> ", yellow, ring,
+                                   empty, red) +
+                        resources + " >>",
+                    "/MediaBox [0 0 200 200]");
+    return kx::test::writeTemp("shaded-page.pdf", builder.build());
+}
+
+}  // namespace
+
+// What soft masks, blend modes and the opacity of groups let show of what a page paints, the
+// pictures of every output show, square by square, as the page does; a mask's group is never
+// shown itself.
+TEST(PackagePictures, WhatMasksBlendModesAndGroupOpacityLetShowShowsInEveryOutputAsOnThePage) {
+    struct Case {
+        const char* what;
+        const char* content;
+        bool mayHaveNone = false;
+    } cases[] = {
+        {"an image under a mask fading in from the left", "q /FadeMask gs 160 0 0 160 20 20 cm /Yellow Do Q"},
+        {"a form under a mask fading in from the left", "q /FadeMask gs /Red Do Q"},
+        {"a shading and a path under the disc mask",
+         "q /DiscMask gs /BlueGreen sh 0 0 1 rg 20 20 60 60 re f Q"},
+        {"masks whose forms paint nothing: no picture of the masks", "q /FadeMask gs /Empty Do Q q /DiscMask gs /Empty Do Q",
+         true},
+        {"a black-to-white shading in Screen over a yellow picture",
+         "q 160 0 0 160 20 20 cm /Yellow Do Q q /Screen gs 20 20 160 160 re W n /Fade sh Q"},
+        {"a blue-green shading in Multiply on the white page", "q /Multiply gs 20 20 160 160 re W n /BlueGreen sh Q"},
+        {"a group painted faint whose content paints opaque through a mask", "q /Faint gs /Ring Do Q"},
+        {"a shading painted faint", "q /Faint gs 20 20 160 160 re W n /BlueGreen sh Q"},
+        {"an image painted faint", "q /Faint gs 160 0 0 160 20 20 cm /Yellow Do Q"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectEveryOutputShowsThePage(shadedPage(c.content, ""), "shaded", 12, c.mayHaveNone);
     }
 }
 
