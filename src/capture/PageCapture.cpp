@@ -447,6 +447,27 @@ PicturePlacement PageCapture::placementOf(const kx::AffineTransform& t) {
     return p;
 }
 
+kx::AffineTransform PageCapture::atLeastAcross(const kx::AffineTransform& t, double pixel) {
+    kx::AffineTransform out = t;
+    const double across = std::hypot(t.a, t.b), down = std::hypot(t.c, t.d);
+    // Each side grows about the middle of the picture: its centre stays where it was.
+    if (across > 0 && across < pixel && std::isfinite(across)) {
+        const double f = pixel / across;
+        out.tx -= t.a * (f - 1) / 2;
+        out.ty -= t.b * (f - 1) / 2;
+        out.a *= f;
+        out.b *= f;
+    }
+    if (down > 0 && down < pixel && std::isfinite(down)) {
+        const double f = pixel / down;
+        out.tx -= t.c * (f - 1) / 2;
+        out.ty -= t.d * (f - 1) / 2;
+        out.c *= f;
+        out.d *= f;
+    }
+    return out;
+}
+
 const CaptureClip::ClipPaths* PageCapture::clipPaths() const {
     const KXPDFRenderState* state = topState();
     if (!state || state->clipBezierPaths().empty()) return nullptr;

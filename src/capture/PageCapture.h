@@ -340,6 +340,10 @@ protected:
     kx::AffineTransform paintTransform() const;
     // Where a picture drawn under `t` stands.
     static PicturePlacement placementOf(const kx::AffineTransform& t);
+    // The transform `t` with each side of the picture it draws at least `pixel` long, lengthened
+    // about the picture's middle: a rule drawn as an image a fraction of a pixel across still shows,
+    // a pixel wide, where it stands. A side of no length stays so (such a picture shows nothing).
+    static kx::AffineTransform atLeastAcross(const kx::AffineTransform& t, double pixel);
     // The bounding box of what the state's clip lets show of the page, in page space (after the
     // CTM); nullopt when the state has no clip. Text under a clip too thin to show is dropped by it.
     std::optional<kx::Rect> visibleClipRect() const;

@@ -652,7 +652,9 @@ void KXPPTXPDFExporter::didScanXObjectImage(KXPDFConentParser&, const std::share
     noteReducedImage(image);
     closeTextForPicture();
     paintedOverText();
-    const kx::AffineTransform t = paintTransform();
+    // A picture thinner than a pixel on the slide (a rule drawn as an image) is shown a pixel
+    // across.
+    const kx::AffineTransform t = atLeastAcross(paintTransform(), 72.0 / pictureDPI());
     KXPPTXImageInfo info(t, *state);
     // What shows through the soft masks, blended as painted; nothing where a mask hides it all.
     bool hidden = false;

@@ -79,11 +79,12 @@ void KXDocxPDFExporter::didScanXObjectImage(KXPDFConentParser&, const std::share
     }
     const auto& xobject = static_cast<const KXPDFImageXObject&>(*object);
     bool clipped = !state->clipBezierPaths().empty();
-    // An image that its clip leaves less than a point of is not seen.
+    // An image that its clip leaves nothing of is not seen (a rule a fraction of a point across,
+    // clipped to its own frame, is).
     kx::Rect visible;
     if (clipped) {
         visible = visibleDisplayArea();
-        if (visible.isNull() || visible.width() < 1.0 || visible.height() < 1.0) return;
+        if (visible.isNull() || !(visible.width() > 0) || !(visible.height() > 0)) return;
     }
     const std::string& decoded = xobject.cachedImagePath();
     if (!KXPictureStore::shared().exists(decoded)) {
@@ -92,11 +93,12 @@ void KXDocxPDFExporter::didScanXObjectImage(KXPDFConentParser&, const std::share
     }
     const int pixelWidth = static_cast<int>(xobject.pixelSize().width);
     const int pixelHeight = static_cast<int>(xobject.pixelSize().height);
-    const kx::AffineTransform m = paintTransform();
+    // A picture thinner than a pixel on the page (a rule drawn as an image) is shown a pixel
+    // across; one of no size, in its file or on the page, shows nothing.
+    const kx::AffineTransform m = atLeastAcross(paintTransform(), 72.0 / pictureDPI());
     const kx::PicturePlacement placed = placementOf(m);
-    // A picture smaller than a pixel, in its file or on the page, shows nothing.
-    const double pixel = 72.0 / pictureDPI();
-    if (pixelWidth < 1 || pixelHeight < 1 || !(placed.displayWidth >= pixel) || !(placed.displayHeight >= pixel))
+    if (pixelWidth < 1 || pixelHeight < 1 || !(placed.displayWidth > 0) || !(placed.displayHeight > 0) ||
+        !std::isfinite(placed.displayWidth) || !std::isfinite(placed.displayHeight))
         return;
     // What shows through the soft masks, blended as painted, at the opacity painted; nothing where
     // a mask hides it all. A picture's opacity in the package is not drawn by every reader: it is

@@ -3,7 +3,8 @@
 // the page paints with a pattern, and a photo cropped round, show the same share of ink in every
 // output as on the page; a CMYK photo shows the page's colours, however its JPEG stores its inks;
 // what soft masks, blend modes and the opacity of groups let show is what the pictures show; a
-// mesh shading shows as on the page.
+// mesh shading shows as on the page; a rule drawn as an image thinner than a pixel stays a picture
+// a pixel across.
 
 #include <gtest/gtest.h>
 
@@ -359,6 +360,57 @@ TEST(PackagePictures, ACMYKPhotoShowsItsColoursInEveryOutputAsOnThePage) {
                 EXPECT_TRUE(near(shown, expected, 20)) << colourText(shown) << ", the page " << colourText(expected);
             }
         });
+    }
+}
+
+// Rules drawn as images 0.3 points across, as layout programs draw them, upright or across, with a
+// clip of their own frame or none: every output keeps each as a picture at least a pixel across at
+// the job's resolution (144 dpi: half a point), standing where the page draws it, and dark.
+TEST(PackagePictures, ARuleDrawnAsAnImageThinnerThanAPixelStaysAPixelAcross) {
+    struct Case {
+        const char* what;
+        const char* content;
+        kx::Rect rule;  // where the page draws it: points, y up
+    } cases[] = {
+        {"upright", "q 0.3 0 0 100 100 50 cm /Im Do Q", {100, 50, 0.3, 100}},
+        {"across", "q 100 0 0 0.3 50 100 cm /Im Do Q", {50, 100, 100, 0.3}},
+        {"clipped to its frame", "q 100 50 0.3 100 re W n 0.3 0 0 100 100 50 cm /Im Do Q", {100, 50, 0.3, 100}},
+    };
+    constexpr double kPixel = 72.0 / 144;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kx::test::PDFBuilder builder;
+        const int image = builder.addStream("/Type /XObject /Subtype /Image /Width 1 /Height 4 /ColorSpace /DeviceGray "
+                                            "/BitsPerComponent 8",
+                                            std::string(4, '\0'));
+        builder.addPage(c.content, kx::format("<< /XObject << /Im %d 0 R >> >>", image), "/MediaBox [0 0 200 200]");
+        const std::string pdf = kx::test::writeTemp("thin-rule.pdf", builder.build());
+        kx::installExporters();
+        for (const Output& output : kOutputs) {
+            SCOPED_TRACE(output.format);
+            const std::string out = kx::pathJoin(kx::test::tempDir(), std::string("thin-rule.") + output.format);
+            kx::removeAll(out);
+            const auto run = kx::test::runConversion(pdf, {1}, output.format, out);
+            ASSERT_TRUE(run.ended);
+            ASSERT_FALSE(run.error());
+            const std::vector<Placed> pictures = output.pictures(out);
+            ASSERT_EQ(pictures.size(), 1u) << "the rule is kept";
+            const Placed& p = pictures.front();
+            ASSERT_TRUE(p.picture);
+            EXPECT_GE(std::min(p.width, p.height), kPixel - 1e-3);
+            EXPECT_LE(std::min(p.width, p.height), 1.0 + 1e-3);
+            // Its middle where the rule's middle is (display space: y down from the top).
+            EXPECT_NEAR(p.left + p.width / 2, c.rule.midX(), 0.5);
+            EXPECT_NEAR(p.top + p.height / 2, kPage - c.rule.midY(), 0.5);
+            // Dark where it shows.
+            double darkest = 0;
+            for (int y = 0; y < p.picture->height; ++y)
+                for (int x = 0; x < p.picture->width; ++x) {
+                    const RGBA px = kx::test::pixelAt(*p.picture, x, y);
+                    darkest = std::max(darkest, (255 - (px[0] + px[1] + px[2]) / 3.0) * px[3] / 255.0);
+                }
+            EXPECT_GT(darkest, 128);
+        }
     }
 }
 
