@@ -1,0 +1,187 @@
+// The shapes of a page in a DOCX and a PPTX, read back from the packages: every path stands where
+// the page draws it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "engine/EngineHarness.h"
+#include "exporters/ExporterTable.h"
+#include "platform/FileSystem.h"
+#include "platform/Format.h"
+#include "support/PDFBuilder.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+const std::string kHelvetica = "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>";
+
+// A shape of an output: where it stands (points from the page's top-left corner), its fill, and the
+// points of its path where the output draws them on the page.
+struct Shape {
+    kx::Rect box;
+    std::string fill;  // "RRGGBB" in capitals when the shape is filled
+    std::vector<kx::Point> points;
+    long long zIndex = 0;  // DOCX only
+};
+
+struct Outputs {
+    std::string document;  // word/document.xml
+    std::string slide;     // ppt/slides/slide1.xml
+};
+
+std::string unzipped(const std::string& package, const std::string& entry) {
+    std::string bytes;
+    if (kx::test::runCommand("unzip -p '" + package + "' '" + entry + "' 2>/dev/null", &bytes) != 0) return {};
+    return bytes;
+}
+
+double number(const std::string& text, const std::string& pattern) {
+    std::smatch m;
+    return std::regex_search(text, m, std::regex(pattern)) ? std::atof(m[1].str().c_str()) : NAN;
+}
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::vector<double> numbersIn(const std::string& text) {
+    std::vector<double> values;
+    static const std::regex re("-?[0-9]+(\\.[0-9]+)?");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)
+        values.push_back(std::atof(it->str().c_str()));
+    return values;
+}
+
+// The VML shapes of the document that draw a path: the path's coordinates mapped from the shape's
+// coordinate space onto its box.
+std::vector<Shape> docxShapes(const std::string& xml) {
+    std::vector<Shape> shapes;
+    static const std::regex element("<v:shape id=\"WS_[^>]*>");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), element); it != std::sregex_iterator(); ++it) {
+        const std::string e = it->str();
+        Shape s;
+        s.box = kx::Rect(number(e, "margin-left:(-?[0-9.]+)pt"), number(e, "margin-top:(-?[0-9.]+)pt"),
+                         number(e, "[^-]width:([0-9.]+)pt"), number(e, "[^-]height:([0-9.]+)pt"));
+        s.zIndex = static_cast<long long>(number(e, "z-index:(-?[0-9]+)"));
+        std::smatch m;
+        if (std::regex_search(e, m, std::regex("filled=\"t\" fillcolor=\"#([0-9A-Fa-f]{6})\""))) s.fill = upper(m[1]);
+        const std::vector<double> origin =
+            numbersIn(std::regex_search(e, m, std::regex("coordorigin=\"([^\"]*)\"")) ? m[1].str() : "");
+        const std::vector<double> size =
+            numbersIn(std::regex_search(e, m, std::regex("coordsize=\"([^\"]*)\"")) ? m[1].str() : "");
+        const std::vector<double> path =
+            numbersIn(std::regex_search(e, m, std::regex(" path=\"([^\"]*)\"")) ? m[1].str() : "");
+        if (origin.size() == 2 && size.size() == 2 && size[0] > 0 && size[1] > 0)
+            for (size_t i = 0; i + 1 < path.size(); i += 2)
+                s.points.push_back({s.box.minX() + (path[i] - origin[0]) / size[0] * s.box.width(),
+                                    s.box.minY() + (path[i + 1] - origin[1]) / size[1] * s.box.height()});
+        shapes.push_back(s);
+    }
+    return shapes;
+}
+
+// The freeforms of the slide (the slide is the page, in EMU): the path's points mapped from the
+// path's own size onto the shape's extent.
+std::vector<Shape> pptxShapes(const std::string& xml) {
+    constexpr double kEMU = 12700;
+    std::vector<Shape> shapes;
+    static const std::regex sp("<p:sp>([\\s\\S]*?)</p:sp>");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), sp); it != std::sregex_iterator(); ++it) {
+        const std::string body = (*it)[1];
+        if (body.find("<a:custGeom>") == std::string::npos) continue;
+        Shape s;
+        s.box = kx::Rect(number(body, "<a:off x=\"(-?[0-9]+)\"") / kEMU,
+                         number(body, "<a:off x=\"-?[0-9]+\" y=\"(-?[0-9]+)\"") / kEMU,
+                         number(body, "<a:ext cx=\"([0-9]+)\"") / kEMU,
+                         number(body, "<a:ext cx=\"[0-9]+\" cy=\"([0-9]+)\"") / kEMU);
+        // The shape's own fill comes after its geometry; the line's fill inside <a:ln>.
+        const std::string paint = body.substr(body.find("</a:custGeom>"));
+        std::smatch m;
+        if (std::regex_search(paint, m,
+                              std::regex("^</a:custGeom>\\s*<a:solidFill>\\s*<a:srgbClr "
+                                         "val=\"([0-9A-Fa-f]{6})\">\\s*<a:alpha val=\"([0-9]+)\"")) &&
+            std::atoi(m[2].str().c_str()) > 0)
+            s.fill = upper(m[1]);
+        const double w = number(body, "<a:path w=\"([0-9]+)\""),
+                     h = number(body, "<a:path w=\"[0-9]+\" h=\"([0-9]+)\"");
+        static const std::regex pt("<a:pt x=\"(-?[0-9]+)\" y=\"(-?[0-9]+)\"");
+        for (auto p = std::sregex_iterator(body.begin(), body.end(), pt); p != std::sregex_iterator(); ++p)
+            s.points.push_back({s.box.minX() + std::atof((*p)[1].str().c_str()) / w * s.box.width(),
+                                s.box.minY() + std::atof((*p)[2].str().c_str()) / h * s.box.height()});
+        shapes.push_back(s);
+    }
+    return shapes;
+}
+
+// The one-page PDF of `content` converted to DOCX and to PPTX.
+Outputs convert(const std::string& name, const std::string& content,
+                const std::string& resources = "<< " + kHelvetica + " >>", kx::test::PDFBuilder builder = {}) {
+    builder.addPage(content, resources);
+    const std::string pdf = kx::test::writeTemp(name + ".pdf", builder.build());
+    kx::installExporters();
+    Outputs outputs;
+    for (const char* format : {"docx", "pptx"}) {
+        const std::string out = kx::pathJoin(kx::test::tempDir(), name + "." + format);
+        kx::removeAll(out);
+        const auto run = kx::test::runConversion(pdf, {1}, format, out, nullptr, std::chrono::seconds(120));
+        EXPECT_TRUE(run.ended) << format;
+        EXPECT_FALSE(run.error()) << format;
+        (std::string(format) == "docx" ? outputs.document : outputs.slide) =
+            unzipped(out, std::string(format) == "docx" ? "word/document.xml" : "ppt/slides/slide1.xml");
+    }
+    return outputs;
+}
+
+// Both outputs' shapes, each list with the name of its format.
+std::vector<std::pair<const char*, std::vector<Shape>>> shapesOf(const Outputs& o) {
+    return {{"docx", docxShapes(o.document)}, {"pptx", pptxShapes(o.slide)}};
+}
+
+std::string describe(const std::vector<Shape>& shapes) {
+    std::string text;
+    for (const Shape& s : shapes)
+        text += kx::format("[%s %.2f %.2f %.2f %.2f] ", s.fill.c_str(), s.box.minX(), s.box.minY(), s.box.width(),
+                           s.box.height());
+    return text;
+}
+
+}  // namespace
+
+// Paths of several kinds: each point of each path stands, in both outputs, where the page draws it.
+TEST(PageFills, EveryPathStandsWhereThePageDrawsIt) {
+    struct Case {
+        const char* what;
+        const char* content;
+        std::vector<kx::Point> points;  // the path's points on the page, y down
+    };
+    const Case cases[] = {
+        {"four lines under four lines of text, one path",
+         "0 0 1 RG 1 w 120 500 m 300 500 l 100 486 m 300 486 l 100 472 m 300 472 l 100 458 m 220 458 l S",
+         {{120, 292}, {300, 292}, {100, 306}, {300, 306}, {100, 320}, {300, 320}, {100, 334}, {220, 334}}},
+        {"a filled box", "1 0 0 rg 100 400 50 30 re f", {{100, 392}, {150, 392}, {150, 362}, {100, 362}}},
+        {"a stroked triangle", "0 G 2 w 100 100 m 300 100 l 200 250 l h S", {{100, 692}, {300, 692}, {200, 542}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outputs o = convert("paths-in-place", c.content);
+        for (const auto& [format, shapes] : shapesOf(o)) {
+            SCOPED_TRACE(format);
+            ASSERT_EQ(shapes.size(), 1u) << describe(shapes);
+            const std::vector<kx::Point>& drawn = shapes.front().points;
+            auto has = [](const std::vector<kx::Point>& points, kx::Point p) {
+                return std::any_of(points.begin(), points.end(), [p](kx::Point q) {
+                    return std::fabs(q.x - p.x) < 0.06 && std::fabs(q.y - p.y) < 0.06;
+                });
+            };
+            for (const kx::Point& p : c.points) EXPECT_TRUE(has(drawn, p)) << p.x << ", " << p.y;
+            for (const kx::Point& q : drawn) EXPECT_TRUE(has(c.points, q)) << "drawn at " << q.x << ", " << q.y;
+        }
+    }
+}
