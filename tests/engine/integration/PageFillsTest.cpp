@@ -1,5 +1,5 @@
-// The shapes of a page in a DOCX and a PPTX, read back from the packages: every path stands where
-// the page draws it.
+// The fills and shapes of a page in a DOCX and a PPTX, read back from the packages: a coloured page
+// background stays whatever else the page paints; and every path stands where the page draws it.
 
 #include <gtest/gtest.h>
 
@@ -153,6 +153,38 @@ std::string describe(const std::vector<Shape>& shapes) {
 }
 
 }  // namespace
+
+// A light-blue page background under a line of text, and one more painted mark or none: the
+// background stands over the whole page in both outputs, whatever the mark.
+TEST(PageFills, AColouredBackgroundCoveringThePageStaysWhateverElseThePagePaints) {
+    struct Case {
+        const char* what;
+        std::string more;
+    };
+    std::string rules = "0 G 0.5 w";
+    for (int y : {600, 580, 560}) rules += kx::format(" 100 %d m 400 %d l S", y, y);
+    for (int x : {100, 250, 400}) rules += kx::format(" %d 560 m %d 600 l S", x, x);
+    const Case cases[] = {
+        {"nothing more", ""},
+        {"a red box", "1 0 0 rg 100 400 50 30 re f"},
+        {"a black box", "0 g 100 400 50 30 re f"},
+        {"a stroked frame", "0 G 1 w 100 400 200 100 re S"},
+        {"a ruled grid", rules},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outputs o =
+            convert("coloured-background",
+                    "0.7 0.85 0.95 rg 0 0 612 792 re f\n0 g BT /F1 12 Tf 72 700 Td (A page of its own colour) Tj ET\n" +
+                        c.more);
+        for (const auto& [format, shapes] : shapesOf(o)) {
+            SCOPED_TRACE(format);
+            EXPECT_TRUE(std::any_of(shapes.begin(), shapes.end(), [](const Shape& s) {
+                return s.fill == "B2D8F2" && s.box.contains(kx::Rect(0.5, 0.5, 611, 791));
+            })) << describe(shapes);
+        }
+    }
+}
 
 // Paths of several kinds: each point of each path stands, in both outputs, where the page draws it.
 TEST(PageFills, EveryPathStandsWhereThePageDrawsIt) {

@@ -138,9 +138,12 @@ std::optional<KXDocxTableAreaArray> KXDocxTableManager::createAllTableAreas() {
                 const KXDocxPathInfo* info = line->initRunPath()->pictInfo();
                 return info && info->stroked() && !info->filled();
             });
-            auto leave = [&] {
+            // The frame's lines leave the search. Those the page border draws leave the page with
+            // them; the others go back to it: a frame or a coloured background round the whole page
+            // is no table, but it is painted all the same.
+            auto leave = [&](bool drawnByTheBorder) {
                 std::erase_if(L, [&](const auto& line) { return std::find(frame->begin(), frame->end(), line) != frame->end(); });
-                for (const auto& line : *frame) line->setIsInvalid(false);
+                for (const auto& line : *frame) line->setIsInvalid(!drawnByTheBorder);
             };
             if (strokedOnly && pageSize_.w > 100 && pageSize_.h > 100 && A > 0.5f * P && A < 0.9f * P) {
                 const auto& first = frame->front();
@@ -156,9 +159,9 @@ std::optional<KXDocxTableAreaArray> KXDocxTableManager::createAllTableAreas() {
                 pgBorders_.left = down;
                 pgBorders_.right = down;
                 pgBorders_offsetFrom_ = kPageBorderFound;
-                leave();
+                leave(true);
             } else if (A > 0.98f * P) {
-                leave();
+                leave(false);
             }
         }
     }

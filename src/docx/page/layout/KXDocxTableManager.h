@@ -1,7 +1,7 @@
 #pragma once
 // The table finder of the DOCX page pipeline. The page hands it its painted paths once per page; the
 // finder keeps the straight ones, cuts them into table lines, recognises a frame drawn round the whole
-// page (a page border, or dropped), groups the other lines into table areas and returns them ordered
+// page (a page border, or left to the page), groups the other lines into table areas and returns them ordered
 // and nested. After the page has built its tables, the paths that went into no table are released to
 // the page again. Its class operations give the table areas, cell edges and path runs their
 // geometry: the lines through a point, the lines under a cell edge, and where lines cross.
