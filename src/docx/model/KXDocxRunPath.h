@@ -42,6 +42,7 @@ namespace kx {
 class BitmapContext;
 }
 
+class KXDocxRunImage;
 class KXDocxRunPath;
 using KXDocxRunPathArray = std::vector<std::shared_ptr<KXDocxRunPath>>;
 using KXDocxClipPathArray = kx::ClipPathChain;
@@ -144,9 +145,10 @@ public:
     static std::shared_ptr<KXDocxRunPath> FindBigRectangeRunPath(const KXDocxRunPathArray& runs);
     // The runs that repeat a background without showing anything: of the background rectangle's
     // colour (white without one, or with a white one) and inside it, painted after it, and not
-    // covering anything painted before them.
+    // covering anything painted before them, a run or a picture.
     static KXDocxRunPathArray FindDuplicateRunPath(const std::shared_ptr<KXDocxRunPath>& rectangle,
-                                                   const KXDocxRunPathArray& runs);
+                                                   const KXDocxRunPathArray& runs,
+                                                   const std::vector<std::shared_ptr<KXDocxRunImage>>& pictures = {});
     // The runs whose frame is smaller than the size both ways (each side of it at least 0.01), or
     // without extent one way.
     static KXDocxRunPathArray FindSmallShapes(const KXDocxRunPathArray& runs, kx::Size maxSize);

@@ -1,5 +1,6 @@
 // The fills and shapes of a page in a DOCX and a PPTX, read back from the packages: a coloured page
-// background stays whatever else the page paints; and every path stands where the page draws it.
+// background stays whatever else the page paints; a white box painted over a picture stays white;
+// and every path stands where the page draws it.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 
 namespace {
 
+constexpr double kPageHeight = 792;  // every page is 612 x 792 points
 const std::string kHelvetica = "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>";
 
 // A shape of an output: where it stands (points from the page's top-left corner), its fill, and the
@@ -144,6 +146,18 @@ std::vector<std::pair<const char*, std::vector<Shape>>> shapesOf(const Outputs& 
     return {{"docx", docxShapes(o.document)}, {"pptx", pptxShapes(o.slide)}};
 }
 
+bool near(const kx::Rect& a, const kx::Rect& b, double d) {
+    return std::fabs(a.minX() - b.minX()) <= d && std::fabs(a.minY() - b.minY()) <= d &&
+           std::fabs(a.width() - b.width()) <= d && std::fabs(a.height() - b.height()) <= d;
+}
+
+// The shape filled in `fill` whose box is `box` (within `d`), or none.
+const Shape* filledAt(const std::vector<Shape>& shapes, const std::string& fill, const kx::Rect& box, double d = 0.5) {
+    for (const Shape& s : shapes)
+        if (s.fill == fill && near(s.box, box, d)) return &s;
+    return nullptr;
+}
+
 std::string describe(const std::vector<Shape>& shapes) {
     std::string text;
     for (const Shape& s : shapes)
@@ -151,6 +165,9 @@ std::string describe(const std::vector<Shape>& shapes) {
                            s.box.height());
     return text;
 }
+
+// The page's rectangle (x, y, w, h in the PDF's space, y up) in the outputs' space, y down.
+kx::Rect onThePage(double x, double y, double w, double h) { return kx::Rect(x, kPageHeight - y - h, w, h); }
 
 }  // namespace
 
@@ -182,6 +199,47 @@ TEST(PageFills, AColouredBackgroundCoveringThePageStaysWhateverElseThePagePaints
             EXPECT_TRUE(std::any_of(shapes.begin(), shapes.end(), [](const Shape& s) {
                 return s.fill == "B2D8F2" && s.box.contains(kx::Rect(0.5, 0.5, 611, 791));
             })) << describe(shapes);
+        }
+    }
+}
+
+// A picture, a white box painted over it, then a dashed frame and a word: the box stays white over
+// the picture in both outputs. The same over a grey box painted as a path, and over a picture on
+// a page painted white first.
+TEST(PageFills, AWhiteBoxPaintedOverAPictureStaysWhite) {
+    struct Case {
+        const char* what;
+        std::string under;
+    };
+    const Case cases[] = {
+        {"over a picture", "q 200 0 0 100 104 396 cm /Im1 Do Q"},
+        {"over a picture on a page painted white", "1 g 0 0 612 792 re f q 200 0 0 100 104 396 cm /Im1 Do Q"},
+        {"over a grey box", "0.25 g 104 396 200 100 re f"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kx::test::PDFBuilder builder;
+        const int image = builder.addStream(
+            "/Type /XObject /Subtype /Image /Width 4 /Height 4 /ColorSpace /DeviceRGB "
+            "/BitsPerComponent 8",
+            std::string(48, '\x40'));
+        const Outputs o =
+            convert("white-box",
+                    "0 g BT /F1 12 Tf 72 720 Td (A state diagram) Tj ET\n" + c.under +
+                        "\n1 g 100 400 200 100 re f\n[3 2] 0 d 0 G 1 w 100 400 200 100 re S [] 0 d\n"
+                        "0 g BT /F1 12 Tf 120 440 Td (Compiled Trace) Tj ET\n",
+                    kx::format("<< %s /XObject << /Im1 %d 0 R >> >>", kHelvetica.c_str(), image), builder);
+        for (const auto& [format, shapes] : shapesOf(o)) {
+            SCOPED_TRACE(format);
+            EXPECT_TRUE(filledAt(shapes, "FFFFFF", onThePage(100, 400, 200, 100), 1.01)) << describe(shapes);
+        }
+        // In the document the white box stands in front of the picture it hides.
+        const std::vector<Shape> shapes = docxShapes(o.document);
+        const Shape* white = filledAt(shapes, "FFFFFF", onThePage(100, 400, 200, 100), 1.01);
+        std::smatch picture;
+        if (white && std::regex_search(o.document, picture,
+                                       std::regex("<v:shape type=\"#_x0000_t75\"[^>]*z-index:(-?[0-9]+)"))) {
+            EXPECT_GT(white->zIndex, std::atoll(picture[1].str().c_str()));
         }
     }
 }
