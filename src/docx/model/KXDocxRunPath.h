@@ -125,6 +125,9 @@ public:
     // How much of the rectangle the sub-paths' boxes cover (the whole path's box when it has no
     // sub-path), counting only overlaps of more than 1 by 1.
     double areaIntersectionRect(const kx::Rect& rect) const;
+    // The upright rectangles the path is made of, one for each of its sub-paths (a table's fills
+    // are often painted as one path of many boxes); none when a sub-path is anything else.
+    std::vector<kx::Rect> fillRectangles() const;
     // A stroked rectangle (type 4) that none of the runs touches (within 1.1), other than the runs
     // lying inside it.
     bool isAloneRectWithRunPaths(const KXDocxRunPathArray& runs) const;

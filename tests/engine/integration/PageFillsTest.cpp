@@ -1,6 +1,7 @@
 // The fills and shapes of a page in a DOCX and a PPTX, read back from the packages: a coloured page
 // background stays whatever else the page paints; a white box painted over a picture stays white;
-// and every path stands where the page draws it.
+// each box of a fill painted as one path of many boxes shades the table cell it covers, and a box
+// that shades none stays a shape; and every path stands where the page draws it.
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,33 @@ std::string describe(const std::vector<Shape>& shapes) {
 // The page's rectangle (x, y, w, h in the PDF's space, y up) in the outputs' space, y down.
 kx::Rect onThePage(double x, double y, double w, double h) { return kx::Rect(x, kPageHeight - y - h, w, h); }
 
+// A table's cells, row by row: each cell's shading ("" without) and its text.
+struct Cell {
+    std::string fill, text;
+};
+std::vector<std::vector<Cell>> tableCells(const std::string& xml) {
+    std::vector<std::vector<Cell>> rows;
+    const size_t begin = xml.find("<w:tbl>"), end = xml.find("</w:tbl>");
+    if (begin == std::string::npos || end == std::string::npos) return rows;
+    const std::string table = xml.substr(begin, end - begin);
+    static const std::regex tr("<w:tr>([\\s\\S]*?)</w:tr>"), tc("<w:tc>([\\s\\S]*?)</w:tc>"),
+        t("<w:t[^>]*>([^<]*)</w:t>");
+    for (auto r = std::sregex_iterator(table.begin(), table.end(), tr); r != std::sregex_iterator(); ++r) {
+        rows.emplace_back();
+        const std::string row = (*r)[1];
+        for (auto c = std::sregex_iterator(row.begin(), row.end(), tc); c != std::sregex_iterator(); ++c) {
+            const std::string cell = (*c)[1];
+            Cell out;
+            std::smatch m;
+            if (std::regex_search(cell, m, std::regex("<w:shd w:fill=\"([0-9A-Fa-f]{6})\""))) out.fill = upper(m[1]);
+            for (auto x = std::sregex_iterator(cell.begin(), cell.end(), t); x != std::sregex_iterator(); ++x)
+                out.text += (*x)[1];
+            rows.back().push_back(out);
+        }
+    }
+    return rows;
+}
+
 }  // namespace
 
 // A light-blue page background under a line of text, and one more painted mark or none: the
@@ -242,6 +270,68 @@ TEST(PageFills, AWhiteBoxPaintedOverAPictureStaysWhite) {
             EXPECT_GT(white->zIndex, std::atoll(picture[1].str().c_str()));
         }
     }
+}
+
+// A table of three columns painted as fills of many boxes each: a red header of three boxes under
+// white words, with a fourth box below the table, a swatch beside a caption; beige first and third
+// rows, pink second and fourth rows; then white rules between the cells. Each box shades the cell
+// it covers, the header's white words stand on red, the white rules part the cells as they show on
+// the fills, and the swatch, which shades no cell, is a shape of its own.
+TEST(PageFills, EachBoxOfAFillShadesTheCellItCoversAndABoxOfNoCellStaysAShape) {
+    const double xs[] = {72, 200, 330, 460}, ys[] = {700, 680, 660, 640, 620, 600};
+    auto boxes = [&](std::initializer_list<int> rows) {
+        std::string path;
+        for (int r : rows)
+            for (int i = 0; i < 3; ++i)
+                path += kx::format(" %g %g %g %g re", xs[i], ys[r + 1], xs[i + 1] - xs[i], ys[r] - ys[r + 1]);
+        return path;
+    };
+    std::string content = "0.8 0.13 0.16 rg" + boxes({0}) + " 72 500 40 20 re f\n";
+    content += "0.95 0.82 0.75 rg" + boxes({1, 3}) + " f\n0.97 0.9 0.86 rg" + boxes({2, 4}) + " f\n1 G 0.5 w";
+    for (double y : ys) content += kx::format(" 72 %g m 460 %g l S", y, y);
+    for (double x : xs) content += kx::format(" %g 600 m %g 700 l S", x, x);
+    content +=
+        "\n1 g BT /F1 10 Tf 80 686 Td (State) Tj ET BT /F1 10 Tf 210 686 Td (Date) Tj ET BT /F1 10 Tf 340 686 Td "
+        "(Days) Tj ET\n";
+    const char* rows[4][3] = {{"Delhi", "1.12.2009", "8"},
+                              {"Gujarat", "20.12.2009", "6"},
+                              {"Kerala", "23.2.2010", "9"},
+                              {"Total", "-", "47"}};
+    for (int r = 0; r < 4; ++r)
+        for (int i = 0; i < 3; ++i)
+            content += kx::format("0 g BT /F1 10 Tf %g %g Td (%s) Tj ET\n", xs[i] + 8, ys[r + 2] + 6, rows[r][i]);
+    content += "0 g BT /F1 10 Tf 120 506 Td (The header's colour) Tj ET\n";
+    const Outputs o = convert("fills-of-many-boxes", content);
+
+    const std::vector<std::vector<Cell>> cells = tableCells(o.document);
+    ASSERT_EQ(cells.size(), 5u) << o.document;
+    const char* fills[5] = {"CC2128", "F2D1BF", "F7E5DB", "F2D1BF", "F7E5DB"};
+    for (size_t r = 0; r < 5; ++r) {
+        SCOPED_TRACE(r);
+        ASSERT_EQ(cells[r].size(), 3u) << "the white rules part the cells";
+        for (const Cell& cell : cells[r]) EXPECT_EQ(cell.fill, fills[r]) << cell.text;
+    }
+    EXPECT_EQ(cells[0][0].text, "State");
+    EXPECT_EQ(cells[4][2].text, "47");
+    EXPECT_NE(o.document.find("w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"FFFFFF\""), std::string::npos)
+        << "the rules are white borders";
+    const size_t state = o.document.find(">State</w:t>");
+    ASSERT_NE(state, std::string::npos);
+    const std::string run =
+        o.document.substr(o.document.rfind("<w:r>", state), state - o.document.rfind("<w:r>", state));
+    EXPECT_NE(run.find("<w:color w:val=\"FFFFFF\"/>"), std::string::npos) << "the header's words stay white: " << run;
+    const std::vector<Shape> shapes = docxShapes(o.document);
+    EXPECT_TRUE(filledAt(shapes, "CC2128", onThePage(72, 500, 40, 20), 1.01)) << describe(shapes);
+    EXPECT_EQ(shapes.size(), 1u) << "the other boxes shade cells: " << describe(shapes);
+
+    // The slide paints each path as a shape, the swatch with the header's boxes.
+    const std::vector<Shape> slide = pptxShapes(o.slide);
+    const Shape* red = filledAt(slide, "CC2128", kx::Rect(72, 92, 388, 200));
+    ASSERT_TRUE(red) << describe(slide);
+    EXPECT_TRUE(std::any_of(red->points.begin(), red->points.end(),
+                            [](kx::Point p) { return std::fabs(p.x - 72) < 0.1 && std::fabs(p.y - 272) < 0.1; }));
+    EXPECT_TRUE(filledAt(slide, "F2D1BF", kx::Rect(72, 112, 388, 60))) << describe(slide);
+    EXPECT_TRUE(filledAt(slide, "F7E5DB", kx::Rect(72, 132, 388, 60))) << describe(slide);
 }
 
 // Paths of several kinds: each point of each path stands, in both outputs, where the page draws it.
