@@ -1,7 +1,8 @@
 // The fills and shapes of a page in a DOCX and a PPTX, read back from the packages: a coloured page
 // background stays whatever else the page paints; a white box painted over a picture stays white;
 // each box of a fill painted as one path of many boxes shades the table cell it covers, and a box
-// that shades none stays a shape; and every path stands where the page draws it.
+// that shades none stays a shape; the bars of a chart over gridlines stay bars at their heights; and
+// every path stands where the page draws it.
 
 #include <gtest/gtest.h>
 
@@ -332,6 +333,36 @@ TEST(PageFills, EachBoxOfAFillShadesTheCellItCoversAndABoxOfNoCellStaysAShape) {
                             [](kx::Point p) { return std::fabs(p.x - 72) < 0.1 && std::fabs(p.y - 272) < 0.1; }));
     EXPECT_TRUE(filledAt(slide, "F2D1BF", kx::Rect(72, 112, 388, 60))) << describe(slide);
     EXPECT_TRUE(filledAt(slide, "F7E5DB", kx::Rect(72, 132, 388, 60))) << describe(slide);
+}
+
+// A bar chart: ten grey gridlines 20 points apart, the axes (and a frame round the plot, or none)
+// and six orange bars standing on the horizontal axis, ending between gridlines, labels on both
+// axes. The bars stay shapes at the heights the page draws, no table is made of the gridlines, and
+// the labels stay text.
+TEST(PageFills, TheBarsOfAChartOverGridlinesStandAtTheirHeights) {
+    const double heights[] = {31, 73, 68, 161, 131, 94};
+    for (const char* frame : {"", " 400 100 m 400 300 l S 100 300 m 400 300 l S"}) {
+        SCOPED_TRACE(*frame ? "framed" : "axes only");
+        std::string content = "0.8 G 0.57 w";
+        for (int k = 1; k <= 10; ++k) content += kx::format(" 100 %d m 400 %d l S", 100 + 20 * k, 100 + 20 * k);
+        content += std::string("\n0 G 0.8 w 100 100 m 400 100 l S 100 100 m 100 300 l S") + frame + "\n1 0.6 0.2 rg";
+        for (int i = 0; i < 6; ++i) content += kx::format(" %d 100 22 %g re f", 115 + 48 * i, heights[i]);
+        content += "\n";
+        for (int k = 0; k <= 10; ++k)
+            content += kx::format("0 g BT /F1 8 Tf 80 %d Td (%d) Tj ET\n", 97 + 20 * k, 2 * k);
+        const char* labels[] = {"0-4", "5-14", "15-24", "25-44", "45-64", "65+"};
+        for (int i = 0; i < 6; ++i)
+            content += kx::format("0 g BT /F1 8 Tf %d 88 Td (%s) Tj ET\n", 115 + 48 * i, labels[i]);
+        const Outputs o = convert("bar-chart", content);
+
+        EXPECT_EQ(o.document.find("<w:tbl>"), std::string::npos) << "gridlines with bars over them are a chart";
+        for (const auto& [format, shapes] : shapesOf(o)) {
+            SCOPED_TRACE(format);
+            for (int i = 0; i < 6; ++i)
+                EXPECT_TRUE(filledAt(shapes, "FF9933", onThePage(115 + 48 * i, 100, 22, heights[i]), 0.05))
+                    << heights[i] << ": " << describe(shapes);
+        }
+    }
 }
 
 // Paths of several kinds: each point of each path stands, in both outputs, where the page draws it.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "docx/page/layout/KXDocxChartBars_p.h"
 #include "docx/page/layout/KXDocxTable.h"
 #include "docx/page/layout/KXDocxTableManager.h"
 #include "platform/Format.h"
@@ -175,6 +176,8 @@ bool KXDocxTableArea::isGraphChart() const {
         if (i.isNull()) continue;
         if (i.width() > kChartReach * bounds_.width() || i.height() > kChartReach * bounds_.height()) return true;
     }
+    // Bars standing on the area's rules with gridlines across them.
+    if (kx::detail::ChartBars(tableLines_).isChart(allRunPathArray_excluded_)) return true;
     KXDocxTableLineArray strokedH, strokedV, filledH, filledV;
     for (const auto& line : tableLines_) {
         if (!(line->lineLength() > static_cast<double>(kChartLine))) continue;

@@ -8,6 +8,7 @@
 #include "docx/model/KXDocxUtilities.h"
 #include "docx/model/KXLineUtilites.h"
 #include "docx/page/layout/KDRectUnion.h"
+#include "docx/page/layout/KXDocxChartBars_p.h"
 #include "platform/Numeric.h"
 
 namespace {
@@ -127,6 +128,19 @@ std::optional<KXDocxTableAreaArray> KXDocxTableManager::createAllTableAreas() {
         for (const auto& line : L) line->setIsInvalid(true);
         return std::nullopt;
     }
+
+    // The bars of a chart over gridlines rule no table: their lines leave the search (their paths
+    // stay on the page as drawn), and the gridlines they stand on are found a chart by the area.
+    const kx::detail::ChartBars rules(L);
+    std::unordered_set<const KXDocxRunPath*> bars;
+    for (const auto& path : allSampleRunPaths_)
+        if (rules.isBars(*path)) bars.insert(path.get());
+    if (!bars.empty())
+        std::erase_if(L, [&bars](const auto& line) {
+            if (!bars.contains(line->initRunPath().get())) return false;
+            line->setIsInvalid(true);
+            return true;
+        });
 
     if (L.size() >= 6) {
         if (std::optional<KXDocxTableLineArray> frame = KXDocxTableLine::FindRemoveFrameLinesIfNeed(L)) {

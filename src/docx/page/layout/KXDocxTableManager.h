@@ -38,9 +38,9 @@ public:
     bool addRunPathIfNeed(const std::shared_ptr<KXDocxRunPath>& path);
     // The lines cut from the candidates, path by path; a candidate that gives none is unmarked.
     KXDocxTableLineArray creatTableLines();
-    // The table areas of the page: the lines cut, a page frame taken out (and recorded as a page
-    // border when it is one), the rest grouped into areas, nested, smallest first. None with fewer
-    // than 3 lines left.
+    // The table areas of the page: the lines cut, the bars of a chart and a page frame taken out
+    // (the frame recorded as a page border when it is one), the rest grouped into areas, nested,
+    // smallest first. None with fewer than 3 lines left.
     std::optional<KXDocxTableAreaArray> createAllTableAreas();
     // Unmarks the candidates that only lines of invalid areas use.
     void clearTableLineInvalidRunPaths();
