@@ -46,7 +46,7 @@ void KXDocxPage::filterAllRunPathArray() {
         big = nullptr;
     // Under a picture that covers the page no path repeats a background: they are drawn over it.
     if (bigImage && bigImage->displayRect().contains(centre)) others.clear();
-    const KXDocxRunPathArray duplicates = KXDocxRunPath::FindDuplicateRunPath(big, others);
+    const KXDocxRunPathArray duplicates = KXDocxRunPath::FindDuplicateRunPath(big, others, allRunImageArray_);
     if (!duplicates.empty()) {
         removeRuns(allRunPathArray_, duplicates);
         if (big && KXDocxColorIsEqual(big->pictInfo()->fillColorFP(), kWhite)) std::erase(allRunPathArray_, big);
