@@ -460,17 +460,29 @@ TEST(KXPDFType3Font, TheFontMatrixSaysHowTheGlyphsStand) {
         const char* name;
         const char* matrix;
         kx::AffineTransform orientation;
+        std::string procedure = "";
     };
+    // The boxes the glyph procedures declare (d1 wx wy llx lly urx ury), "" for none.
+    const std::string up = "600 0 0 -120 560 700 d1", down = "600 0 0 -700 560 120 d1", unboxed = "600 0 d0";
     const Case cases[] = {
         {"upright", "[0.001 0 0 0.001 0 0]", {1, 0, 0, 1, 0, 0}},
         {"mirrored upside down, moved", "[0.001 0 0 -0.001 5 7]", {1, 0, 0, -1, 0, 0}},
         {"twice as tall as wide", "[0.01 0 0 0.02 0 0]", {1, 0, 0, 2, 0, 0}},
         {"no height", "[0.001 0 0 0 0 0]", {1, 0, 0, 1, 0, 0}},
         {"no matrix", "[0.001 0 0]", {1, 0, 0, 1, 0, 0}},
+        {"mirrored glyphs drawn y-up: upside down", "[0.001 0 0 -0.001 0 0]", {1, 0, 0, -1, 0, 0}, up},
+        {"mirrored glyphs drawn y-down: upright", "[0.012 0 0 -0.012 0 0]", {1, 0, 0, 1, 0, 0}, down},
+        {"mirrored and turned, drawn y-down", "[0 0.001 0.001 0 0 0]", {0, 1, -1, 0, 0, 0}, down},
+        {"mirrored glyphs without boxes: as the matrix", "[0.001 0 0 -0.001 0 0]", {1, 0, 0, -1, 0, 0}, unboxed},
+        {"upright glyphs drawn y-down: as the matrix", "[0.001 0 0 0.001 0 0]", {1, 0, 0, 1, 0, 0}, down},
     };
     for (const Case& c : cases) {
         PDFBuilder b;
-        auto font = makeFont(b, std::string("<< /Type /Font /Subtype /Type3 /FontMatrix ") + c.matrix + " /CharProcs << >> >>");
+        const std::string procs =
+            c.procedure.empty() ? ""
+                                : "/g1 " + std::to_string(b.addStream("", c.procedure + " 0 0 m 1 1 l S")) + " 0 R";
+        auto font = makeFont(b, std::string("<< /Type /Font /Subtype /Type3 /FontMatrix ") + c.matrix +
+                                    " /CharProcs << " + procs + " >> >>");
         ASSERT_TRUE(font) << c.name;
         const kx::AffineTransform t = font->glyphOrientation();
         EXPECT_EQ(t, c.orientation) << c.name;

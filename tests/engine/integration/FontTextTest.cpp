@@ -133,7 +133,8 @@ TEST(FontText, EveryFormatSetsAType3FontAtTheSizeItsGlyphsStandAt) {
     const Page pages[] = {
         {"type3-em-of-10-units", kx::test::type3StatementPDF(lines, 14, {0.01, 10})},
         {"type3-bitmaps", kx::test::type3BitmapStatementPDF(texts)},
-        {"type3-bitmaps-mirrored", kx::test::type3BitmapStatementPDF(texts, {"/FontBBox [0 0 0 0]", true})},
+        {"type3-bitmaps-mirrored",
+         kx::test::type3BitmapStatementPDF(texts, {.fontBBox = "/FontBBox [0 0 0 0]", .mirrored = true})},
     };
     // The largest text size the output sets: in pixels (HTML), half points (RTF, DOCX), hundredths of
     // a point (PPTX) or points (XLSX).
@@ -165,6 +166,32 @@ TEST(FontText, EveryFormatSetsAType3FontAtTheSizeItsGlyphsStandAt) {
             EXPECT_GT(got / expected, 0.8) << type << ": " << got << " for " << expected;
             EXPECT_LT(got / expected, 1.25) << type << ": " << got << " for " << expected;
         }
+    }
+}
+
+// Some writers draw a Type 3 font's glyph procedures y-down (their boxes hang below the glyph-space
+// baseline) under a font matrix that mirrors them upright, and show them under upright text
+// matrices, beside an ordinary font on the same baselines. Taken as mirrored glyphs, every piece
+// of such text was written upside down in the DOCX (a text path of its own, flip:y), and the text
+// formats read it after the rest of the page, as if on other lines. Every format reads its words;
+// the text formats and the DOCX read each line whole, the ordinary font's word first, and the DOCX
+// writes no mirrored text.
+TEST(FontText, EveryFormatReadsAType3FontWhoseMatrixStandsGlyphsDrawnYDownUpright) {
+    const std::vector<std::string> lines = {"Account messages", "For customers who qualify for benefits"};
+    const std::string pdf = kx::test::type3BitmapStatementPDF(
+        lines, {.fontBBox = "/FontBBox [0 0 1000 1000]", .mirrored = true, .drawnDown = true, .lead = "Plan"});
+    for (const std::string type : kFormats) {
+        const std::string out = convert(pdf, "type3-drawn-y-down", type);
+        if (out.empty()) continue;
+        // A sheet and a slide keep the two fonts' pieces of a line apart, as they do upright glyphs.
+        if (type == "xlsx" || type == "pptx")
+            expectPhrases(type, kx::test::linesOfOutput(type, out), lines);
+        else
+            expectPhrases(type, kx::test::linesOfOutput(type, out), {"Plan " + lines[0], "Plan " + lines[1]});
+        if (type != "docx") continue;
+        std::string xml;
+        kx::test::runCommand("unzip -p '" + out + "' word/document.xml", &xml);
+        EXPECT_EQ(xml.find("flip:y"), std::string::npos) << xml;
     }
 }
 
@@ -200,7 +227,8 @@ TEST(FontText, EveryFormatKeepsTheColumnsOfAType3FontApartAsInAnOrdinaryFont) {
     };
     const Page pages[] = {
         {"columns-type3-bitmaps", kx::test::type3BitmapStatementPDF(rows)},
-        {"columns-type3-bitmaps-mirrored", kx::test::type3BitmapStatementPDF(rows, {"/FontBBox [0 0 0 0]", true})},
+        {"columns-type3-bitmaps-mirrored",
+         kx::test::type3BitmapStatementPDF(rows, {.fontBBox = "/FontBBox [0 0 0 0]", .mirrored = true})},
     };
     for (const std::string type : kFormats) {
         const std::string usualOut = convert(usual, "columns-helvetica", type);
