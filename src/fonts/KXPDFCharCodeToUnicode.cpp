@@ -139,8 +139,13 @@ bool KXPDFCharCodeToUnicode::addMapping(std::uint32_t code, const char* uStr, in
     spaceCodeDirty_ = true;
     if (n <= 4) {
         map_[code] = digitsValue(0, n) + static_cast<std::uint32_t>(offset);
+        if (map_[code] == 0)
+            nothingCodes_.insert(code);
+        else
+            nothingCodes_.erase(code);
         return true;
     }
+    nothingCodes_.erase(code);
     if (sMap_.size() >= kMaxStringMappings) {
         kx::detail::checkAllocationSize(static_cast<size_t>(INT_MAX), sizeof(CharCodeToUnicodeString));
         return false;

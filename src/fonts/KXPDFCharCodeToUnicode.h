@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // A code that maps to two or more values.
@@ -29,6 +30,9 @@ public:
     // Writes the code's values into `u` (at most `uSize`) and returns their number; 0 when the code
     // has no mapping.
     int mapToUnicode(std::uint32_t code, std::uint32_t* u, int uSize) const;
+    // Whether the map sends the code to nothing (<0000>): it has an entry for the code, and the
+    // entry says the code has no text, where mapToUnicode cannot tell it from a code left out.
+    bool mapsToNothing(std::uint32_t code) const { return nothingCodes_.count(code) != 0; }
     // The lowest code whose single value is U+0020, else the code of the first multi-value mapping
     // that ends in U+0020, else 0.
     std::uint32_t spaceCIDCode() const;
@@ -57,6 +61,8 @@ private:
     std::vector<CharCodeToUnicodeString> sMap_;
     // The first multi-value mapping of each code, so that a lookup does not walk the whole list.
     std::unordered_map<std::uint32_t, size_t> sMapIndex_;
+    // The codes whose single value is 0 (mapsToNothing).
+    std::unordered_set<std::uint32_t> nothingCodes_;
     std::int32_t wMode_ = 0;
     // spaceCIDCode, worked out once after the map changed (a parsed map is final when shared).
     mutable std::uint32_t spaceCode_ = 0;

@@ -259,6 +259,20 @@ std::uint32_t FontProgram::glyphForCharacter(char32_t character) const {
     return glyph;
 }
 
+char32_t FontProgram::characterForGlyph(std::uint32_t glyph) const {
+    std::lock_guard lock(mutex_);
+    if (!hasUnicodeMap_ || glyph == 0) return 0;
+    if (!characterOfGlyph_) {
+        FT_Face face = asFace(face_);
+        characterOfGlyph_.emplace();
+        FT_UInt index = 0;
+        for (FT_ULong c = FT_Get_First_Char(face, &index); index != 0; c = FT_Get_Next_Char(face, c, &index))
+            characterOfGlyph_->try_emplace(index, static_cast<char32_t>(c));
+    }
+    auto it = characterOfGlyph_->find(glyph);
+    return it == characterOfGlyph_->end() ? 0 : it->second;
+}
+
 std::uint32_t FontProgram::glyphForName(const std::string& name) const {
     if (name.empty()) return 0;
     std::lock_guard lock(mutex_);

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kx {
@@ -66,6 +67,10 @@ public:
     std::uint32_t glyphForCharacter(char32_t character) const;
     // The glyph of a glyph name (Type 1 and CFF, or TrueType with glyph names); 0 when none.
     std::uint32_t glyphForName(const std::string& name) const;
+    // The character the program's Unicode map gives a glyph (the lowest of them where it gives it
+    // several); 0 when the program has no Unicode map or the map gives the glyph none. The map is
+    // read backwards once, on the first call.
+    char32_t characterForGlyph(std::uint32_t glyph) const;
     // The encoding a Type 1 or CFF program carries: the glyph name of each code 0 to 255, empty
     // where the code names no glyph. Empty for programs without one (TrueType and OpenType map
     // characters through their own tables).
@@ -97,6 +102,7 @@ private:
     bool hasUnicodeMap_ = false;
     std::vector<std::string> builtinEncoding_;
     std::vector<std::string> codeGlyphNames_;
+    mutable std::optional<std::unordered_map<std::uint32_t, char32_t>> characterOfGlyph_;
 };
 
 }  // namespace kx

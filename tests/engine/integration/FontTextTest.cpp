@@ -195,6 +195,74 @@ TEST(FontText, EveryFormatReadsAType3FontWhoseMatrixStandsGlyphsDrawnYDownUprigh
     }
 }
 
+// What a font dictionary and its maps say of the text, read as they say it in every format: a font
+// without /Type (its text was lost), the standard encoding (read as Latin-1: an O with a stroke
+// became an e with an acute accent), a ToUnicode map with a byte in a comment that is no UTF-8 (the
+// map was dropped: "AB" for "ZY"), and a map that sends codes to <0000> (each CID became its text,
+// letters of the Syriac script, and the line was turned around).
+TEST(FontText, EveryFormatReadsTheTextAFontAndItsMapGive) {
+    struct Case {
+        const char* name;
+        std::string font;  // the font's dictionary; "%d" stands for the number of the map's stream
+        std::string map;   // the /ToUnicode map, "" for none
+        std::string shown;
+        std::vector<std::string> phrases;
+        std::string absent;  // no line holds it
+    };
+    const std::string cmap = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange ";
+    const Case cases[] = {
+        {"font-without-type",
+         "<< /Subtype /Type1 /BaseFont /Helvetica >>",
+         "",
+         "(Quarterly report)",
+         {"Quarterly report"},
+         ""},
+        {"standard-encoding",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /StandardEncoding >>",
+         "",
+         "(It\\047s \\140q\\047 \\351 \\341 \\372 \\256fi)",
+         {"It\u2019s \u2018q\u2019 \u00D8 \u00C6 \u0153 fifi"},
+         "\u00E9"},
+        {"map-with-a-latin1-comment",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Foo /ToUnicode %d 0 R >>",
+         "% Erstellt von M\xFCller\n" + cmap +
+             "<00> <FF> endcodespacerange 2 beginbfchar <41> <005A> <42> <0059> "
+             "endbfchar endcmap end end",
+         "(AB)",
+         {"ZY"},
+         "AB"},
+        {"map-to-nothing",
+         "<< /Type /Font /Subtype /Type0 /BaseFont /Foo /Encoding /Identity-H /ToUnicode %d 0 R "
+         "/DescendantFonts [ << /Type /Font /Subtype /CIDFontType2 /BaseFont /Foo /CIDSystemInfo << /Registry (Adobe) "
+         "/Ordering (Identity) /Supplement 0 >> /DW 600 >> ] >>",
+         cmap + "<0000> <FFFF> endcodespacerange 6 beginbfchar <0001> <2218> <0002> <2220> <0723> <0000> "
+                "<0724> <0000> <0005> <2212> <0006> <25B3> endbfchar endcmap end end",
+         // The glyphs without text leave the gap they take on the page.
+         "<000100020723072400050006>",
+         {"\u2218\u2220", "\u2212\u25B3"},
+         "\u0723"},
+    };
+    for (const Case& c : cases) {
+        kx::test::PDFBuilder b;
+        const int map = c.map.empty() ? 0 : b.addStream("", c.map);
+        std::string dictionary = c.font;
+        if (size_t at = dictionary.find("%d"); at != std::string::npos) dictionary.replace(at, 2, std::to_string(map));
+        const int font = b.add(dictionary);
+        b.addPage("BT /F1 12 Tf 72 700 Td " + c.shown + " Tj ET", "<< /Font << /F1 " + ref(font) + " >> >>");
+        const std::string pdf = b.build();
+        for (const std::string type : kFormats) {
+            const std::string out = convert(pdf, c.name, type);
+            if (out.empty()) continue;
+            const std::vector<std::string> lines = kx::test::linesOfOutput(type, out);
+            expectPhrases(type + " " + c.name, lines, c.phrases);
+            if (!c.absent.empty()) {
+                EXPECT_EQ(joined(lines).find(c.absent), std::string::npos) << type << " " << c.name << ":\n"
+                                                                           << joined(lines);
+            }
+        }
+    }
+}
+
 // A statement shows each column of a row on its own, a little apart from the one before, with no
 // blank between them. Set in a Type 3 font of bitmaps at 58 points, the word space that half the
 // font's em gives (29 points, where its own blank is under 4) was wider than the gaps, and a sheet
