@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/Path.h"
+
 namespace kx {
 
 class FontProgram {
@@ -67,6 +69,10 @@ public:
     std::uint32_t glyphForCharacter(char32_t character) const;
     // The glyph of a glyph name (Type 1 and CFF, or TrueType with glyph names); 0 when none.
     std::uint32_t glyphForName(const std::string& name) const;
+    // The outline of a glyph in font units, y-up, its origin at (0, 0); an empty path for a glyph
+    // that draws nothing (a blank), nullopt for a glyph the program does not have or that is no
+    // outline (a bitmap).
+    std::optional<Path> glyphOutline(std::uint32_t glyph) const;
     // The character the program's Unicode map gives a glyph (the lowest of them where it gives it
     // several); 0 when the program has no Unicode map or the map gives the glyph none. The map is
     // read backwards once, on the first call.
