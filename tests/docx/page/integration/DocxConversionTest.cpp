@@ -330,6 +330,76 @@ TEST(DocxConversion, ThreeColumnsSetRowByRowReadDownEachColumn) {
     }
 }
 
+// Rows of a few words of running text and, far to their right, a figure or a short value of their
+// own, each row drawn after the one above: an invoice's services and amounts, an income
+// statement's items and sums, a form's labels and what was filled in. White space an em wide or
+// more parts each row in one text flow, as a booklet's gutter parts its columns set row by row;
+// beside a figure or a short value it is a tab of the row. The document was one section of two
+// newspaper columns, the descriptions in one paragraph and all the amounts in the next column,
+// each amount beside the wrong words.
+TEST(DocxConversion, EachRowOfWordsKeepsTheFigureOrValueFarToItsRight) {
+    struct Row {
+        std::string words, figure;
+        double figureX;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Row> rows;
+    };
+    // Amounts set flush right at 540, about 5.56 points a digit or sign in 10-point Helvetica.
+    auto flushRight = [](const std::string& figure) { return 540 - 5.56 * static_cast<double>(figure.size()); };
+    const Case cases[] = {
+        {"an invoice",
+         {{"Consulting services for the month of May", "$1,200.00", 470},
+          {"Design of the new company logo and letterhead", "$850.00", 470},
+          {"Hosting of the web site for one full year", "$240.00", 470},
+          {"Travel to the client site and back again", "$310.50", 470},
+          {"Training of the support staff in two sessions", "$600.00", 470},
+          {"Licence for the reporting software per seat", "$99.00", 470},
+          {"Data migration from the old system to the new", "$1,450.00", 470},
+          {"Support hours beyond the agreed monthly amount", "$375.00", 470}}},
+        {"an income statement",
+         {{"Revenue from the sale of goods and services", "1,254,300", 0},
+          {"Cost of the goods sold during the year", "(712,840)", 0},
+          {"Gross profit on the sales of the year", "541,460", 0},
+          {"Selling and general administrative expenses paid", "(312,450)", 0},
+          {"Depreciation of the plant and the equipment", "(48,200)", 0},
+          {"Interest paid on the loans of the company", "(12,310)", 0},
+          {"Net income for the year before taxes", "168,500", 0}}},
+        {"a form's labels and their values",
+         {{"Name of the person who files this return", "Jane Example", 400},
+          {"Date of birth of the person named above", "12 March 1985", 400},
+          {"Address where the person lives at present", "14 Elm Street", 400},
+          {"Telephone number at which to call by day", "555 0142", 400},
+          {"Number of the children who live with you", "2", 400},
+          {"Name of the bank that holds the account", "First Bank", 400}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<flowtest::Show> page;
+        double y = 700;
+        for (const Row& row : k.rows) {
+            page.push_back({"F1", 10, 72, y, 0, row.words});
+            page.push_back({"F1", 10, row.figureX > 0 ? row.figureX : flushRight(row.figure), y, 0, row.figure});
+            y -= 18;
+        }
+        Conversion c = convert(kx::test::writeTemp("rows-and-figures.pdf", flowtest::textDocument({page})),
+                               output("rows-and-figures.docx"));
+        ASSERT_FALSE(c.error);
+        const std::string xml = documentPart(c.path);
+        EXPECT_EQ(xml.find("<w:cols w:num="), std::string::npos) << "no section of columns";
+        EXPECT_EQ(xml.find("<w:br w:type=\"column\"/>"), std::string::npos);
+        std::vector<std::string> paragraphs;
+        for (const std::string& text : paragraphTexts(xml))
+            paragraphs.push_back(std::regex_replace(text, std::regex("\\s+"), " "));
+        for (const Row& row : k.rows) {
+            const std::string whole = row.words + " " + row.figure;
+            EXPECT_EQ(std::count(paragraphs.begin(), paragraphs.end(), whole), 1)
+                << whole << " as a paragraph of its own";
+        }
+    }
+}
+
 // Lines of a form or of a column a line apart stay lines of their own, each with its words together
 // and in their order, where a line as tall as two rows stands among them: a brace over two rows of
 // check boxes with a label set between the rows, a bullet set larger than its line.
