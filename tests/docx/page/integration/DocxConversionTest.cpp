@@ -4,8 +4,9 @@
 // number that is not one into the document, nor do lines of no height among overlapping lines
 // squeeze the others; a brace drawn over two rows of a form does not join the rows into one line, nor
 // does a line as tall as two rows set the words of two lines in among each other; a row of tall bars
-// standing mostly in the bleed at the foot of a page stays a line of its own below the body; a
-// file that cannot be written fails the conversion and leaves nothing behind.
+// standing mostly in the bleed at the foot of a page stays a line of its own below the body; rows
+// of words keep the figure or value far to their right; a title with a letter set over it keeps
+// its size; a file that cannot be written fails the conversion and leaves nothing behind.
 
 #include <gtest/gtest.h>
 
@@ -397,6 +398,59 @@ TEST(DocxConversion, EachRowOfWordsKeepsTheFigureOrValueFarToItsRight) {
             EXPECT_EQ(std::count(paragraphs.begin(), paragraphs.end(), whole), 1)
                 << whole << " as a paragraph of its own";
         }
+    }
+}
+
+// A title with a letter of a stamp set over it, the letter's baseline a little above or below the
+// title's: the two lines reach into each other, and the title's line was given a share of their
+// height a quarter of its type, to which the writer cut its type (a 20-point title written at 5 or
+// 11 points). Every run keeps its size, and the line after them stands where the page has it.
+TEST(DocxConversion, ATitleWithALetterSetOverItKeepsItsSize) {
+    // The space down to the paragraph that holds `text`, in twips: what every paragraph before it
+    // takes and its own space before (all set at exact heights); -1 when that cannot be told.
+    auto offsetOf = [](const std::string& xml, const std::string& text) {
+        const std::regex spacing(
+            "<w:spacing w:before=\"(-?\\d+)\" w:after=\"(-?\\d+)\" w:line=\"(\\d+)\" "
+            "w:lineRule=\"exact\"/>");
+        long offset = 0;
+        for (size_t at = 0, end; (end = xml.find("</w:p>", at)) != std::string::npos; at = end + 6) {
+            const std::string p = xml.substr(at, end - at);
+            std::smatch m;
+            if (!std::regex_search(p, m, spacing)) return -1L;
+            if (textOf(p).find(text) != std::string::npos) return offset + std::stol(m[1]);
+            offset += std::stol(m[1]) + std::stol(m[2]) + std::stol(m[3]);
+        }
+        return -1L;
+    };
+    // The line after: 10-point Helvetica on the baseline y = 660, its glyphs' box reaching up
+    // 718 / (718 + 207) of the size; the page's top margin is an inch.
+    const double bodyTop = 792 - 72 - (660 + 10 * 718.0 / 925.0);
+    struct Case {
+        const char* name;
+        double letterBaseline;
+    };
+    for (const Case& k : {Case{"a letter 3.4 points higher", 703.4}, Case{"a letter 3 points lower", 697}}) {
+        SCOPED_TRACE(k.name);
+        const std::string content = "BT /F1 20 Tf 100 700 Td (Monthly Statement) Tj ET\n" +
+                                    kx::format("1 0 0 rg BT /F1 7 Tf 180 %g Td (S) Tj ET 0 g\n", k.letterBaseline) +
+                                    "BT /F1 10 Tf 100 660 Td (Account number and the period of this statement) Tj ET\n";
+        Conversion c = convert(kx::test::writeTemp("title-and-letter.pdf", flowtest::onePage(content)),
+                               output("title-and-letter.docx"));
+        ASSERT_FALSE(c.error);
+        const std::string xml = documentPart(c.path);
+        const size_t at = xml.find("Monthly");
+        ASSERT_NE(at, std::string::npos);
+        const size_t begin = xml.rfind("<w:p>", at);
+        const std::string paragraph = xml.substr(begin, xml.find("</w:p>", at) - begin);
+        std::vector<std::string> sizes;
+        const std::regex run("<w:r><w:rPr>.*?<w:sz w:val=\"(\\d+)\"/>.*?</w:r>");
+        for (auto it = std::sregex_iterator(paragraph.begin(), paragraph.end(), run); it != std::sregex_iterator();
+             ++it)
+            sizes.push_back((*it)[1]);
+        EXPECT_FALSE(sizes.empty());
+        EXPECT_EQ(sizes, std::vector<std::string>(sizes.size(), "40")) << paragraph;
+        EXPECT_NEAR(static_cast<double>(offsetOf(xml, "Account number")), 20 * bodyTop, 20)
+            << "within a point of its place";
     }
 }
 
