@@ -206,7 +206,18 @@ void KXDocxPageSection::removeTables(KXDocxTableArray& tables, const KXDocxTable
 }
 
 void KXDocxPageSection::writeWithXMLWriter(XMLFileWriter& writer) {
+    if (!prepared_) prepareWriting();
+    prepared_ = false;
+    for (const auto& object : allWriteXMLObjects_) {
+        auto p = std::dynamic_pointer_cast<KXDocxParagraph>(object);
+        if (p && typeid(*p) == typeid(KXDocxParagraph) && p->isCanIgnore()) continue;
+        object->writeWithXMLWriter(writer);
+    }
+}
+
+void KXDocxPageSection::prepareWriting() {
     allWriteXMLObjects_.clear();
+    prepared_ = true;
     const bool multi = isMultiColumn();
 
     // The tables given to this band, with their properties; one without a row is never written.
@@ -369,11 +380,5 @@ void KXDocxPageSection::writeWithXMLWriter(XMLFileWriter& writer) {
             while (end != allWriteXMLObjects_.begin() && std::dynamic_pointer_cast<KXDocxProperty>(*(end - 1))) --end;
             allWriteXMLObjects_.insert(end, table);
         }
-    }
-
-    for (const auto& object : allWriteXMLObjects_) {
-        auto p = std::dynamic_pointer_cast<KXDocxParagraph>(object);
-        if (p && typeid(*p) == typeid(KXDocxParagraph) && p->isCanIgnore()) continue;
-        object->writeWithXMLWriter(writer);
     }
 }
