@@ -256,6 +256,13 @@ TEST(DocxSections, EveryPageComesBackAsOnePage) {
     // and the page became two.
     cases.push_back({"a-row-of-tall-bars-in-the-bleed-at-the-foot", {}, kx::test::barsInTheBleedDocument()});
 
+    // The same proof page as a typesetter leaves it: the bars of a font of ornaments the reader
+    // lacks, each set apart, reaching the page's right edge, below a dedication high on the page.
+    // Each bar kept the fallback face's width (LibreOffice condenses no lone character), and the
+    // row wrapped onto a page of its own; kept to one line, the twentieth of a point of the break
+    // between the page's two bands still sent it there, the page being filled to its foot.
+    cases.push_back({"a-row-of-ornament-bars-in-the-bleed-at-the-foot", {}, kx::test::ornamentBarsInTheBleedDocument()});
+
     // Lines of small print down the page in a condensed face that is not installed, set in a normal
     // one that is half again as wide: each line must be condensed by more than a sixth of its size
     // a character, which LibreOffice does not apply; unless the glyphs are set narrower, every line
