@@ -324,6 +324,30 @@ TEST(DocxConversion, BarsOfAFontOfOrnamentsAreScaledToTheirPlaces) {
     EXPECT_GT(bars, 40) << xml;
 }
 
+// A slide's items, each a line of 32-point text beside a bullet set in type twice as large: the
+// line keeps its own type. Taken for a superscript of the bullet, it was written at twice the
+// bullet's share of its height and raised, set wider than on the slide, and wrapped.
+TEST(DocxConversion, ALineBesideABulletSetLargerKeepsItsType) {
+    std::string content;
+    for (int item = 0; item < 6; ++item) {
+        const double base = 480 - 80.0 * item;
+        content += kx::format("BT /F1 61.5 Tf 60 %.2f Td (\\225) Tj ET\n", base - 12);
+        content += kx::format("BT /F1 32 Tf 100 %.2f Td (Item %d of the slide, one line) Tj ET\n", base, item);
+    }
+    kx::test::PDFBuilder b;
+    b.addPage(content, "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> >> >>",
+              "/MediaBox [0 0 800 600]");
+    Conversion c = convert(kx::test::writeTemp("bulleted-slide.pdf", b.build()), output("bulleted-slide.docx"));
+    ASSERT_FALSE(c.error);
+    const std::string xml = documentPart(c.path);
+    EXPECT_EQ(xml.find("w:vertAlign"), std::string::npos) << "no line is raised" << xml;
+    const std::regex run("<w:r><w:rPr>((?:(?!</w:rPr>).)*)</w:rPr><w:t[^>]*>([^<]*Item[^<]*)</w:t>");
+    int items = 0;
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), run); it != std::sregex_iterator(); ++it, ++items)
+        EXPECT_NE((*it)[1].str().find("<w:sz w:val=\"64\"/>"), std::string::npos) << (*it)[2] << ": " << (*it)[1];
+    EXPECT_GE(items, 6) << xml;
+}
+
 // A booklet's page of three columns set row by row (the text going on from a line of one column
 // to the line beside it in the next) stays three columns under its title: one section of three
 // columns whose each column reads its own lines in order, where a heading set into a column, run-in
