@@ -50,6 +50,10 @@ public:
     void _localizedReplaceFontNameWithDictionary(const std::vector<std::pair<std::string, std::string>>& table);
     // The page's text cut into bands of columns, one section each, and the page margins.
     void createPageWithColumn();
+    // What the sections write, gathered, made to fit the page's body: where it would take more
+    // height than the body has, the blank paragraphs that only place the text after them give way,
+    // the last ones first.
+    void fitSectionsIntoTheBody();
     static double PageMarginStepValue(double margin);
     KXDocx_PgMar bestPgMarWithMaxPGMar(const KXDocx_PgMar& maxMargins) const;
     void writePDFPageBookmark();

@@ -296,6 +296,59 @@ TEST(DocxConversion, ARowOfTallBarsInTheBleedAtTheFootStaysALineOfItsOwnBelowThe
         EXPECT_NE(body.find(squeezed(line)), std::string::npos) << line << " in:\n" << body;
 }
 
+// The rows of bars of a font of ornaments at the foot of a book's proof page, each bar a run of
+// its own set apart by character spacing, drawn by the word processor in a fallback face wider than
+// the page sets them: each bar is scaled to its place. Condensed by spacing, which LibreOffice does
+// not apply to a run's last character, each bar kept the fallback face's width, the row came out
+// twice as long as on the page, wrapped into four lines and took a page of its own.
+TEST(DocxConversion, BarsOfAFontOfOrnamentsAreScaledToTheirPlaces) {
+    const std::string pdf = kx::test::writeTemp("ornament-bars.pdf", kx::test::ornamentBarsInTheBleedDocument());
+    Conversion c = convert(pdf, output("ornament-bars.docx"));
+    ASSERT_FALSE(c.error);
+    const std::string xml = documentPart(c.path);
+    const std::regex run("<w:r>(.*?)</w:r>"), size("<w:sz w:val=\"(\\d+)\"/>"), spacing("<w:spacing w:val=\"(-?\\d+)\"/>"),
+        text("<w:t[^>]*>([^<]*)</w:t>");
+    int bars = 0;
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), run); it != std::sregex_iterator(); ++it) {
+        const std::string body = (*it)[1];
+        std::smatch t, z, sp;
+        if (!std::regex_search(body, t, text)) continue;
+        const std::u16string chars = kx::utf8ToUtf16(t[1].str());
+        if (chars.empty() || std::any_of(chars.begin(), chars.end(), [](char16_t ch) { return ch < u'\u2758' || ch > u'\u275A'; }))
+            continue;
+        bars += static_cast<int>(chars.size());
+        if (chars.size() != 1 || !std::regex_search(body, z, size) || !std::regex_search(body, sp, spacing)) continue;
+        // A sixth of the size a character is as far as LibreOffice condenses (in twentieths of a
+        // point, of a size in half points).
+        EXPECT_GE(std::stod(sp[1]), -std::stod(z[1]) * 10.0 / 6.0) << body;
+    }
+    EXPECT_GT(bars, 40) << xml;
+}
+
+// A slide's items, each a line of 32-point text beside a bullet set in type twice as large: the
+// line keeps its own type. Taken for a superscript of the bullet, it was written at twice the
+// bullet's share of its height and raised, set wider than on the slide, and wrapped.
+TEST(DocxConversion, ALineBesideABulletSetLargerKeepsItsType) {
+    std::string content;
+    for (int item = 0; item < 6; ++item) {
+        const double base = 480 - 80.0 * item;
+        content += kx::format("BT /F1 61.5 Tf 60 %.2f Td (\\225) Tj ET\n", base - 12);
+        content += kx::format("BT /F1 32 Tf 100 %.2f Td (Item %d of the slide, one line) Tj ET\n", base, item);
+    }
+    kx::test::PDFBuilder b;
+    b.addPage(content, "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> >> >>",
+              "/MediaBox [0 0 800 600]");
+    Conversion c = convert(kx::test::writeTemp("bulleted-slide.pdf", b.build()), output("bulleted-slide.docx"));
+    ASSERT_FALSE(c.error);
+    const std::string xml = documentPart(c.path);
+    EXPECT_EQ(xml.find("w:vertAlign"), std::string::npos) << "no line is raised" << xml;
+    const std::regex run("<w:r><w:rPr>((?:(?!</w:rPr>).)*)</w:rPr><w:t[^>]*>([^<]*Item[^<]*)</w:t>");
+    int items = 0;
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), run); it != std::sregex_iterator(); ++it, ++items)
+        EXPECT_NE((*it)[1].str().find("<w:sz w:val=\"64\"/>"), std::string::npos) << (*it)[2] << ": " << (*it)[1];
+    EXPECT_GE(items, 6) << xml;
+}
+
 // A booklet's page of three columns set row by row (the text going on from a line of one column
 // to the line beside it in the next) stays three columns under its title: one section of three
 // columns whose each column reads its own lines in order, where a heading set into a column, run-in
