@@ -198,8 +198,9 @@ KXPPTX_RunPr KXPPTXPDFExporter::currentRProperty() const {
               mode == 2 || mode == 6;
         r.i = KXPDFFontUtilities::isItalicFontName(font->baseFontName_New()) ||
               (descriptor && descriptor->isItalic()) || isSlanted(t);
-        const KXPDFRGB rgb = fillRGB();
+        const KXPDFRGB rgb = textRGB();
         r.rgbColor = kx::format("%02x%02x%02x", rgb.r & 0xFF, rgb.g & 0xFF, rgb.b & 0xFF);
+        r.noFill = mode == 3 || mode == 7;
         return r;
     });
 }
@@ -472,13 +473,25 @@ void KXPPTXPDFExporter::didScanPath(KXPDFConentParser&, const kx::Path& path, bo
     info.setFillcolor(fill ? fillColor : kx::Color::rgb(1, 1, 1));
     closeTextForPicture();
     if (fill) paintedOverText();
+    // A path its clip cuts shows only what the clip lets show: a freeform would stand whole,
+    // beyond the clip (a line of a stamp running out of its circle across the page).
+    const kx::ClipPathChain& clips = state->clipBezierPaths();
+    const kx::Rect reach = b.insetBy(stroke ? -width / 2 : 0, stroke ? -width / 2 : 0);
+    if (!clips.empty() && !pathPicture_ && !isShownWholeByClip(reach)) {
+        const std::optional<kx::Rect> bounds = clipDisplayBounds();
+        const kx::Rect area = bounds ? reach.intersection(*bounds).intersection(kx::Rect(0, 0, slideSize.width, slideSize.height))
+                                     : reach;
+        // Nothing of it shows.
+        if (area.isNull() || !(area.width() > 0) || !(area.height() > 0)) return;
+        if (placeClippedPath(shown->path, info, clips, area)) return;
+    }
 
     const std::size_t elements = shown->path.elements().size();
     if (pathPicture_ || freeformsOnSlide_ >= kMostFreeforms || elements > kMostFreeformElements ||
         pathElementsOnSlide_ + elements > kMostPathElements) {
         // Without a picture the slide keeps its shapes.
         if (pathPicture_ || startPathPicture(*slide)) {
-            drawOnPathPicture(shown->path, info);
+            drawOnPathPicture(shown->path, info, &state->clipBezierPaths());
             return;
         }
     }
@@ -512,7 +525,10 @@ bool KXPPTXPDFExporter::startPathPicture(KXPPTXPage& slide) {
     return true;
 }
 
-void KXPPTXPDFExporter::drawOnPathPicture(const kx::Path& displayPath, const KXPPTXFreeformInfo& info) {
+namespace {
+
+// The paint of a freeform, for drawing it into a picture.
+KXDocxPathInfo paintOf(const KXPPTXFreeformInfo& info) {
     KXDocxPathInfo paint;
     paint.setFilled(info.filled());
     paint.setFillcolor(info.fillcolor());
@@ -523,7 +539,36 @@ void KXPPTXPDFExporter::drawOnPathPicture(const kx::Path& displayPath, const KXP
     paint.setStrokeweight(info.strokeweight());
     paint.setStrokeDashPattern(info.strokeDashPattern());
     paint.setStrokeDashPhase(info.strokeDashPhase());
-    pathPicture_->drawPath(displayPath, paint);
+    return paint;
+}
+
+}  // namespace
+
+void KXPPTXPDFExporter::drawOnPathPicture(const kx::Path& displayPath, const KXPPTXFreeformInfo& info,
+                                          const kx::ClipPathChain* clips) {
+    pathPicture_->drawPath(displayPath, paintOf(info), clips && !clips->empty() ? clips : nullptr,
+                           currentPageTransform());
+}
+
+bool KXPPTXPDFExporter::placeClippedPath(const kx::Path& displayPath, const KXPPTXFreeformInfo& info,
+                                         const kx::ClipPathChain& clips, const kx::Rect& area) {
+    const int dpi = static_cast<int>(kClipDPI);
+    std::unique_ptr<KXDocxPathCanvas> canvas = KXDocxPathCanvas::createOver(area, dpi);
+    if (!canvas || !canvas->drawPath(displayPath, paintOf(info), &clips, currentPageTransform())) return false;
+    const double scale = canvas->scale();
+    const kx::Rect pixels =
+        kx::Rect(area.minX() * scale, area.minY() * scale, area.width() * scale, area.height() * scale).integral();
+    KXPPTXImageInfo picture;
+    picture.pixelWidth = canvas->pixelWidth();
+    picture.pixelHeight = canvas->pixelHeight();
+    picture.setDisplayRect(kx::Rect(pixels.minX() / scale, pixels.minY() / scale, picture.pixelWidth / scale,
+                                    picture.pixelHeight / scale));
+    picture.horizontalResolution = picture.verticalResolution = std::round(scale * 72.0);
+    std::optional<std::string> file = canvas->writePicture();
+    if (!file) return false;
+    picture.imageTitle = file->substr(file->find_last_of('/') + 1);
+    addPicture(*file, picture);
+    return true;
 }
 
 bool KXPPTXPDFExporter::isCrowdedWithPictures(KXPPTXPage& slide) {

@@ -77,6 +77,8 @@ protected:
     kx::CaptureDocument* openDocument(const std::string& destPath, const std::shared_ptr<kx::PDFDocument>& document) override;
     KXPDFPageGeometry pageGeometryOf(const kx::PDFPage& page) const override;
     kx::Size pageSizeOf(const KXPDFPageGeometry& geometry) const override { return geometry.cropBox.size; }
+    // Text the clip hides wholly is not written.
+    bool dropsTextOutsideClip() const override { return true; }
     // All text goes into text boxes.
     kx::TextPlace placeOfText(const KXPDF_CTMInfo&) const override { return kx::TextPlace::TextBox; }
     // 90 above 85 and below 95 degrees, 270 above 265 and below 275, 0 below 5, else the angle.
@@ -111,7 +113,15 @@ private:
     // The slide's paths become one picture: the freeforms made so far are drawn into it and leave
     // the slide; false when no picture can be made.
     bool startPathPicture(KXPPTXPage& slide);
-    void drawOnPathPicture(const kx::Path& displayPath, const KXPPTXFreeformInfo& info);
+    // Draws a path (display space) on the picture of the slide's paths, within the clip paths when
+    // given (page space).
+    void drawOnPathPicture(const kx::Path& displayPath, const KXPPTXFreeformInfo& info,
+                           const kx::ClipPathChain* clips = nullptr);
+    // A path the clip cuts becomes a picture of what the clip lets show of it, over `area` (display
+    // space; the part of the slide where it may show), placed where a freeform would go. False when
+    // no picture could be made.
+    bool placeClippedPath(const kx::Path& displayPath, const KXPPTXFreeformInfo& info, const kx::ClipPathChain& clips,
+                          const kx::Rect& area);
     // The picture of the slide's paths, if there is one, takes the place of its first freeform;
     // the next slide starts without.
     void placePathPicture();
