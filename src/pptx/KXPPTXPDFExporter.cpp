@@ -97,6 +97,26 @@ bool isSlanted(const kx::AffineTransform& t) {
     return shear > 0.1 || ratio > 1.1 || ratio < 0.9;
 }
 
+// The area of the slide a text box stands on: from the corner where its text starts, along its
+// direction and across it (the way its glyphs' feet point).
+kx::Rect textBoxArea(const KXPPTXTextBoxInfo& i) {
+    const bool turned = isTurned(i.rotation);
+    const double along = turned ? i.displayHeight : i.displayWidth, across = turned ? i.displayWidth : i.displayHeight;
+    const kx::Point d = direction(i.rotation), n{-d.y, d.x};
+    const kx::Point corners[4] = {{i.displayX, i.displayY},
+                                  {i.displayX + d.x * along, i.displayY + d.y * along},
+                                  {i.displayX + n.x * across, i.displayY + n.y * across},
+                                  {i.displayX + d.x * along + n.x * across, i.displayY + d.y * along + n.y * across}};
+    double x0 = corners[0].x, y0 = corners[0].y, x1 = x0, y1 = y0;
+    for (const kx::Point& p : corners) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    return kx::Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
 }  // namespace
 
 KXPPTXPDFExporter::KXPPTXPDFExporter() = default;
@@ -437,7 +457,7 @@ void KXPPTXPDFExporter::closeTextBox() {
 
 // ---- Paths and pictures ----
 
-void KXPPTXPDFExporter::didScanPath(KXPDFConentParser&, const kx::Path& path, bool stroke, bool fill) {
+void KXPPTXPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& path, bool stroke, bool fill) {
     KXPPTXPage* slide = currentSlide();
     const KXPDFRenderState* state = topState();
     if (!slide || !state || path.isEmpty()) return;
@@ -501,7 +521,16 @@ void KXPPTXPDFExporter::didScanPath(KXPDFConentParser&, const kx::Path& path, bo
     shape->setRunCGPath(std::move(shown->path));
     shape->setSpInfo(info);
     shape->paragraphs().push_back(std::make_unique<KXPPTXParagraph>());
-    slide->addShape(std::move(shape));
+    // A highlight (or a paint that multiplies) goes under the first box of text it meets, which the
+    // page drew before it: laid over the box, it hid the words it marks.
+    std::vector<std::unique_ptr<KXPPTXShape>>& shapes = slide->sharepsArr();
+    auto at = shapes.end();
+    if (paintsUnderText(parser))
+        at = std::find_if(shapes.begin(), shapes.end(), [&](const std::unique_ptr<KXPPTXShape>& s) {
+            const auto* box = dynamic_cast<const KXPPTXTextbox*>(s.get());
+            return box && textBoxArea(box->spInfo()).intersects(b);
+        });
+    shapes.insert(at, std::move(shape));
 }
 
 bool KXPPTXPDFExporter::startPathPicture(KXPPTXPage& slide) {
@@ -696,11 +725,23 @@ KXPPTXImageInfo drawnPictureInfo(const kx::AffineTransform& t, const KXPDFRender
 
 }  // namespace
 
+void KXPPTXPDFExporter::closeTextUnder(const kx::Rect& area) {
+    KXPPTXPage* slide = currentSlide();
+    if (!slide || !slide->isUsingTextBox()) return;
+    KXPPTXTextBoxInfo info = slide->cachedTextBoxInfo();
+    const bool turned = isTurned(info.rotation);
+    const double along = slide->cachedTextBoxWidthMax() + 10.0, across = slide->cachedTextBoxHeight();
+    info.displayWidth = turned ? across : along;
+    info.displayHeight = turned ? along : across;
+    if (textBoxArea(info).intersects(area)) closeTextForPicture();
+}
+
 void KXPPTXPDFExporter::didScanPaintShading(KXPDFConentParser&, const std::shared_ptr<KXPDFShading>& shading) {
     const KXPDFRenderState* state = topState();
     if (!state || !shading) return;
     std::optional<kx::CapturedPicture> picture = writeShadingPicture(*shading, kPictureScale);
     if (!picture) return;
+    closeTextUnder(picture->displayRect);
     addPicture(picture->path, drawnPictureInfo(paintTransform(), *state, *picture, true));
 }
 
@@ -709,5 +750,6 @@ void KXPPTXPDFExporter::didScanPatternPath(KXPDFConentParser&, const kx::Path& p
     if (!state || path.isEmpty()) return;
     std::optional<kx::CapturedPicture> picture = writePatternPicture(path, stroke, fill, kPictureScale);
     if (!picture) return;
+    closeTextUnder(picture->displayRect);
     addPicture(picture->path, drawnPictureInfo(paintTransform(), *state, *picture, false));
 }

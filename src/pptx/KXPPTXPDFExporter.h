@@ -108,6 +108,10 @@ private:
     void appendPPTXTextBox(const std::u16string& text, kx::Size offset, double blankWidth, std::size_t blanks = 0);
     // A new paragraph of the box for the string at `top`, `lineSpacing` below the last one.
     void newParagraph(const kx::Point& top, double lineSpacing, double height);
+    // A picture drawn over the text of the open text box (a shading or a pattern over `area`)
+    // stands in front of it: the box ends before the picture. Left open, it was placed after the
+    // picture, over it. A picture elsewhere leaves the box open.
+    void closeTextUnder(const kx::Rect& area);
     // A picture of the page: the file placed as `info` says.
     void addPicture(const std::string& file, const struct KXPPTXImageInfo& info);
     // The slide's paths become one picture: the freeforms made so far are drawn into it and leave

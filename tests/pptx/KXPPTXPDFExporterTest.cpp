@@ -869,3 +869,39 @@ TEST(KXPPTXPDFExporter, WhatTheClipHidesIsNotOnTheSlide) {
     for (const Case& c : cases) EXPECT_EQ(joined(slideOf(c.content)), c.want) << c.what;
 }
 
+// What the page draws later stands in front of what it drew before, but for highlights: a
+// shading drawn over the text of the box still open ends the box before its picture (the box
+// stood after it, in front), and a highlight lies under the box of the words it marks, at its
+// opacity (an opaque box after the text, hiding it).
+TEST(KXPPTXPDFExporter, WhatIsDrawnLaterStandsInFrontButHighlightsLieUnder) {
+    kx::test::PDFBuilder pdf;
+    const int highlight = pdf.add(
+        "<< /Type /Annot /Subtype /Highlight /Rect [72 596 112 612] /QuadPoints [72 612 112 612 72 596 112 596] "
+        "/C [1 0.5 0] /CA 0.4 >>");
+    const std::string resources =
+        std::string("<< ") + kFonts +
+        " /Shading << /Sh << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 612 0] "
+        "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 1 0] /C1 [1 1 0] /N 1 >> >> >> >>";
+    pdf.addPage(shown(72, 700, 0, "Under") + "q 60 690 100 30 re W n /Sh sh Q " + shown(120, 700, 0, "Over") +
+                    shown(72, 600, 0, "Marked"),
+                resources, format("/MediaBox [0 0 612 792] /Annots [%d 0 R]", highlight));
+    SlideReader reader;
+    convert(reader, pdf.build(), kx::pathJoin(kx::test::tempDir(), "order.pptx"));
+    ASSERT_EQ(reader.slides.size(), 1u);
+    EXPECT_EQ(joined(reader.slides[0]),
+              "box 0 at 72,83: [m0 (Under)]\n"
+              "picture rId2 60,72 100x30 (200x60 px)\n"
+              "box 0 at 120,83: [m0 (Over)]\n"
+              "freeform 72.0,180.0 40.0x16.0 w1.0 filled\n"
+              "box 0 at 72,183: [m0 (Marked)]");
+    ASSERT_EQ(reader.slideParts.size(), 1u);
+    const std::string part = reader.slideParts[0];
+    // The highlight's orange at 40 %.
+    const size_t orange = part.find("<a:srgbClr val=\"ff7f00\">");
+    ASSERT_NE(orange, std::string::npos);
+    const std::string alpha = "<a:alpha val=\"";
+    const size_t at = part.find(alpha, orange);
+    ASSERT_LT(at, part.find("</a:srgbClr>", orange));
+    EXPECT_NEAR(std::atoi(part.c_str() + at + alpha.size()), 40000, 2);
+}
+

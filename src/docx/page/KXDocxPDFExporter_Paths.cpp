@@ -252,8 +252,7 @@ void KXDocxPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     run->setPdfScanIndex(nextScanIndex());
     run->setPictZIndex(KXDocxCounters::sharedInstance().nextShapeZIndex());
     // Highlights and form fields lie under the text.
-    if (state->isParseringAnnotion() && isUnderTextAnnotForPDFAnnotionIndex(parser, state->pdfAnnotionIndex()))
-        run->setPdfScanIndex(0);
+    if (underText) run->setPdfScanIndex(0);
     run->setPictInfo(info);
     run->setRProperty(currentRProperty(currentDisplayTextTransform()));
     run->setClipBezierPaths(clips);

@@ -76,6 +76,32 @@ std::string colorOfRunWith(const std::string& xml, const std::string& word) {
     return {};
 }
 
+// The shading (w:shd fill) of the run that holds `word`; empty when it has none.
+std::string shadingOfRunWith(const std::string& xml, const std::string& word) {
+    const std::regex run("<w:r>(.*?)</w:r>");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), run); it != std::sregex_iterator(); ++it) {
+        const std::string r = (*it)[1].str();
+        if (textOf(r).find(word) == std::string::npos) continue;
+        std::smatch m;
+        if (std::regex_search(r, m, std::regex("<w:shd w:fill=\"([0-9A-F]{6})\""))) return m[1].str();
+    }
+    return {};
+}
+
+// The stacking value of the first shape filled with `fill` ("#FFFF00"), and of the first text box.
+long long zIndexOfShapeFilled(const std::string& xml, const std::string& fill) {
+    std::smatch m;
+    if (!std::regex_search(xml, m, std::regex("<v:shape [^>]*z-index:(-?[0-9]+)[^>]*fillcolor=\"" + fill + "\"")))
+        return 0;
+    return std::atoll(m[1].str().c_str());
+}
+
+long long zIndexOfTextBox(const std::string& xml) {
+    std::smatch m;
+    if (!std::regex_search(xml, m, std::regex("<v:shape [^>]*type=\"#_x0000_t202\"[^>]*z-index:(-?[0-9]+)"))) return 0;
+    return std::atoll(m[1].str().c_str());
+}
+
 int channel(const std::string& hex, int k) { return std::stoi(hex.substr(2 * static_cast<size_t>(k), 2), nullptr, 16); }
 
 // A shading pattern of an axial gradient across x from `x0` to `x1`, from colour `c0` to `c1`.
@@ -213,3 +239,39 @@ TEST(KXDocxPDFExporterVisibility, TextUnderALaterOpaquePaintIsHidden) {
     }
 }
 
+// What the page draws later stands in front: a fill painted before a turned text box that is
+// drawn over it stays behind the box, and one painted after the box stands in front of it. The
+// box was taken to stand where its record starts, not where its text runs (up the page from
+// there), and the fill before it came in front of it.
+TEST(KXDocxPDFExporterVisibility, AFillStandsBehindTheTurnedTextDrawnOverIt) {
+    // Turned a quarter counter-clockwise, the text runs up the page from (300, 500).
+    const std::string turned = "BT /F1 12 Tf 0 1 -1 0 300 500 Tm (Sample Vertical Text From Bottom) Tj ET\n";
+    const std::string yellow = "1 1 0 rg 288 560 15 60 re f 0 g\n";
+    const std::string behind = documentOf(onePage(yellow + turned + line(72, 300, "Body")));
+    EXPECT_LT(zIndexOfShapeFilled(behind, "#FFFF00"), 0);
+    EXPECT_GT(zIndexOfTextBox(behind), 0);
+    const std::string before = documentOf(onePage(turned + yellow + line(72, 300, "Body")));
+    EXPECT_GT(zIndexOfShapeFilled(before, "#FFFF00"), zIndexOfTextBox(before));
+}
+
+// An annotation keeps its opacity and a highlight lies under the words it marks: a highlight at
+// 40 % became the words' background at full strength, and a square whose appearance multiplies
+// stood in front of the paragraph under it.
+TEST(KXDocxPDFExporterVisibility, AnnotationsKeepTheirOpacityUnderTheWordsTheyMark) {
+    kx::test::PDFBuilder pdf;
+    const int appearance = pdf.addStream(
+        "/Type /XObject /Subtype /Form /BBox [0 0 200 30] /Resources << /ExtGState << /M << /BM /Multiply >> >> >>",
+        "/M gs 1 1 0 rg 0 0 200 30 re f");
+    const int highlight = pdf.add(
+        "<< /Type /Annot /Subtype /Highlight /Rect [72 596 112 612] /QuadPoints [72 612 112 612 72 596 112 596] "
+        "/C [1 0.5 0] /CA 0.4 >>");
+    const int square = pdf.add(format("<< /Type /Annot /Subtype /Square /Rect [60 690 260 720] /C [1 1 0] /AP << /N %d 0 R >> >>",
+                                      appearance));
+    pdf.addPage(line(72, 700, "Squared") + line(72, 600, "Marked"), std::string("<< /Font << ") + kFont + " >> >>",
+                format("/MediaBox [0 0 612 792] /Annots [%d 0 R %d 0 R]", highlight, square));
+    const std::string xml = documentOf(pdf.build());
+    // Orange at 40 % over white paper.
+    EXPECT_EQ(shadingOfRunWith(xml, "Marked"), "FFCC99");
+    EXPECT_TRUE(holds(xml, "Squared"));
+    EXPECT_LT(zIndexOfShapeFilled(xml, "#FFFF00"), 0);
+}
