@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
 
 #include "capture/ShownMediaBox.h"
 #include "docx/model/KXDocxPathCanvas.h"
@@ -142,11 +143,13 @@ kx::CaptureDocument* KXPPTXPDFExporter::openDocument(const std::string& destPath
     // Each slide's text is compared with its own only.
     document_->setBeforeSlideEnds([this] {
         placePathPicture();
+        showCopiesInTheirColours();
         shownText_.clear();
         std::vector<ShownRun>().swap(shownRuns_);
     });
     shownText_.clear();
     shownRuns_.clear();
+    recolourings_.clear();
     pathPicture_.reset();
     freeformsOnSlide_ = pathElementsOnSlide_ = picturesOnSlide_ = 0;
     return document_.get();
@@ -236,7 +239,7 @@ std::size_t KXPPTXPDFExporter::shownKey(std::u16string_view text, double angle) 
 }
 
 bool KXPPTXPDFExporter::isLeftOut(const std::u16string& text, kx::Size offset, const KXPDF_CTMInfo& g,
-                                  double angle) const {
+                                  double angle) {
     // The slide is the page's box as shown, already in display space (pageGeometryOf); the glyph's
     // box runs to where the next glyph starts.
     if (const kx::Rect& slide = pageGeometry().mediaBox; !slide.isNull() && !slide.isInfinite()) {
@@ -260,8 +263,57 @@ bool KXPPTXPDFExporter::isLeftOut(const std::u16string& text, kx::Size offset, c
         if (!style) style = currentRProperty();
         KXPPTX_RunPr mine = *style;
         mine.rgbColor = shown.run->rProperty.rgbColor;
-        return KXPPTXRunPrIsEqual(shown.run->rProperty, mine);
+        if (!KXPPTXRunPrIsEqual(shown.run->rProperty, mine)) return false;
+        // Painted last, the copy is what the page shows.
+        if (style->rgbColor != shown.run->rProperty.rgbColor)
+            recolourings_.push_back(Recolouring{shown.run, s.offset, s.length, style->rgbColor});
+        return true;
     });
+}
+
+void KXPPTXPDFExporter::showCopiesInTheirColours() {
+    if (recolourings_.empty()) return;
+    std::vector<Recolouring> recolourings;
+    recolourings.swap(recolourings_);
+    KXPPTXPage* slide = currentSlide();
+    if (!slide) return;
+    // Each character's colour, for the runs that change.
+    std::unordered_map<const KXPPTXRun*, std::vector<std::optional<std::string>>> colours;
+    for (const Recolouring& r : recolourings) {
+        auto [it, made] = colours.try_emplace(r.run);
+        if (made) it->second.assign(r.run->text.size(), r.run->rProperty.rgbColor);
+        std::vector<std::optional<std::string>>& each = it->second;
+        for (std::size_t k = r.offset; k < std::min<std::size_t>(each.size(), std::size_t{r.offset} + r.length); ++k)
+            each[k] = r.color;
+    }
+    for (const auto& shape : slide->sharepsArr()) {
+        if (!dynamic_cast<const KXPPTXTextbox*>(shape.get())) continue;
+        for (const auto& paragraph : shape->paragraphs()) {
+            std::vector<std::unique_ptr<KXPPTXRun>>& runs = paragraph->runArray();
+            std::vector<std::unique_ptr<KXPPTXRun>> cut;
+            for (std::unique_ptr<KXPPTXRun>& run : runs) {
+                auto found = colours.find(run.get());
+                if (found == colours.end() || run->text.empty()) {
+                    cut.push_back(std::move(run));
+                    continue;
+                }
+                // A piece for each stretch of one colour, its share of the run's width by its length.
+                const std::vector<std::optional<std::string>>& each = found->second;
+                const double share = run->textWidth / static_cast<double>(run->text.size());
+                for (std::size_t from = 0; from < run->text.size();) {
+                    std::size_t to = from + 1;
+                    while (to < run->text.size() && each[to] == each[from]) ++to;
+                    auto piece = std::make_unique<KXPPTXRun>(*run);
+                    piece->text = run->text.substr(from, to - from);
+                    piece->textWidth = share * static_cast<double>(to - from);
+                    piece->rProperty.rgbColor = each[from];
+                    cut.push_back(std::move(piece));
+                    from = to;
+                }
+            }
+            runs = std::move(cut);
+        }
+    }
 }
 
 void KXPPTXPDFExporter::paintedOverText() {

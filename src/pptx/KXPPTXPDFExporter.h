@@ -96,8 +96,13 @@ private:
     // direction, the corner of the box that its turn keeps in place.
     kx::Point textTop(const kx::AffineTransform& t, double angle) const;
     // Whether the string about to be shown, of geometry `g`, in a box at `angle`, is left out: its
-    // glyph lies wholly outside the slide, or it copies a string shown before on the slide.
-    bool isLeftOut(const std::u16string& text, kx::Size offset, const KXPDF_CTMInfo& g, double angle) const;
+    // glyph lies wholly outside the slide, or it copies a string shown before on the slide. A copy
+    // in another colour is the one seen (a label drawn as a white halo, then in its colour): the
+    // string it copies takes its colour when the slide ends (showCopiesInTheirColours).
+    bool isLeftOut(const std::u16string& text, kx::Size offset, const KXPDF_CTMInfo& g, double angle);
+    // The strings whose copies were painted in another colour take that colour: their runs are
+    // cut where the colour changes.
+    void showCopiesInTheirColours();
     // An area is painted over the slide's text so far (a fill, a picture): a string drawn again
     // after it stands over it and is no copy to leave out, as the string it copies may lie hidden
     // under the paint (text drawn, covered by a box, and drawn again on the box). The strings
@@ -142,7 +147,7 @@ private:
         std::uint32_t run = 0, offset = 0, length = 0;
     };
     struct ShownRun {
-        const KXPPTXRun* run = nullptr;
+        KXPPTXRun* run = nullptr;
         double angle = 0;
     };
     static std::size_t shownKey(std::u16string_view text, double angle);
@@ -153,6 +158,14 @@ private:
     double pagePointOnSlide() const;
     kx::OverprintIndex<ShownString> shownText_;
     std::vector<ShownRun> shownRuns_;
+    // The parts of the slide's runs to be shown in the colour of a copy painted over them, in the
+    // order the copies came.
+    struct Recolouring {
+        KXPPTXRun* run = nullptr;
+        std::uint32_t offset = 0, length = 0;
+        std::optional<std::string> color;
+    };
+    std::vector<Recolouring> recolourings_;
 
     std::unique_ptr<kx::detail::PPTXCaptureDocument> document_;
     // The open box's anchor (the top of its first character) and direction.

@@ -905,3 +905,22 @@ TEST(KXPPTXPDFExporter, WhatIsDrawnLaterStandsInFrontButHighlightsLieUnder) {
     EXPECT_NEAR(std::atoi(part.c_str() + at + alpha.size()), 40000, 2);
 }
 
+// A label drawn first as a white halo and again in its colour reads once, in the colour of the
+// copy painted last, also where the copy covers a part of the run it copies.
+TEST(KXPPTXPDFExporter, OfTwoShowingsOfATextTheOnePaintedLastGivesItsColour) {
+    struct Case {
+        const char* what;
+        std::string content;
+        std::vector<std::string> runs;
+    };
+    const Case cases[] = {
+        {"a white halo, then the label", "1 g " + shown(73, 699, 0, "LAC-BRETON") + "0.6 0.2 0.4 rg " + shown(72, 700, 0, "LAC-BRETON"),
+         {"LAC-BRETON:993366"}},
+        {"the label, then white over it", "0.6 0.2 0.4 rg " + shown(72, 700, 0, "LAC-BRETON") + "1 g " + shown(73, 699, 0, "LAC-BRETON"),
+         {"LAC-BRETON:ffffff"}},
+        {"a halo under a longer line, its first word drawn again",
+         "1 g " + shown(72, 700, 0, "LAC BRETON") + "0.6 0.2 0.4 rg " + shown(72, 700, 0, "LAC"),
+         {"LAC:993366", " BRETON:ffffff"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(runsOf(slidePartOf(page(c.content))), c.runs) << c.what;
+}

@@ -254,6 +254,27 @@ TEST(KXDocxPDFExporterVisibility, AFillStandsBehindTheTurnedTextDrawnOverIt) {
     EXPECT_GT(zIndexOfShapeFilled(before, "#FFFF00"), zIndexOfTextBox(before));
 }
 
+// A label drawn first as a white halo and again in its colour (a map's place names) reads once,
+// in the colour of the copy painted last: the copy kept was the first, and the labels were white.
+TEST(KXDocxPDFExporterVisibility, OfTwoShowingsOfATextTheOnePaintedLastGivesItsColour) {
+    struct Case {
+        const char* what;
+        std::string content;
+        const char* color;
+    };
+    const Case cases[] = {
+        {"a white halo, then the label", "1 g " + line(73, 699, "LAC-BRETON") + "0.6 0.2 0.4 rg " + line(72, 700, "LAC-BRETON"),
+         "993366"},
+        {"the label, then white over it", "0.6 0.2 0.4 rg " + line(72, 700, "LAC-BRETON") + "1 g " + line(73, 699, "LAC-BRETON"),
+         "FFFFFF"},
+    };
+    for (const Case& c : cases) {
+        const std::string xml = documentOf(onePage(c.content));
+        EXPECT_EQ(textOf(xml), "LAC-BRETON") << c.what;
+        EXPECT_EQ(colorOfRunWith(xml, "LAC-BRETON"), c.color) << c.what;
+    }
+}
+
 // An annotation keeps its opacity and a highlight lies under the words it marks: a highlight at
 // 40 % became the words' background at full strength, and a square whose appearance multiplies
 // stood in front of the paragraph under it.
