@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "docx/model/KXDocxUtilities.h"
@@ -16,6 +18,7 @@
 #include "platform/Geometry.h"
 #include "platform/Numeric.h"
 #include "platform/TextBreaks.h"
+#include "util/TextLayers.h"
 
 namespace kx::detail {
 
@@ -173,6 +176,22 @@ bool sameSize(const FlowRunText* a, const FlowRunText* b) {
     const double hb = b->ctmInfo().bottomLeft.y - b->ctmInfo().topLeft.y;
     return ha > 0 && hb > 0 && std::max(ha, hb) <= 1.2 * std::min(ha, hb);
 }
+// Text of one kind: of about one size and in one colour.
+bool sameKind(const FlowRunText* a, const FlowRunText* b) {
+    return a->rProperty().color == b->rProperty().color && sameSize(a, b);
+}
+// The span of a letter a layer of text may stand over (see util/TextLayers.h): a run that shows
+// something and is no accent drawn apart (which stands over its letter by right).
+std::optional<kx::LetterSpan> letterSpan(const FlowRunText* run) {
+    const double left = run->ctmInfo().bottomLeft.x, right = left + run->textWidth();
+    if (isBlankRun(run) || kx::combiningMarkOfAccent(run->runText()) != 0 || !(right > left) || !std::isfinite(right))
+        return std::nullopt;
+    return kx::LetterSpan{left, right};
+}
+// Whether the letters of two lines (left to right) stand over one another: one is a layer over the
+// other.
+bool linesOverprint(const RunLine& a, const RunLine& b) { return kx::standOverOneAnother(a, b, letterSpan, sameKind); }
+
 // Moves a run down by `shift` (up when negative), all of its geometry.
 void moveDown(FlowRunText* run, double shift) {
     KXPDF_CTMInfo g = run->ctmInfo();
@@ -223,8 +242,12 @@ std::vector<RunLine> linesOf(const std::vector<FlowRunText*>& sorted) {
     sortMostlyOrdered(byBottom.begin(), byBottom.end());
     sortMostlyOrdered(byBase.begin(), byBase.end());
     std::vector<char> taken(n, 0);  // bytes, not bits: read for every candidate of every line
+    // Runs that left a line as a layer over it (markLayersOverTheLine) make lines of their own; a
+    // run leaves one line at most.
+    std::vector<char> leftOnce(n, 0);
     std::vector<RunLine> lines;
     std::vector<size_t> members;
+    std::vector<FlowRunText*> candidates;
     for (size_t cursor = 0;; ++cursor) {
         while (cursor < n && taken[cursor]) ++cursor;
         if (cursor == n) break;
@@ -255,6 +278,26 @@ std::vector<RunLine> linesOf(const std::vector<FlowRunText*>& sorted) {
             }
         }
         std::sort(members.begin() + 1, members.end());
+        // Letters of other kinds standing over the line's own (a watermark's tiles on its bottom)
+        // are layers over it, which make lines of their own.
+        if (members.size() > kx::kLayerOverprints) {
+            candidates.clear();
+            for (size_t i : members) candidates.push_back(sorted[i]);
+            const std::vector<char> leaves = kx::runsOfLayersOverTheLine(
+                candidates, letterSpan, sameKind,
+                [](const FlowRunText* r) { return r->ctmInfo().bottomLeft.y - r->ctmInfo().topLeft.y; });
+            size_t kept = 0;
+            for (size_t m = 0; m < members.size(); ++m) {
+                if (leaves[m] && !leftOnce[members[m]]) {
+                    taken[members[m]] = false;
+                    leftOnce[members[m]] = true;
+                    sorted[members[m]]->setLayerOverALine(true);
+                    continue;
+                }
+                members[kept++] = members[m];
+            }
+            members.resize(kept);
+        }
         std::vector<FlowRunText*> line;
         line.reserve(members.size());
         // Runs of one baseline in fonts of other depths (a bullet of a symbol font before a word)
@@ -449,7 +492,12 @@ std::vector<Row> rowsOf(Column& column) {
         Row row;
         row.push_back(std::move(column[i]));
         size_t j = i + 1;
-        for (; j < column.size() && std::fabs(_maxBottomYOfLinePartArray(column[j]) - bottom) < 1.0; ++j)
+        // A layer of text over a line (linesOf) shares its bottom, not its rows.
+        auto isLayer = [](const LinePart& part) { return !part.empty() && part.front()->isLayerOverALine(); };
+        const bool layer = isLayer(row.front());
+        for (; j < column.size() && std::fabs(_maxBottomYOfLinePartArray(column[j]) - bottom) < 1.0 &&
+               isLayer(column[j]) == layer;
+             ++j)
             row.push_back(std::move(column[j]));
         if (row.size() > 1)  // most rows are one part: no sort buffer for them
             std::stable_sort(row.begin(), row.end(),
@@ -1203,6 +1251,16 @@ void joinRaisedAndLoweredRuns(std::vector<std::vector<FlowRunText*>>& lines) {
 
     std::vector<bool> gained(lines.size(), false);  // lines that clusters joined
 
+    // Pairs of lines whose letters stand over one another (a watermark's tiles over a line of text),
+    // worked out once a pair: no cluster of the one is raised or lowered text of the other.
+    std::unordered_map<std::uint64_t, bool> overprinting;
+    auto layered = [&](size_t a, size_t b) {
+        const std::uint64_t pair = static_cast<std::uint64_t>(std::min(a, b)) << 32 ^ std::max(a, b);
+        auto [it, added] = overprinting.emplace(pair, false);
+        if (added) it->second = linesOverprint(lines[a], lines[b]);
+        return it->second;
+    };
+
     // The smaller clusters first: they look for a larger one to join.
     std::vector<size_t> order(clusters.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -1242,8 +1300,8 @@ void joinRaisedAndLoweredRuns(std::vector<std::vector<FlowRunText*>>& lines) {
                     if (!(o.size > c.size || (o.size == c.size && o.height > c.height))) continue;
                     const double apart = std::max({0.0, left - rightOf(*near), leftOf(*near) - right});
                     const double overlap = std::min(bottom, bottomOf(*near)) - std::max(top, topOf(*near));
-                    if (apart <= 0.5 * c.height && c.height <= 1.1 * heightOf(*near) &&
-                        overlap >= 0.5 * c.height && overlap > bestOverlap) {
+                    if (apart <= 0.5 * c.height && c.height <= 1.1 * heightOf(*near) && overlap >= 0.5 * c.height &&
+                        overlap > bestOverlap && !layered(c.line, *it)) {
                         touched = *near;
                         bestOverlap = overlap;
                     }

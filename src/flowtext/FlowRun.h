@@ -66,13 +66,17 @@ public:
     // run's entry in the step's own tables without a search.
     std::size_t layoutSlot() const { return layoutSlot_; }
     void setLayoutSlot(std::size_t slot) { layoutSlot_ = slot; }
-
+    // Whether the layout took the run out of a line whose bottom it shares, as a layer of text lying
+    // over that line's letters (a watermark's tiles): it is never read in that line's rows.
+    bool isLayerOverALine() const { return layerOverALine_; }
+    void setLayerOverALine(bool layer) { layerOverALine_ = layer; }
 
 private:
     double spaceWidth_ = 0;
     double textWidth_ = 0;
     std::size_t layoutSlot_ = 0;
     int readingFrame_ = 0;
+    bool layerOverALine_ = false;
     std::u16string runText_;
 };
 

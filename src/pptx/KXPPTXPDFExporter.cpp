@@ -40,6 +40,10 @@ constexpr double kShortestSide = 72.0;
 constexpr double kNextLineLimit = 96.0;
 // The most blanks a gap on one line becomes.
 constexpr int kMostBlanks = 200;
+// A gap on one line wider than this many times the type's size parts columns (a table's cells, a
+// label and its value), not words: the string after it stands in a box of its own, where the page
+// puts it. Blanks would place it only as far as the reader's face makes them wide.
+constexpr double kColumnGapShare = 1.5;
 // A string whose baseline lies this far from the last one's, as a share of the taller of the two,
 // is on another line (a raised or lowered figure, half the type's height off at most, stays nearer).
 constexpr double kLineStepShare = 0.75;
@@ -405,35 +409,34 @@ kx::TextBoxStep KXPPTXPDFExporter::continueTextBox(const std::u16string& text, k
     if (!std::isfinite(gap) || !std::isfinite(shift)) return kx::TextBoxStep::OpensAnotherBox;
 
     if (shift > -height && shift < height) {
-        if (gap >= -space) {
-            // As many blanks as the gap holds whole space widths (none for a space width of 0 or
-            // a quotient beyond a 32-bit count), at most kMostBlanks.
-            const float quotient = static_cast<float>(gap / space);
-            int blanks = 0;
-            if (std::isfinite(quotient) && quotient > 0 && quotient < 2147483648.0f)
-                blanks = std::min(static_cast<int>(std::floor(quotient)), kMostBlanks);
-            // A gap that parts two words is a blank, however much narrower than the font's space
-            // it is: tightly justified lines and lines set without space characters (their words
-            // placed apart) would otherwise run their words together. So is the step to the next
-            // line where lines lie closer than their height (a line's end and the next line's
-            // start are two words too), unless a hyphen splits a word there.
-            const KXPPTXRun* last = slide->cachedTextBoxLastParagraph().lastRunText();
-            const char16_t end = last && !last->text.empty() ? last->text.back() : u' ';
-            if (blanks == 0 && !text.empty() && !isBlank(text.front()) && !isBlank(end)) {
-                // Baseline to baseline (a raised figure's small type ends higher than the text's).
-                const kx::Point step{t.tx - nextCharTransform().tx, t.ty - nextCharTransform().ty};
-                const double rise = turned ? shift : step.y;
-                const bool nextLine =
-                    std::fabs(rise) >= kLineStepShare * std::max(height, nextCharCTMInfo().fontSize.height);
-                if (nextLine ? !isHyphen(end) : kx::separatesWords(gap, g.fontSize.width)) blanks = 1;
-            }
-            appendPPTXTextBox(std::u16string(static_cast<size_t>(blanks), u' ') + text, offset, blanks * space,
-                              static_cast<size_t>(blanks));
-            return kx::TextBoxStep::Kept;
+        // A string that starts well left of where the last one ended (more than a blank), or a
+        // column's width of white space after it, is a piece of the line that stands at its own
+        // place: a box of its own puts it there. (A new paragraph of the box set it a line lower,
+        // over whatever stands below; blanks set it as far right as the reader's face makes them.)
+        if (gap < -space || gap > kColumnGapShare * g.fontSize.width) return kx::TextBoxStep::OpensAnotherBox;
+        // As many blanks as the gap holds whole space widths (none for a space width of 0 or
+        // a quotient beyond a 32-bit count), at most kMostBlanks.
+        const float quotient = static_cast<float>(gap / space);
+        int blanks = 0;
+        if (std::isfinite(quotient) && quotient > 0 && quotient < 2147483648.0f)
+            blanks = std::min(static_cast<int>(std::floor(quotient)), kMostBlanks);
+        // A gap that parts two words is a blank, however much narrower than the font's space
+        // it is: tightly justified lines and lines set without space characters (their words
+        // placed apart) would otherwise run their words together. So is the step to the next
+        // line where lines lie closer than their height (a line's end and the next line's
+        // start are two words too), unless a hyphen splits a word there.
+        const KXPPTXRun* last = slide->cachedTextBoxLastParagraph().lastRunText();
+        const char16_t end = last && !last->text.empty() ? last->text.back() : u' ';
+        if (blanks == 0 && !text.empty() && !isBlank(text.front()) && !isBlank(end)) {
+            // Baseline to baseline (a raised figure's small type ends higher than the text's).
+            const kx::Point step{t.tx - nextCharTransform().tx, t.ty - nextCharTransform().ty};
+            const double rise = turned ? shift : step.y;
+            const bool nextLine =
+                std::fabs(rise) >= kLineStepShare * std::max(height, nextCharCTMInfo().fontSize.height);
+            if (nextLine ? !isHyphen(end) : kx::separatesWords(gap, g.fontSize.width)) blanks = 1;
         }
-        // Well left of where the last string ended: a new paragraph of the box.
-        newParagraph(textTop(t, boxAngle_), shift, height);
-        appendPPTXTextBox(text, offset, 0);
+        appendPPTXTextBox(std::u16string(static_cast<size_t>(blanks), u' ') + text, offset, blanks * space,
+                          static_cast<size_t>(blanks));
         return kx::TextBoxStep::Kept;
     }
     const kx::Point top = textTop(t, boxAngle_);

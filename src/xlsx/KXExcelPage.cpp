@@ -140,8 +140,10 @@ void KXExcelPage::creatSheet() {
     mergeCells_.clear();
     if (maxRow == 0 && maxColumn == 0) return;
 
-    // Rows: the cells of each row number, in cell-list order (the layout leaves a row's cells left to
-    // right).
+    // Rows: the cells of each row number, in column order. The cell list runs by the texts' left
+    // edges, but a text's column number comes from the part of the column-first cut it fell in,
+    // and texts of one row from two such parts can take theirs the other way round (B2 would be
+    // written before A2): each row sorts its cells by column.
     std::map<std::uint64_t, std::vector<std::shared_ptr<KXExcelCell>>> byRow;
     std::map<std::uint64_t, std::vector<std::shared_ptr<KXExcelCell>>> byColumn;
     for (const auto& cell : cells) {
@@ -149,6 +151,9 @@ void KXExcelPage::creatSheet() {
         byColumn[cell->stringItem()->columnIndex()].push_back(cell);
     }
     for (auto& [index, rowCells] : byRow) {
+        std::stable_sort(rowCells.begin(), rowCells.end(), [](const auto& a, const auto& b) {
+            return a->stringItem()->columnIndex() < b->stringItem()->columnIndex();
+        });
         double top = std::numeric_limits<double>::max(), bottom = 0.0;
         for (const auto& cell : rowCells) {
             const KXExcelStringItem& item = *cell->stringItem();
@@ -227,6 +232,11 @@ std::optional<std::u16string> KXExcelPage::creatCSV() {
     for (const auto& item : items) rows[item->rowIndex()].push_back(item.get());
     std::u16string text;
     for (std::uint64_t r = 1; r <= maxRow; ++r) {
+        // A row's fields in column order, as the sheet's row has them (each field's tabs count from
+        // the column of the one before it: out of order, two fields would run together).
+        std::stable_sort(rows[r].begin(), rows[r].end(), [](const KXExcelStringItem* a, const KXExcelStringItem* b) {
+            return a->columnIndex() < b->columnIndex();
+        });
         std::uint64_t previous = 1;
         for (const KXExcelStringItem* item : rows[r]) {
             std::u16string field = item->content();

@@ -806,6 +806,24 @@ TEST(FlowExporter, TextDrawnOverItselfIsReadOnce) {
     }
 }
 
+// Letters of another size and colour that merely share a line's bottom or baseline are no words of
+// it: a watermark's tiles and rows of invisible small text crossing the lines leave each line whole,
+// its words apart, in every format. They fell in among its letters ("BCOPoY CdOPyY COlPiYn") and
+// took the gaps between its words.
+TEST(FlowExporter, LinesUnderALayerOfOtherTextReadWhole) {
+    for (const flowtest::LayerCase& c : flowtest::linesUnderALayerCases()) {
+        const std::string bytes = flowtest::onePage(c.content);
+        for (flowtest::Format f : flowtest::kAllFormats) {
+            const std::vector<std::string> lines = flowtest::linesIn(f, bytes);
+            for (const std::string& body : flowtest::bodyLinesUnderALayer())
+                EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                        [&](const std::string& line) { return line.find(body) != std::string::npos; }))
+                    << c.name << " as " << flowtest::nameOf(f) << ": \"" << body << "\" in\n"
+                    << flowtest::joined(lines, "\n");
+        }
+    }
+}
+
 // Fonts converted from TrueType name their glyphs by index ("g3", "glyph12", "cid42", "index7"):
 // such a name is no text, and the word spaces drawn with it come from the glyphs' places. The
 // names came out as text: "Comparingg3TAMg3with".

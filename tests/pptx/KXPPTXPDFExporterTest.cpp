@@ -106,7 +106,10 @@ void convert(SlideReader& reader, const std::string& pdf, const std::string& out
 
 const char* kFonts =
     "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> "
-    "/F2 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >> >>";
+    "/F2 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >> "
+    "/F3 << /Type /Font /Subtype /Type1 /BaseFont /NarrowBlank /FirstChar 32 /LastChar 98 /Widths [5 "
+    "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+    "0 0 0 0 0 0 0 0 0 0 556 556] >> >>";
 
 // One page holding the content.
 std::string page(const std::string& content, const std::string& extra = "/MediaBox [0 0 612 792]") {
@@ -267,8 +270,8 @@ TEST(KXPPTXPDFExporter, TextGathersIntoBoxesParagraphsAndRuns) {
          "box 0 at 72,83: [m0 (first) (  bold|b)]"},
         {"the next line is the next paragraph, at its margin",
          shown(72, 700, 0, "one") + shown(90, 686, 0, "two"), "box 0 at 72,83: [m0 (one)] [m18 (two)]"},
-        {"well left on the same line: a new paragraph", shown(300, 700, 0, "right") + shown(72, 700, 0, "left"),
-         "box 0 at 300,83: [m0 (right)] [m0 (left)]"},
+        {"well left on the same line: a box of its own", shown(300, 700, 0, "right") + shown(72, 700, 0, "left"),
+         "box 0 at 300,83: [m0 (right)]\nbox 0 at 72,83: [m0 (left)]"},
         {"far below: a new box", shown(72, 700, 0, "top") + shown(72, 500, 0, "bottom"),
          "box 0 at 72,83: [m0 (top)]\nbox 0 at 72,283: [m0 (bottom)]"},
         {"above: a new box", shown(72, 500, 0, "low") + shown(72, 700, 0, "high"),
@@ -276,10 +279,14 @@ TEST(KXPPTXPDFExporter, TextGathersIntoBoxesParagraphsAndRuns) {
         {"two columns, one box each",
          shown(72, 700, 0, "L1") + shown(72, 686, 0, "L2") + shown(320, 700, 0, "R1") + shown(320, 686, 0, "R2"),
          "box 0 at 72,83: [m0 (L1)] [m0 (L2)]\nbox 0 at 320,83: [m0 (R1)] [m0 (R2)]"},
-        // A page wide enough for the gap: text off the page is not read.
-        {"a far gap on one line is a bounded number of blanks",
-         shown(10, 700, 0, "a") + shown(10 + 6.672 + 250 * 3.336, 700, 0, "b"),
-         "box 0 at 10,83: [m0 (a" + std::string(200, ' ') + "b)]", "/MediaBox [0 0 1224 792]"},
+        {"a column's gap on one line: a box of its own", shown(10, 700, 0, "a") + shown(10 + 6.672 + 18.1, 700, 0, "b"),
+         "box 0 at 10,83: [m0 (a)]\nbox 0 at 35,83: [m0 (b)]"},
+        {"an em and a half of white space is still blanks",
+         shown(10, 700, 0, "a") + shown(10 + 6.672 + 17.9, 700, 0, "b"), "box 0 at 10,83: [m0 (a     b)]"},
+        // F3's blank is a two-hundredth of its size: an em and a quarter holds 250 of them.
+        {"a gap of many blanks is a bounded number of blanks",
+         shown(10, 700, 0, "a", "F3") + shown(10 + 6.672 + 15, 700, 0, "b", "F3"),
+         "box 0 at 10,83: [m0 (a" + std::string(200, ' ') + "b)]"},
         // Text running down the page turns the other way in PDF space; its lines follow to the left.
         // Text turned a quarter is measured along and across its own lines: each line of a
         // paragraph starts where the first did (measured across the slide, the margins would climb
@@ -310,6 +317,59 @@ TEST(KXPPTXPDFExporter, TextGathersIntoBoxesParagraphsAndRuns) {
          "box 358 at 72,83: [m0 (abc)]"},
     };
     for (const Case& c : cases) EXPECT_EQ(joined(slideOf(c.content, c.page)), c.want) << c.what;
+}
+
+// The text boxes of a written slide, one line each: where the box stands (points, whole) and its
+// paragraphs' text, parted by " / ".
+std::string writtenBoxes(const std::string& part) {
+    std::string out;
+    for (size_t at = part.find("txBox=\"1\""); at != std::string::npos; at = part.find("txBox=\"1\"", at + 1)) {
+        const size_t end = part.find("</p:sp>", at);
+        const std::string box = part.substr(at, end - at);
+        const size_t x = box.find("<a:off x=\""), y = box.find(" y=\"", x);
+        std::string line = format("%.0f,%.0f", std::stod(box.substr(x + 10)) / 12700, std::stod(box.substr(y + 4)) / 12700);
+        const char* parted = " ";
+        for (size_t p = box.find("<a:p>"); p != std::string::npos; p = box.find("<a:p>", p + 1)) {
+            const size_t pEnd = box.find("</a:p>", p);
+            line += parted;
+            parted = " / ";
+            for (size_t t = box.find("<a:t>", p); t != std::string::npos && t < pEnd; t = box.find("<a:t>", t + 1))
+                line += box.substr(t + 5, box.find("</a:t>", t) - t - 5);
+        }
+        out += (out.empty() ? "" : "\n") + line;
+    }
+    return out;
+}
+
+// Pieces of one line stand where the page puts them. One that starts left of where the piece before
+// it ended (a voter card's label written after the next card's, a footnote's text set back into the
+// blanks after its number) went into a new paragraph of the box, set a line lower, over the card or
+// the box below; the cells of a table row went into one string parted by runs of blanks, which put
+// each figure as far right as the reader's face makes its blanks wide. Each such piece is a box of
+// its own, at its place; the next row, back at the left, opens its own box too.
+TEST(KXPPTXPDFExporter, PiecesOfOneLineStandWhereThePagePutsThem) {
+    struct Case {
+        const char* what;
+        std::string content;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"a label left of where the last piece ended",
+         shown(262, 700, 0, "Sex : Male") + shown(209, 700, 0, "Age : 22") + shown(209, 680, 0, "Name :"),
+         "262,83 Sex : Male\n209,83 Age : 22 / Name :"},
+        {"a footnote's text set back into the blanks after its number",
+         shown(85, 700, 0, "1.   ") + shown(91.4, 700, 0, "only data are shown"), "85,83 1.   \n91,83 only data are shown"},
+        {"the cells of two rows of figures",
+         shown(43, 700, 0, "Alabama") + shown(127, 700, 0, "18,870") + shown(190, 700, 0, "859") +
+             shown(43, 686, 0, "Alaska") + shown(138, 686, 0, "209") + shown(183, 686, 0, "3,062"),
+         "43,83 Alabama\n127,83 18,870\n190,83 859\n43,97 Alaska\n138,97 209\n183,97 3,062"},
+    };
+    for (const Case& c : cases) {
+        SlideReader reader;
+        convert(reader, page(c.content), kx::pathJoin(kx::test::tempDir(), "pieces.pptx"));
+        ASSERT_EQ(reader.slideParts.size(), 1u) << c.what;
+        EXPECT_EQ(writtenBoxes(reader.slideParts[0]), c.want) << c.what;
+    }
 }
 
 // Every gap that parts two words is a blank, whatever the font says a space is: lines justified

@@ -121,6 +121,12 @@ public:
     static bool IsRunLineArrayPDFTextIndexContinuous(const KXDocxRunTextLineArray& lines);
     // Whether two neighbours (in x order) overlap by more than half a character width.
     static bool HaveXOverlapRunTextArray(const KXDocxRunTextArray& runs);
+    // Layers of text over a line (util/TextLayers.h): letters of another size or colour standing
+    // over the line's letters again and again, as a watermark's tiles or an invisible layer of
+    // small text do. The first marks the runs of a row (one baseline) that are layers over the
+    // others; the second tells whether one of two lines is a layer over the other.
+    static std::vector<char> FindLayerRunTextsOverTheRow(const KXDocxRunTextArray& runs);
+    static bool IsLayerOverEachOther(const KXDocxRunTextLine& line, const KXDocxRunTextLine& other);
     // Text drawn twice over itself (a shadow beside a title, a fake bold offset by more than a
     // duplicate): the runs of one row in reading order, cut wherever the reading goes back over
     // text it has shown, more than half a run deep. When every showing holds text that the

@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "docx/model/KXDocxLineRuns_p.h"
 #include "docx/model/KXDocxRunTextLine.h"
 #include "docx/model/KXDocxUtilities.h"
+#include "platform/Accents.h"
 #include "platform/TextBreaks.h"
+#include "util/TextLayers.h"
 
 namespace kx::detail {
 
@@ -400,6 +403,41 @@ bool KXDocxRunTextLine::IsRunLineArrayPDFTextIndexContinuous(const KXDocxRunText
     return IsRunTextArrayPDFTextIndexContinuous(runs);
 }
 
+namespace {
+
+// Text of one kind: of one colour, heights within a fifth of each other.
+bool ofOneKind(const RunPtr& a, const RunPtr& b) {
+    const double ha = a->ctmInfo().frame.size.height, hb = b->ctmInfo().frame.size.height;
+    return a->rProperty().color == b->rProperty().color && ha > 0 && hb > 0 &&
+           std::max(ha, hb) <= 1.2 * std::min(ha, hb);
+}
+
+// A letter's span: a run that shows something and is no accent drawn apart over its letter.
+std::optional<kx::LetterSpan> letterSpanOf(const RunPtr& run) {
+    const KXPDF_CTMInfo& g = run->ctmInfo();
+    if (run->isBankSpaceRunText() || kx::combiningMarkOfAccent(run->runText()) != 0 || !(g.xRight > g.xLeft) ||
+        !std::isfinite(g.xRight) || !std::isfinite(g.xLeft))
+        return std::nullopt;
+    return kx::LetterSpan{g.xLeft, g.xRight};
+}
+
+}  // namespace
+
+std::vector<char> KXDocxRunTextLine::FindLayerRunTextsOverTheRow(const KXDocxRunTextArray& runs) {
+    return kx::runsOfLayersOverTheLine(runs, letterSpanOf, ofOneKind,
+                                       [](const RunPtr& r) { return r->ctmInfo().frame.size.height; });
+}
+
+bool KXDocxRunTextLine::IsLayerOverEachOther(const KXDocxRunTextLine& line, const KXDocxRunTextLine& other) {
+    const kx::Rect &f = line.lineFrame(), &g = other.lineFrame();
+    if (!(std::min(f.maxX(), g.maxX()) > std::max(f.minX(), g.minX()))) return false;
+    auto leftToRight = [](const KXDocxRunTextArray& runs) {
+        return kx::detail::stableSortedByKey(runs, [](const RunPtr& r) { return r->ctmInfo().xLeft; });
+    };
+    return kx::standOverOneAnother(leftToRight(line.runTextArray()), leftToRight(other.runTextArray()), letterSpanOf,
+                                   ofOneKind);
+}
+
 bool KXDocxRunTextLine::HaveXOverlapRunTextArray(const KXDocxRunTextArray& runs) {
     if (runs.size() < 2) return false;
     KXDocxRunTextArray sorted =
@@ -558,6 +596,10 @@ KXDocxRunTextLineArray KXDocxRunTextLine::FindRunTextLineArrayAs1Line(std::span<
         // Text drawn twice (a shadow beside a title) is two lines: joined, their words would
         // interleave.
         if (std::any_of(group.begin(), group.end(), [&](const LinePtr& l) { return repeatsTextOver(*lines[i], *l); }))
+            break;
+        // So is a layer of other text over the line (a watermark's tiles across it).
+        if (std::any_of(group.begin(), group.end(),
+                        [&](const LinePtr& l) { return IsLayerOverEachOther(*lines[i], *l); }))
             break;
         if (std::any_of(group.begin(), group.end(),
                         [&](const LinePtr& l) { return wordsStandOverEachOther(*lines[i], *l); })) {

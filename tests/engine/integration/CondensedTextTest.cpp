@@ -138,9 +138,23 @@ TEST(CondensedText, EveryFormatKeepsTheBlanksWordsAndLettersOfCondensedText) {
     }
 }
 
+// The text boxes of a slide part, each as its text and where it starts along the slide (points).
+std::vector<std::pair<std::string, double>> slideBoxes(const std::string& xml) {
+    std::vector<std::pair<std::string, double>> boxes;
+    for (size_t at = xml.find("txBox=\"1\""); at != std::string::npos; at = xml.find("txBox=\"1\"", at + 1)) {
+        const std::string box = xml.substr(at, xml.find("</p:sp>", at) - at);
+        std::string text;
+        for (size_t t = box.find("<a:t>"); t != std::string::npos; t = box.find("<a:t>", t + 1))
+            text += box.substr(t + 5, box.find("</a:t>", t) - t - 5);
+        boxes.emplace_back(text, std::stod(box.substr(box.find("<a:off x=\"") + 10)) / 12700);
+    }
+    return boxes;
+}
+
 // Words set apart by moves of the pen read with as many blanks at 50 percent as at full width: the
 // blank they are measured in is condensed with them. Measured in the blank of the full width, a
-// condensed line's slide text had half its blanks, and its columns closed up.
+// condensed line's slide text had half its blanks, and its columns closed up. Words a column's gap
+// apart stand in boxes of their own, where the page shows them, at either width.
 TEST(CondensedText, WordsSetApartKeepTheirBlanksInTheSlideWhenCondensed) {
     if (!kx::test::haveCommand("unzip")) GTEST_SKIP() << "unzip is not installed";
     kx::installExporters();
@@ -149,7 +163,7 @@ TEST(CondensedText, WordsSetApartKeepTheirBlanksInTheSlideWhenCondensed) {
     const struct {
         double blanks;
         std::string text;
-    } gaps[] = {{2.5, "Name  total  12.40"}, {4.5, "Name    total    12.40"}, {8.5, "Name        total        12.40"}};
+    } gaps[] = {{2.5, "Name  total  12.40"}, {4.5, "Name    total    12.40"}, {8.5, "Name|total|12.40"}};
     for (int scale : {100, 50}) {
         kx::test::PDFBuilder b;
         for (const auto& gap : gaps) {
@@ -169,10 +183,19 @@ TEST(CondensedText, WordsSetApartKeepTheirBlanksInTheSlideWhenCondensed) {
         for (size_t slide = 0; slide < std::size(gaps); ++slide) {
             std::string xml;
             ASSERT_EQ(kx::test::runCommand(kx::format("unzip -p '%s' ppt/slides/slide%zu.xml", out.c_str(), slide + 1), &xml), 0);
-            // The slide's text, its runs joined, its blanks as they are.
+            // The slide's text, its runs joined, its blanks as they are, its boxes parted by "|";
+            // each box where the page shows its first word.
             std::string text;
-            for (size_t at = xml.find("<a:t>"); at != std::string::npos; at = xml.find("<a:t>", at + 1))
-                text += xml.substr(at + 5, xml.find("</a:t>", at) - at - 5);
+            double x = 72;
+            size_t word = 0;
+            for (const auto& [boxText, left] : slideBoxes(xml)) {
+                text += (text.empty() ? "" : "|") + boxText;
+                while (word < std::size(words) && boxText.find(words[word].first) != 0) {
+                    x += (words[word].second + gaps[slide].blanks * 0.278) * 8 * scale / 100.0;
+                    ++word;
+                }
+                EXPECT_NEAR(left, x, 0.5) << boxText << " at " << scale << " percent";
+            }
             EXPECT_EQ(text, gaps[slide].text) << "at " << scale << " percent, words " << gaps[slide].blanks
                                               << " blanks apart";
         }
@@ -189,7 +212,6 @@ TEST(CondensedText, WordsSetApartByTJNumbersStandWhereThePageShowsThem) {
     kx::installExporters();
     // Helvetica's widths of "Name" and "total", in ems, and the numbers after each.
     const double nameWidth = 2.667, totalWidth = 1.89, afterName = 2780, afterTotal = 20000;
-    std::map<int, std::string> slideText;
     for (int scale : {100, 50}) {
         SCOPED_TRACE(kx::format("at %d percent", scale));
         const double size = 8, left = 42, s = scale / 100.0;
@@ -225,13 +247,14 @@ TEST(CondensedText, WordsSetApartByTJNumbersStandWhereThePageShowsThem) {
         ASSERT_TRUE(run.ended);
         ASSERT_FALSE(run.error()) << run.error()->failureReason;
         ASSERT_EQ(kx::test::runCommand(kx::format("unzip -p '%s' ppt/slides/slide1.xml", pptx.c_str()), &xml), 0);
-        for (size_t at = xml.find("<a:t>"); at != std::string::npos; at = xml.find("<a:t>", at + 1))
-            slideText[scale] += xml.substr(at + 5, xml.find("</a:t>", at) - at - 5);
+        // The gaps are a column's wide: each word is a box of its own, where the page draws it.
+        const std::vector<std::pair<std::string, double>> boxes = slideBoxes(xml);
+        ASSERT_EQ(boxes.size(), 3u) << xml;
+        EXPECT_EQ(boxes[0].first + "|" + boxes[1].first + "|" + boxes[2].first, "Name|total|12.40");
+        EXPECT_NEAR(boxes[0].second, left, 0.5) << "the box of \"Name\"";
+        EXPECT_NEAR(boxes[1].second, total, 0.5) << "the box of \"total\"";
+        EXPECT_NEAR(boxes[2].second, figure, 0.5) << "the box of \"12.40\"";
     }
-    // The slide measures the gaps in blanks of the condensed font: as many at half the width as at
-    // the full width.
-    EXPECT_EQ(slideText[50], slideText[100]);
-    EXPECT_EQ(slideText[100].find("Name          total "), 0u) << slideText[100];
 }
 
 // In the DOCX, the gap between two words is read in blanks of the type as the page draws it, also

@@ -475,6 +475,33 @@ TEST(SpreadsheetConversion, TurnedLinesStayWholeInTheCellWhereTheyStart) {
     EXPECT_EQ(cellTexts(workbook), "Item\nQty\nmirrored\nTea\nsloping note\nrising words\n5\n");
 }
 
+// Texts of one row whose column numbers come from different parts of the page's cut (small lines of
+// several sizes huddled beside a large one, as random pages have them) take their numbers against
+// the order of their left edges. The row's cells and fields still come in column order: the sheet
+// wrote B2 before A2, and the CSV glued "jhaa" and "gfgd" into one field, "ig" a column too far.
+TEST(SpreadsheetConversion, ARowsCellsAndFieldsComeInColumnOrder) {
+    const std::string pdf = kx::test::writeTemp(
+        "huddled-lines.pdf", flowtest::textDocument({{{"F1", 20, 146.1, 656.6, 0, "fjg"},
+                                                      {"F1", 10, 249.2, 627.4, 0, "ig"},
+                                                      {"F1", 6, 135.2, 633.3, 0, "jhaa"},
+                                                      {"F1", 4, 130.8, 637.7, 0, "fhjj"},
+                                                      {"F1", 8, 150.3, 621.7, 0, "gfgd"}}}));
+    const std::string tables = kx::pathJoin(kx::test::tempDir(), "huddled-lines.csv");
+    ASSERT_FALSE(convert(pdf, "csv", tables, KXExcelOptions(), {1}));
+    EXPECT_EQ(kx::utf16ToUtf8(csvText(tables + "/Table 1.csv")), "fjg\ngfgd\tjhaa\tig\nfhjj\n");
+
+    const std::string workbook = kx::pathJoin(kx::test::tempDir(), "huddled-lines.xlsx");
+    ASSERT_FALSE(convert(pdf, "xlsx", workbook, KXExcelOptions(), {1}));
+    expectValid(workbook);
+    // The cells' references, row by row, as the sheet lists them.
+    const std::string sheet = partOf(workbook, "xl/worksheets/sheet1.xml");
+    std::string references;
+    for (size_t at = sheet.find("<c r=\""); at != std::string::npos; at = sheet.find("<c r=\"", at + 1))
+        references += sheet.substr(at + 6, sheet.find('"', at + 6) - at - 6) + " ";
+    EXPECT_EQ(references, "A1 A2 B2 C2 A3 ");
+    EXPECT_EQ(cellTexts(workbook), "fjg\ngfgd\njhaa\nig\nfhjj\n");
+}
+
 // Words placed apart without a blank, closer than a word space, are the words of one line: each line
 // is one cell with blanks between its words, in the workbook and in the CSV table, while the
 // table's columns, further apart than a word space, stay apart.

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "docx/page/layout/KXDocxBands.h"
+#include "util/TextLayers.h"
 
 namespace kx::detail {
 
@@ -268,21 +269,10 @@ KXDocxRunTextLineArray linesByBaseline(KXDocxRunTextArray& runs, bool trimBlanks
     });
     std::vector<const KXDocxRunText*> blank;
     KXDocxRunTextLineArray lines;
-    for (size_t start = 0; start < ordered.size();) {
-        const double base = ordered[start]->ctmInfo().yBase;
-        // Runs within a point of the page of the first one's baseline stand on its line. On a page
-        // scaled down to the largest Word shows, the rows of a long table come within a point of
-        // each other on the display (a page 14,072 points tall: rows 7 points apart, 0.79 apart
-        // there), and two rows became one line.
-        const double point = ordered[start]->pagePoint();
-        size_t end = start + 1;
-        while (end < ordered.size() && std::fabs(ordered[end]->ctmInfo().yBase - base) < point) ++end;
-        KXDocxRunTextArray row(ordered.begin() + static_cast<std::ptrdiff_t>(start),
-                               ordered.begin() + static_cast<std::ptrdiff_t>(end));
-        start = end;
+    auto addRow = [&](KXDocxRunTextArray row) {
         if (KXDocxRunTextLine::IsBankSpaceRunTextArray(row)) {
             for (const auto& r : row) blank.push_back(r.get());
-            continue;
+            return;
         }
         if (trimBlanks) {
             const std::vector<bool> wordSpaces = wordSpacesOnlyMarkingABoundary(row);
@@ -296,13 +286,39 @@ KXDocxRunTextLineArray linesByBaseline(KXDocxRunTextArray& runs, bool trimBlanks
             }
             row = std::move(kept);
         }
-        if (row.empty()) continue;
+        if (row.empty()) return;
         // Text drawn twice on one baseline gives a line for each showing.
         for (const KXDocxRunTextArray& showing : KXDocxRunTextLine::SplitRunTextArrayDrawnTwice(row)) {
             auto line = std::make_shared<KXDocxRunTextLine>();
             line->addRunTextArray(showing);
             lines.push_back(std::move(line));
         }
+    };
+    for (size_t start = 0; start < ordered.size();) {
+        const double base = ordered[start]->ctmInfo().yBase;
+        // Runs within a point of the page of the first one's baseline stand on its line. On a page
+        // scaled down to the largest Word shows, the rows of a long table come within a point of
+        // each other on the display (a page 14,072 points tall: rows 7 points apart, 0.79 apart
+        // there), and two rows became one line.
+        const double point = ordered[start]->pagePoint();
+        size_t end = start + 1;
+        while (end < ordered.size() && std::fabs(ordered[end]->ctmInfo().yBase - base) < point) ++end;
+        KXDocxRunTextArray row(ordered.begin() + static_cast<std::ptrdiff_t>(start),
+                               ordered.begin() + static_cast<std::ptrdiff_t>(end));
+        start = end;
+        // A layer of other text over the row (a watermark's tiles on its baseline) is a row of its
+        // own: among the row's letters, its letters would fill the gaps between the row's words,
+        // and their blanks would go as blanks under letters.
+        if (row.size() > kx::kLayerOverprints) {
+            const std::vector<char> layer = KXDocxRunTextLine::FindLayerRunTextsOverTheRow(row);
+            if (std::find(layer.begin(), layer.end(), 1) != layer.end()) {
+                KXDocxRunTextArray own, over;
+                for (size_t i = 0; i < row.size(); ++i) (layer[i] ? over : own).push_back(row[i]);
+                addRow(std::move(own));
+                row = std::move(over);
+            }
+        }
+        addRow(std::move(row));
     }
     if (!blank.empty()) {
         std::sort(blank.begin(), blank.end());

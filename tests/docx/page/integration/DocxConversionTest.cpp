@@ -703,6 +703,30 @@ TEST(DocxConversion, AOneLetterWordAndTheNextWordSetCloserThanABlankStayTwoWords
     }
 }
 
+// Letters of another size and colour that share a line's baseline (a watermark's tiles across the
+// lines) are no part of it: each body line stands in a paragraph whole, its words apart. Its words
+// lost their blanks ("indiaxray") and its letters were set in next to no width among the tile's.
+TEST(DocxConversion, LinesUnderALayerOfOtherTextKeepTheirWordsApart) {
+    int n = 0;
+    for (const flowtest::LayerCase& c : flowtest::linesUnderALayerCases()) {
+        SCOPED_TRACE(c.name);
+        Conversion converted = convert(kx::test::writeTemp("layer.pdf", flowtest::onePage(c.content)),
+                                       output("layer-" + std::to_string(++n) + ".docx"));
+        ASSERT_FALSE(converted.error);
+        const std::string xml = documentPart(converted.path);
+        const std::vector<std::string> paragraphs = paragraphTexts(xml);
+        for (const std::string& body : flowtest::bodyLinesUnderALayer()) {
+            EXPECT_TRUE(std::any_of(paragraphs.begin(), paragraphs.end(), [&](const std::string& p) {
+                return p.find(body) != std::string::npos;
+            })) << body;
+        }
+        // No run is squeezed to next to nothing among the tile's letters.
+        std::regex scale("<w:w w:val=\"(\\d+)\"/>");
+        for (auto it = std::sregex_iterator(xml.begin(), xml.end(), scale); it != std::sregex_iterator(); ++it)
+            EXPECT_GE(std::stoi((*it)[1].str()), 50);
+    }
+}
+
 // Lines joined into one paragraph keep a blank at each line break between words of every script
 // that parts its words with blanks, and none between lines of writing that sets none. Korean parts
 // its words with blanks: its lines ran together, the last word of a line glued to the first of the
