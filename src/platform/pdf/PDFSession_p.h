@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace kx::detail {
 
@@ -68,5 +69,11 @@ fz_context* newSilentContext();
 fz_stream* openStreamObject(fz_context* ctx, pdf_document* doc, int num, const PDFSession::StreamExtent& extent);
 // Checks the stream object `num` once and remembers the result (no MuPDF exception escapes).
 PDFSession::StreamExtent streamExtent(PDFSession& session, int num);
+// The stream objects `numbers` read as one content stream, a blank between two of them, each opened
+// (through its extent, when `extents` gives one) only when the reading reaches it and closed at its
+// end: the memory of one part at a time, however many there are. A part that cannot be opened is
+// left out. Throws as MuPDF does: call it inside fz_try.
+fz_stream* openContentParts(fz_context* ctx, pdf_document* doc, std::vector<int> numbers,
+                            std::vector<PDFSession::StreamExtent> extents = {});
 
 }  // namespace kx::detail

@@ -9,6 +9,8 @@
 #include <array>
 #include <cstring>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/pdf/PDFSession_p.h"
 
@@ -112,6 +114,75 @@ PDFSession::StreamExtent streamExtent(PDFSession& session, int num) {
 fz_stream* openStreamObject(fz_context* ctx, pdf_document* doc, int num, const PDFSession::StreamExtent& extent) {
     if (extent.dictionary) return pdf_open_stream_with_offset(ctx, doc, num, extent.dictionary, extent.offset);
     return pdf_open_stream_number(ctx, doc, num);
+}
+
+namespace {
+
+// The parts of a page's contents, opened one at a time as the reading reaches them: each open part
+// holds its own buffers and decoder state (some thirteen kilobytes), so a contents array that
+// names one small stream hundreds of thousands of times, opened all at once, takes gigabytes.
+struct ContentParts {
+    pdf_document* doc = nullptr;
+    std::vector<int> numbers;
+    std::vector<PDFSession::StreamExtent> extents;
+    size_t next = 0;                // the part to open next
+    fz_stream* current = nullptr;   // the part being read
+    unsigned char blank = ' ';      // between two parts, as a token may not run from one into the next
+    bool blankDue = false;
+};
+
+// MuPDF's reading callback: the next bytes of the current part, a blank where a part ends, then the
+// next part. Plain code: it runs inside MuPDF's error handling.
+int nextOfParts(fz_context* ctx, fz_stream* stm, size_t max) {
+    auto* parts = static_cast<ContentParts*>(stm->state);
+    for (;;) {
+        if (parts->current) {
+            // A part that cannot be read on is read as ended there (MuPDF warns), as when the parts
+            // are joined all at once.
+            const size_t n = fz_available(ctx, parts->current, max);
+            if (n > 0) {
+                stm->rp = parts->current->rp;
+                stm->wp = stm->rp + n;
+                parts->current->rp += n;
+                stm->pos += static_cast<std::int64_t>(n);
+                return *stm->rp++;
+            }
+            fz_drop_stream(ctx, parts->current);
+            parts->current = nullptr;
+            parts->blankDue = true;
+        }
+        if (parts->next >= parts->numbers.size()) return EOF;
+        if (parts->blankDue) {
+            parts->blankDue = false;
+            stm->rp = &parts->blank;
+            stm->wp = stm->rp + 1;
+            stm->pos += 1;
+            return *stm->rp++;
+        }
+        const size_t i = parts->next++;
+        // A part that cannot be opened is left out, as MuPDF leaves it out.
+        fz_try(ctx) { parts->current = openStreamObject(ctx, parts->doc, parts->numbers[i], parts->extents[i]); }
+        fz_catch(ctx) { parts->current = nullptr; }
+    }
+}
+
+void dropParts(fz_context* ctx, void* state) {
+    auto* parts = static_cast<ContentParts*>(state);
+    fz_drop_stream(ctx, parts->current);
+    delete parts;
+}
+
+}  // namespace
+
+fz_stream* openContentParts(fz_context* ctx, pdf_document* doc, std::vector<int> numbers,
+                            std::vector<PDFSession::StreamExtent> extents) {
+    auto* parts = new ContentParts;
+    parts->doc = doc;
+    parts->numbers = std::move(numbers);
+    parts->extents = std::move(extents);
+    parts->extents.resize(parts->numbers.size());
+    // On failure MuPDF drops the state itself.
+    return fz_new_stream(ctx, parts, nextOfParts, dropParts);
 }
 
 }  // namespace kx::detail

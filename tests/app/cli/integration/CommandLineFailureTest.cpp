@@ -120,6 +120,32 @@ std::string letterPagesFile() {
     return pdfFile("letter-pages", b.build());
 }
 
+// A letter page, then a page that draws for many minutes: a mesh shading of 200,000 triangles each
+// covering the page, after 2.4 million operators that allow it ten minutes.
+std::string pageThatDrawsForMinutesFile() {
+    auto big = [](std::uint32_t v) { return std::string{static_cast<char>(v >> 8), static_cast<char>(v & 0xff)}; };
+    auto vertex = [&](std::uint32_t x, std::uint32_t y, int t) { return '\0' + big(x) + big(y) + static_cast<char>(t); };
+    std::string pair = vertex(0, 0, 0) + vertex(65535, 0, 128) + vertex(0, 65535, 255) + vertex(65535, 65535, 255) +
+                       vertex(65535, 0, 128) + vertex(0, 65535, 0);
+    std::string mesh, operators;
+    for (int i = 0; i < 100000; ++i) mesh += pair;
+    for (int i = 0; i < 2400000; ++i) operators += "0 g\n";
+    PDFBuilder b;
+    const int shading = b.addFlateStream(
+        "/ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 16 /BitsPerComponent 8 /BitsPerFlag 8 "
+        "/Decode [0 612 0 792 0 1] /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >>",
+        mesh);
+    const int content = b.addFlateStream("", operators + "/Sh sh\n");
+    const int pages = b.reserve();
+    const int first = b.add(format("<< /Type /Page /Parent %d 0 R /MediaBox [0 0 612 792] /Contents %d 0 R /Resources %s >>",
+                                   pages, b.addStream("", textPage("Letter")), kHelvetica));
+    const int second = b.add(format("<< /Type /Page /Parent %d 0 R /MediaBox [0 0 612 792] /Contents %d 0 R "
+                                    "/Resources << /Shading << /Sh %d 0 R >> >> >>",
+                                    pages, content, shading));
+    b.set(pages, format("<< /Type /Pages /Kids [%d 0 R %d 0 R] /Count 2 >>", first, second));
+    return pdfFile("draws-for-minutes", b.buildWithRoot(b.add(format("<< /Type /Catalog /Pages %d 0 R >>", pages))));
+}
+
 // Runs the program and sends it the signal once it has reported its first page (the conversion is
 // under way): the status waitpid gives, -1 when it could not be started or no page was reported.
 int runSignalledAfterTheFirstPage(const std::vector<std::string>& arguments, int signal, std::string* output) {
@@ -302,11 +328,14 @@ TEST(CommandLineFailure, FolderFormatsLeaveAFileAtTheOutputPath) {
     }
 }
 
-// SIGINT and SIGTERM cancel the conversion at the next page: the output written so far goes, a file
-// that was at the output path stays, the run says it was cancelled, and the process ends by the
-// signal it was sent, as a shell expects of an interrupted program.
+// SIGINT and SIGTERM cancel the conversion at the next page, or within a page image being drawn:
+// the output written so far goes, a file that was at the output path stays, the run says it was
+// cancelled, and the process ends by the signal it was sent, as a shell expects of an interrupted
+// program. A page image that draws for minutes (a mesh shading the renderer painted without looking
+// at a cancel) held the signal as long.
 TEST(CommandLineFailure, AnInterruptedRunLeavesNothingBehind) {
     const std::string manyPages = manyPagesFile(), letterPages = letterPagesFile();
+    const std::string drawsForMinutes = pageThatDrawsForMinutesFile();
     struct Case {
         const char* name;
         int signal;
@@ -317,6 +346,7 @@ TEST(CommandLineFailure, AnInterruptedRunLeavesNothingBehind) {
         {"SIGINT, text over a file", SIGINT, manyPages, "txt", true},
         {"SIGTERM, text", SIGTERM, manyPages, "txt", false},
         {"SIGINT, page images into a new folder", SIGINT, letterPages, "png", false},
+        {"SIGTERM, a page image drawing for minutes", SIGTERM, drawsForMinutes, "png", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,7 +355,9 @@ TEST(CommandLineFailure, AnInterruptedRunLeavesNothingBehind) {
         if (c.existing) writeFile(out, "precious\n");
 
         std::string output;
+        const auto start = std::chrono::steady_clock::now();
         const int status = runSignalledAfterTheFirstPage({"-i", c.input, "-o", out, "-f", c.format}, c.signal, &output);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, hangLimit(2));
         ASSERT_NE(status, -1) << output;
         ASSERT_TRUE(WIFSIGNALED(status)) << output;
         EXPECT_EQ(WTERMSIG(status), c.signal);
