@@ -14,8 +14,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <map>
+#include <optional>
 
 #include "CommandLineHarness.h"
 #include "platform/FileSystem.h"
@@ -498,6 +500,93 @@ TEST(CommandLineFailure, TheNextRunRemovesOnlyTheFoldersItsKilledRunsLeft) {
         EXPECT_EQ(readFile(pathJoin(dest, c.name + "/keep.txt")), "mine\n");
     }
     EXPECT_EQ(readFile(pathJoin(elsewhere, ".KXDocuvane-" + pid + "-abcxyz/keep.txt")), "mine\n");
+}
+
+namespace {
+
+// Sets an environment variable for the runs a test starts, and puts it back when the test ends.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+        if (const char* before = std::getenv(name)) previous_ = before;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment() {
+        if (previous_) setenv(name_, previous_->c_str(), 1);
+        else unsetenv(name_);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> previous_;
+};
+
+// The permissions of every file and folder under `folder`, by path.
+std::map<std::string, mode_t> permissionsUnder(const std::string& folder) {
+    std::map<std::string, mode_t> modes;
+    for (const std::string& name : listDirectory(folder)) {
+        const std::string path = pathJoin(folder, name);
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0) continue;
+        modes[path] = st.st_mode & 0777;
+        if (S_ISDIR(st.st_mode)) modes.merge(permissionsUnder(path));
+    }
+    return modes;
+}
+
+}  // namespace
+
+// The conversion's temporary folder (pictures, sheets, the text of the document) is its user's
+// alone: the folder readable by its owner only (700), every file in it too (600). A run that is
+// killed leaves it behind; the next run removes it, with the same care as the output's hidden
+// folders: only a folder of the exact name, marked, of a process that is gone. The output itself
+// keeps the permissions a new file gets. The folder was made with the default permissions (755,
+// files 644) and stayed for good.
+TEST(CommandLineFailure, TheTemporaryFolderIsItsOwnersAloneAndTheNextRunRemovesAKilledRunsFolder) {
+    using Names = std::vector<std::string>;
+    const std::string temporary = freshFolder("temporary");
+    ScopedEnvironment tmpdir("TMPDIR", temporary);
+    const std::string dest = freshFolder("private");
+    std::string output;
+    const int status = runSignalledAfterTheFirstPage(
+        {"-i", letterPagesFile(), "-o", pathJoin(dest, "out.docx"), "-f", "docx"}, SIGKILL, &output);
+    ASSERT_NE(status, -1) << output;
+    const Names left = listDirectory(temporary);
+    ASSERT_EQ(left.size(), 1u) << "the temporary folder of the killed run";
+    const std::string killed = pathJoin(temporary, left[0]);
+    const std::map<std::string, mode_t> modes = permissionsUnder(killed);
+    EXPECT_GT(modes.size(), 2u) << "what the killed run had written";
+    struct stat st {};
+    ASSERT_EQ(stat(killed.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << killed;
+    for (const auto& [path, mode] : modes) EXPECT_EQ(mode & 077, 0u) << path << " is " << std::oct << mode;
+
+    // Folders named like it that the next run leaves: one without the mark, one of a process that
+    // runs (this one).
+    const std::string pid = left[0].substr(left[0].find('-') + 1, left[0].rfind('-') - left[0].find('-') - 1);
+    const std::optional<std::string> mark = readFile(pathJoin(killed, left[0]));
+    ASSERT_TRUE(mark) << "the mark of " << killed;
+    const std::string unmarked = "KXDocuvane-" + pid + "-abcdef";
+    const std::string running = "KXDocuvane-" + std::to_string(getpid()) + "-abcdef";
+    for (const std::string& name : {unmarked, running}) {
+        ASSERT_TRUE(createDirectories(pathJoin(temporary, name)));
+        writeFile(pathJoin(temporary, name + "/keep.txt"), "mine\n");
+    }
+    writeFile(pathJoin(temporary, running + "/" + running), *mark);
+
+    Outcome next = run("-i " + shellQuoted(pdfFile("one-page", pagesDocument(1))) + " -o " +
+                       shellQuoted(pathJoin(dest, "next.docx")) + " -f docx");
+    EXPECT_EQ(next.status, 0) << next.output;
+    Names expected = {running, unmarked};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listDirectory(temporary), expected) << "the killed run's folder goes, and the run's own";
+    EXPECT_EQ(readFile(pathJoin(temporary, unmarked + "/keep.txt")), "mine\n");
+    ASSERT_EQ(stat(pathJoin(dest, "next.docx").c_str(), &st), 0);
+    const mode_t mask = umask(022);
+    umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask) << "the output's permissions";
 }
 
 // A page that fails is said on standard error with the engine's message and why, the run ends
