@@ -42,6 +42,9 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    // A standard output closed early (a pipe into a program that has read enough) ends nothing: what
+    // is written to it is lost, the conversion goes on and its status is the conversion's.
+    ::signal(SIGPIPE, SIG_IGN);
 
     kx::installExporters();
     KXDocuvaneCLI cli;

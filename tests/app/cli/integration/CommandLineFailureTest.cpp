@@ -589,6 +589,63 @@ TEST(CommandLineFailure, TheTemporaryFolderIsItsOwnersAloneAndTheNextRunRemovesA
     EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask) << "the output's permissions";
 }
 
+// What the output path alone tells is checked before any page is converted: an empty path, or a
+// name longer than the 255 bytes a file name may have, ends the run at once, saying why, with
+// nothing made. A name of 250 to 255 bytes is written in every format: the packages were written
+// beside their place under their name and ".part1", past the 255 bytes, and the run failed at the
+// very end without a reason; an empty path converted every page first.
+TEST(CommandLineFailure, OutputNamesAreCheckedBeforeTheWorkAndLongOnesAreWritten) {
+    const std::string input = pdfFile("two-pages", pagesDocument(2));
+    struct Case {
+        const char* name;
+        size_t nameBytes;  // of the output's name; 0 for an empty path
+        const char* format;
+        const char* refusal;  // nullptr: converted
+    } cases[] = {
+        {"250 bytes, docx", 250, "docx", nullptr},
+        {"252 bytes, pptx", 252, "pptx", nullptr},
+        {"255 bytes, xlsx", 255, "xlsx", nullptr},
+        {"255 bytes, docx", 255, "docx", nullptr},
+        {"256 bytes", 256, "docx", "its name is 256 bytes long; a file name has at most 255"},
+        {"an empty path", 0, "txt", "the path is empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dest = freshFolder("names");
+        const std::string suffix = std::string(".") + c.format;
+        const std::string out = c.nameBytes == 0 ? std::string()
+                                                 : pathJoin(dest, std::string(c.nameBytes - suffix.size(), 'n') + suffix);
+        Outcome r = runSplit("-i " + shellQuoted(input) + " -o " + shellQuoted(out) + " -f " + c.format);
+        if (!c.refusal) {
+            EXPECT_EQ(r.status, 0) << r.output << r.errors;
+            EXPECT_EQ(listDirectory(dest), std::vector<std::string>{pathFileName(out)});
+            EXPECT_GT(fileSize(out).value_or(0), 1000u);
+            continue;
+        }
+        EXPECT_EQ(r.status, 1) << r.output;
+        const std::string line = "Can't write the output (" + std::string(c.refusal) + "): \"" + out + "\"";
+        EXPECT_EQ(lastLine(r.output), line);
+        EXPECT_EQ(lastLine(r.errors), line);
+        EXPECT_FALSE(contains(r.output, "Conversion Started")) << r.output;
+        EXPECT_TRUE(listDirectory(dest).empty());
+    }
+}
+
+// A standard output that its reader closes early (a pipe into head) ends nothing: the conversion
+// goes on, its output is written and its status is the conversion's. The run ended by SIGPIPE.
+TEST(CommandLineFailure, AStandardOutputClosedEarlyEndsNothing) {
+    const std::string dest = freshFolder("closed-output");
+    const std::string out = pathJoin(dest, "out.txt"), status = pathJoin(dest, "status");
+    std::string firstLine;
+    ASSERT_EQ(runCommand("{ " + shellQuoted(program()) + " -i " + shellQuoted(letterPagesFile()) + " -o " +
+                             shellQuoted(out) + " -f txt 2>/dev/null; echo $? > " + shellQuoted(status) + "; } | head -1",
+                         &firstLine),
+              0);
+    EXPECT_EQ(firstLine, "The input file: \"" + letterPagesFile() + "\"\n");
+    EXPECT_EQ(readFile(status), "0\n");
+    EXPECT_NE(readFile(out).value_or("").find("Letter"), std::string::npos);
+}
+
 // A page that fails is said on standard error with the engine's message and why, the run ends
 // with status 3 and without the success line, and the failed page leaves its file number unused:
 // the n-th requested page is always IMG_0000n.
