@@ -93,6 +93,9 @@ public:
 
     // The reason an exporter gives when its output file cannot be created or written.
     static constexpr const char* kOutputWriteFailure = "Can't write the output file.";
+    // The reason it gives when the files it makes on the way (the parts of a package, its pictures)
+    // cannot be written in the conversion's temporary folder: the output's own place may have room.
+    static constexpr const char* kTemporaryWriteFailure = "Can't write the temporary files.";
 
     // ---- Rasterising operations shared by the exporters ----
 
@@ -191,9 +194,9 @@ public:
 
 protected:
     // Sets the export error to the reason, in the engine's error domain with the code of an
-    // unknown conversion error (KXDocuvaneErrorUnknown): how an exporter says that its output is
-    // unusable.
-    void failOutput(const std::string& reason);
+    // unknown conversion error (KXDocuvaneErrorUnknown), and the cause under it when known ("no
+    // space left on device"): how an exporter says that its output is unusable.
+    void failOutput(const std::string& reason, const std::string& underlying = {});
 
 private:
     std::shared_ptr<const KXPDFOptions> moreOptions_;

@@ -10,6 +10,7 @@
 
 #include "app/jobs/PageRanges.h"
 #include "engine/KXDocuvaneErrors.h"
+#include "engine/KXPDFExporter.h"
 #include "platform/FileSystem.h"
 #include "platform/Format.h"
 #include "platform/pdf/PDFDocument.h"
@@ -205,7 +206,9 @@ void KXDocuvaneCLI::didEndConversion(KXDocuvane& engine, const KXError* error) {
                 line += "; the command line opens no password-protected PDF";
             line += ")";
         }
-        if (error->code != KXDocuvaneErrorCanceled)
+        // The temporary files are not the output: their reason says where they were.
+        const bool aboutTemporaryFiles = error->failureReason == KXPDFExporter::kTemporaryWriteFailure;
+        if (error->code != KXDocuvaneErrorCanceled && !aboutTemporaryFiles)
             line += ": \"" + (aboutInput ? engine.pdfPath() : outputPath_) + "\"";
         fail(line + "\n");
         return;

@@ -646,6 +646,85 @@ TEST(CommandLineFailure, AStandardOutputClosedEarlyEndsNothing) {
     EXPECT_NE(readFile(out).value_or("").find("Letter"), std::string::npos);
 }
 
+namespace {
+
+// A file system of `bytes` bytes mounted at a fresh folder, filled up to `room` bytes; unmounted at
+// the end. Only the superuser mounts one, where the system allows it.
+class SmallDisk {
+public:
+    SmallDisk(std::size_t bytes, std::size_t room) : path_(freshFolder("small-disk")) {
+        mounted_ = isRoot() && runCommand("mount -t tmpfs -o size=" + std::to_string(bytes) + " tmpfs " +
+                                          shellQuoted(path_) + " 2>/dev/null") == 0;
+        if (mounted_)
+            runCommand("head -c " + std::to_string(bytes - room) + " /dev/zero > " +
+                       shellQuoted(pathJoin(path_, "filler")) + " 2>/dev/null");
+    }
+    ~SmallDisk() {
+        if (mounted_) runCommand("umount " + shellQuoted(path_));
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return mounted_; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    bool mounted_ = false;
+};
+
+// A page with a picture of 120 KB that does not compress.
+std::string pagesWithANoisyPicture() {
+    std::string pixels(200 * 200 * 3, '\0');
+    std::uint32_t state = 1;
+    for (char& p : pixels) {
+        state = state * 1664525u + 1013904223u;
+        p = static_cast<char>(state >> 24);
+    }
+    PDFBuilder b;
+    const int image = b.addStream("/Type /XObject /Subtype /Image /Width 200 /Height 200 /ColorSpace /DeviceRGB "
+                                  "/BitsPerComponent 8",
+                                  pixels);
+    b.addPage(textPage("A picture") + " q 200 0 0 200 50 20 cm /Im Do Q",
+              format("<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> /XObject << /Im %d 0 R >> >>",
+                     image),
+              "/MediaBox [0 0 300 300]");
+    return b.build();
+}
+
+}  // namespace
+
+// A write that fails says why and where: a full disk at the output names the output and the
+// reason; a full temporary folder says that the temporary files could not be written, and where,
+// and does not blame the output, whose disk has room. Both ended "Can't write the output file."
+// without a reason, the second naming the output.
+TEST(CommandLineFailure, AFailedWriteSaysWhyAndWhere) {
+    const std::string input = pdfFile("noisy-picture", pagesWithANoisyPicture());
+    for (const char* format : {"docx", "pptx", "xlsx"}) {
+        SCOPED_TRACE(format);
+        SmallDisk full(256 * 1024, 48 * 1024);
+        if (!full.mounted()) GTEST_SKIP() << "no small file system can be mounted here";
+        const std::string out = pathJoin(full.path(), std::string("out.") + format);
+        Outcome r = runSplit("-i " + shellQuoted(input) + " -o " + shellQuoted(out) + " -f " + format);
+        if (std::string(format) != "xlsx") {  // a sheet of a line of text fits
+            EXPECT_EQ(r.status, 1) << r.output << r.errors;
+            EXPECT_TRUE(contains(lastLine(r.errors), "Conversion end Failed: \"Can't write the output file.\" (")) << r.errors;
+            EXPECT_TRUE(contains(lastLine(r.errors), "No space left on device")) << r.errors;
+            EXPECT_TRUE(contains(lastLine(r.errors), "): \"" + out + "\"")) << r.errors;
+        }
+
+        SmallDisk temporary(256 * 1024, 16 * 1024);
+        ScopedEnvironment tmpdir("TMPDIR", temporary.path());
+        const std::string elsewhere = pathJoin(freshFolder("room"), std::string("out.") + format);
+        r = runSplit("-i " + shellQuoted(input) + " -o " + shellQuoted(elsewhere) + " -f " + format);
+        EXPECT_EQ(r.status, 1) << r.output << r.errors;
+        const std::string line = lastLine(r.errors);
+        EXPECT_TRUE(contains(line, "Conversion end Failed: \"Can't write the temporary files.\" (")) << line;
+        EXPECT_TRUE(contains(line, "no space left on device")) << line;
+        EXPECT_TRUE(contains(line, temporary.path())) << line;
+        EXPECT_FALSE(contains(line, elsewhere)) << line;
+    }
+}
+
 // A page that fails is said on standard error with the engine's message and why, the run ends
 // with status 3 and without the success line, and the failed page leaves its file number unused:
 // the n-th requested page is always IMG_0000n.
