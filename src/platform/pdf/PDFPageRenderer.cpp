@@ -394,11 +394,18 @@ void releaseTileGuard() {
 // it apart, in the shading's own space), and the triangles are given to the device as meshes of
 // their own, a piece at a time, with a look at the cookie between two pieces and at each triangle.
 // Each piece keeps the shading's space, bounds, colours and function, so that the page looks as
-// it did when drawn in one call (but for a level of colour here and there).
+// it did when drawn in one call but for a pixel or a level of colour here and there (a piece's
+// corners are written in the shading's bounds and read back in single precision). A mesh that the
+// device draws within a few hundredths of a second (counted first, without drawing) is given to
+// it whole, as it was: a real page's mesh, of some thousands of triangles, is drawn exactly as
+// before.
 
 constexpr int kMeshPieceTriangles = 1024;
 // Pixels a piece may cover at most (its triangles' areas added up) before it is drawn.
 constexpr double kMeshPiecePixels = 4e6;
+// A mesh of at most so many triangles, covering at most so many pixels, is drawn in one call.
+constexpr int kMeshWholeTriangles = 64 * kMeshPieceTriangles;
+constexpr double kMeshWholePixels = 8 * kMeshPiecePixels;
 
 struct MeshGuard {
     void (*fillShade)(fz_context*, fz_device*, fz_shade*, fz_matrix, float, fz_color_params) = nullptr;
@@ -415,6 +422,8 @@ struct MeshGuard {
     float alpha = 1;
     fz_color_params params{};
     bool backgroundDone = false;
+    int triangles = 0;      // counted by countMeshTriangle
+    bool tooLarge = false;  // the count went past the bounds of a mesh drawn whole
 };
 
 thread_local MeshGuard tMeshGuard;
@@ -493,6 +502,49 @@ void drawPieceOfMesh(fz_context* ctx) {
     if (isAborted(guard.cookie)) fz_throw(ctx, FZ_ERROR_ABORT, "drawing abandoned");
 }
 
+// The area a triangle covers on the bitmap, in pixels (at most the bitmap's).
+double trianglePixels(const fz_vertex* a, const fz_vertex* b, const fz_vertex* c) {
+    const MeshGuard& guard = tMeshGuard;
+    const double area = std::fabs((static_cast<double>(b->p.x) - a->p.x) * (static_cast<double>(c->p.y) - a->p.y) -
+                                  (static_cast<double>(c->p.x) - a->p.x) * (static_cast<double>(b->p.y) - a->p.y)) /
+                        2 * guard.pixelsPerUnit;
+    return std::isfinite(area) ? std::min(area, guard.pagePixels) : guard.pagePixels;
+}
+
+void skipMeshVertex(fz_context*, void*, fz_vertex*, const float*) {}
+
+void countMeshTriangle(fz_context* ctx, void*, fz_vertex* a, fz_vertex* b, fz_vertex* c) {
+    MeshGuard& guard = tMeshGuard;
+    if (isAborted(guard.cookie)) fz_throw(ctx, FZ_ERROR_ABORT, "drawing abandoned");
+    guard.pixels += trianglePixels(a, b, c);
+    if (++guard.triangles > kMeshWholeTriangles || guard.pixels > kMeshWholePixels) {
+        guard.tooLarge = true;
+        fz_throw(ctx, FZ_ERROR_ABORT, "a mesh drawn in pieces");
+    }
+}
+
+// The mesh is small enough to be drawn in one call: its triangles are counted (the count stops at
+// the bounds). False also when it cannot be read to its end: the pieces draw what can be read.
+// Throws when the drawing is abandoned meanwhile.
+bool drawnWhole(fz_context* ctx, fz_shade* shade) {
+    MeshGuard& guard = tMeshGuard;
+    guard.triangles = 0;
+    guard.pixels = 0;
+    guard.tooLarge = false;
+    bool whole;
+    fz_var(whole);
+    whole = false;
+    fz_try(ctx) {
+        fz_process_shade(ctx, shade, fz_identity, fz_infinite_rect, skipMeshVertex, countMeshTriangle, nullptr);
+        whole = true;
+    }
+    fz_catch(ctx) {
+        if (!guard.tooLarge && isAborted(guard.cookie)) fz_rethrow(ctx);
+    }
+    guard.pixels = 0;
+    return whole;
+}
+
 void keepMeshVertex(fz_context*, void*, fz_vertex* v, const float* c) {
     std::copy(c, c + tMeshGuard.components, v->c);
 }
@@ -503,10 +555,7 @@ void keepMeshTriangle(fz_context* ctx, void*, fz_vertex* a, fz_vertex* b, fz_ver
     guard.vertices.push_back(*a);
     guard.vertices.push_back(*b);
     guard.vertices.push_back(*c);
-    const double area = std::fabs((static_cast<double>(b->p.x) - a->p.x) * (static_cast<double>(c->p.y) - a->p.y) -
-                                  (static_cast<double>(c->p.x) - a->p.x) * (static_cast<double>(b->p.y) - a->p.y)) /
-                        2 * guard.pixelsPerUnit;
-    guard.pixels += std::isfinite(area) ? std::min(area, guard.pagePixels) : guard.pagePixels;
+    guard.pixels += trianglePixels(a, b, c);
     if (guard.vertices.size() >= 3 * static_cast<size_t>(kMeshPieceTriangles) || guard.pixels >= kMeshPiecePixels)
         drawPieceOfMesh(ctx);
 }
@@ -534,10 +583,14 @@ void guardedFillShade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matri
     const bool grouped = alpha < 1;
     guard.alpha = grouped ? 1.0f : alpha;
     fz_try(ctx) {
-        if (grouped) fz_begin_group(ctx, dev, fz_bound_shade(ctx, shade, ctm), nullptr, 1, 0, FZ_BLEND_NORMAL, alpha);
-        fz_process_shade(ctx, shade, fz_identity, fz_infinite_rect, keepMeshVertex, keepMeshTriangle, nullptr);
-        drawPieceOfMesh(ctx);
-        if (grouped) fz_end_group(ctx, dev);
+        if (drawnWhole(ctx, shade)) {
+            guard.fillShade(ctx, dev, shade, ctm, alpha, params);
+        } else {
+            if (grouped) fz_begin_group(ctx, dev, fz_bound_shade(ctx, shade, ctm), nullptr, 1, 0, FZ_BLEND_NORMAL, alpha);
+            fz_process_shade(ctx, shade, fz_identity, fz_infinite_rect, keepMeshVertex, keepMeshTriangle, nullptr);
+            drawPieceOfMesh(ctx);
+            if (grouped) fz_end_group(ctx, dev);
+        }
     }
     fz_always(ctx) {
         guard.shade = nullptr;

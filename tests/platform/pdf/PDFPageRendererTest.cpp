@@ -733,7 +733,10 @@ TEST(PDFPageRenderer, MeshShadingsDrawnInPiecesLookAsTheyDid) {
         PDFBuilder b;
         std::string entries = meshEntries(side, c.function);
         if (c.content.find("/P scn") != std::string::npos) entries += " /Background [0 1 0]";
-        const int mesh = b.addFlateStream(entries, meshData(c.vertices, side));
+        // Followed by 65,536 triangles of no area, so that the mesh is too large to be drawn whole.
+        std::vector<MeshVertex> vertices = c.vertices;
+        vertices.insert(vertices.end(), 3 * 65536, MeshVertex{0, 0, c.vertices.front().colour});
+        const int mesh = b.addFlateStream(entries, meshData(vertices, side));
         b.addPage(c.content, kx::format(c.resources.c_str(), ref(mesh).c_str()), "/MediaBox [0 0 100 100]");
         // Four pixels a unit: each probe stands a unit or more inside its square.
         auto doc = PDFDocument::openFromMemory(b.build());
@@ -745,4 +748,42 @@ TEST(PDFPageRenderer, MeshShadingsDrawnInPiecesLookAsTheyDid) {
             for (int k = 0; k < 3; ++k) EXPECT_NEAR(px[k], p.rgb[k], 4) << "at " << p.x << ", " << p.y << " channel " << k;
         }
     }
+}
+
+// A mesh that the device draws in a few hundredths of a second is given to it whole. Drawn in
+// pieces (each piece's corners written in the shading's bounds and read back), a map's mesh of some
+// thousands of Gouraud triangles came out a level of colour or a pixel off at hundreds of places.
+TEST(PDFPageRenderer, AMeshOfSomeThousandTrianglesIsDrawnAsMuPDFDrawsIt) {
+    // 30 x 30 squares of two triangles each over a page of 100 units, their inner corners moved off
+    // the grid, each corner a colour of its own.
+    const int n = 30;
+    auto corner = [&](int i, int j) {
+        const bool inner = i > 0 && i < n && j > 0 && j < n;
+        const double x = i * 100.0 / n + (inner ? std::sin(i * 7.0 + j * 3.0) : 0);
+        const double y = j * 100.0 / n + (inner ? std::cos(i * 5.0 - j * 2.0) : 0);
+        return MeshVertex{x, y, {i * 37 % 256, j * 53 % 256, (i + j) * 17 % 256}};
+    };
+    std::vector<MeshVertex> vertices;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            for (const auto& [a, b] : std::vector<std::pair<int, int>>{{i, j}, {i + 1, j}, {i, j + 1},
+                                                                      {i + 1, j + 1}, {i + 1, j}, {i, j + 1}})
+                vertices.push_back(corner(a, b));
+    PDFBuilder b;
+    const int mesh = b.addFlateStream(meshEntries(100, false), meshData(vertices, 100));
+    b.addPage("/Sh sh", "<< /Shading << /Sh " + ref(mesh) + " >> >>", "/MediaBox [0 0 100 100]");
+    const std::string pdf = b.build();
+    int width = 0, height = 0;
+    const std::vector<unsigned char> theirs = kx::test::drawnByMuPDF(pdf, 2, width, height);
+    ASSERT_EQ(width, 200);
+    ASSERT_EQ(height, 200);
+    auto doc = PDFDocument::openFromMemory(pdf);
+    ASSERT_TRUE(doc);
+    ImageRef ours = renderPDFPage(*doc->page(1), AffineTransform::makeScale(2, 2), width, height);
+    ASSERT_NE(ours, nullptr);
+    ASSERT_EQ(ours->pixels.size(), theirs.size());
+    int differing = 0;
+    for (size_t k = 0; k < theirs.size(); k += 3)
+        differing += !std::equal(theirs.begin() + k, theirs.begin() + k + 3, ours->pixels.begin() + k);
+    EXPECT_EQ(differing, 0) << "pixels of " << width * height;
 }
