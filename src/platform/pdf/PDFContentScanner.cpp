@@ -178,12 +178,12 @@ using detail::PDFSession;
 constexpr size_t kMaxInlineImageBytes = size_t(256) << 20;
 
 // The parts of a contents array, opened one after another as they are read.
-fz_stream* openParts(fz_context* ctx, pdf_document* doc, std::vector<int> numbers,
-                     std::vector<PDFSession::StreamExtent> extents) {
+fz_stream* openParts(PDFSession& s, std::vector<int> numbers, std::vector<PDFSession::StreamExtent> extents) {
+    fz_context* ctx = s.ctx;
     fz_stream* joined;
     fz_var(joined);
     joined = nullptr;
-    fz_try(ctx) { joined = openContentParts(ctx, doc, std::move(numbers), std::move(extents)); }
+    fz_try(ctx) { joined = openContentParts(s, std::move(numbers), std::move(extents)); }
     fz_catch(ctx) { joined = nullptr; }
     return joined;
 }
@@ -204,54 +204,6 @@ fz_stream* openPlain(fz_context* ctx, pdf_document* doc, const char* bytes, size
     return stm;
 }
 
-// The decoded content of a small stream object, read once and then held by its document: a form
-// drawn over and over (the markers of a plot, a few hundred thousand uses of one form) is read
-// from memory at each use, not through the file, which took half of each use. A stream that
-// decodes to more than kMostHeldStreamBytes, or any past kMostHeldContentBytes for the document, is
-// read as it is scanned (null).
-constexpr std::size_t kMostHeldStreamBytes = 64 * 1024;
-constexpr std::size_t kMostHeldContentBytes = 16 * 1024 * 1024;
-
-// Reads at most `most` + 1 decoded bytes of the stream object into `into`; the count read, or -1
-// when it cannot be read.
-std::int64_t readStreamObject(fz_context* ctx, pdf_document* doc, int num, const PDFSession::StreamExtent& extent,
-                              unsigned char* into, std::size_t most) {
-    fz_stream* stm;
-    std::int64_t got;
-    fz_var(stm);
-    fz_var(got);
-    stm = nullptr;
-    got = 0;
-    fz_try(ctx) {
-        stm = openStreamObject(ctx, doc, num, extent);
-        for (std::size_t n = 1; n > 0 && static_cast<std::size_t>(got) <= most;) {
-            n = fz_read(ctx, stm, into + got, most + 1 - static_cast<std::size_t>(got));
-            got += static_cast<std::int64_t>(n);
-        }
-    }
-    fz_always(ctx) { fz_drop_stream(ctx, stm); }
-    fz_catch(ctx) { got = -1; }
-    return got;
-}
-
-std::shared_ptr<const std::string> heldContent(PDFSession& s, int num, const PDFSession::StreamExtent& extent) {
-    {
-        std::lock_guard lock(s.cacheMutex);
-        if (auto it = s.heldContents.find(num); it != s.heldContents.end()) return it->second;
-        if (s.heldContentBytes >= kMostHeldContentBytes) return nullptr;
-    }
-    auto buffer = std::make_unique_for_overwrite<unsigned char[]>(kMostHeldStreamBytes + 1);
-    const std::int64_t got = readStreamObject(s.ctx, s.doc, num, extent, buffer.get(), kMostHeldStreamBytes);
-    std::shared_ptr<const std::string> held;
-    if (got >= 0 && static_cast<std::size_t>(got) <= kMostHeldStreamBytes)
-        held = std::make_shared<const std::string>(reinterpret_cast<const char*>(buffer.get()), static_cast<std::size_t>(got));
-    std::lock_guard lock(s.cacheMutex);
-    // Two threads may read one object at once: the first one kept is the one counted.
-    const auto [kept, added] = s.heldContents.emplace(num, held);
-    if (added && held) s.heldContentBytes += held->size();
-    return kept->second;
-}
-
 fz_stream* openContents(PDFSession& s, const PDFContentStream& cs, std::shared_ptr<const std::string>& held) {
     fz_context* ctx = s.ctx;
     // A content stream shared by many pages is checked for a wrong /Length once (streamExtent),
@@ -268,7 +220,7 @@ fz_stream* openContents(PDFSession& s, const PDFContentStream& cs, std::shared_p
             numbers.push_back(num);
             extents.push_back(streamExtent(s, num));
         }
-        return openParts(ctx, s.doc, std::move(numbers), std::move(extents));
+        return openParts(s, std::move(numbers), std::move(extents));
     }
     if (!contents.isStream() || contents.objectNumber() <= 0) return nullptr;
     const int num = contents.objectNumber();

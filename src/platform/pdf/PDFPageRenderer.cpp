@@ -1157,14 +1157,16 @@ std::vector<int> partNumbers(fz_context* ctx, pdf_obj* contents) {
 }
 
 // The page's contents (one stream, or an array of parts read one after another) or a form's.
-void countStreamObject(fz_context* ctx, pdf_document* doc, pdf_obj* contents, bool isPage, ContentWork* work) {
+void countStreamObject(detail::PDFSession& session, pdf_obj* contents, bool isPage, ContentWork* work) {
+    fz_context* ctx = session.ctx;
+    pdf_document* doc = session.doc;
     const bool parts = isPage && unlessThrown(ctx, false, [&] { return pdf_is_array(ctx, contents) != 0; });
     std::vector<int> numbers = parts ? partNumbers(ctx, contents) : std::vector<int>{};
     fz_stream* stm;
     fz_var(stm);
     stm = nullptr;
     fz_try(ctx) {
-        stm = parts ? detail::openContentParts(ctx, doc, std::move(numbers))
+        stm = parts ? detail::openContentParts(session, std::move(numbers))
                     : isPage ? pdf_open_contents_stream(ctx, doc, contents) : pdf_open_stream(ctx, contents);
         countStream(ctx, stm, work);
     }
@@ -1197,9 +1199,10 @@ void collectForms(fz_context* ctx, pdf_obj* resources, std::vector<pdf_obj*>& pe
     }
 }
 
-ContentWork contentWork(fz_context* ctx, pdf_document* doc, pdf_page* page) {
+ContentWork contentWork(detail::PDFSession& session, pdf_page* page) {
+    fz_context* ctx = session.ctx;
     ContentWork work;
-    countStreamObject(ctx, doc, entryOf(ctx, page->obj, PDF_NAME(Contents)), true, &work);
+    countStreamObject(session, entryOf(ctx, page->obj, PDF_NAME(Contents)), true, &work);
     std::vector<pdf_obj*> pending;
     std::unordered_set<int> seen;
     // The page's resources are inherited from the page tree where the page has none.
@@ -1208,7 +1211,7 @@ ContentWork contentWork(fz_context* ctx, pdf_document* doc, pdf_page* page) {
     while (!pending.empty()) {
         pdf_obj* form = pending.back();
         pending.pop_back();
-        countStreamObject(ctx, doc, form, false, &work);
+        countStreamObject(session, form, false, &work);
         collectForms(ctx, entryOf(ctx, form, PDF_NAME(Resources)), pending, seen, work);
     }
     return work;
@@ -1227,7 +1230,9 @@ constexpr size_t kMostPartsAtOnce = 1024;
 
 // The joined contents of the page, added to the document as a stream of its own; null for a page
 // of fewer parts (or when it cannot be made). `cut` when the content went past kMostReadBytes.
-pdf_obj* joinedContents(fz_context* ctx, pdf_document* doc, pdf_page* page, bool& cut) {
+pdf_obj* joinedContents(detail::PDFSession& session, pdf_page* page, bool& cut) {
+    fz_context* ctx = session.ctx;
+    pdf_document* doc = session.doc;
     pdf_obj* contents = entryOf(ctx, page->obj, PDF_NAME(Contents));
     if (!unlessThrown(ctx, false, [&] { return pdf_is_array(ctx, contents) && pdf_array_len(ctx, contents) > 0; }))
         return nullptr;
@@ -1243,7 +1248,7 @@ pdf_obj* joinedContents(fz_context* ctx, pdf_document* doc, pdf_page* page, bool
     buffer = nullptr;
     joined = nullptr;
     fz_try(ctx) {
-        stm = detail::openContentParts(ctx, doc, std::move(numbers));
+        stm = detail::openContentParts(session, std::move(numbers));
         buffer = fz_new_buffer(ctx, 1 << 16);
         for (;;) {
             unsigned char* data = nullptr;
@@ -1724,9 +1729,9 @@ struct PDFPageBands::State {
         Trouble trouble;
         page = loadPage(session->ctx, session->doc, index, trouble);
         if (!page) return fail(std::string("MuPDF could not load the page (") + trouble.message + ")");
-        work = contentWork(session->ctx, session->doc, page);
+        work = contentWork(*session, page);
         bool cut = false;
-        joined = joinedContents(session->ctx, session->doc, page, cut);
+        joined = joinedContents(*session, page, cut);
         if (cut)
             LeftOut::note("content past the " + withThousands(kMostReadBytes) +
                           " bytes a page image reads from the parts of its contents");
