@@ -11,9 +11,10 @@ standard PDF fonts, and writes one C++ source file with three tables:
   glyph list; the name for new fonts where there is one, else the first name in name order; the
   no-break space is called "space" and the soft hyphen "hyphen", as standard Latin fonts call them;
 - the glyph widths of each standard font, from its AFM file;
-- the built-in encodings of the two symbol fonts (Symbol, ZapfDingbats): the glyph name and Unicode
-  value of each code their AFM files encode; values from the glyph list, and from its list of the
-  dingbat names ("a1" ... "a191") for ZapfDingbats;
+- the standard Latin encoding (StandardEncoding), which the AFM files of the standard Latin fonts
+  encode (Nimbus Sans's is taken), and the built-in encodings of the two symbol fonts (Symbol,
+  ZapfDingbats): the glyph name and Unicode value of each code their AFM files encode; values from
+  the glyph list, and from its list of the dingbat names ("a1" ... "a191") for ZapfDingbats;
 - the upper halves of the Mac OS Roman and Windows-1252 character sets (Python's codecs), 0 where
   the character set leaves a byte undefined.
 
@@ -190,7 +191,8 @@ def main():
     lines += ["};", ""]
 
     dingbats = dingbat_names()
-    for table, afm, extra in (("kSymbolEncoding", "StandardSymbolsPS", {}),
+    for table, afm, extra in (("kStandardEncoding", "NimbusSans-Regular", {}),
+                              ("kSymbolEncoding", "StandardSymbolsPS", {}),
                               ("kZapfDingbatsEncoding", "D050000L", dingbats)):
         codes = afm_encoding(os.path.join(folder, afm + ".afm"))
         lines.append("// From %s.afm." % afm)

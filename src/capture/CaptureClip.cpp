@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "docx/model/KXDocxPathCanvas.h"
 #include "engine/KXPDFExporter.h"
 #include "pdf/state/KXPDFRenderState.h"
 #include "pdf/shading/KXPDFShading.h"
@@ -96,8 +97,10 @@ std::optional<CapturedPicture> CaptureClip::writePicture(const kx::ImageRef& pic
     return writePicture(kx::PlacedImage::whole(picture), rect, name, dpi);
 }
 
-std::optional<CapturedPicture> CaptureClip::writePicture(const kx::PlacedImage& picture, const kx::Rect& rect,
-                                                         const std::string& name, double dpi) const {
+std::optional<CapturedPicture> CaptureClip::writePicture(const kx::PlacedImage& drawn, const kx::Rect& rect,
+                                                         const std::string& name, double dpi,
+                                                         const PictureEffects& effects) const {
+    const kx::PlacedImage picture = withPictureEffects(drawn, rect, effects, pageTransform_);
     if (!picture.image) return std::nullopt;
     const std::string path = KXPDFPathUtilities::getUUIDPathBy(KXPDFPathUtilities::tempIMG(name, "PNG"));
     if (!KXWriteOrDeferCGImageToURL(picture, path, kx::ImageFileType::PNG, dpi, dpi, 1.0f,
@@ -108,35 +111,53 @@ std::optional<CapturedPicture> CaptureClip::writePicture(const kx::PlacedImage& 
 std::optional<CapturedPicture> CaptureClip::writeClippedImage(const ClipPaths& paths, const kx::ImageRef& image,
                                                               const kx::AffineTransform& imageTransform,
                                                               const kx::Rect& imageRect, double dpi,
-                                                              const std::string& name) const {
+                                                              const std::string& name,
+                                                              const PictureEffects& effects) const {
     kx::Rect rect = imageRect;
-    // Mostly transparent: held as its painted part.
+    // Mostly transparent: held as its painted part. With effects, drawn whatever the clip cuts.
     kx::PlacedImage clipped = KXPDFExporter::ClipPlacedImageInContextSize(
         pageSize_, image, kx::AffineTransform::makeScale(dpi / 72.0, dpi / 72.0), pageTransform_, imageTransform,
-        imageRect, paths.paths(), &rect);
-    return writePicture(clipped, rect, name, dpi);
+        imageRect, paths.paths(), &rect, effects.any());
+    return writePicture(clipped, rect, name, dpi, effects);
 }
 
 std::optional<CapturedPicture> CaptureClip::writeShadingPicture(const ClipPaths& paths,
                                                                 const kx::AffineTransform& paintTransform,
-                                                                const KXPDFShading& shading, double scale) const {
+                                                                const KXPDFShading& shading, double scale,
+                                                                double alpha, const PictureEffects& effects) const {
     kx::Rect rect;
     kx::ImageRef picture = KXPDFExporter::DrawShadingInContextSize(
         pageSize_, paintTransform, kx::AffineTransform::makeScale(scale, scale), pageTransform_, paths.paths(), &rect,
-        &shading);
-    return writePicture(picture, rect, "Shading", 72);
+        &shading, alpha);
+    return writePicture(kx::PlacedImage::whole(picture), rect, "Shading", 72, effects);
 }
 
 std::optional<CapturedPicture> CaptureClip::writePatternPicture(const KXPDFRenderState& state,
                                                                 const kx::AffineTransform& paintTransform,
                                                                 const kx::Path& path, bool stroke, bool fill,
-                                                                double scale) const {
+                                                                double scale, const PictureEffects& effects) const {
     kx::Rect rect;
     kx::ImageRef picture = KXPDFExporter::DrawPatternInContextSize(
         pageSize_, paintTransform, kx::AffineTransform::makeScale(scale, scale), pageTransform_,
         state.clipBezierPaths().paths(), &rect, path, state.fillPattern().get(), state.strokePattern().get(), stroke, fill,
         false, state);
-    return writePicture(picture, rect, "Pattern", 72);
+    return writePicture(kx::PlacedImage::whole(picture), rect, "Pattern", 72, effects);
+}
+
+std::optional<CapturedPicture> CaptureClip::writePathPicture(const ClipPaths& paths, const kx::Path& displayPath,
+                                                             const KXDocxPathInfo& paint, const kx::Rect& area,
+                                                             double scale, const PictureEffects& effects) const {
+    const kx::Rect shown = area.standardized();
+    if (shown.isNull() || !(shown.width() > 0) || !(shown.height() > 0) || !(scale > 0)) return std::nullopt;
+    // Whole pixels over the area.
+    const kx::Rect pixels = kx::Rect(shown.minX() * scale, shown.minY() * scale, shown.width() * scale,
+                                     shown.height() * scale).integral();
+    std::unique_ptr<KXDocxPathCanvas> canvas = KXDocxPathCanvas::create(pixels, scale);
+    if (!canvas) return std::nullopt;
+    if (!canvas->drawPath(displayPath, paint, paths.empty() ? nullptr : &paths, pageTransform_)) return std::nullopt;
+    const kx::Rect rect(pixels.minX() / scale, pixels.minY() / scale, pixels.width() / scale, pixels.height() / scale);
+    const kx::PlacedImage drawn = canvas->context().makePlacedImage(0, 0, canvas->pixelWidth(), canvas->pixelHeight());
+    return writePicture(drawn, rect, "PathPicture", scale * 72.0, effects);
 }
 
 }  // namespace kx

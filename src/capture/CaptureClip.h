@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "capture/PictureEffects.h"
+#include "docx/model/KXDocxPathInfo.h"
 #include "pdf/state/ClipPathChain.h"
 #include "platform/Geometry.h"
 #include "platform/Image.h"
@@ -51,21 +53,30 @@ public:
     bool showsPath(const ClipPaths& paths, const kx::Path& path, double lineWidth, kx::Rect* clipBound) const;
 
     // The image drawn under `imageTransform` into `imageRect` (display space), cut by the clip and
-    // drawn at `dpi`, written as a PNG of that resolution named after `name`; nullopt when the clip
-    // leaves the image whole or no picture could be made or written.
+    // drawn at `dpi` with the effects, written as a PNG of that resolution named after `name`;
+    // nullopt when the clip leaves the image whole and there are no effects, or no picture could be
+    // made or written, or nothing of it shows.
     std::optional<CapturedPicture> writeClippedImage(const ClipPaths& paths, const kx::ImageRef& image,
                                                      const kx::AffineTransform& imageTransform,
-                                                     const kx::Rect& imageRect, double dpi,
-                                                     const std::string& name) const;
+                                                     const kx::Rect& imageRect, double dpi, const std::string& name,
+                                                     const PictureEffects& effects = {}) const;
     // The shading over the page within the clip, painted under `paintTransform` (the CTM, then the
-    // page transform), drawn at `scale` pixels a point and written as a "Shading" PNG of 72 dpi.
+    // page transform) at `alpha`, drawn at `scale` pixels a point with the effects and written as a
+    // "Shading" PNG of 72 dpi.
     std::optional<CapturedPicture> writeShadingPicture(const ClipPaths& paths, const kx::AffineTransform& paintTransform,
-                                                       const KXPDFShading& shading, double scale) const;
-    // The path painted with the state's fill and stroke patterns within its clip, the same way,
-    // as a "Pattern" PNG.
+                                                       const KXPDFShading& shading, double scale, double alpha = 1.0,
+                                                       const PictureEffects& effects = {}) const;
+    // The path painted with the state's fill and stroke patterns within its clip (each at the
+    // state's alpha), the same way, as a "Pattern" PNG.
     std::optional<CapturedPicture> writePatternPicture(const KXPDFRenderState& state,
                                                        const kx::AffineTransform& paintTransform, const kx::Path& path,
-                                                       bool stroke, bool fill, double scale) const;
+                                                       bool stroke, bool fill, double scale,
+                                                       const PictureEffects& effects = {}) const;
+    // A path (display space) painted with `paint` within the clip, over `area` (display space) at
+    // `scale` pixels a point, with the effects, as a "PathPicture" PNG of that resolution.
+    std::optional<CapturedPicture> writePathPicture(const ClipPaths& paths, const kx::Path& displayPath,
+                                                    const KXDocxPathInfo& paint, const kx::Rect& area, double scale,
+                                                    const PictureEffects& effects = {}) const;
 
 private:
     // The box visibleRect answers when every clip path is a rectangle on the page (they intersect
@@ -75,7 +86,8 @@ private:
     std::optional<CapturedPicture> writePicture(const kx::ImageRef& picture, const kx::Rect& rect, const std::string& name,
                                                 double dpi) const;
     std::optional<CapturedPicture> writePicture(const kx::PlacedImage& picture, const kx::Rect& rect,
-                                                const std::string& name, double dpi) const;
+                                                const std::string& name, double dpi,
+                                                const PictureEffects& effects = {}) const;
 
     kx::Size pageSize_;
     kx::AffineTransform pageTransform_;

@@ -1,5 +1,7 @@
 #include "capture/PageCapture.h"
 
+#include "pdf/state/KXPDFSoftMask.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -413,6 +415,17 @@ void PageCapture::keepStyle(const StyleKey& key, const std::type_info& type, std
 
 kx::AffineTransform PageCapture::paintTransform() const { return kx::concat(ctm(), pageGeometry_.pageTransform); }
 
+kx::Rect PicturePlacement::bounds() const {
+    double x0 = vertices[0].x, x1 = x0, y0 = vertices[0].y, y1 = y0;
+    for (const kx::Point& v : vertices) {
+        x0 = std::min(x0, v.x);
+        x1 = std::max(x1, v.x);
+        y0 = std::min(y0, v.y);
+        y1 = std::max(y1, v.y);
+    }
+    return kx::Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
 PicturePlacement PageCapture::placementOf(const kx::AffineTransform& t) {
     PicturePlacement p;
     p.vertices[0] = t.apply(kx::Point{0, 0});
@@ -437,6 +450,27 @@ PicturePlacement PageCapture::placementOf(const kx::AffineTransform& t) {
     p.angle = angle;
     p.mirrored = static_cast<float>(t.a * t.d - t.b * t.c) > 0.0f;
     return p;
+}
+
+kx::AffineTransform PageCapture::atLeastAcross(const kx::AffineTransform& t, double pixel) {
+    kx::AffineTransform out = t;
+    const double across = std::hypot(t.a, t.b), down = std::hypot(t.c, t.d);
+    // Each side grows about the middle of the picture: its centre stays where it was.
+    if (across > 0 && across < pixel && std::isfinite(across)) {
+        const double f = pixel / across;
+        out.tx -= t.a * (f - 1) / 2;
+        out.ty -= t.b * (f - 1) / 2;
+        out.a *= f;
+        out.b *= f;
+    }
+    if (down > 0 && down < pixel && std::isfinite(down)) {
+        const double f = pixel / down;
+        out.tx -= t.c * (f - 1) / 2;
+        out.ty -= t.d * (f - 1) / 2;
+        out.c *= f;
+        out.d *= f;
+    }
+    return out;
 }
 
 const CaptureClip::ClipPaths* PageCapture::clipPaths() const {
@@ -486,26 +520,68 @@ void PageCapture::closeTextForPicture() {
     restoreMainTextPosition();
 }
 
+PictureEffects PageCapture::pictureEffects(const kx::Rect& displayArea, bool* hidden) const {
+    PictureEffects effects;
+    if (hidden) *hidden = false;
+    const KXPDFRenderState* state = topState();
+    if (!state) return effects;
+    effects.blendMode = state->paintedBlendMode();
+    if (!state->hasSoftMasks()) return effects;
+    const kx::AffineTransform& t = pageGeometry_.pageTransform;
+    const kx::Rect area = displayArea.standardized();
+    const bool placed = !area.isNull() && t.isInvertible();
+    const kx::Rect pageArea = placed ? t.inverted().apply(area).standardized() : kx::Rect::null();
+    for (const std::shared_ptr<const KXPDFSoftMask>& mask : state->softMasks()) {
+        if (!mask) continue;
+        const KXPDFSoftMask::Over over = placed ? mask->over(pageArea) : KXPDFSoftMask::Over::Varies;
+        // A mask that lets all of the area show changes nothing there.
+        if (over == KXPDFSoftMask::Over::ShowsAll) continue;
+        if (over == KXPDFSoftMask::Over::HidesAll && hidden) *hidden = true;
+        effects.masks.push_back(mask);
+    }
+    return effects;
+}
+
 std::optional<CapturedPicture> PageCapture::writeClippedImage(const kx::ImageRef& image,
                                                               const kx::AffineTransform& imageTransform,
                                                               const kx::Rect& imageRect, double dpi,
-                                                              const std::string& name) const {
+                                                              const std::string& name,
+                                                              const PictureEffects& effects) const {
     const auto* paths = clipPaths();
-    if (!paths || !(dpi > 0)) return std::nullopt;
-    return clip_.writeClippedImage(*paths, image, imageTransform, imageRect, dpi, name);
+    if ((!paths && !effects.any()) || !(dpi > 0)) return std::nullopt;
+    static const CaptureClip::ClipPaths kNoClip;
+    return clip_.writeClippedImage(paths ? *paths : kNoClip, image, imageTransform, imageRect, dpi, name, effects);
 }
 
 std::optional<CapturedPicture> PageCapture::writeShadingPicture(const KXPDFShading& shading, double scale) const {
     const KXPDFRenderState* state = topState();
     if (!state) return std::nullopt;
-    return clip_.writeShadingPicture(state->clipBezierPaths(), paintTransform(), shading, scale);
+    // What the masks do is known over the area the shading shows, once it is drawn.
+    const std::optional<kx::Rect> bounds = clipDisplayBounds();
+    bool hidden = false;
+    const PictureEffects effects =
+        pictureEffects(bounds ? *bounds : kx::Rect(0, 0, pageSize_.width, pageSize_.height), &hidden);
+    if (hidden) return std::nullopt;
+    return clip_.writeShadingPicture(state->clipBezierPaths(), paintTransform(), shading, scale,
+                                     state->currentFillAlpha(), effects);
 }
 
 std::optional<CapturedPicture> PageCapture::writePatternPicture(const kx::Path& path, bool stroke, bool fill,
                                                                 double scale) const {
     const KXPDFRenderState* state = topState();
     if (!state) return std::nullopt;
-    return clip_.writePatternPicture(*state, paintTransform(), path, stroke, fill, scale);
+    bool hidden = false;
+    const PictureEffects effects = pictureEffects(path.transformed(pageGeometry_.pageTransform).boundingBox(), &hidden);
+    if (hidden) return std::nullopt;
+    return clip_.writePatternPicture(*state, paintTransform(), path, stroke, fill, scale, effects);
+}
+
+std::optional<CapturedPicture> PageCapture::writePathPicture(const kx::Path& displayPath, const KXDocxPathInfo& paint,
+                                                             const kx::Rect& area, double scale,
+                                                             const PictureEffects& effects) const {
+    const KXPDFRenderState* state = topState();
+    if (!state) return std::nullopt;
+    return clip_.writePathPicture(state->clipBezierPaths(), displayPath, paint, area, scale, effects);
 }
 
 }  // namespace kx

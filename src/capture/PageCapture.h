@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "capture/CaptureClip.h"
+#include "capture/PictureEffects.h"
 #include "docx/model/KXDocxTextPathInfo.h"
 #include "engine/KXPDFExporter.h"
 #include "pdf/interpreter/KXPDF_CTMInfo.h"
@@ -86,6 +87,8 @@ struct PicturePlacement {
     double displayHeight = 0;
     // The unturned box of that size around the middle of the first and third corners.
     kx::Rect displayRect;
+    // The box of the four corners: all the picture covers, turned or not.
+    kx::Rect bounds() const;
     // The direction from the first corner to the second, degrees in [0, 360) (single precision).
     float angle = 0;
     // The transform mirrors (its determinant, in single precision, is above 0 in display space,
@@ -339,6 +342,10 @@ protected:
     kx::AffineTransform paintTransform() const;
     // Where a picture drawn under `t` stands.
     static PicturePlacement placementOf(const kx::AffineTransform& t);
+    // The transform `t` with each side of the picture it draws at least `pixel` long, lengthened
+    // about the picture's middle: a rule drawn as an image a fraction of a pixel across still shows,
+    // a pixel wide, where it stands. A side of no length stays so (such a picture shows nothing).
+    static kx::AffineTransform atLeastAcross(const kx::AffineTransform& t, double pixel);
     // The bounding box of what the state's clip lets show of the page, in page space (after the
     // CTM); nullopt when the state has no clip. Text under a clip too thin to show is dropped by it.
     std::optional<kx::Rect> visibleClipRect() const;
@@ -356,18 +363,30 @@ protected:
     // A picture takes the place of the text around it: the open text box or text path closes and
     // the next-character position goes back to the main text's.
     void closeTextForPicture();
+    // What the picture of something painted now over `displayArea` shows through beyond its own
+    // pixels: the state's soft masks (but those that let all of the area show) and the blend mode
+    // it is painted with. `hidden` is set when a mask hides all of the area: nothing of it shows.
+    PictureEffects pictureEffects(const kx::Rect& displayArea, bool* hidden = nullptr) const;
     // The image drawn under `imageTransform` into `imageRect` (display space), cut by the state's
-    // clip and drawn at `dpi`, written as a PNG of that resolution named after `name` (held in
-    // memory instead while a KXPictureStore::Deferral is active); nullopt when there is no clip, the
-    // clip leaves the image whole, or no picture could be made or written.
+    // clip and drawn at `dpi` with the effects, written as a PNG of that resolution named after
+    // `name` (held in memory instead while a KXPictureStore::Deferral is active); nullopt when there
+    // is neither a clip that cuts the image nor an effect, or no picture could be made or written,
+    // or nothing of it shows.
     std::optional<CapturedPicture> writeClippedImage(const kx::ImageRef& image, const kx::AffineTransform& imageTransform,
-                                                     const kx::Rect& imageRect, double dpi, const std::string& name) const;
-    // The shading (the sh operator) over the page within the clip, drawn at `scale` pixels a
-    // point and written as a "Shading" PNG of 72 dpi; nullopt when nothing could be drawn or written.
+                                                     const kx::Rect& imageRect, double dpi, const std::string& name,
+                                                     const PictureEffects& effects = {}) const;
+    // The shading (the sh operator) over the page within the clip, at the fill alpha and with the
+    // effects in force, drawn at `scale` pixels a point and written as a "Shading" PNG of 72 dpi;
+    // nullopt when nothing could be drawn or written, or nothing of it shows.
     std::optional<CapturedPicture> writeShadingPicture(const KXPDFShading& shading, double scale) const;
     // The path painted with the state's fill and stroke patterns within the clip, the same way, as
     // a "Pattern" PNG.
     std::optional<CapturedPicture> writePatternPicture(const kx::Path& path, bool stroke, bool fill, double scale) const;
+    // A path (display space) painted with `paint` within the state's clip, drawn over `area`
+    // (display space) at `scale` pixels a point with the effects: a path seen through a soft mask.
+    std::optional<CapturedPicture> writePathPicture(const kx::Path& displayPath, const KXDocxPathInfo& paint,
+                                                    const kx::Rect& area, double scale,
+                                                    const PictureEffects& effects) const;
 
 private:
     // The export error of a document that failed, with its reason.

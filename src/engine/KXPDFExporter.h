@@ -127,15 +127,16 @@ public:
     // created!", and the operation answers nothing. `clipRect` receives the clip's bounding box in
     // display space, and the picture is cut to it. Only the part of the page that the clip leaves
     // is allocated, and a picture of more than 32 Mi pixels is drawn at a scale lowered to fit.
+    // The shading is painted at `alpha` (the fill alpha where it is painted).
     static kx::ImageRef DrawShadingInContextSize(kx::Size size, const kx::AffineTransform& transform,
                                                  const kx::AffineTransform& scaleTransform,
                                                  const kx::AffineTransform& pageTransform,
                                                  const std::vector<std::shared_ptr<const KXPDFClipPath>>& clipBezierPaths,
-                                                 kx::Rect* clipRect, const KXPDFShading* shading);
+                                                 kx::Rect* clipRect, const KXPDFShading* shading, double alpha = 1.0);
     // The path (page space, displayed through `pageTransform`) filled with the fill pattern and/or
     // stroked with the stroke pattern, within the clip; nothing when no pattern is there to paint.
     // The path is filled by the rule it was painted with and stroked as the line of `paintState`
-    // (its width, dashes, caps, joins and miter limit under its CTM).
+    // (its width, dashes, caps, joins and miter limit under its CTM), each at its alpha there.
     static kx::ImageRef DrawPatternInContextSize(kx::Size size, const kx::AffineTransform& transform,
                                                  const kx::AffineTransform& scaleTransform,
                                                  const kx::AffineTransform& pageTransform,
@@ -153,11 +154,13 @@ public:
                                                const kx::AffineTransform& imageTransform, kx::Rect imageRect,
                                                const std::vector<std::shared_ptr<const KXPDFClipPath>>& clipBezierPaths,
                                                kx::Rect* clipRect);
-    // The same picture held as its painted part (a clipped picture is mostly transparent).
+    // The same picture held as its painted part (a clipped picture is mostly transparent); with
+    // `always`, drawn through the clip (or the page) even where the clip cuts nothing.
     static kx::PlacedImage ClipPlacedImageInContextSize(
         kx::Size size, const kx::ImageRef& imageRef, const kx::AffineTransform& scaleTransform,
         const kx::AffineTransform& pageTransform, const kx::AffineTransform& imageTransform, kx::Rect imageRect,
-        const std::vector<std::shared_ptr<const KXPDFClipPath>>& clipBezierPaths, kx::Rect* clipRect);
+        const std::vector<std::shared_ptr<const KXPDFClipPath>>& clipBezierPaths, kx::Rect* clipRect,
+        bool always = false);
     // The same with the identity as scale transform.
     static kx::ImageRef ClipImageInContextSize(kx::Size size, const kx::ImageRef& imageRef,
                                                const kx::AffineTransform& pageTransform,

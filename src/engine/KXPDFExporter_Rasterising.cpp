@@ -3,6 +3,7 @@
 // scaled to pixels; the clip paths of the render state are in page space and reach the bitmap
 // through the page transform.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -195,7 +196,7 @@ kx::ImageRef KXPDFExporter::DrawShadingInContextSize(kx::Size size, const kx::Af
                                                      const kx::AffineTransform& requestedScale,
                                                      const kx::AffineTransform& pageTransform,
                                                      const ClipPaths& clipBezierPaths, kx::Rect* clipRect,
-                                                     const KXPDFShading* shading) {
+                                                     const KXPDFShading* shading, double alpha) {
     const kx::AffineTransform scaleTransform = cappedScale(size, requestedScale, pageTransform, clipBezierPaths);
     Canvas canvas = makeClippedCanvas(size, scaleTransform, pageTransform, clipBezierPaths);
     if (!canvas.context) return nullptr;
@@ -208,6 +209,7 @@ kx::ImageRef KXPDFExporter::DrawShadingInContextSize(kx::Size size, const kx::Af
         clipWithPaths(ctx, clipBezierPaths, pageTransform);
     kx::Rect box = ctx.clipBoundingBox();
     ctx.concatCTM(transform);
+    ctx.setAlpha(std::clamp(std::isfinite(alpha) ? alpha : 1.0, 0.0, 1.0));
     shading->drawInContext(ctx, kx::AffineTransform::identity());
     if (clipRect) *clipRect = box;
     return imageCutToClip(canvas, box, scaleTransform);
@@ -253,6 +255,7 @@ kx::ImageRef KXPDFExporter::DrawPatternInContextSize(kx::Size size, const kx::Af
         ctx.clip(paintState.usesEvenOddFillRule() ? kx::FillRule::EvenOdd : kx::FillRule::NonZero);
         box = box.unionWith(ctx.clipBoundingBox());
         // The pattern matrix leads to page space; the page transform takes it to display space.
+        ctx.setAlpha(std::clamp(paintState.currentFillAlpha(), 0.0, 1.0));
         filling->drawInContext(ctx, pageTransform);
         ctx.restoreGState();
     }
@@ -269,6 +272,7 @@ kx::ImageRef KXPDFExporter::DrawPatternInContextSize(kx::Size size, const kx::Af
                 ctx.saveGState();
                 clipToDeviceMask(ctx, *mask);
                 box = box.unionWith(ctx.clipBoundingBox());
+                ctx.setAlpha(std::clamp(paintState.currentStrokeAlpha(), 0.0, 1.0));
                 stroking->drawInContext(ctx, pageTransform);
                 ctx.restoreGState();
             }
@@ -283,9 +287,21 @@ kx::PlacedImage KXPDFExporter::ClipPlacedImageInContextSize(kx::Size size, const
                                                            const kx::AffineTransform& pageTransform,
                                                            const kx::AffineTransform& imageTransform,
                                                            kx::Rect imageRect, const ClipPaths& clipBezierPaths,
-                                                           kx::Rect* clipRect) {
+                                                           kx::Rect* clipRect, bool always) {
     const kx::AffineTransform scaleTransform = cappedScale(size, requestedScale, pageTransform, clipBezierPaths);
-    Canvas canvas = makeClippedCanvas(size, scaleTransform, pageTransform, clipBezierPaths);
+    // Drawn whatever the clip cuts, the picture's own pixels bound the bitmap.
+    kx::Rect own = kx::Rect::infinite();
+    if (always) {
+        kx::Path picture;
+        picture.addRect(kx::Rect(0, 0, 1, 1));
+        const kx::Rect drawn = picture.transformed(imageTransform.concat(scaleTransform)).boundingBox().standardized();
+        if (!drawn.isNull() && std::isfinite(drawn.minX()) && std::isfinite(drawn.maxX()) &&
+            std::isfinite(drawn.minY()) && std::isfinite(drawn.maxY()))
+            own = kx::Rect(std::floor(drawn.minX()) - kRegionMargin, std::floor(drawn.minY()) - kRegionMargin,
+                           std::ceil(drawn.maxX()) - std::floor(drawn.minX()) + 2 * kRegionMargin,
+                           std::ceil(drawn.maxY()) - std::floor(drawn.minY()) + 2 * kRegionMargin);
+    }
+    Canvas canvas = makeClippedCanvas(size, scaleTransform, pageTransform, clipBezierPaths, own);
     if (!canvas.context) return {};
     // Without a picture there is nothing to cut; the caller keeps what it has.
     if (!imageRef || !imageRef->isValid()) return {};
@@ -296,9 +312,23 @@ kx::PlacedImage KXPDFExporter::ClipPlacedImageInContextSize(kx::Size size, const
         box = kx::Rect(std::round(static_cast<float>(box.origin.x)), std::round(static_cast<float>(box.origin.y)),
                        std::ceil(static_cast<float>(box.size.width)), std::ceil(static_cast<float>(box.size.height)));
         // The clip does not cut the picture: the caller goes on with its own image.
-        if (box.contains(imageRect.standardized()) &&
+        if (!always && box.contains(imageRect.standardized()) &&
             ClipShowsWholePicture(size, pageTransform, imageTransform, imageRect, clipBezierPaths))
             return {};
+    }
+    if (always && !box.isNull()) {
+        // Drawn whatever the clip cuts: over no more than the picture itself, in whole points.
+        kx::Path picture;
+        picture.addRect(kx::Rect(0, 0, 1, 1));
+        const kx::Rect drawn = picture.transformed(imageTransform).boundingBox().standardized();
+        if (!drawn.isNull() && std::isfinite(drawn.minX()) && std::isfinite(drawn.maxX()) &&
+            std::isfinite(drawn.minY()) && std::isfinite(drawn.maxY())) {
+            const kx::Rect whole(std::floor(drawn.minX()), std::floor(drawn.minY()),
+                                 std::ceil(drawn.maxX()) - std::floor(drawn.minX()),
+                                 std::ceil(drawn.maxY()) - std::floor(drawn.minY()));
+            box = box.intersection(whole);
+            if (box.isNull()) return {};
+        }
     }
     ctx.concatCTM(imageTransform);
     ctx.drawImage(*imageRef, kx::Rect(0, 0, 1, 1));

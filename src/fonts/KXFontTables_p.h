@@ -1,7 +1,7 @@
 #pragma once
 // Tables generated at build time (scripts/gen-font-tables.py): glyph names, the widths of the
-// standard fonts, the built-in encodings of the two symbol fonts and the upper halves of two
-// single-byte character sets.
+// standard fonts, the standard Latin encoding, the built-in encodings of the two symbol fonts and
+// the upper halves of two single-byte character sets.
 
 #include <cstddef>
 #include <cstdint>
@@ -40,12 +40,13 @@ struct StandardFontWidths {
 // In the order of the standard font table.
 extern const StandardFontWidths kStandardFontWidths[14];
 
-// The built-in encodings of the Symbol and ZapfDingbats fonts: per code, the glyph name and its
-// Unicode value; {nullptr, 0} where the font encodes no glyph.
+// The standard Latin encoding and the built-in encodings of the Symbol and ZapfDingbats fonts: per
+// code, the glyph name and its Unicode value; {nullptr, 0} where the encoding names no glyph.
 struct EncodedGlyph {
     const char* name;
     std::uint16_t unicode;
 };
+extern const EncodedGlyph kStandardEncoding[256];
 extern const EncodedGlyph kSymbolEncoding[256];
 extern const EncodedGlyph kZapfDingbatsEncoding[256];
 

@@ -121,13 +121,75 @@ bool KXPDFCharCodeToUnicode::parseCMap1(std::string_view text, int nBits, int de
     return true;
 }
 
+std::unique_ptr<KXPDFCharCodeToUnicode> KXPDFCharCodeToUnicode::make8BitToUnicode(const std::uint32_t* toUnicode) {
+    return makeFixed(toUnicode, 256);
+}
+
+std::unique_ptr<KXPDFCharCodeToUnicode> KXPDFCharCodeToUnicode::make16BitToUnicode(const std::uint32_t* toUnicode) {
+    return makeFixed(toUnicode, 65536);
+}
+
+std::unique_ptr<KXPDFCharCodeToUnicode> KXPDFCharCodeToUnicode::makeFixed(const std::uint32_t* toUnicode,
+                                                                          size_t count) {
+    auto map = std::make_unique<KXPDFCharCodeToUnicode>(std::string());
+    map->map_.assign(count, 0);
+    if (toUnicode) std::copy(toUnicode, toUnicode + count, map->map_.begin());
+    map->updateSpaceCode();
+    return map;
+}
+
+bool KXPDFCharCodeToUnicode::mergeCMap(std::string_view text, int nBits) {
+    std::set<std::string> visited;
+    const bool read = parseCMap1(text, nBits, 0, visited);
+    updateSpaceCode();
+    return read;
+}
+
+bool KXPDFCharCodeToUnicode::reserveCode(std::uint32_t code) {
+    if (code < map_.size()) return true;
+    std::uint64_t newLen = (static_cast<std::uint64_t>(code) + 256) & ~std::uint64_t{255};
+    if (!kx::detail::checkAllocationSize(static_cast<size_t>(newLen), sizeof(std::uint32_t))) return false;
+    map_.resize(static_cast<size_t>(newLen), 0);
+    return true;
+}
+
+void KXPDFCharCodeToUnicode::eraseStringMappings(std::uint32_t code) {
+    if (sMapIndex_.erase(code) == 0) return;
+    sMap_.erase(std::remove_if(sMap_.begin(), sMap_.end(),
+                               [code](const CharCodeToUnicodeString& entry) { return entry.c == code; }),
+                sMap_.end());
+    sMapIndex_.clear();
+    for (size_t i = 0; i < sMap_.size(); ++i) sMapIndex_.emplace(sMap_[i].c, i);
+}
+
+bool KXPDFCharCodeToUnicode::setMapping(std::uint32_t code, const std::uint32_t* u, int len) {
+    if (!reserveCode(code)) return false;
+    spaceCodeDirty_ = true;
+    eraseStringMappings(code);
+    nothingCodes_.erase(code);
+    map_[code] = 0;
+    if (!u || len <= 0) return true;
+    if (len == 1) {
+        map_[code] = u[0];
+        if (u[0] == 0) nothingCodes_.insert(code);
+        return true;
+    }
+    if (sMap_.size() >= kMaxStringMappings) {
+        kx::detail::checkAllocationSize(static_cast<size_t>(INT_MAX), sizeof(CharCodeToUnicodeString));
+        return false;
+    }
+    CharCodeToUnicodeString entry;
+    entry.c = code;
+    entry.len = std::min(len, 8);
+    std::copy(u, u + entry.len, entry.u);
+    sMapIndex_.emplace(code, sMap_.size());
+    sMap_.push_back(entry);
+    return true;
+}
+
 bool KXPDFCharCodeToUnicode::addMapping(std::uint32_t code, const char* uStr, int n, int offset) {
     if (n < 0) return true;
-    if (code >= map_.size()) {
-        std::uint64_t newLen = (static_cast<std::uint64_t>(code) + 256) & ~std::uint64_t{255};
-        if (!kx::detail::checkAllocationSize(static_cast<size_t>(newLen), sizeof(std::uint32_t))) return false;
-        map_.resize(static_cast<size_t>(newLen), 0);
-    }
+    if (!reserveCode(code)) return false;
     auto digitsValue = [&](int from, int count) {
         std::uint32_t v = 0;
         for (int i = from; i < from + count && i < n; ++i) {
@@ -139,8 +201,11 @@ bool KXPDFCharCodeToUnicode::addMapping(std::uint32_t code, const char* uStr, in
     spaceCodeDirty_ = true;
     if (n <= 4) {
         map_[code] = digitsValue(0, n) + static_cast<std::uint32_t>(offset);
+        if (map_[code] == 0) nothingCodes_.insert(code);
+        else nothingCodes_.erase(code);
         return true;
     }
+    nothingCodes_.erase(code);
     if (sMap_.size() >= kMaxStringMappings) {
         kx::detail::checkAllocationSize(static_cast<size_t>(INT_MAX), sizeof(CharCodeToUnicodeString));
         return false;

@@ -254,6 +254,29 @@ std::uint32_t KXPDFCodeToCIDMap::getCID(const unsigned char* s, int len, std::ui
     return 0;
 }
 
+std::uint32_t KXPDFCodeToCIDMap::getCIDLenNUsed(const unsigned char* s, int len, int* nUsed) const {
+    if (len <= 0) {
+        *nUsed = 1;
+        return 0;
+    }
+    if (tables_.empty()) {
+        *nUsed = 2;
+        return len >= 2 ? (static_cast<std::uint32_t>(s[0]) << 8) | s[1] : 0;
+    }
+    size_t table = 0;
+    int i = 0;
+    for (; i < len && i < 4; ++i) {
+        const CMapVectorEntry& entry = tables_[table][s[i]];
+        if (!entry.isVector()) {
+            *nUsed = i + 1;
+            return entry.cid;
+        }
+        table = static_cast<size_t>(entry.subTable);
+    }
+    *nUsed = i;
+    return 0;
+}
+
 bool KXPDFCodeToCIDMap::isMath(const std::string& collection, const std::string& cMapName) const {
     return cMapCollection_ == collection && cMapName_ == cMapName;
 }

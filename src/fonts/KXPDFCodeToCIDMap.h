@@ -38,6 +38,10 @@ public:
     // The CID of the next code of `s` (`len` > 0 bytes); `code` gets the raw code (big-endian),
     // `nUsed` the bytes it took.
     std::uint32_t getCID(const unsigned char* s, int len, std::uint32_t* code, int* nUsed) const;
+    // getCID:len:nUsed: the same walk without the raw code, except that bytes running out inside a
+    // code count as used, all of them (CID 0); an identity map always uses 2 bytes, whose value is
+    // the CID (0 when only one byte is left).
+    std::uint32_t getCIDLenNUsed(const unsigned char* s, int len, int* nUsed) const;
     bool isMath(const std::string& collection, const std::string& cMapName) const;
 
     const std::string& cMapCollection() const { return cMapCollection_; }

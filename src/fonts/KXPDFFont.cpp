@@ -52,7 +52,10 @@ KXPDFFont::KXPDFFont(const KXPDFFont& other)
 std::unique_ptr<KXPDFFont> KXPDFFont::clone() const { return std::make_unique<KXPDFFont>(*this); }
 
 std::shared_ptr<KXPDFFont> KXPDFFont::FontWithDictionary(const kx::PDFObject& dict, const std::string& objectKey) {
-    if (!dict.isDictionary() || !dict.dictGet("Type").isName("Font")) return nullptr;
+    // Many writers leave out the font's /Type: the /Font resource it is listed in says what it is.
+    // Refusing it lost every word shown in it. Another /Type is still refused.
+    if (!dict.isDictionary()) return nullptr;
+    if (kx::PDFObject type = dict.dictGet("Type"); !type.isNull() && !type.isName("Font")) return nullptr;
     std::string subtype;
     if (!dict.dictGet("Subtype").getName(subtype)) return nullptr;
     std::shared_ptr<KXPDFFont> font;
@@ -167,8 +170,10 @@ bool KXPDFFont::setToUnicodeWithFontDictionary(const kx::PDFObject& dict, int nB
     kx::PDFObject stream = dict.dictGet("ToUnicode");
     if (!stream.isStream()) return true;
     auto data = stream.streamData();
-    // The map is read as UTF-8 text; data that is not gives no map.
-    if (!data || !kx::isValidUtf8(*data)) return true;
+    // The map is read by its operators, whatever bytes stand in its comments or strings: one byte
+    // that is no UTF-8 (a writer's name in Latin-1 in a comment) had the whole map dropped, and
+    // the text fell back to the encoding's characters.
+    if (!data) return true;
     auto map = KXPDFCharCodeToUnicode::parseCMap(*data, nBits);
     if (!map) return false;
     embToUnicodeMap_ = std::move(map);

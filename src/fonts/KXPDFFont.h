@@ -24,6 +24,7 @@ class KXPDFFontDescriptor;
 enum class KXStringEncoding {
     None,           // not chosen
     ASCII,          // bytes above 0x7F decode to nothing
+    Standard,       // the standard Latin encoding of Type 1 fonts: curly quotes, ligatures, accents
     MacOSRoman,
     WindowsLatin1,  // Windows-1252
     ByteValue,      // no character set decodes the byte: its value is the code point

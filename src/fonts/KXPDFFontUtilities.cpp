@@ -1,13 +1,17 @@
 #include "fonts/KXPDFFontUtilities.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "fonts/KXFontBookFile_p.h"
 #include "fonts/KXFontSupport_p.h"
+#include "platform/BitmapContext.h"
 #include "platform/FontCatalog.h"
 #include "platform/FontProgram.h"
 #include "platform/PropertyList.h"
@@ -320,6 +324,42 @@ double KXPDFFontUtilities::CGFontWidthOfString(const kx::FontProgram* font, doub
 kx::Size KXPDFFontUtilities::CGFontSizeOfString(const kx::FontProgram* font, double fontSize, std::u16string_view text) {
     if (!font) return {};
     return {CGFontWidthOfString(font, fontSize, text), scaled(font->capHeight(), font, fontSize)};
+}
+
+void KXPDFFontUtilities::RenderGlyphs(const std::uint16_t* glyphs, size_t length, const kx::FontProgram* font,
+                                      double fontSize, kx::Point point, kx::BitmapContext* context) {
+    if (!glyphs || !font || !context || !std::isfinite(fontSize)) return;
+    // The size is taken in whole points, as the text drawing of the platform this follows took it.
+    const double size = std::trunc(fontSize);
+    if (size == 0) return;
+    const double scale = size / font->unitsPerEm();
+    double x = point.x;
+    context->beginPath();
+    for (size_t i = 0; i < length; ++i) {
+        if (std::optional<kx::Path> outline = font->glyphOutline(glyphs[i]))
+            context->addPath(outline->transformed({scale, 0, 0, scale, x, point.y}));
+        x += font->glyphAdvance(glyphs[i]).value_or(0) * scale;
+    }
+    if (!context->isPathEmpty()) context->fillAndStrokePath();
+    context->beginPath();
+}
+
+void KXPDFFontUtilities::RenderCharacters(const char16_t* characters, size_t length, const kx::FontProgram* font,
+                                          double fontSize, kx::Point point, kx::BitmapContext* context) {
+    if (!font || !characters) return;
+    std::vector<std::uint16_t> glyphs;
+    if (!glyphsForText(font, std::u16string_view(characters, length), glyphs)) return;
+    RenderGlyphs(glyphs.data(), glyphs.size(), font, fontSize, point, context);
+}
+
+void KXPDFFontUtilities::RenderString(std::u16string_view text, const kx::FontProgram* font, double fontSize,
+                                      kx::Point point, kx::BitmapContext* context) {
+    RenderCharacters(text.data(), text.size(), font, fontSize, point, context);
+}
+
+void KXPDFFontUtilities::RenderCharCode(char16_t character, const kx::FontProgram* font, double fontSize,
+                                        kx::Point point, kx::BitmapContext* context) {
+    RenderCharacters(&character, 1, font, fontSize, point, context);
 }
 
 bool KXPDFFontUtilities::CGFontIsExistGlyphs(const kx::FontProgram* font, const std::uint16_t* glyphs, size_t length) {

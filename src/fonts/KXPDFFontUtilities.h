@@ -17,6 +17,7 @@
 #include "platform/Geometry.h"
 
 namespace kx {
+class BitmapContext;
 class FontProgram;
 }
 
@@ -86,6 +87,19 @@ public:
     static bool CGFontIsExistCharCode(const kx::FontProgram* font, char16_t character);
     static bool CGFontIsExistString(const kx::FontProgram* font, std::u16string_view text);
     static bool CGFontIsEqualCGFont(const kx::FontProgram* font, const kx::FontProgram* other);
+
+    // Draw glyphs in a context at a point, their origins one after another along x by their
+    // advances, filled with the context's fill colour and stroked with its stroke colour and line
+    // width, at the size truncated to whole points. The characters of the other three are mapped
+    // to glyphs first; a text with a character the font cannot map draws nothing.
+    static void RenderGlyphs(const std::uint16_t* glyphs, size_t length, const kx::FontProgram* font, double fontSize,
+                             kx::Point point, kx::BitmapContext* context);
+    static void RenderCharacters(const char16_t* characters, size_t length, const kx::FontProgram* font,
+                                 double fontSize, kx::Point point, kx::BitmapContext* context);
+    static void RenderString(std::u16string_view text, const kx::FontProgram* font, double fontSize, kx::Point point,
+                             kx::BitmapContext* context);
+    static void RenderCharCode(char16_t character, const kx::FontProgram* font, double fontSize, kx::Point point,
+                               kx::BitmapContext* context);
 
     // The same with the installed font of that name.
     static double SystemFontNameWidthOfString(const std::string& name, double fontSize, std::u16string_view text);

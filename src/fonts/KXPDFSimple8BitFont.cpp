@@ -21,6 +21,8 @@ char16_t decodeByte(KXStringEncoding encoding, unsigned char b) {
     switch (encoding) {
     case KXStringEncoding::ASCII:
         return b < 0x80 ? b : 0;
+    case KXStringEncoding::Standard:
+        return kx::detail::kStandardEncoding[b].unicode;
     case KXStringEncoding::MacOSRoman:
         return b < 0x80 ? b : kx::detail::kMacRomanUpper[b - 0x80];
     case KXStringEncoding::WindowsLatin1:
@@ -59,6 +61,9 @@ bool KXPDFSimple8BitFont::initWithDictionary(const kx::PDFObject& dict, const st
             stringEncoding_ = KXStringEncoding::WindowsLatin1;
             fontEncodingName_ = "WinAnsiEncoding";
         } else {
+            // Only a font that names the standard encoding is read by its table: the glyphs of a
+            // compact or Type 3 font that names none are named by its own program or procedures,
+            // whose numbered names ("a225") are read by the byte values of their codes.
             stringEncoding_ = KXStringEncoding::ASCII;
             fontEncodingName_ = "StandardEncoding";
         }
@@ -102,9 +107,13 @@ void KXPDFSimple8BitFont::setEncodingWithEncodingObject(const kx::PDFObject& enc
     std::string name;
     if (encoding.getName(name)) {
         fontEncodingName_ = name;
+        // The standard encoding is a table of its own, not ASCII: its 0x27 and 0x60 are the curly
+        // quotes, its upper half ligatures, accents and letters such as the O with a stroke, AE and
+        // oe, which the bytes' own values (Latin-1) made letters with acute accents.
         if (name == "MacRomanEncoding" || name == "MacExpertEncoding") stringEncoding_ = KXStringEncoding::MacOSRoman;
         else if (name == "WinAnsiEncoding") stringEncoding_ = KXStringEncoding::WindowsLatin1;
         else if (name == "PDFDocEncoding") stringEncoding_ = KXStringEncoding::ByteValue;
+        else if (name == "StandardEncoding") stringEncoding_ = KXStringEncoding::Standard;
         else stringEncoding_ = KXStringEncoding::ASCII;
     } else if (encoding.isDictionary()) {
         kx::PDFObject base = encoding.dictGet("BaseEncoding");
@@ -278,6 +287,8 @@ std::string KXPDFSimple8BitFont::glyphNameForWidth(int code) const {
         if (auto it = differenceNames_.find(code); it != differenceNames_.end()) return it->second;
         if (builtinEncoding_ && !builtinEncoding_->names[static_cast<size_t>(code)].empty())
             return builtinEncoding_->names[static_cast<size_t>(code)];
+        if (stringEncoding_ == KXStringEncoding::Standard && kx::detail::kStandardEncoding[code].name)
+            return kx::detail::kStandardEncoding[code].name;
         if (char16_t decoded = decodeByte(stringEncoding_, static_cast<unsigned char>(code)))
             return BuiltinFontWidths::unicodeIDToName(decoded);
     }

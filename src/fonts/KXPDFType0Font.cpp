@@ -9,7 +9,7 @@
 #include "fonts/KXPDFCodeToCIDMap.h"
 #include "fonts/KXPDFCodeToCIDMapCache.h"
 #include "fonts/KXPDFFontDescriptor.h"
-#include "platform/Unicode.h"
+#include "platform/FontProgram.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ std::optional<std::string> KXPDFType0Font::getToUnicodeMapDataWithFontDictionary
     kx::PDFObject stream = dict.dictGet("ToUnicode");
     if (!stream.isStream()) return std::nullopt;
     auto data = stream.streamData();
-    if (!data || !kx::isValidUtf8(*data)) return std::nullopt;
+    // Bytes that are no UTF-8 (in a comment, a name) do not keep the map's operators from being read.
     return data;
 }
 
@@ -142,12 +142,31 @@ int KXPDFType0Font::getNextChar(const unsigned char* s, int len, std::uint32_t* 
     else if (extToUnicodeMap_) count = extToUnicodeMap_->mapToUnicode(cid, u, uSize);
     if (count >= 1) {
         *uLen = count;
+    } else if (embToUnicodeMap_ && embToUnicodeMap_->mapsToNothing(raw)) {
+        // The map says the code has no text. Its CID taken as text instead gave letters of another
+        // script (Syriac for the CIDs of a math font's italic letters), which turned the whole line
+        // around; the glyph shows what the font program's own character map says it is, or nothing.
+        if (const char32_t c = programCharacterOfCID(cid); c != 0 && uSize > 0) {
+            u[0] = c;
+            *uLen = 1;
+        }
     } else if (uSize > 0) {
         u[0] = *code;
         *uLen = 1;
     }
     getCIDWidths(*code, dx, dy, ox, oy);
     return n < 1 ? 1 : n;
+}
+
+char32_t KXPDFType0Font::programCharacterOfCID(std::uint32_t cid) const {
+    const kx::FontProgram* program = fontDescriptor_ ? fontDescriptor_->embFont().get() : nullptr;
+    const KXPDFCIDTypeFont* first = cidTypeFont();
+    if (!program || !first) return 0;
+    const char32_t c = program->characterForGlyph(first->glyphForCID(cid));
+    // A private-use character says nothing a reader can see.
+    if (!kx::detail::isPrintableCharacter(c) || (c >= 0xE000 && c <= 0xF8FF) || (c >= 0xF0000 && c <= 0x10FFFF))
+        return 0;
+    return c;
 }
 
 void KXPDFType0Font::updateBankSpaceWidth() {

@@ -35,7 +35,7 @@ public:
     // The metrics of a CID (horizontal or vertical by the CMap's writing mode); all 0 without a
     // descendant.
     void getCIDWidths(std::uint32_t cid, float* dx, float* dy, float* ox, float* oy) const;
-    // The /ToUnicode stream's data, when it is UTF-8 text.
+    // The /ToUnicode stream's data, whatever bytes stand in its comments.
     static std::optional<std::string> getToUnicodeMapDataWithFontDictionary(const kx::PDFObject& dict);
 
     const KXPDFCharCodeToUnicode* extToUnicodeMap() const { return extToUnicodeMap_.get(); }
@@ -47,6 +47,9 @@ protected:
     void setFontDescriptorWithCIDTypeFont();
     bool setDescendantFontsWithDictionary(const kx::PDFObject& dict);
     void updateBankSpaceWidth();
+    // The character the embedded program's Unicode map gives the glyph of a CID; 0 without a
+    // program, or where the map gives none or only a private-use character.
+    char32_t programCharacterOfCID(std::uint32_t cid) const;
 
     std::shared_ptr<const KXPDFCharCodeToUnicode> extToUnicodeMap_;
     std::shared_ptr<const KXPDFCodeToCIDMap> extToCIDMap_;

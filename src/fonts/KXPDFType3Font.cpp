@@ -78,6 +78,17 @@ bool KXPDFType3Font::initWithDictionary(const kx::PDFObject& dict, const std::st
         if (std::isfinite(t.c) && std::isfinite(t.d) && t.a * t.d - t.b * t.c != 0) glyphOrientation_ = t;
     }
     if (!KXPDFSimple8BitFont::initWithDictionary(dict, objectKey)) return false;
+    // A matrix that mirrors the glyphs is how writers whose glyph procedures draw y-down (their
+    // boxes hang below the glyph-space baseline) set them upright: the mirror stands them above the
+    // baseline in text space, as the page draws them. Taken as mirroring glyphs drawn y-up, such a
+    // font's Korean was written upside down, each glyph a text path of its own, and its lines read
+    // after the rest of the page. Where the glyphs' boxes say nothing (d0), the matrix alone says
+    // how they stand.
+    const kx::AffineTransform& t = glyphOrientation_;
+    if (t.a * t.d - t.b * t.c < 0) {
+        double low = 0, high = 0;
+        if (glyphBoxEdges(low, high) && low + high < 0) glyphOrientation_ = kx::concat({1, 0, 0, -1, 0, 0}, t);
+    }
     setGlyphSize(dict, rise);
     return true;
 }
@@ -146,6 +157,11 @@ double KXPDFType3Font::widthOfSpace() const {
 }
 
 double KXPDFType3Font::glyphBoxHeight() const {
+    double low = 0, high = 0;
+    return glyphBoxEdges(low, high) ? high - low : 0;
+}
+
+bool KXPDFType3Font::glyphBoxEdges(double& low, double& high) const {
     GlyphBoxEdges edges;
     size_t read = 0;
     for (const auto& [name, entry] : type3_charProcs_) {
@@ -162,7 +178,9 @@ double KXPDFType3Font::glyphBoxHeight() const {
         kx::PDFScanner scanner(stream, glyphBoxOperators(), &edges);
         scanner.scan();
     }
-    return edges.any ? edges.high - edges.low : 0;
+    low = edges.low;
+    high = edges.high;
+    return edges.any;
 }
 
 double KXPDFType3Font::widthScale(const kx::PDFObject& dict) const {

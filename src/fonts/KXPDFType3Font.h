@@ -1,8 +1,9 @@
 #pragma once
 // A Type 3 font: glyphs are content streams (/CharProcs). Its codes decode as every simple font's
 // do; without an /Encoding through the standard encoding (as ASCII). Its /Widths are in the glyph
-// space of its /FontMatrix, which also sets how its glyphs stand: a matrix that mirrors the glyphs
-// upside down draws them upright under a text matrix that mirrors them too.
+// space of its /FontMatrix, which with its glyph procedures sets how its glyphs stand: a matrix
+// that mirrors glyphs drawn y-up draws them upside down (upright under a text matrix that mirrors
+// them too), and one that mirrors glyphs drawn y-down draws them upright.
 
 #include "fonts/KXPDFSimple8BitFont.h"
 
@@ -12,7 +13,8 @@ public:
     int getNextChar(const unsigned char* s, int len, std::uint32_t* code, std::uint32_t* u, int uSize, int* uLen,
                     float* dx, float* dy, float* ox, float* oy) const override;
     bool initWithDictionary(const kx::PDFObject& dict, const std::string& objectKey) override;
-    // The /FontMatrix without its translation, scaled so that its first axis is one unit long.
+    // The /FontMatrix without its translation, scaled so that its first axis is one unit long; where
+    // it mirrors glyphs whose procedures draw them y-down, with that mirror undone.
     kx::AffineTransform glyphOrientation() const override { return glyphOrientation_; }
     // Where both the height of the glyphs and their advances in text space say that the glyphs
     // stand far off an em of one text space unit (a height under half of it and a median advance
@@ -37,4 +39,7 @@ private:
     // The height of the boxes the glyph procedures declare with d1, in glyph space; 0 when none
     // declares one.
     double glyphBoxHeight() const;
+    // The lowest and highest edge, in glyph space, of the boxes the glyph procedures declare with
+    // d1; false when none declares one.
+    bool glyphBoxEdges(double& low, double& high) const;
 };

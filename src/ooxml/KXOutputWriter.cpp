@@ -106,7 +106,6 @@ bool KXOutputWriter::CreateZipFileAtPath(const std::string& path, const std::vec
                                          const ProgressHandler& progressHandler, KXError* error) {
     Failures failures;
     kx::ZipArchive archive(path);
-    archive.setFixedEntryAttributes(true);
     if (!archive.open()) {
         failures.add(kCannotCreate, archive.lastError());
     } else {
@@ -362,7 +361,6 @@ bool KXOutputWriter::finishPackage(KXError* error) {
                                                            : kx::fileSize(pathForPart(entry)).value_or(kMemoryPackageBytes);
         }
         kx::ZipArchive archive(savedFilePath_);
-        archive.setFixedEntryAttributes(true);
         if (!archive.open(packageBytes < kMemoryPackageBytes)) {
             failures.add(kCannotCreate, archive.lastError());
             noteFailure(archive.lastError(), false);

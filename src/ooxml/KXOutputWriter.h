@@ -20,10 +20,10 @@
 //      parts into the destination and removes the work folder. A failure leaves no file at the
 //      destination (a file that was there before stays untouched) and says why.
 //
-// Packages are reproducible: the entries come in a fixed order (the package's relationships
-// "_rels/", "[Content_Types].xml", the document's properties "docProps/", then the format's own
-// parts, each group by name), each with the same fixed date, permissions and host, so the same
-// parts give the same bytes whenever and wherever they are zipped. Every entry, pictures included,
+// The entries come in a fixed order (the package's relationships "_rels/", "[Content_Types].xml",
+// the document's properties "docProps/", then the format's own parts, each group by name), each
+// dated with its file's modification time and carrying its file's permissions (a part kept in
+// memory: the time it is zipped, and 0644), made by host 19 (Unix attributes). Every entry, pictures included,
 // is deflated at compressionLevel() (zlib's default level unless set). The class operation
 // CreateZipFileAtPath zips a list of files and folders the same way, the items in the order given.
 

@@ -1489,6 +1489,103 @@ void BitmapContext::drawRadialGradient(const std::vector<GradientStop>& stops, P
     });
 }
 
+void BitmapContext::drawTriangleMesh(const std::vector<MeshCorner>& corners, const std::vector<GradientStop>* stops) {
+    Impl& im = *impl_;
+    if (corners.size() < 3 || !im.usable()) return;
+    // The pixels the clip can reach.
+    double x1, y1, x2, y2;
+    im.inDeviceSpace([&] { cairo_clip_extents(im.cr, &x1, &y1, &x2, &y2); });
+    const int ix0 = std::max(0, kx::toInt<int>(std::floor(x1))), iy0 = std::max(0, kx::toInt<int>(std::floor(y1)));
+    const int ix1 = std::min(im.width, kx::toInt<int>(std::ceil(x2))), iy1 = std::min(im.height, kx::toInt<int>(std::ceil(y2)));
+    if (ix1 <= ix0 || iy1 <= iy0) return;
+    SurfacePtr tile(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, ix1 - ix0, iy1 - iy0));
+    if (cairo_surface_status(tile.get()) != CAIRO_STATUS_SUCCESS) return;
+    const std::vector<std::uint32_t> table = stops && !stops->empty() ? gradientTable(*stops) : std::vector<std::uint32_t>{};
+    const double last = table.empty() ? 0 : static_cast<double>(table.size() - 1);
+    const AffineTransform toDevice = im.toDevice();
+    cairo_surface_flush(tile.get());
+    unsigned char* data = cairo_image_surface_get_data(tile.get());
+    const int stride = cairo_image_surface_get_stride(tile.get());
+    auto pack = [](double r, double g, double b) {
+        auto ch = [](double v) { return static_cast<std::uint32_t>(clamp01(v) * 255 + 0.5); };
+        return 0xFF000000u | (ch(r) << 16) | (ch(g) << 8) | ch(b);
+    };
+    // The pixels the triangles' boxes take, in all, are bounded: a crafted mesh of many large
+    // triangles over one another would otherwise paint the picture over and over.
+    const double budget = std::max(16.0 * (ix1 - ix0) * (iy1 - iy0), 16.0 * 1024 * 1024);
+    double spent = 0;
+    for (size_t i = 0; i + 2 < corners.size(); i += 3) {
+        Point p[3];
+        for (int k = 0; k < 3; ++k) p[k] = toDevice.apply(corners[i + static_cast<size_t>(k)].point);
+        if (!finitePoint(p[0]) || !finitePoint(p[1]) || !finitePoint(p[2])) continue;
+        const double area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
+        if (!(std::fabs(area) > 1e-12)) continue;
+        const int bx0 = std::max(ix0, kx::toInt<int>(std::floor(std::min({p[0].x, p[1].x, p[2].x}))));
+        const int bx1 = std::min(ix1, kx::toInt<int>(std::ceil(std::max({p[0].x, p[1].x, p[2].x}))) + 1);
+        const int by0 = std::max(iy0, kx::toInt<int>(std::floor(std::min({p[0].y, p[1].y, p[2].y}))));
+        const int by1 = std::min(iy1, kx::toInt<int>(std::ceil(std::max({p[0].y, p[1].y, p[2].y}))) + 1);
+        if (bx1 <= bx0 || by1 <= by0) continue;
+        spent += double(bx1 - bx0) * (by1 - by0);
+        if (spent > budget) {
+            LeftOut::note("triangles of mesh shadings past the drawing budget of a picture");
+            break;
+        }
+        // Edge k runs from corner k + 1 to corner k + 2; its weight at a point is the share of the
+        // triangle's area the point makes with it, the weight of corner k. A point on a shared side
+        // belongs to the triangle on its left or above (the side's direction decides), never both.
+        const double sign = area > 0 ? 1 : -1;
+        struct Edge {
+            double a, b, c;
+            bool owns;  // a point on the edge itself belongs to this triangle
+        } edge[3];
+        for (int k = 0; k < 3; ++k) {
+            const Point& u = p[(k + 1) % 3];
+            const Point& v = p[(k + 2) % 3];
+            edge[k].a = sign * (u.y - v.y);
+            edge[k].b = sign * (v.x - u.x);
+            edge[k].c = sign * (u.x * v.y - v.x * u.y);
+            edge[k].owns = edge[k].a > 0 || (edge[k].a == 0 && edge[k].b > 0);
+        }
+        const double total = std::fabs(area);
+        const MeshCorner* c = &corners[i];
+        for (int y = by0; y < by1; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<size_t>(y - iy0) * static_cast<size_t>(stride));
+            const double py = y + 0.5;
+            for (int x = bx0; x < bx1; ++x) {
+                const double px = x + 0.5;
+                double w[3];
+                bool inside = true;
+                for (int k = 0; k < 3 && inside; ++k) {
+                    w[k] = edge[k].a * px + edge[k].b * py + edge[k].c;
+                    inside = w[k] > 0 || (w[k] == 0 && edge[k].owns);
+                }
+                if (!inside) continue;
+                for (double& v : w) v /= total;
+                std::uint32_t colour;
+                if (!table.empty()) {
+                    const double t = w[0] * c[0].value[0] + w[1] * c[1].value[0] + w[2] * c[2].value[0];
+                    colour = table[static_cast<size_t>(std::clamp(std::isfinite(t) ? t : 0.0, 0.0, 1.0) * last + 0.5)];
+                } else {
+                    double rgb[3];
+                    for (int ch = 0; ch < 3; ++ch)
+                        rgb[ch] = w[0] * c[0].value[ch] + w[1] * c[1].value[ch] + w[2] * c[2].value[ch];
+                    colour = pack(rgb[0], rgb[1], rgb[2]);
+                }
+                row[x - ix0] = colour;
+            }
+        }
+    }
+    cairo_surface_mark_dirty(tile.get());
+    im.composite(0, [&](double alpha) {
+        cairo_save(im.cr);
+        cairo_identity_matrix(im.cr);
+        cairo_set_source_surface(im.cr, tile.get(), ix0, iy0);
+        cairo_paint_with_alpha(im.cr, alpha);
+        cairo_restore(im.cr);
+    });
+    im.syncMatrix();
+}
+
 void BitmapContext::drawImage(const Image& image, const Rect& rect) {
     std::optional<AffineTransform> place = impl_->imagePlacement(rect, image.width, image.height);
     if (!place) return;

@@ -200,6 +200,19 @@ public:
     void drawRadialGradient(const std::vector<GradientStop>& stops, Point c0, double r0, Point c1, double r1,
                             bool extendStart, bool extendEnd);
 
+    // A mesh of triangles whose colour runs smoothly across each (a Gouraud-shaded mesh): the
+    // corners of a triangle carry a colour each, or a parameter each that `stops` turns into a
+    // colour, as the gradients' offsets are (from 0 to 1); a point inside takes the colour, or the
+    // parameter, its corners give it by their distances. `corners` holds three a triangle, in user
+    // space. Each pixel whose centre lies in a triangle is painted, within the clip (triangles that
+    // share a side share no pixel and leave none out).
+    struct MeshCorner {
+        Point point;
+        // Red, green and blue from 0 to 1; or the parameter in the first.
+        double value[3] = {0, 0, 0};
+    };
+    void drawTriangleMesh(const std::vector<MeshCorner>& corners, const std::vector<GradientStop>* stops = nullptr);
+
     // Images.
     void drawImage(const Image& image, const Rect& rect);
     // Draws the whole picture as drawImage does, to the same pixels, while converting and painting

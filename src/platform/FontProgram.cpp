@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include FT_ADVANCES_H
 #include FT_SFNT_NAMES_H
 #include FT_TRUETYPE_IDS_H
@@ -257,6 +258,55 @@ std::uint32_t FontProgram::glyphForCharacter(char32_t character) const {
     FT_UInt glyph = FT_Get_Char_Index(face, character);
     if (glyph == 0 && !hasUnicodeMap_ && character < 0x100) glyph = FT_Get_Char_Index(face, 0xF000 + character);
     return glyph;
+}
+
+std::optional<Path> FontProgram::glyphOutline(std::uint32_t glyph) const {
+    std::lock_guard lock(mutex_);
+    FT_Face face = asFace(face_);
+    if (glyph >= glyphCount_ ||
+        FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+        face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+        return std::nullopt;
+    Path path;
+    FT_Outline_Funcs funcs{};
+    funcs.move_to = [](const FT_Vector* to, void* user) {
+        auto* p = static_cast<Path*>(user);
+        if (!p->isEmpty()) p->closeSubpath();
+        p->moveTo({static_cast<double>(to->x), static_cast<double>(to->y)});
+        return 0;
+    };
+    funcs.line_to = [](const FT_Vector* to, void* user) {
+        static_cast<Path*>(user)->lineTo({static_cast<double>(to->x), static_cast<double>(to->y)});
+        return 0;
+    };
+    funcs.conic_to = [](const FT_Vector* control, const FT_Vector* to, void* user) {
+        static_cast<Path*>(user)->quadTo({static_cast<double>(control->x), static_cast<double>(control->y)},
+                                         {static_cast<double>(to->x), static_cast<double>(to->y)});
+        return 0;
+    };
+    funcs.cubic_to = [](const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+        static_cast<Path*>(user)->curveTo({static_cast<double>(c1->x), static_cast<double>(c1->y)},
+                                          {static_cast<double>(c2->x), static_cast<double>(c2->y)},
+                                          {static_cast<double>(to->x), static_cast<double>(to->y)});
+        return 0;
+    };
+    if (FT_Outline_Decompose(&face->glyph->outline, &funcs, &path) != 0) return std::nullopt;
+    if (!path.isEmpty()) path.closeSubpath();
+    return path;
+}
+
+char32_t FontProgram::characterForGlyph(std::uint32_t glyph) const {
+    std::lock_guard lock(mutex_);
+    if (!hasUnicodeMap_ || glyph == 0) return 0;
+    if (!characterOfGlyph_) {
+        FT_Face face = asFace(face_);
+        characterOfGlyph_.emplace();
+        FT_UInt index = 0;
+        for (FT_ULong c = FT_Get_First_Char(face, &index); index != 0; c = FT_Get_Next_Char(face, c, &index))
+            characterOfGlyph_->try_emplace(index, static_cast<char32_t>(c));
+    }
+    auto it = characterOfGlyph_->find(glyph);
+    return it == characterOfGlyph_->end() ? 0 : it->second;
 }
 
 std::uint32_t FontProgram::glyphForName(const std::string& name) const {

@@ -11,7 +11,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+#include "platform/Path.h"
 
 namespace kx {
 
@@ -66,6 +69,14 @@ public:
     std::uint32_t glyphForCharacter(char32_t character) const;
     // The glyph of a glyph name (Type 1 and CFF, or TrueType with glyph names); 0 when none.
     std::uint32_t glyphForName(const std::string& name) const;
+    // The outline of a glyph in font units, y-up, its origin at (0, 0); an empty path for a glyph
+    // that draws nothing (a blank), nullopt for a glyph the program does not have or that is no
+    // outline (a bitmap).
+    std::optional<Path> glyphOutline(std::uint32_t glyph) const;
+    // The character the program's Unicode map gives a glyph (the lowest of them where it gives it
+    // several); 0 when the program has no Unicode map or the map gives the glyph none. The map is
+    // read backwards once, on the first call.
+    char32_t characterForGlyph(std::uint32_t glyph) const;
     // The encoding a Type 1 or CFF program carries: the glyph name of each code 0 to 255, empty
     // where the code names no glyph. Empty for programs without one (TrueType and OpenType map
     // characters through their own tables).
@@ -97,6 +108,7 @@ private:
     bool hasUnicodeMap_ = false;
     std::vector<std::string> builtinEncoding_;
     std::vector<std::string> codeGlyphNames_;
+    mutable std::optional<std::unordered_map<std::uint32_t, char32_t>> characterOfGlyph_;
 };
 
 }  // namespace kx

@@ -23,7 +23,7 @@ namespace {
 
 // Decodes into `out` (which the caller owns, so that nothing with a destructor lives in the frames
 // a libjpeg error jumps over). Returns false on any error.
-bool decodeJPEGInto(const std::uint8_t* bytes, size_t size, int reduction, DecodedSamples& out,
+bool decodeJPEGInto(const std::uint8_t* bytes, size_t size, int reduction, JPEGInks inks, DecodedSamples& out,
                     std::vector<JSAMPROW>& rows) {
     jpeg_decompress_struct cinfo;
     detail::JPEGErrorJump err;
@@ -75,8 +75,8 @@ bool decodeJPEGInto(const std::uint8_t* bytes, size_t size, int reduction, Decod
         jpeg_read_scanlines(&cinfo, rows.data() + cinfo.output_scanline, cinfo.output_height - cinfo.output_scanline);
         if (cinfo.output_scanline == before) break;  // suspended: no more data
     }
-    // CMYK written with an Adobe marker is stored inverted (0 = full ink).
-    bool inverted = comps == 4 && cinfo.saw_Adobe_marker;
+    // A CMYK file written with an Adobe marker is stored inverted (0 = full ink).
+    bool inverted = comps == 4 && cinfo.saw_Adobe_marker && inks == JPEGInks::AdobeMarkerInverts;
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     if (inverted)
@@ -86,11 +86,11 @@ bool decodeJPEGInto(const std::uint8_t* bytes, size_t size, int reduction, Decod
 
 }  // namespace
 
-std::optional<DecodedSamples> decodeJPEG(std::string_view data, int reduction) {
+std::optional<DecodedSamples> decodeJPEG(std::string_view data, int reduction, JPEGInks inks) {
     if (data.size() < 4) return std::nullopt;
     DecodedSamples out;
     std::vector<JSAMPROW> rows;
-    if (!decodeJPEGInto(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), reduction, out, rows))
+    if (!decodeJPEGInto(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), reduction, inks, out, rows))
         return std::nullopt;
     return out;
 }

@@ -28,12 +28,18 @@ struct DecodedSamples {
     std::vector<std::uint8_t> data;
 };
 
-// Baseline and progressive JPEG: gray, RGB (YCbCr), CMYK and YCCK. CMYK stored inverted, as
-// programs that write an Adobe marker do, comes back as plain ink amounts (0 = no ink).
-// `reduction` above 1 decodes the image smaller, by the codec's own scaling: by the first of a half,
+// How a JPEG's four components are read. An image file written with an Adobe marker stores its
+// inks inverted (0 = full ink), and image viewers read it so; the samples of a PDF image stream are
+// the inks as stored, whatever marker the data carries (its Decode array says how to read them), as
+// every PDF renderer draws them.
+enum class JPEGInks { AdobeMarkerInverts, AsStored };
+
+// Baseline and progressive JPEG: gray, RGB (YCbCr), CMYK and YCCK; four components come back as ink
+// amounts (0 = no ink) read as `inks` says. `reduction` above 1 decodes the image smaller, by the codec's own scaling: by the first of a half,
 // a quarter and an eighth that reaches it, or an eighth; such a decode must come within
 // kMaxDecodedImageBytes (a byte a pixel for grey, three for colour).
-std::optional<DecodedSamples> decodeJPEG(std::string_view data, int reduction = 1);
+std::optional<DecodedSamples> decodeJPEG(std::string_view data, int reduction = 1,
+                                         JPEGInks inks = JPEGInks::AdobeMarkerInverts);
 
 // A JPEG 2000 codestream or a JP2 file. Components are brought to the image's full size and to 8
 // bits; sYCC is turned into RGB; an alpha channel is dropped.

@@ -40,22 +40,22 @@ std::string libzipMessage(zip_t* zip) { return zip_error_strerror(zip_get_error(
 
 std::string systemMessage(int error) { return std::strerror(error); }
 
-// The host every entry names as the one it was made on, the same on every machine: OS X (19),
-// whose attributes are Unix ones.
+// The host every entry names as the one it was made on: OS X (19), whose attributes are Unix ones.
+// The version of the format it was made by is 0: the field reads 0x1300.
 constexpr zip_uint8_t kMadeOnHost = ZIP_OPSYS_OS_X;
+constexpr std::uint16_t kVersionMadeBy = 0x1300;
 
-// Unix attributes of an entry: file type and permission bits in the upper half.
-zip_uint32_t externalAttributes(mode_t mode, bool folder) {
-    zip_uint32_t type = folder ? S_IFDIR : S_IFREG;
-    return (type | (mode & 07777)) << 16;
-}
+// Unix attributes of an entry, in the upper half: a regular file's type bit and the item's
+// permission bits, for files and folders alike (a folder entry is told by the "/" its name ends in).
+zip_uint32_t externalAttributes(mode_t mode) { return (0x8000u + (mode & 07777)) << 16; }
 
 // 1980-01-01 00:00:00 as an MS-DOS time and date: set as such, it does not depend on the time zone
 // the way a time_t converted by the library would.
 constexpr zip_uint16_t kFixedDosTime = 0;
 constexpr zip_uint16_t kFixedDosDate = (0 << 9) | (1 << 5) | 1;
 
-// Date and Unix attributes of the entry: the item's own, or the fixed ones.
+// Date and Unix attributes of the entry: the item's own (its modification time as an MS-DOS date in
+// the local time zone, and its permissions), or the fixed ones.
 bool setEntryAttributes(zip_t* zip, zip_uint64_t entry, const struct stat& st, bool folder, bool fixed) {
     if (fixed) {
         if (zip_file_set_dostime(zip, entry, kFixedDosTime, kFixedDosDate, 0) != 0) return false;
@@ -63,7 +63,7 @@ bool setEntryAttributes(zip_t* zip, zip_uint64_t entry, const struct stat& st, b
         return false;
     }
     mode_t mode = fixed ? (folder ? 0755 : 0644) : st.st_mode;
-    return zip_file_set_external_attributes(zip, entry, 0, kMadeOnHost, externalAttributes(mode, folder)) == 0;
+    return zip_file_set_external_attributes(zip, entry, 0, kMadeOnHost, externalAttributes(mode)) == 0;
 }
 
 // The zlib level of an entry's level: a negative level is zlib's default (Z_DEFAULT_COMPRESSION,
@@ -665,6 +665,82 @@ bool ZipArchive::writeFolderAtPath(const std::string& folderPath, const std::str
 
 namespace {
 
+// Little-endian fields of the zip format.
+std::uint32_t read32(const unsigned char* p) {
+    return p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
+}
+std::uint64_t read64(const unsigned char* p) { return read32(p) | (std::uint64_t{read32(p + 4)} << 32); }
+std::uint16_t read16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+bool readAt(int fd, unsigned char* buffer, size_t size, std::uint64_t offset) {
+    while (size > 0) {
+        ssize_t n = ::pread(fd, buffer, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        buffer += n, size -= static_cast<size_t>(n), offset += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+// Sets the "version made by" of every entry of the archive at the path to kVersionMadeBy: the
+// library writes its own version into the field's low byte and offers no way to set it. The
+// central directory is found through its end record (and the zip64 one when the archive has it),
+// and each header's two bytes are written in place.
+bool stampVersionMadeBy(const std::string& path, std::string* whyNot) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        *whyNot = systemMessage(errno);
+        return false;
+    }
+    auto stamp = [fd](std::string* why) {
+        *why = "the archive's directory could not be read back.";
+        struct stat st {};
+        if (fstat(fd, &st) != 0) return false;
+        const auto size = static_cast<std::uint64_t>(st.st_size);
+        // The end record is 22 bytes, followed by a comment of up to 65,535 (the library writes none).
+        const std::uint64_t tail = std::min<std::uint64_t>(size, 22 + 65535);
+        if (tail < 22) return false;
+        std::vector<unsigned char> end(tail);
+        if (!readAt(fd, end.data(), end.size(), size - tail)) return false;
+        std::size_t at = end.size() - 22;
+        while (at > 0 && read32(&end[at]) != 0x06054b50) --at;
+        if (read32(&end[at]) != 0x06054b50) return false;
+        std::uint64_t entries = read16(&end[at + 10]);
+        std::uint64_t directory = read32(&end[at + 16]);
+        const std::uint64_t endOffset = size - tail + at;
+        if (entries == 0xFFFF || directory == 0xFFFFFFFF) {
+            unsigned char locator[20];
+            unsigned char end64[56];
+            if (endOffset < sizeof locator || !readAt(fd, locator, sizeof locator, endOffset - sizeof locator) ||
+                read32(locator) != 0x07064b50 || !readAt(fd, end64, sizeof end64, read64(locator + 8)) ||
+                read32(end64) != 0x06064b50)
+                return false;
+            entries = read64(end64 + 32);
+            directory = read64(end64 + 48);
+        }
+        const unsigned char version[2] = {kVersionMadeBy & 0xFF, kVersionMadeBy >> 8};
+        std::uint64_t offset = directory;
+        for (std::uint64_t n = 0; n < entries; ++n) {
+            unsigned char header[46];
+            if (offset + sizeof header > size || !readAt(fd, header, sizeof header, offset) ||
+                read32(header) != 0x02014b50)
+                return false;
+            if (::pwrite(fd, version, sizeof version, static_cast<off_t>(offset + 4)) != 2) {
+                *why = systemMessage(errno);
+                return false;
+            }
+            offset += 46 + std::uint64_t{read16(header + 28)} + read16(header + 30) + read16(header + 32);
+        }
+        return true;
+    };
+    const bool ok = stamp(whyNot);
+    if (::close(fd) != 0 && ok) {
+        *whyNot = systemMessage(errno);
+        return false;
+    }
+    return ok;
+}
+
 bool writeAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         ssize_t n = ::write(fd, data, size);
@@ -749,10 +825,15 @@ bool ZipArchive::close() {
         ::unlink(openPath_.c_str());
         return fail("Can't write the package: " + systemMessage(error));
     }
-    if (!handle_->memory) return true;
-    const bool written = writeMemoryToPath();
-    handle_->releaseMemory();
-    return written;
+    bool written = true;
+    if (handle_->memory) {
+        written = writeMemoryToPath();
+        handle_->releaseMemory();
+    }
+    if (!written) return false;
+    std::string whyNot;
+    if (!stampVersionMadeBy(path_, &whyNot)) return fail("Can't write the package: " + whyNot);
+    return true;
 }
 
 void ZipArchive::discard() {

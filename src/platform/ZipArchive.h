@@ -8,12 +8,13 @@
 // archive's path until close() succeeds: a failed or discarded archive leaves no partial file (and
 // leaves whatever was at the path before untouched).
 //
-// Entries carry their files' modification dates and permissions, unless setFixedEntryAttributes()
-// asked for fixed ones: then every entry is dated 1980-01-01 00:00:00 (the first date a zip entry
-// can hold, in any time zone) with permissions 0644 (files) or 0755 (folders), so that the same
-// files give the same archive bytes whenever and wherever they are zipped. (Encrypted entries keep
-// their files' dates: their encryption headers are random, so they never repeat anyway.) Every
-// entry names OS X (host 19) as the system it was made on, its attributes being Unix ones.
+// Entries carry their files' modification dates (MS-DOS dates in the local time zone) and
+// permissions, unless setFixedEntryAttributes() asked for fixed ones: then every entry is dated
+// 1980-01-01 00:00:00 (the first date a zip entry can hold, in any time zone) with permissions 0644
+// (files) or 0755 (folders), so that the same files give the same archive bytes whenever and
+// wherever they are zipped. (Encrypted entries keep their files' dates: their encryption headers
+// are random, so they never repeat anyway.) The Unix attributes of every entry are a regular file's
+// type bit and the permissions; its "version made by" is 0x1300 (host 19, OS X, version 0).
 
 #include <cstdint>
 #include <memory>

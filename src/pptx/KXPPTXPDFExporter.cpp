@@ -436,6 +436,28 @@ void KXPPTXPDFExporter::closeTextBox() {
 
 // ---- Paths and pictures ----
 
+namespace {
+
+// A picture the capture drew: upright, at the place it was drawn, opaque.
+KXPPTXImageInfo drawnPictureInfo(const kx::AffineTransform& t, const KXPDFRenderState& state,
+                                 const kx::CapturedPicture& picture, bool withResolution) {
+    KXPPTXImageInfo info(t, state);
+    info.setDisplayRect(picture.displayRect);
+    info.pixelWidth = picture.pixelWidth;
+    info.pixelHeight = picture.pixelHeight;
+    if (withResolution) {
+        info.horizontalResolution = info.displayWidth > 0 ? std::round(info.pixelWidth * 72.0 / info.displayWidth) : 0;
+        info.verticalResolution = info.displayHeight > 0 ? std::round(info.pixelHeight * 72.0 / info.displayHeight) : 0;
+    }
+    info.flipX = info.flipY = false;
+    info.rotation = 0;
+    info.opacity = 1.0f;
+    info.imageTitle = picture.path.substr(picture.path.find_last_of('/') + 1);
+    return info;
+}
+
+}  // namespace
+
 void KXPPTXPDFExporter::didScanPath(KXPDFConentParser&, const kx::Path& path, bool stroke, bool fill) {
     KXPPTXPage* slide = currentSlide();
     const KXPDFRenderState* state = topState();
@@ -473,6 +495,30 @@ void KXPPTXPDFExporter::didScanPath(KXPDFConentParser&, const kx::Path& path, bo
     closeTextForPicture();
     if (fill) paintedOverText();
 
+    // A path seen through a soft mask is a picture of it through the mask; one the mask hides
+    // wholly is not seen. (A shape is painted as it is: its blend mode is not drawn.)
+    bool hidden = false;
+    kx::PictureEffects effects = pictureEffects(b, &hidden);
+    effects.blendMode = 0;
+    if (hidden) return;
+    if (!effects.masks.empty()) {
+        KXDocxPathInfo paint;
+        paint.setFilled(fill);
+        paint.setFillcolor(info.fillcolor());
+        paint.setFillAlpha(info.fillAlpha());
+        paint.setStroked(stroke);
+        paint.setStrokecolor(info.strokecolor());
+        paint.setStrokeAlpha(info.strokeAlpha());
+        paint.setStrokeweight(width);
+        paint.setStrokeDashPattern(info.strokeDashPattern());
+        paint.setStrokeDashPhase(info.strokeDashPhase());
+        const kx::Rect area = b.insetBy(-(width / 2 + 1), -(width / 2 + 1))
+                                  .intersection(kx::Rect(0, 0, slideSize.width, slideSize.height));
+        if (std::optional<kx::CapturedPicture> picture = writePathPicture(shown->path, paint, area, kPictureScale, effects))
+            addPicture(picture->path, drawnPictureInfo(paintTransform(), *state, *picture, true));
+        return;
+    }
+
     const std::size_t elements = shown->path.elements().size();
     if (pathPicture_ || freeformsOnSlide_ >= kMostFreeforms || elements > kMostFreeformElements ||
         pathElementsOnSlide_ + elements > kMostPathElements) {
@@ -491,8 +537,14 @@ void KXPPTXPDFExporter::didScanPath(KXPDFConentParser&, const kx::Path& path, bo
     slide->addShape(std::move(shape));
 }
 
+int KXPPTXPDFExporter::pictureDPI() const {
+    return std::clamp(moreOptions() ? moreOptions()->imageDPI() : 144, 72, 600);
+}
+
+double KXPPTXPDFExporter::softMaskResolution() const { return kPictureScale; }
+
 bool KXPPTXPDFExporter::startPathPicture(KXPPTXPage& slide) {
-    const int dpi = std::clamp(moreOptions() ? moreOptions()->imageDPI() : 144, 72, 600);
+    const int dpi = pictureDPI();
     const kx::Size size = pageSize();
     pathPicture_ = KXDocxPathCanvas::createOver(kx::Rect(0, 0, size.width, size.height), dpi);
     if (!pathPicture_) return false;
@@ -600,14 +652,20 @@ void KXPPTXPDFExporter::didScanXObjectImage(KXPDFConentParser&, const std::share
     noteReducedImage(image);
     closeTextForPicture();
     paintedOverText();
-    const kx::AffineTransform t = paintTransform();
+    // A picture thinner than a pixel on the slide (a rule drawn as an image) is shown a pixel
+    // across.
+    const kx::AffineTransform t = atLeastAcross(paintTransform(), 72.0 / pictureDPI());
     KXPPTXImageInfo info(t, *state);
+    // What shows through the soft masks, blended as painted; nothing where a mask hides it all.
+    bool hidden = false;
+    const kx::PictureEffects effects = pictureEffects(placementOf(t).bounds(), &hidden);
+    if (hidden) return;
     if (KXPPTXPage* slide = currentSlide(); slide && isCrowdedWithPictures(*slide)) {
         if (kx::ImageRef picture = pictureOfFile(file))
             pathPicture_->drawImage(*picture, t, info.opacity, &state->clipBezierPaths(), currentPageTransform());
         return;
     }
-    if (!state->clipBezierPaths().empty()) {
+    if (!state->clipBezierPaths().empty() || effects.any()) {
         kx::ImageRef image = kx::readImageFile(file);
         if (!image) {
             // The cut-out of a picture that cannot be read shows nothing.
@@ -615,7 +673,7 @@ void KXPPTXPDFExporter::didScanXObjectImage(KXPDFConentParser&, const std::share
             image = kx::Image::make(1, 1, kx::PixelFormat::RGBA8);
         }
         const kx::Rect rect(info.displayX, info.displayY, info.displayWidth, info.displayHeight);
-        if (std::optional<kx::CapturedPicture> cut = writeClippedImage(image, t, rect, kClipDPI, "Clip")) {
+        if (std::optional<kx::CapturedPicture> cut = writeClippedImage(image, t, rect, kClipDPI, "Clip", effects)) {
             file = cut->path;
             info.setDisplayRect(cut->displayRect);
             info.pixelWidth = cut->pixelWidth;
@@ -624,32 +682,14 @@ void KXPPTXPDFExporter::didScanXObjectImage(KXPDFConentParser&, const std::share
             info.verticalResolution = info.displayHeight > 0 ? std::round(info.pixelHeight * 72.0 / info.displayHeight) : 0;
             info.flipX = info.flipY = false;
             info.rotation = 0;
+        } else if (effects.any()) {
+            // Nothing of it shows through its masks.
+            return;
         }
     }
     addPicture(file, info);
 }
 
-namespace {
-
-// A picture the capture drew: upright, at the place it was drawn, opaque.
-KXPPTXImageInfo drawnPictureInfo(const kx::AffineTransform& t, const KXPDFRenderState& state,
-                                 const kx::CapturedPicture& picture, bool withResolution) {
-    KXPPTXImageInfo info(t, state);
-    info.setDisplayRect(picture.displayRect);
-    info.pixelWidth = picture.pixelWidth;
-    info.pixelHeight = picture.pixelHeight;
-    if (withResolution) {
-        info.horizontalResolution = info.displayWidth > 0 ? std::round(info.pixelWidth * 72.0 / info.displayWidth) : 0;
-        info.verticalResolution = info.displayHeight > 0 ? std::round(info.pixelHeight * 72.0 / info.displayHeight) : 0;
-    }
-    info.flipX = info.flipY = false;
-    info.rotation = 0;
-    info.opacity = 1.0f;
-    info.imageTitle = picture.path.substr(picture.path.find_last_of('/') + 1);
-    return info;
-}
-
-}  // namespace
 
 void KXPPTXPDFExporter::didScanPaintShading(KXPDFConentParser&, const std::shared_ptr<KXPDFShading>& shading) {
     const KXPDFRenderState* state = topState();

@@ -72,6 +72,8 @@ public:
     void didScanXObjectImage(KXPDFConentParser& parser, const std::shared_ptr<KXPDFXObject>& image) override;
     void didScanPaintShading(KXPDFConentParser& parser, const std::shared_ptr<KXPDFShading>& shading) override;
     void didScanPatternPath(KXPDFConentParser& parser, const kx::Path& path, bool stroke, bool fill) override;
+    // Soft masks are drawn at the resolution of the slide's pictures.
+    double softMaskResolution() const override;
 
 protected:
     kx::CaptureDocument* openDocument(const std::string& destPath, const std::shared_ptr<kx::PDFDocument>& document) override;
@@ -88,6 +90,8 @@ protected:
 
 private:
     KXPPTXPage* currentSlide() const;
+    // The resolution of the pictures the slide's paths are drawn into: the job's, from 72 to 600.
+    int pictureDPI() const;
     // Where the current string starts in a box at `angle`: in an upright box, on the font's ascent
     // line above where the string's baseline starts (slanted glyphs lean from the baseline); in a box
     // turned any other way, at the string's origin moved up by the ascent in the text's own "up"

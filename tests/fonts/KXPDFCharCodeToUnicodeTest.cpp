@@ -158,3 +158,75 @@ TEST(KXPDFCharCodeToUnicode, RefusesMoreMultiValueMappingsThanMayBeAllocated) {
     EXPECT_FALSE(map);
     EXPECT_NE(err.find("Bogus memory allocation size"), std::string::npos);
 }
+
+// A code's mapping set in place of what it had, by the number of values: one is its single value,
+// two or more its multi-value mapping (eight at most), none no mapping; 0 is a mapping to nothing.
+TEST(KXPDFCharCodeToUnicode, SetMappingReplacesWhatACodeHad) {
+    auto map = KXPDFCharCodeToUnicode::parseCMap(cmap("2 beginbfchar <0041> <00660069> <0042> <0062> endbfchar"), 16);
+    ASSERT_TRUE(map);
+    const std::uint32_t space = 0x20, fl[2] = {0x66, 0x6C}, zero = 0, nine[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    struct Case {
+        const char* name;
+        std::uint32_t code;
+        const std::uint32_t* u;
+        int len;
+        std::vector<std::uint32_t> expected;
+        bool nothing;
+    };
+    const Case cases[] = {
+        {"one value over two", 0x41, &space, 1, {0x20}, false},
+        {"two values over one", 0x42, fl, 2, {0x66, 0x6C}, false},
+        {"none", 0x43, nullptr, 0, {}, false},
+        {"nine values: eight are kept", 0x44, nine, 9, {1, 2, 3, 4, 5, 6, 7, 8}, false},
+        {"a code past the table grows it", 0x12345, fl, 1, {0x66}, false},
+        {"to nothing", 0x45, &zero, 1, {}, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(map->setMapping(c.code, c.u, c.len)) << c.name;
+        EXPECT_EQ(lookup(*map, c.code), c.expected) << c.name;
+        EXPECT_EQ(map->mapsToNothing(c.code), c.nothing) << c.name;
+    }
+    EXPECT_EQ(map->spaceCIDCode(), 0x41u) << "the new single value of 0x41 is the space";
+    ASSERT_TRUE(map->setMapping(0x41, nullptr, 0));
+    EXPECT_TRUE(lookup(*map, 0x41).empty());
+    EXPECT_EQ(map->spaceCIDCode(), 0u);
+}
+
+// CMap text read into a map that has mappings: its own entries are added, and replace those of the
+// same codes; the code width rules out what does not fit.
+TEST(KXPDFCharCodeToUnicode, MergedTextAddsToTheMapAndReplacesItsCodes) {
+    auto map = KXPDFCharCodeToUnicode::parseCMap(cmap("2 beginbfchar <41> <0061> <42> <0062> endbfchar"), 8);
+    ASSERT_TRUE(map);
+    ASSERT_TRUE(map->mergeCMap(cmap("2 beginbfchar <42> <0058> <0100> <0059> endbfchar "
+                                    "1 beginbfrange <20> <21> <0020> endbfrange"),
+                               8));
+    EXPECT_EQ(map->tag(), "ToUnicode");
+    EXPECT_EQ(lookup(*map, 0x41), (std::vector<std::uint32_t>{0x61})) << "kept";
+    EXPECT_EQ(lookup(*map, 0x42), (std::vector<std::uint32_t>{0x58})) << "replaced";
+    EXPECT_EQ(lookup(*map, 0x21), (std::vector<std::uint32_t>{0x21})) << "added";
+    EXPECT_TRUE(lookup(*map, 0x100).empty()) << "no 8-bit code";
+    EXPECT_EQ(map->spaceCIDCode(), 0x20u);
+}
+
+// Maps of all 256 or 65,536 codes from a table of values; a value of 0 is no mapping, and no code
+// past the table has one.
+TEST(KXPDFCharCodeToUnicode, FixedMapsOfEightAndSixteenBitCodes) {
+    std::vector<std::uint32_t> latin(256), wide(65536);
+    for (std::uint32_t c = 0x20; c < 256; ++c) latin[c] = c;
+    wide[0x3042] = 0x3042;
+    wide[0xFFFF] = 0x20;
+    auto eight = KXPDFCharCodeToUnicode::make8BitToUnicode(latin.data());
+    auto sixteen = KXPDFCharCodeToUnicode::make16BitToUnicode(wide.data());
+    auto empty = KXPDFCharCodeToUnicode::make8BitToUnicode(nullptr);
+    ASSERT_TRUE(eight && sixteen && empty);
+    EXPECT_EQ(eight->mapLen(), 256u);
+    EXPECT_EQ(sixteen->mapLen(), 65536u);
+    EXPECT_EQ(eight->tag(), "");
+    EXPECT_EQ(lookup(*eight, 0xE9), (std::vector<std::uint32_t>{0xE9}));
+    EXPECT_TRUE(lookup(*eight, 0x1F).empty());
+    EXPECT_TRUE(lookup(*eight, 0x100).empty());
+    EXPECT_EQ(eight->spaceCIDCode(), 0x20u);
+    EXPECT_EQ(lookup(*sixteen, 0x3042), (std::vector<std::uint32_t>{0x3042}));
+    EXPECT_EQ(sixteen->spaceCIDCode(), 0xFFFFu);
+    EXPECT_TRUE(lookup(*empty, 0x41).empty());
+}

@@ -54,6 +54,41 @@ TEST(KXPDFCodeToCIDMap, CutsMixedWidthCodesByTheCodeSpace) {
     EXPECT_EQ(cut(*map, "\x81"), (std::vector<Code>{{0, 0x81, 1}}));
 }
 
+// The walk without the raw code: a code cut short counts all the bytes left as used (the walk with
+// the raw code counts only the first), and an identity map always takes two bytes.
+TEST(KXPDFCodeToCIDMap, TheWalkWithoutTheRawCodeTakesWhatIsLeftOfACodeCutShort) {
+    auto map = parseText(
+        "2 begincodespacerange <00> <80> <818140> <9FFCFC> endcodespacerange\n"
+        "1 begincidrange <818140> <81817E> 633 endcidrange\n"
+        "1 begincidchar <41> 34 endcidchar\n");
+    KXPDFCodeToCIDMapCache cache;
+    auto identity = KXPDFCodeToCIDMap::parse(&cache, "Adobe-Identity-0", "Identity-H", std::string_view());
+    ASSERT_TRUE(map && identity);
+    struct Case {
+        const char* name;
+        const KXPDFCodeToCIDMap& map;
+        std::string bytes;
+        std::uint32_t cid;
+        int used;
+    };
+    const Case cases[] = {
+        {"a one-byte code", *map, "\x41\x81", 34, 1},
+        {"a three-byte code", *map, "\x81\x81\x41", 634, 3},
+        {"a byte no range maps", *map, "\x42", 0, 1},
+        {"a code cut short after two bytes", *map, "\x81\x81", 0, 2},
+        {"a code cut short after one byte", *map, "\x81", 0, 1},
+        {"identity", *identity, "\x30\x42\x31", 0x3042, 2},
+        {"identity, a lone byte", *identity, "\x31", 0, 2},
+    };
+    for (const Case& c : cases) {
+        int used = -1;
+        const std::uint32_t cid = c.map.getCIDLenNUsed(reinterpret_cast<const unsigned char*>(c.bytes.data()),
+                                                       static_cast<int>(c.bytes.size()), &used);
+        EXPECT_EQ(cid, c.cid) << c.name;
+        EXPECT_EQ(used, c.used) << c.name;
+    }
+}
+
 TEST(KXPDFCodeToCIDMap, RangesSpanningLeadingBytesMapEveryCode) {
     // Embedded CMaps often give the whole two-byte space in one range.
     auto map = parseText("1 begincodespacerange <0000> <FFFF> endcodespacerange\n"

@@ -1,10 +1,16 @@
 // Font matching against the installed fonts, the style words of names, the replacement list, and
-// text measured with a font program.
+// text measured and drawn with a font program.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
 #include "fonts/KXFontBookFile_p.h"
 #include "fonts/KXPDFFontUtilities.h"
+#include "platform/BitmapContext.h"
 #include "platform/FileSystem.h"
 #include "platform/FontCatalog.h"
 #include "platform/FontProgram.h"
@@ -235,6 +241,90 @@ TEST(KXPDFFontUtilities, MeasuresTextWithAFontProgram) {
 
     EXPECT_NEAR(KXPDFFontUtilities::SystemFontNameWidthOfString("LiberationMono", 10, u"ab"), 12.0, 0.01);
     EXPECT_EQ(KXPDFFontUtilities::SystemFontNameWidthOfString("NoSuchFont", 10, u"ab"), 0);
+}
+
+// Glyphs drawn into a context: filled in its fill colour and stroked in its stroke colour, one after
+// another by their advances from the point, at the size in whole points; characters are mapped to
+// glyphs first, and a text with one the font cannot map draws nothing.
+TEST(KXPDFFontUtilities, RendersGlyphsFilledAndStrokedOneAdvanceApart) {
+    auto found = kx::FontCatalog::findFont("LiberationMono");
+    if (!found) GTEST_SKIP() << "Liberation Mono not installed";
+    auto program = kx::FontProgram::fromFile(found->file, found->index);
+    ASSERT_TRUE(program);
+    const kx::FontProgram* font = program.get();
+    auto draw = [](int width, const std::function<void(kx::BitmapContext*)>& render) {
+        auto context = kx::BitmapContext::create(width, 60);
+        EXPECT_TRUE(context);
+        context->setFillColor(kx::Color::rgb(1, 0, 0));
+        context->setStrokeColor(kx::Color::rgb(0, 0, 1));
+        context->setLineWidth(2);
+        render(context.get());
+        return context->makeImage();
+    };
+    // The columns that hold paint.
+    auto paintedColumns = [](const kx::Image& image) {
+        std::vector<int> columns;
+        for (int x = 0; x < image.width; ++x)
+            for (int y = 0; y < image.height; ++y)
+                if (kx::test::pixelAt(image, x, y)[3] > 0) {
+                    columns.push_back(x);
+                    break;
+                }
+        return columns;
+    };
+    const kx::ImageRef text = draw(80, [&](kx::BitmapContext* c) {
+        KXPDFFontUtilities::RenderString(u"..", font, 20.7, {4, 8}, c);
+    });
+    const std::uint16_t glyph = static_cast<std::uint16_t>(font->glyphForCharacter(U'.'));
+    const std::uint16_t glyphs[2] = {glyph, glyph};
+    const kx::ImageRef whole = draw(80, [&](kx::BitmapContext* c) {
+        KXPDFFontUtilities::RenderGlyphs(glyphs, 2, font, 20, {4, 8}, c);
+    });
+    ASSERT_TRUE(text && whole);
+    EXPECT_EQ(text->pixels, whole->pixels) << "the size is taken in whole points, the characters as their glyphs";
+    // Two glyphs, the second 0.6 em (12 pixels at 20 points) after the first.
+    const std::vector<int> columns = paintedColumns(*text);
+    ASSERT_FALSE(columns.empty());
+    const auto gap = std::adjacent_find(columns.begin(), columns.end(), [](int a, int b) { return b > a + 1; });
+    ASSERT_NE(gap, columns.end()) << "the glyphs stand apart";
+    EXPECT_NEAR(*(gap + 1) - columns.front(), 12, 1);
+    EXPECT_GE(columns.front(), 4);
+
+    // A stem is filled inside and stroked along its edges.
+    const kx::ImageRef large = draw(60, [&](kx::BitmapContext* c) {
+        KXPDFFontUtilities::RenderCharCode(u'H', font, 48, {4, 4}, c);
+    });
+    ASSERT_TRUE(large);
+    bool filled = false, stroked = false;
+    for (int y = 0; y < large->height; ++y)
+        for (int x = 0; x < large->width; ++x) {
+            const kx::test::RGBA p = kx::test::pixelAt(*large, x, y);
+            filled = filled || (p[0] == 255 && p[2] == 0 && p[3] == 255);
+            stroked = stroked || (p[2] == 255 && p[0] == 0 && p[3] > 0);
+        }
+    EXPECT_TRUE(filled);
+    EXPECT_TRUE(stroked);
+
+    struct Nothing {
+        const char* name;
+        std::u16string text;
+        double size;
+    };
+    const Nothing nothing[] = {
+        {"under a point", u"I", 0.9},
+        {"a character the font cannot map", u"I\u4E00", 20},
+        {"no text", u"", 20},
+        {"no size at all", u"I", std::nan("")},
+    };
+    for (const Nothing& n : nothing) {
+        const kx::ImageRef image = draw(40, [&](kx::BitmapContext* c) {
+            KXPDFFontUtilities::RenderString(n.text, font, n.size, {4, 8}, c);
+        });
+        ASSERT_TRUE(image);
+        EXPECT_TRUE(paintedColumns(*image).empty()) << n.name;
+    }
+    KXPDFFontUtilities::RenderString(u"I", font, 20, {4, 8}, nullptr);
+    KXPDFFontUtilities::RenderString(u"I", nullptr, 20, {4, 8}, nullptr);
 }
 
 TEST(KXPDFFontUtilities, TextIsMeasuredAsDrawnWithTheFacesThatStandInForCharactersTheFontLacks) {

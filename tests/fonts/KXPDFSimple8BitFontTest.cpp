@@ -43,7 +43,7 @@ TEST(KXPDFFontFactory, BuildsOnlyFontDictionariesOfKnownSubtypes) {
         {"TrueType", "<< /Type /Font /Subtype /TrueType /BaseFont /Arial >>", true},
         {"MMType1", "<< /Type /Font /Subtype /MMType1 /BaseFont /Foo >>", true},
         {"Type3", "<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << >> >>", true},
-        {"no /Type", "<< /Subtype /Type1 /BaseFont /Helvetica >>", false},
+        {"no /Type", "<< /Subtype /Type1 /BaseFont /Helvetica >>", true},
         {"another /Type", "<< /Type /XObject /Subtype /Type1 /BaseFont /Helvetica >>", false},
         {"unknown subtype", "<< /Type /Font /Subtype /OpenType /BaseFont /Helvetica >>", false},
         {"no subtype", "<< /Type /Font /BaseFont /Helvetica >>", false},
@@ -117,16 +117,24 @@ TEST(KXPDFSimple8BitFont, DecodesBytesThroughTheEncodingCharacterSets) {
          U"\u00E9\u201C"},
         {"MacExpert decodes as MacRoman", "/Subtype /Type1 /BaseFont /Foo /Encoding /MacExpertEncoding", "\x8E",
          U"\u00E9"},
-        {"Standard is read as ASCII; other bytes are their value", "/Subtype /Type1 /BaseFont /Foo /Encoding /StandardEncoding",
-         "A\xE9", U"A\u00E9"},
+        {"Standard is a table of its own: quotes, letters, ligatures",
+         "/Subtype /Type1 /BaseFont /Helvetica "
+         "/Encoding /StandardEncoding",
+         "It\047s \140q\047 \351\341\372\256", U"It\u2019s \u2018q\u2019 \u00D8\u00C6\u0153\uFB01"},
+        {"Standard as the base of /Differences",
+         "/Subtype /Type1 /BaseFont /Foo /Encoding << /BaseEncoding "
+         "/StandardEncoding /Differences [65 /B] >>",
+         "A\xE9\x93", U"B\u00D8\u0093"},  // 0x93: no glyph, its value
         {"PDFDocEncoding gives every byte its value", "/Subtype /Type1 /BaseFont /Foo /Encoding /PDFDocEncoding",
          "\x93\xA0", U"\u0093\u00A0"},
         {"TrueType without /Encoding is WinAnsi", "/Subtype /TrueType /BaseFont /Foo", "\x93", U"\u201C"},
         {"Type 1 without /Encoding is WinAnsi", "/Subtype /Type1 /BaseFont /Foo", "\x93", U"\u201C"},
-        {"Type 3 without /Encoding is Standard", "/Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0]", "\x93" "A",
+        {"Type 3 without /Encoding is Standard", "/Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0]",
+         "\x93"
+         "A",
          U"\u0093A"},
-        {"an unknown encoding name is read as ASCII", "/Subtype /Type1 /BaseFont /Foo /Encoding /SymbolEncoding", "a\xE9",
-         U"a\u00E9"},
+        {"an unknown encoding name is read as ASCII", "/Subtype /Type1 /BaseFont /Foo /Encoding /SymbolEncoding",
+         "a\xE9", U"a\u00E9"},
     };
     for (const auto& c : cases) {
         PDFBuilder b;
@@ -134,6 +142,13 @@ TEST(KXPDFSimple8BitFont, DecodesBytesThroughTheEncodingCharacterSets) {
         ASSERT_TRUE(font) << c.name;
         EXPECT_EQ(textOf(*font, c.bytes), c.expected) << c.name;
     }
+    // The standard metrics are found by the glyph the standard encoding names: Oslash, fi.
+    PDFBuilder b;
+    auto standard = makeFont(b, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /StandardEncoding >>");
+    ASSERT_TRUE(standard);
+    const auto decoded = decodeAll(*standard, "\351\256");
+    EXPECT_NEAR(decoded[0].dx, 0.778, 1e-6);
+    EXPECT_NEAR(decoded[1].dx, 0.5, 1e-6);
 }
 
 TEST(KXPDFSimple8BitFont, DifferencesNameCodesByGlyphNames) {
@@ -354,13 +369,16 @@ TEST(KXPDFSimple8BitFont, CodesAToUnicodeMapLeavesOutShowWhatTheirEncodingGives)
     }
 }
 
-TEST(KXPDFSimple8BitFont, ToUnicodeThatIsNotUtf8GivesNoMap) {
+// A map is read by its operators: bytes that are no UTF-8 in its comments (a writer's name in
+// Latin-1) or in a name had the whole map dropped, and the text fell back to the encoding's.
+TEST(KXPDFSimple8BitFont, AToUnicodeMapIsReadWhateverBytesItsCommentsAndNamesHold) {
     PDFBuilder b;
-    int map = b.addStream("", toUnicode("1 beginbfchar <41> <0062> endbfchar % \xFF\xFE"));
+    int map = b.addStream("", "% Erstellt von M\xFCller\n/CMapName /Caf\xE9 def " +
+                                  toUnicode("2 beginbfchar <41> <005A> <42> <0059> endbfchar % \xFF\xFE"));
     auto font = makeFont(b, "<< /Type /Font /Subtype /Type1 /BaseFont /Foo /ToUnicode " + std::to_string(map) + " 0 R >>");
     ASSERT_TRUE(font);
-    EXPECT_FALSE(font->embToUnicodeMap());
-    EXPECT_EQ(textOf(*font, "A"), U"A");
+    EXPECT_TRUE(font->embToUnicodeMap());
+    EXPECT_EQ(textOf(*font, "AB"), U"ZY");
 }
 
 TEST(KXPDFSimple8BitFont, WidthsComeFromWidthsStandardMetricsOrASubstitute) {
@@ -460,17 +478,29 @@ TEST(KXPDFType3Font, TheFontMatrixSaysHowTheGlyphsStand) {
         const char* name;
         const char* matrix;
         kx::AffineTransform orientation;
+        std::string procedure = "";
     };
+    // The boxes the glyph procedures declare (d1 wx wy llx lly urx ury), "" for none.
+    const std::string up = "600 0 0 -120 560 700 d1", down = "600 0 0 -700 560 120 d1", unboxed = "600 0 d0";
     const Case cases[] = {
         {"upright", "[0.001 0 0 0.001 0 0]", {1, 0, 0, 1, 0, 0}},
         {"mirrored upside down, moved", "[0.001 0 0 -0.001 5 7]", {1, 0, 0, -1, 0, 0}},
         {"twice as tall as wide", "[0.01 0 0 0.02 0 0]", {1, 0, 0, 2, 0, 0}},
         {"no height", "[0.001 0 0 0 0 0]", {1, 0, 0, 1, 0, 0}},
         {"no matrix", "[0.001 0 0]", {1, 0, 0, 1, 0, 0}},
+        {"mirrored glyphs drawn y-up: upside down", "[0.001 0 0 -0.001 0 0]", {1, 0, 0, -1, 0, 0}, up},
+        {"mirrored glyphs drawn y-down: upright", "[0.012 0 0 -0.012 0 0]", {1, 0, 0, 1, 0, 0}, down},
+        {"mirrored and turned, drawn y-down", "[0 0.001 0.001 0 0 0]", {0, 1, -1, 0, 0, 0}, down},
+        {"mirrored glyphs without boxes: as the matrix", "[0.001 0 0 -0.001 0 0]", {1, 0, 0, -1, 0, 0}, unboxed},
+        {"upright glyphs drawn y-down: as the matrix", "[0.001 0 0 0.001 0 0]", {1, 0, 0, 1, 0, 0}, down},
     };
     for (const Case& c : cases) {
         PDFBuilder b;
-        auto font = makeFont(b, std::string("<< /Type /Font /Subtype /Type3 /FontMatrix ") + c.matrix + " /CharProcs << >> >>");
+        const std::string procs =
+            c.procedure.empty() ? ""
+                                : "/g1 " + std::to_string(b.addStream("", c.procedure + " 0 0 m 1 1 l S")) + " 0 R";
+        auto font = makeFont(b, std::string("<< /Type /Font /Subtype /Type3 /FontMatrix ") + c.matrix +
+                                    " /CharProcs << " + procs + " >> >>");
         ASSERT_TRUE(font) << c.name;
         const kx::AffineTransform t = font->glyphOrientation();
         EXPECT_EQ(t, c.orientation) << c.name;

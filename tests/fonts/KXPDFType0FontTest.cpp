@@ -9,6 +9,8 @@
 #include "fonts/KXPDFCharCodeToUnicode.h"
 #include "fonts/KXPDFCodeToCIDMap.h"
 #include "fonts/KXPDFType0Font.h"
+#include "platform/FontProgram.h"
+#include "platform/Format.h"
 
 using kx::test::decodeAll;
 using kx::test::makeFont;
@@ -102,6 +104,58 @@ TEST(KXPDFType0Font, IdentityHWithToUnicodeMapsRawCodes) {
     EXPECT_EQ(decoded[3].text, U"\u0009") << "a code the map lacks: its CID is the text";
     EXPECT_EQ(decoded[4].bytes, 1) << "a lone trailing byte";
     EXPECT_EQ(decoded[4].code, 7u) << "CID 0: the byte is the code";
+}
+
+// A map that sends codes to <0000> says they have no text. A math font's map sends its italic
+// letters there: taken for a code the map lacks, each CID became its text, letters of the Syriac
+// script (U+0723 ...) that turned the whole line around. Such a code shows what the embedded
+// program's own character map gives its glyph, or nothing.
+TEST(KXPDFType0Font, CodesTheMapSendsToNothingShowTheProgramsCharacterOrNothing) {
+    const std::string liberation =
+        kx::test::fileBytes("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
+    if (liberation.empty()) GTEST_SKIP() << "Liberation Sans is not installed";
+    auto program = kx::FontProgram::fromData(liberation);
+    ASSERT_TRUE(program);
+    const std::uint32_t a = program->glyphForCharacter(U'A'), b = program->glyphForCharacter(U'B');
+    const std::uint32_t none = program->glyphCount() + 1;  // a glyph the program has not
+    ASSERT_TRUE(a && b && none < 0x10000);
+    auto hex = [](std::uint32_t v) { return kx::format("<%04X>", v); };
+    auto bytes = [](std::initializer_list<std::uint32_t> codes) {
+        std::string out;
+        for (std::uint32_t c : codes) out += {static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
+        return out;
+    };
+    const std::string map =
+        toUnicode("5 beginbfchar <0001> <2218> " + hex(a) + " <0000> " + hex(b) + " <0000> " + hex(none) +
+                  " <0000> <0723> <0000> endbfchar "
+                  "1 beginbfrange <0010> <0011> <0000> endbfrange");
+    struct Case {
+        const char* name;
+        bool embedded;
+        std::string shown;
+        std::u32string expected;  // U+2205 marks no text
+    };
+    const Case cases[] = {
+        {"no program: nothing", false, bytes({1, a, b, 0x723, 2}), U"\u2218\u2205\u2205\u2205\u0002"},
+        {"the program's characters", true, bytes({1, a, b, 2}), U"\u2218AB\u0002"},
+        {"a glyph the program has not", true, bytes({none}), U"\u2205"},
+        {"a range from <0000>: its first code", false, bytes({0x10, 0x11}), U"\u2205\u0001"},
+    };
+    for (const Case& c : cases) {
+        PDFBuilder builder;
+        const int stream = builder.addStream("", map);
+        const int file = builder.addStream("", liberation);
+        const std::string descriptor =
+            c.embedded ? "/CIDToGIDMap /Identity /FontDescriptor << /Type /FontDescriptor /Flags 4 /FontFile2 " +
+                             std::to_string(file) + " 0 R >>"
+                       : "";
+        auto font =
+            makeType0(builder, type0("/Identity-H", descriptor, "/ToUnicode " + std::to_string(stream) + " 0 R"));
+        ASSERT_TRUE(font) << c.name;
+        std::u32string text;
+        for (const auto& d : decodeAll(*font, c.shown)) text += d.text.empty() ? U"\u2205" : d.text;
+        EXPECT_EQ(text, c.expected) << c.name;
+    }
 }
 
 TEST(KXPDFType0Font, WithoutToUnicodeTheCIDIsTheText) {

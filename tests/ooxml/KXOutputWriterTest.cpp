@@ -1,5 +1,5 @@
-// Package zipping: failures are reported and leave no package behind; the same parts give the same
-// bytes. (What the packages hold is checked with independent readers in integration/.)
+// Package zipping: failures are reported and leave no package behind; entries carry their items'
+// dates and permissions and come in a fixed order. (What the packages hold is checked with independent readers in integration/.)
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include <sys/stat.h>
 
@@ -184,31 +185,98 @@ private:
     std::optional<std::string> previous_;
 };
 
+// One entry of the archive's central directory.
+struct DirectoryEntry {
+    std::string name;
+    unsigned versionMadeBy = 0;
+    unsigned dosTime = 0, dosDate = 0;
+    unsigned long externalAttributes = 0;
+};
+
+// The central directory, read from the end record on (an archive without a comment or zip64).
+std::vector<DirectoryEntry> directory(const std::string& zip) {
+    auto u16 = [&](size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(zip[at]) | static_cast<unsigned char>(zip[at + 1]) << 8); };
+    auto u32 = [&](size_t at) { return static_cast<unsigned long>(u16(at)) | static_cast<unsigned long>(u16(at + 2)) << 16; };
+    std::vector<DirectoryEntry> entries;
+    if (zip.size() < 22 || zip.compare(zip.size() - 22, 4, "PK\x05\x06", 4) != 0) return entries;
+    const size_t count = u16(zip.size() - 22 + 10);
+    size_t at = u32(zip.size() - 22 + 16);
+    for (size_t n = 0; n < count && at + 46 <= zip.size() && zip.compare(at, 4, "PK\x01\x02", 4) == 0; ++n) {
+        DirectoryEntry e;
+        e.versionMadeBy = u16(at + 4);
+        e.dosTime = u16(at + 12);
+        e.dosDate = u16(at + 14);
+        e.externalAttributes = u32(at + 38);
+        e.name = zip.substr(at + 46, u16(at + 28));
+        entries.push_back(e);
+        at += 46 + u16(at + 28) + u16(at + 30) + u16(at + 32);
+    }
+    return entries;
+}
+
+// The MS-DOS time and date of a moment in the local time zone, to two seconds.
+std::pair<unsigned, unsigned> dosTimeAndDate(std::time_t t) {
+    std::tm local{};
+    localtime_r(&t, &local);
+    return {static_cast<unsigned>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2),
+            static_cast<unsigned>((local.tm_year - 80) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday)};
+}
+
 }  // namespace
 
-TEST(KXOutputWriterPackage, TheSamePartsGiveTheSameBytes) {
+// Every entry is dated with its item's modification time in the local time zone and carries the
+// item's permissions; every entry says it was made on host 19, format version 0 (0x1300).
+TEST(KXOutputWriter, EveryEntryCarriesItsItemsDateAndPermissions) {
     namespace fs = std::filesystem;
-    std::string picture = kx::test::writeTemp("same-bytes.png", kPictureBytes);
-    struct Run {
-        const char* what;
-        const char* zone;
-        int daysBefore;       // the picture file's date
-        mode_t mask;          // the files' permissions (what the user's umask leaves)
+    std::string root = makeWorkFolder("zip-attributes");
+    struct Item {
+        const char* path;
+        int daysBefore;
+        mode_t mode;
     };
-    const Run runs[] = {
-        {"today in UTC", "UTC", 0, 022},
-        {"400 days earlier, in another time zone", "Asia/Kathmandu", 400, 022},
-        {"with files only their owner may read", "UTC", 0, 077},
-    };
-    std::vector<std::string> bytes;
-    for (const Run& r : runs) {
-        SCOPED_TRACE(r.what);
-        // Another day, another time zone, another work folder, another umask: the package does not
-        // change.
-        fs::last_write_time(picture, fs::file_time_type::clock::now() - std::chrono::hours(24 * r.daysBefore));
-        ScopedTimeZone zone(r.zone);
-        const mode_t saved = umask(r.mask);
-        std::string out = kx::pathJoin(kx::test::tempDir(), "same-bytes-" + std::to_string(bytes.size()) + ".docx");
+    const Item files[] = {{"_rels/.rels", 0, 0644}, {"[Content_Types].xml", 400, 0600}, {"word/document.xml", 3, 0640}};
+    ScopedTimeZone zone("Asia/Kathmandu");  // 5 h 45 min off UTC: a date taken in UTC would be off
+    std::map<std::string, std::time_t> dates;
+    for (const Item& f : files) {
+        const std::string file = kx::pathJoin(root, f.path);
+        const auto when = std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now()) -
+                          std::chrono::hours(24 * f.daysBefore) - std::chrono::minutes(37);
+        fs::last_write_time(file, when);
+        ASSERT_EQ(::chmod(file.c_str(), f.mode), 0);
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        dates[f.path] = st.st_mtime;
+    }
+    std::string out = kx::pathJoin(kx::test::tempDir(), "attributes.docx");
+    KXError error;
+    ASSERT_TRUE(KXOutputWriter::CreateZipFileAtPath(out, items(root), &error)) << error.failureReason;
+    const std::vector<DirectoryEntry> entries = directory(kx::readFile(out).value_or(""));
+    ASSERT_EQ(entries.size(), std::size(files));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const DirectoryEntry& e = entries[i];
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(e.name, files[i].path);
+        EXPECT_EQ(e.versionMadeBy, 0x1300u);
+        EXPECT_EQ(e.externalAttributes >> 16, 0x8000u + files[i].mode);
+        const auto [time, date] = dosTimeAndDate(dates[e.name]);
+        EXPECT_EQ(e.dosDate, date);
+        EXPECT_EQ(e.dosTime, time);
+    }
+}
+
+// The entries of a package come in a fixed order, whatever order the parts were made in: the
+// package's relationships, the content types, the document's properties, then the document's
+// parts, each group by name. The same parts give the same entries, also zipped another day under
+// another umask; each entry is made by 0x1300.
+TEST(KXOutputWriterPackage, EntriesComeInTheirOrderWithTheirParts) {
+    namespace fs = std::filesystem;
+    std::string picture = kx::test::writeTemp("same-entries.png", kPictureBytes);
+    const mode_t masks[] = {022, 077};
+    std::vector<std::vector<std::string>> listings;
+    for (mode_t mask : masks) {
+        fs::last_write_time(picture, fs::file_time_type::clock::now() - std::chrono::hours(24 * 400 * (mask == 077)));
+        const mode_t saved = umask(mask);
+        std::string out = kx::pathJoin(kx::test::tempDir(), "same-entries-" + std::to_string(listings.size()) + ".docx");
         KXOutputWriter writer;
         const bool started = writer.initWorkFolder(out);
         if (started) buildPackage(writer, picture);
@@ -216,16 +284,22 @@ TEST(KXOutputWriterPackage, TheSamePartsGiveTheSameBytes) {
         const bool finished = started && writer.finishPackage(&error);
         umask(saved);
         ASSERT_TRUE(finished) << error.failureReason;
-        bytes.push_back(kx::readFile(out).value_or(""));
-        ASSERT_FALSE(bytes.back().empty());
-        EXPECT_TRUE(bytes.back() == bytes.front()) << "the same parts gave another package";
+        const std::string bytes = kx::readFile(out).value_or("");
+        std::vector<std::string> names = entryNames(bytes);
+        for (const DirectoryEntry& e : directory(bytes)) EXPECT_EQ(e.versionMadeBy, 0x1300u) << e.name;
+        std::string listing;
+        if (kx::test::haveCommand("unzip")) {
+            ASSERT_EQ(kx::test::runCommand("unzip -p '" + out + "'", &listing), 0);
+        }
+        names.push_back(listing);
+        listings.push_back(names);
     }
-    // The package's relationships, the content types, the document's properties, then the
-    // document's parts, each group by name.
     const std::vector<std::string> order = {"_rels/.rels",       "[Content_Types].xml",          "docProps/core.xml",
                                             "word/_rels/document.xml.rels", "word/document.xml",
                                             "word/media/image1.png", "word/settings.xml"};
-    EXPECT_EQ(entryNames(bytes.front()), order);
+    ASSERT_EQ(listings.front().size(), order.size() + 1);
+    EXPECT_EQ(std::vector<std::string>(listings.front().begin(), listings.front().end() - 1), order);
+    EXPECT_TRUE(listings.front() == listings.back()) << "the same parts gave other entries";
 }
 
 TEST(KXOutputWriterPackage, SmallPartsAreZippedFromMemoryWithoutFiles) {

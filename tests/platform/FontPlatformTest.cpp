@@ -50,6 +50,23 @@ TEST(FontProgram, ReadsNamesMetricsAndGlyphs) {
     EXPECT_EQ(program->glyphForCharacter(U'\u4E2D'), 0u);
     EXPECT_FALSE(program->glyphAdvance(program->glyphCount()));
 
+    // Outlines in font units from the origin; a blank draws nothing; a glyph past the last is none.
+    auto h = program->glyphOutline(program->glyphForCharacter(U'H'));
+    ASSERT_TRUE(h);
+    const Rect box = h->boundingBox();
+    EXPECT_NEAR(box.origin.y, 0, 1);
+    EXPECT_NEAR(box.origin.y + box.size.height, program->capHeight(), 2);
+    EXPECT_GT(box.origin.x, 0);
+    EXPECT_LT(box.origin.x + box.size.width, *program->glyphAdvance(program->glyphForCharacter(U'H')));
+    auto blank = program->glyphOutline(program->glyphForCharacter(U' '));
+    ASSERT_TRUE(blank);
+    EXPECT_TRUE(blank->isEmpty());
+    EXPECT_FALSE(program->glyphOutline(program->glyphCount()));
+    // The character map read backwards; none for glyph 0 or a glyph past the last.
+    EXPECT_EQ(program->characterForGlyph(a), U'A');
+    EXPECT_EQ(program->characterForGlyph(0), 0u);
+    EXPECT_EQ(program->characterForGlyph(program->glyphCount() + 1), 0u);
+
     // The same program from bytes.
     auto bytes = readFile(font->file);
     ASSERT_TRUE(bytes);

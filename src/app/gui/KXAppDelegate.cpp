@@ -338,8 +338,10 @@ void KXAppDelegate::showOrHidenSettingView() {
     const QSize from = window_->size();
     QSize to = from;
     if (rightView_->isHidden()) {
-        to.setWidth(std::min(leftView_->width() + pane, window_->maximumWidth()));
-        leftView_->setMinimumWidth(std::max(0, leftView_->width() - pane));
+        // The list fills the window while the pane is hidden; read the window, whose width is set at
+        // once, not the list, which takes it only when the layout next runs.
+        to.setWidth(std::min(from.width() + pane, window_->maximumWidth()));
+        leftView_->setMinimumWidth(std::max(0, from.width() - pane));
         paneLine_->show();
         rightView_->show();
         settingsToggle_->setChecked(true);

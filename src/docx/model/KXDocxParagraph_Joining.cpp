@@ -128,7 +128,8 @@ void KXDocxParagraph::moveOneCharacterCondensingLeft() {
         std::shared_ptr<KXDocxRunText> left;
         for (const auto& run : group) {
             auto text = std::dynamic_pointer_cast<KXDocxRunText>(run);
-            if (text && left && text->runText().size() == 1) {
+            // A character scaled to its own place takes its own narrowing.
+            if (text && left && text->runText().size() == 1 && !text->isScaledToItsPlace()) {
                 const double condensing = text->insideSpacing() + text->outsideSpacing();
                 if (condensing < 0) {
                     left->setOutsideSpacing(left->outsideSpacing() + condensing);

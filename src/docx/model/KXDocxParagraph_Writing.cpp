@@ -92,11 +92,17 @@ void KXDocxParagraph::writeWithXMLWriter(XMLFileWriter& writer) {
 
     // A line that stood on one line in the PDF must not wrap in the word processor, where a font
     // that sets it a little wider would push a second line into the page's height. A left-aligned
-    // line at the right edge of the text area may run on into the page's right margin.
+    // line at the right edge of the text area may run on into the page's right margin. One that
+    // reaches the page's edge on the page itself (its margin then next to nothing) may run on past
+    // it: what stands past the edge is not seen there either, and takes no room. (Kept to the
+    // page, a line a point wider than the page wrapped: a row of bars at a book page's foot came
+    // back as four lines on a page of their own, a value beside its label under the label.)
     if (n == 1 && p.jc == 0 && p.ind.right <= 0 && s.pgSz.w > 0) {
         const double textRight = static_cast<double>(s.pgSz.w) - s.pgMar.right;
         if (std::fabs(column.maxX() - textRight) < 1.0) {
-            const double slack = std::min(static_cast<double>(s.pgMar.right) - kPageEdgeKept, kMaxMarginUsed);
+            double slack = std::min(static_cast<double>(s.pgMar.right) - kPageEdgeKept, kMaxMarginUsed);
+            if (content.maxX() > static_cast<double>(s.pgSz.w) - kPageEdgeKept)
+                slack = std::max(slack, content.maxX() - textRight + kMaxMarginUsed);
             if (slack > 0) p.ind.right = static_cast<float>(-slack);
         }
     }

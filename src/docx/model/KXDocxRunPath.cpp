@@ -196,6 +196,52 @@ double KXDocxRunPath::areaIntersectionRect(const kx::Rect& rect) const {
     return any ? sum : covered(runCGPath_);
 }
 
+std::vector<kx::Rect> KXDocxRunPath::fillRectangles() const {
+    // Corners closer than this are one corner: the page's transform leaves sides upright within a
+    // rounding error.
+    constexpr double kSame = 0.01;
+    std::vector<kx::Rect> rects;
+    std::vector<kx::Point> corners;
+    auto same = [](double a, double b) { return std::fabs(a - b) <= kSame; };
+    // The corners of one sub-path, the last one dropped when it closes on the first.
+    auto finish = [&]() -> bool {
+        if (corners.empty()) return true;
+        if (corners.size() == 5 && same(corners[4].x, corners[0].x) && same(corners[4].y, corners[0].y))
+            corners.pop_back();
+        if (corners.size() != 4) return false;
+        const kx::Point* p = corners.data();
+        const bool acrossFirst =
+            same(p[0].y, p[1].y) && same(p[1].x, p[2].x) && same(p[2].y, p[3].y) && same(p[3].x, p[0].x);
+        const bool downFirst =
+            same(p[0].x, p[1].x) && same(p[1].y, p[2].y) && same(p[2].x, p[3].x) && same(p[3].y, p[0].y);
+        if (!acrossFirst && !downFirst) return false;
+        const kx::Rect r = kx::Rect(p[0].x, p[0].y, p[2].x - p[0].x, p[2].y - p[0].y).standardized();
+        if (!(r.width() > 0) || !(r.height() > 0)) return false;
+        rects.push_back(r);
+        corners.clear();
+        return true;
+    };
+    for (const kx::PathElement& e : runCGPath_.elements()) {
+        switch (e.type) {
+            case kx::PathElementType::MoveToPoint:
+                if (!finish()) return {};
+                corners.push_back(e.points[0]);
+                break;
+            case kx::PathElementType::AddLineToPoint:
+                if (corners.empty()) return {};
+                corners.push_back(e.points[0]);
+                break;
+            case kx::PathElementType::CloseSubpath:
+                if (!finish()) return {};
+                break;
+            case kx::PathElementType::AddQuadCurveToPoint:
+            case kx::PathElementType::AddCurveToPoint: return {};
+        }
+    }
+    if (!finish()) return {};
+    return rects;
+}
+
 bool KXDocxRunPath::isAloneRectWithRunPaths(const KXDocxRunPathArray& runs) const {
     if (runLineType_ != kLineTypeRect || !info().stroked()) return false;
     const kx::Rect grown = boundingBox_.insetBy(-1.1, -1.1);

@@ -42,6 +42,7 @@ namespace kx {
 class BitmapContext;
 }
 
+class KXDocxRunImage;
 class KXDocxRunPath;
 using KXDocxRunPathArray = std::vector<std::shared_ptr<KXDocxRunPath>>;
 using KXDocxClipPathArray = kx::ClipPathChain;
@@ -124,6 +125,9 @@ public:
     // How much of the rectangle the sub-paths' boxes cover (the whole path's box when it has no
     // sub-path), counting only overlaps of more than 1 by 1.
     double areaIntersectionRect(const kx::Rect& rect) const;
+    // The upright rectangles the path is made of, one for each of its sub-paths (a table's fills
+    // are often painted as one path of many boxes); none when a sub-path is anything else.
+    std::vector<kx::Rect> fillRectangles() const;
     // A stroked rectangle (type 4) that none of the runs touches (within 1.1), other than the runs
     // lying inside it.
     bool isAloneRectWithRunPaths(const KXDocxRunPathArray& runs) const;
@@ -144,9 +148,10 @@ public:
     static std::shared_ptr<KXDocxRunPath> FindBigRectangeRunPath(const KXDocxRunPathArray& runs);
     // The runs that repeat a background without showing anything: of the background rectangle's
     // colour (white without one, or with a white one) and inside it, painted after it, and not
-    // covering anything painted before them.
+    // covering anything painted before them, a run or a picture.
     static KXDocxRunPathArray FindDuplicateRunPath(const std::shared_ptr<KXDocxRunPath>& rectangle,
-                                                   const KXDocxRunPathArray& runs);
+                                                   const KXDocxRunPathArray& runs,
+                                                   const std::vector<std::shared_ptr<KXDocxRunImage>>& pictures = {});
     // The runs whose frame is smaller than the size both ways (each side of it at least 0.01), or
     // without extent one way.
     static KXDocxRunPathArray FindSmallShapes(const KXDocxRunPathArray& runs, kx::Size maxSize);

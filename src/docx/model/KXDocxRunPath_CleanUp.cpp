@@ -8,6 +8,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "docx/model/KXDocxRunImage.h"
 #include "docx/model/KXDocxRunPath.h"
 #include "docx/model/KXDocxSort.h"
 #include "docx/model/KXDocxUtilities.h"
@@ -55,7 +56,8 @@ std::shared_ptr<KXDocxRunPath> KXDocxRunPath::FindBigRectangeRunPath(const KXDoc
 }
 
 KXDocxRunPathArray KXDocxRunPath::FindDuplicateRunPath(const std::shared_ptr<KXDocxRunPath>& rectangle,
-                                                       const KXDocxRunPathArray& runs) {
+                                                       const KXDocxRunPathArray& runs,
+                                                       const KXDocxRunImageArray& pictures) {
     if (runs.empty()) return {};
     if (rectangle && rectangle->runLineType() != kLineTypeSmallRect && rectangle->runLineType() != kLineTypeRect)
         return {};
@@ -73,11 +75,32 @@ KXDocxRunPathArray KXDocxRunPath::FindDuplicateRunPath(const std::shared_ptr<KXD
         if (run->IsEqualColor(reference)) candidates.push_back(run);
     }
     if (candidates.empty()) return {};
-    // A candidate that covers something painted before it shows by hiding it: it stays.
-    KXDocxRunPathArray rest = without(runs, setOf(candidates));
+    const RunSet candidateSet = setOf(candidates);
+    // A candidate that covers something painted before it, a path or a picture, shows by hiding
+    // it: it stays. It covers a mark where the two share more than 1 by 1, or, when it is a point
+    // thin or less, where it lies across the mark with the whole of its thickness for more than a
+    // point: a white rule drawn along a coloured fill hides a line of it.
+    auto covers = [](const kx::Rect& mark, const kx::Rect& box) {
+        const kx::Rect i = mark.standardized().intersection(box);
+        if (i.isNull() || !(i.width() > 0) || !(i.height() > 0)) return false;
+        if (i.width() > 1.0 && i.height() > 1.0) return true;
+        constexpr double kWhole = 0.01;
+        return (box.height() <= 1.0 && i.height() >= box.height() - kWhole && i.width() > 1.0) ||
+               (box.width() <= 1.0 && i.width() >= box.width() - kWhole && i.height() > 1.0);
+    };
+    auto hidesSomething = [&](const KXDocxRunPath& c) {
+        return std::any_of(runs.begin(), runs.end(),
+                           [&](const std::shared_ptr<KXDocxRunPath>& r) {
+                               return r && !candidateSet.contains(r.get()) && r->pdfScanIndex() < c.pdfScanIndex() &&
+                                      covers(r->boundingBox(), c.boundingBox());
+                           }) ||
+               std::any_of(pictures.begin(), pictures.end(), [&](const std::shared_ptr<KXDocxRunImage>& p) {
+                   return p && p->pdfScanIndex() < c.pdfScanIndex() && covers(p->displayRect(), c.boundingBox());
+               });
+    };
     KXDocxRunPathArray duplicates;
     for (const auto& c : candidates)
-        if (!c->hideRunPaths(rest)) duplicates.push_back(c);
+        if (!hidesSomething(*c)) duplicates.push_back(c);
     return duplicates;
 }
 

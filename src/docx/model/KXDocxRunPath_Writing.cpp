@@ -4,8 +4,8 @@
 //
 // VML lengths: the path and the coordinate space are in twentieths of a point, with the page's
 // origin, so that a path point (x, y) in points is written as (20x, 20y); the coordinate origin
-// and size are the run's frame. The shape's box is that frame grown by one point on every side.
-// Opacities are VML fixed-point fractions (kx::detail::VMLOpacity).
+// and size are the shape's box, the run's frame, so that every point of the path stands where the
+// page draws it. Opacities are VML fixed-point fractions (kx::detail::VMLOpacity).
 
 #include <algorithm>
 #include <cmath>
@@ -83,16 +83,19 @@ void KXDocxRunPath::_writePath2006(XMLFileWriter& writer) {
     if (!pictInfo_) pictInfo_.emplace();
     KXDocxPathInfo& i = *pictInfo_;
 
-    // A filled bar thinner than a point is written as a line along its edge, as thick as the bar.
+    // A filled bar thinner than a point is written as a line down its middle, as thick as the bar.
     kx::Path path = runCGPath_;
     if (i.filled() && !i.stroked() && (i.displayWidth < 1.0 || i.displayHeight < 1.0)) {
         path = kx::Path();
-        path.moveTo({i.displayX, i.displayY});
         if (i.displayWidth < 1.0) {
-            path.lineTo({i.displayX, i.displayY + i.displayHeight});
+            const double x = i.displayX + i.displayWidth / 2;
+            path.moveTo({x, i.displayY});
+            path.lineTo({x, i.displayY + i.displayHeight});
             i.setStrokeweight(i.displayWidth);
         } else {
-            path.lineTo({i.displayX + i.displayWidth, i.displayY});
+            const double y = i.displayY + i.displayHeight / 2;
+            path.moveTo({i.displayX, y});
+            path.lineTo({i.displayX + i.displayWidth, y});
             i.setStrokeweight(i.displayHeight);
         }
         i.setStroked(true);
@@ -100,8 +103,13 @@ void KXDocxRunPath::_writePath2006(XMLFileWriter& writer) {
         i.setStrokecolor(i.fillcolor());
     }
 
-    // The type's coordinate space is the run's frame in twentieths of a point: path points are
-    // written where they are on the page.
+    // A stroked run's frame is at least as wide and as high as its stroke.
+    if (i.stroked()) {
+        i.displayWidth = std::max(i.displayWidth, i.strokeweight());
+        i.displayHeight = std::max(i.displayHeight, i.strokeweight());
+    }
+    // The type's coordinate space is the run's frame in twentieths of a point, and the shape's box
+    // that frame: path points are written, and drawn, where they are on the page.
     const std::string typeID = kx::format("Shape%llu", static_cast<unsigned long long>(pdfScanIndex()));
     const std::string coordOrigin = twips(i.displayX) + "," + twips(i.displayY);
     const std::string coordSize = twips(i.displayWidth) + "," + twips(i.displayHeight);
@@ -125,18 +133,13 @@ void KXDocxRunPath::_writePath2006(XMLFileWriter& writer) {
     writer.writeAttribute("coordorigin", coordOrigin);
     writer.writeAttribute("coordsize", coordSize);
     writer.writeAttribute("path", pathText);
-    if (i.stroked()) {
-        i.displayWidth = std::max(i.displayWidth, i.strokeweight());
-        i.displayHeight = std::max(i.displayHeight, i.strokeweight());
-    }
-    // The shape's box is one point larger than the run on every side.
-    writer.writeAttribute(
-        "style", kx::format("position:%s;left:%0.0f;text-align:%s;margin-left:%0.2fpt;margin-top:%0.2fpt;"
-                            "width:%0.2fpt;height:%0.2fpt;mso-position-horizontal-relative:%s;"
-                            "mso-position-vertical-relative:%s;z-index:%lld",
-                            "absolute", 0.0, "left", kx::finiteOr(i.displayX) - 1.0, kx::finiteOr(i.displayY) - 1.0,
-                            kx::finiteOr(i.displayWidth) + 2.0, kx::finiteOr(i.displayHeight) + 2.0, "page", "page",
-                            static_cast<long long>(pictZIndex())));
+    writer.writeAttribute("style",
+                          kx::format("position:%s;left:%0.0f;text-align:%s;margin-left:%0.2fpt;margin-top:%0.2fpt;"
+                                     "width:%0.2fpt;height:%0.2fpt;mso-position-horizontal-relative:%s;"
+                                     "mso-position-vertical-relative:%s;z-index:%lld",
+                                     "absolute", 0.0, "left", kx::finiteOr(i.displayX), kx::finiteOr(i.displayY),
+                                     kx::finiteOr(i.displayWidth), kx::finiteOr(i.displayHeight), "page", "page",
+                                     static_cast<long long>(pictZIndex())));
     writer.writeAttribute("filled", i.filled() ? "t" : "f");
     if (i.filled()) writer.writeAttribute("fillcolor", i.fillcolorString().value_or("#000000"));
     writer.writeAttribute("stroked", i.stroked() ? "t" : "f");

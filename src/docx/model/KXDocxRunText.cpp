@@ -288,14 +288,24 @@ double KXDocxRunText::narrowedPastCondensingLimit(KXDocx_RPr& property, double t
     // the rest of its width and push its line past its paragraph. Such a run is scaled narrower
     // to its place instead, which every reader applies, and keeps what the whole percent leaves
     // as spacing: narrowed alike, as a condensed face is, no narrow glyph runs back over the one
-    // before it. A lone character set over its neighbour (a fraction, an accent) keeps its shape:
-    // its overlap is where it stands, not the width of a face.
-    if (!(n.characters >= 2) || !(textWidth_ > 0) || !(total / SpacedCharacters(total, n) < -condensingLimit(property)))
+    // before it. A lone character is scaled only as far as its face sets it wider than its own
+    // place on the page (isScaledToItsPlace): one set over its neighbour (a fraction, an accent)
+    // keeps its shape, its overlap is where it stands, not the width of a face.
+    const bool lone = !(n.characters >= 2);
+    if (lone ? !isScaledToItsPlace() : !(textWidth_ > 0) || !(total / SpacedCharacters(total, n) < -condensingLimit(property)))
         return total;
-    const double scale = std::floor(100.0 * (1.0 + total / textWidth_));
+    const double narrowed = lone ? insideSpacing_ + std::min(kx::finiteOr(outsideSpacing_), 0.0) : total;
+    const double scale = std::floor(100.0 * (1.0 + narrowed / textWidth_));
     if (!(scale < 100.0)) return total;
     property.w = static_cast<float>(std::max(scale, 1.0));
-    return total - (property.w / 100.0 - 1.0) * textWidth_;
+    const double left = total - (property.w / 100.0 - 1.0) * textWidth_;
+    // A lone character takes all its narrowing in its scale: spacing that condensed it further
+    // could set it narrower than nothing, and LibreOffice then breaks its line as if it were wide.
+    return lone ? std::max(left, 0.0) : left;
+}
+
+bool KXDocxRunText::isScaledToItsPlace() const {
+    return spacedText().characters < 2 && textWidth_ > 0 && insideSpacing_ < -condensingLimit(rProperty());
 }
 
 double KXDocxRunText::condensingLimit(const KXDocx_RPr& property) {

@@ -63,6 +63,15 @@ public:
     // twentieths of the runs before it left out of their widths; it joins this run's spacing and
     // comes back as what this run's own rounding leaves out.
     KXDocx_RPr writtenRProperty(double& carried) const;
+    // Whether the run is one character that its face sets wider than its own place on the page by
+    // more than spacing may condense it (a bar of a font of ornaments a fallback face draws, a
+    // glyph number read as a letter): it is written scaled to its place, less what the next run
+    // sets over it, as a run of several characters is. LibreOffice applies no spacing to a run's
+    // last character, and the only one of such a run: condensed by spacing, a row of such bars
+    // came out twice as long as on the page and wrapped. A character set over its neighbour (a
+    // fraction, an accent) keeps its shape: its overlap is where it stands, not the width of a
+    // face, and stays spacing.
+    bool isScaledToItsPlace() const;
     // One "w:r" of `property` holding the texts of the runs, one after the other: neighbouring
     // runs written alike (KXDocxRPrIsWrittenAlike) share a run in the document.
     static void WriteRunTextsWithXMLWriter(const std::vector<const KXDocxRunText*>& runs, const KXDocx_RPr& property,
@@ -162,9 +171,10 @@ private:
     };
     SpacedText spacedText() const;
     // Where `total` (points of spacing over the characters of `n`, two or more) would condense each
-    // character past what LibreOffice applies, sets the horizontal scale of `property` to the
-    // whole percent that takes the run to its place and answers the spacing left to write;
-    // otherwise answers `total`.
+    // character past what LibreOffice applies, or where the run is a lone character scaled to its
+    // place, sets the horizontal scale of `property` to the whole percent that takes the run (the
+    // lone character's own width) to its place and answers the spacing left to write; otherwise
+    // answers `total`.
     double narrowedPastCondensingLimit(KXDocx_RPr& property, double total, const SpacedText& n) const;
     // Over how many units or characters of a run's text `n` its spacing `total` (points) is spread.
     static double SpacedCharacters(double total, const SpacedText& n);

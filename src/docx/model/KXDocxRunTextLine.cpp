@@ -105,9 +105,10 @@ void KXDocxRunTextLine::updateLineInfo(const KXDocxRunTextArray& runs) {
 
 namespace {
 
-// Words of running text, which a gutter parts from the next column's line. A gap in a table's row
-// parts cells of a word or two, a matrix's or a list's a number or a mark; a leader's dots are no
-// words, and neither are numbers: a row of scores or amounts beside its label is a table's row.
+// Words of running text, which a gutter parts from the next column's running text. A gap in a
+// table's row parts cells of a word or two, a matrix's or a list's a number or a mark; a leader's
+// dots are no words, and neither are numbers: a row of scores or amounts beside its label, or a
+// description beside its amount, is a table's row.
 constexpr size_t kRunningTextWords = 4;
 
 // The words of the runs from `from` to `to` (left to right), a blank where they stand a point apart
@@ -169,13 +170,14 @@ KXDocxRunTextLineSpaceArray KXDocxRunTextLine::_findRowSpace(const KXDocxRunText
             // A page set row by row draws the lines of its columns that share a baseline one after
             // another, often in one string with a kern across the gutter: the text goes on from a
             // line of one column to the next column's over white space no word space is as wide
-            // as. Beside running text (the stretch of the line from the place before to the place
-            // after) such a gap parts columns as a break in reading order does; between a few words
-            // or numbers (a table's cells, a matrix, two short ends of lines) it only carries a
-            // gutter that other lines show.
+            // as. Between running text on both sides (the stretches of the line from the place
+            // before to the place after) such a gap parts columns as a break in reading order does;
+            // where either side holds only a few words or numbers (a table's cells, a matrix, a row
+            // of words and the amount far to its right, a label and its value, the short end of a
+            // paragraph) it only carries a gutter that other lines show.
             size_t to = i + 1;
             while (to < runs.size() && before[to] == Parting::none) ++to;
-            space->setIsSupportOnly(wordsOfRuns(runs, from, i) < kRunningTextWords &&
+            space->setIsSupportOnly(wordsOfRuns(runs, from, i) < kRunningTextWords ||
                                     wordsOfRuns(runs, i, to) < kRunningTextWords);
         }
         spaces.push_back(std::move(space));

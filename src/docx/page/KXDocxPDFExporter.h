@@ -68,12 +68,15 @@ public:
     // (KXDocxPDFExporter_Shadings.cpp).
     void didScanPaintShading(KXPDFConentParser& parser, const std::shared_ptr<KXPDFShading>& shading) override;
     void didScanPatternPath(KXPDFConentParser& parser, const kx::Path& path, bool stroke, bool fill) override;
+    // Soft masks are drawn at the resolution of the page's pictures.
+    double softMaskResolution() const override { return pictureDPI() / 72.0; }
 
-    // Soft masks (KXDocxPDFExporter_SoftMasks.cpp). The path seen through the mask's picture, over
-    // the part where the two overlap; with `applyRunImage` the mask's record takes that part as its
-    // frame. The image seen through the mask's picture, its record upright over the frame it is
-    // shown in. Each answers the new PNG, or nothing when nothing could be drawn or written (the
-    // runs then keep what they had).
+    // A mask held as a picture run (KXDocxPDFExporter_SoftMasks.cpp). The path seen through the
+    // mask's picture, over the part where the two overlap; with `applyRunImage` the mask's record
+    // takes that part as its frame. The image seen through the mask's picture, its record upright
+    // over the frame it is shown in. Each answers the new PNG, or nothing when nothing could be
+    // drawn or written (the runs then keep what they had). The exporter itself finds the soft
+    // masks in force in the state, drawn (kx::PageCapture::pictureEffects).
     static std::optional<std::string> RunPath(const KXDocxRunPath& path, KXDocxRunImage* mask,
                                               const kx::AffineTransform& transform, bool applyRunImage);
     static std::optional<std::string> RunImage(KXDocxRunImage& image, const KXDocxRunImage& mask,
@@ -117,14 +120,10 @@ private:
     // One reading of the page into a fresh page of the writer that takes the page's geometry
     // (`again`: the second reading, turned, of the page read last).
     void reDoContentPDFParser(const kx::PDFPage& page, const KXPDFPageGeometry& geometry, bool again);
-    // A path painted under a soft mask cuts the picture the mask made; false when there is none to
-    // cut, and the path is then shown as painted.
-    bool cutSoftMaskPictureWithPath(const KXDocxRunPath& run);
-    // An image painted under a soft mask takes the mask's picture, which leaves the page; false
-    // when there is none or nothing could be made.
-    bool maskImageWithSoftMask(KXDocxRunImage& run, const kx::AffineTransform& transform);
-    // The page's last image run when the mask's group painted it; null otherwise.
-    std::shared_ptr<KXDocxRunImage> softMaskImageRun() const;
+    // A path (display space, its box `box`) painted under soft masks becomes a picture of what
+    // shows of it through them and the clip.
+    void addMaskedPathPicture(const kx::Path& shown, const KXDocxPathInfo& info, const kx::Rect& box,
+                              const kx::PictureEffects& effects);
     // A picture the capture drew becomes an image run where it was drawn.
     void addDrawnPicture(const kx::CapturedPicture& picture);
     // Past kx::kRunsBeforeExtending main-text runs on the page, text at `g` (its run geometry),

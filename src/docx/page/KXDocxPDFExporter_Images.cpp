@@ -67,7 +67,7 @@ kx::Rect KXDocxPDFExporter::visibleDisplayArea() const {
     return currentPageTransform().apply(*clip).standardized().intersection(page);
 }
 
-void KXDocxPDFExporter::didScanXObjectImage(KXPDFConentParser& parser, const std::shared_ptr<KXPDFXObject>& object) {
+void KXDocxPDFExporter::didScanXObjectImage(KXPDFConentParser&, const std::shared_ptr<KXPDFXObject>& object) {
     KXDocxPage* page = writer_ ? writer_->currentPage() : nullptr;
     const KXPDFRenderState* state = topState();
     if (!page || !state || !object || object->getType() != KXPDFXObject::Image || isShouldCancel()) return;
@@ -79,11 +79,12 @@ void KXDocxPDFExporter::didScanXObjectImage(KXPDFConentParser& parser, const std
     }
     const auto& xobject = static_cast<const KXPDFImageXObject&>(*object);
     bool clipped = !state->clipBezierPaths().empty();
-    // An image that its clip leaves less than a point of is not seen.
+    // An image that its clip leaves nothing of is not seen (a rule a fraction of a point across,
+    // clipped to its own frame, is).
     kx::Rect visible;
     if (clipped) {
         visible = visibleDisplayArea();
-        if (visible.isNull() || visible.width() < 1.0 || visible.height() < 1.0) return;
+        if (visible.isNull() || !(visible.width() > 0) || !(visible.height() > 0)) return;
     }
     const std::string& decoded = xobject.cachedImagePath();
     if (!KXPictureStore::shared().exists(decoded)) {
@@ -92,18 +93,27 @@ void KXDocxPDFExporter::didScanXObjectImage(KXPDFConentParser& parser, const std
     }
     const int pixelWidth = static_cast<int>(xobject.pixelSize().width);
     const int pixelHeight = static_cast<int>(xobject.pixelSize().height);
-    const kx::AffineTransform m = paintTransform();
+    // A picture thinner than a pixel on the page (a rule drawn as an image) is shown a pixel
+    // across; one of no size, in its file or on the page, shows nothing.
+    const kx::AffineTransform m = atLeastAcross(paintTransform(), 72.0 / pictureDPI());
     const kx::PicturePlacement placed = placementOf(m);
-    // A picture smaller than a pixel, in its file or on the page, shows nothing.
-    const double pixel = 72.0 / pictureDPI();
-    if (pixelWidth < 1 || pixelHeight < 1 || !(placed.displayWidth >= pixel) || !(placed.displayHeight >= pixel))
+    if (pixelWidth < 1 || pixelHeight < 1 || !(placed.displayWidth > 0) || !(placed.displayHeight > 0) ||
+        !std::isfinite(placed.displayWidth) || !std::isfinite(placed.displayHeight))
         return;
+    // What shows through the soft masks, blended as painted, at the opacity painted; nothing where
+    // a mask hides it all. A picture's opacity in the package is not drawn by every reader: it is
+    // drawn into the picture.
+    bool hidden = false;
+    kx::PictureEffects effects = pictureEffects(placed.bounds(), &hidden);
+    if (hidden) return;
+    effects.opacity = std::clamp(state->currentFillAlpha(), 0.0, 1.0);
 
     KXDocxImageInfo info;
     info.pdfTransform = m;
     info.imageID = object->objectID();
     info.imageTitle = kx::pathFileName(decoded);
-    info.opacity = static_cast<float>(state->currentFillAlpha());
+    // Drawn into the picture (effects), not left to the reader.
+    info.opacity = 1.0f;
     info.pixelWidth = pixelWidth;
     info.pixelHeight = pixelHeight;
     std::copy(std::begin(placed.vertices), std::end(placed.vertices), info.vertices.begin());
@@ -137,7 +147,9 @@ void KXDocxPDFExporter::didScanXObjectImage(KXPDFConentParser& parser, const std
     if (clipped && !visible.isNull() && visible.insetBy(-kHair, -kHair).contains(imageRect.standardized()) &&
         ClipShowsWholePicture(pageSize(), currentPageTransform(), m, imageRect, state->clipBezierPaths().paths()))
         clipped = false;
-    if (clipped) {
+    // Under a soft mask or a blend mode the picture is drawn again with them, clipped or not.
+    if (clipped || effects.any()) {
+        if (!clipped) visible = imageRect.standardized().intersection(kx::Rect(0, 0, pageSize().width, pageSize().height));
         if (kx::ImageRef image = KXPictureStore::shared().read(decoded)) {
             // Only the clip's box is drawn: the page's budget of pixels is spent on that, and the
             // picture shows all the image has once it has the image's own pixels a point.
@@ -145,11 +157,14 @@ void KXDocxPDFExporter::didScanXObjectImage(KXPDFConentParser& parser, const std
             const double scale = pictureScale(visible, requested);
             const double own = std::max(pixelWidth / placed.displayWidth, pixelHeight / placed.displayHeight);
             if (std::optional<kx::CapturedPicture> cut =
-                    writeClippedImage(image, m, imageRect, scale * 72.0, object->objectID() + "-Clip")) {
+                    writeClippedImage(image, m, imageRect, scale * 72.0, object->objectID() + "-Clip", effects)) {
                 spendPictureBudget(visible, scale, std::min(requested, own));
                 detail = std::min(scale, own);
                 file = cut->path;
                 info.becomeUprightPicture(cut->displayRect, cut->pixelWidth, cut->pixelHeight);
+            } else if (effects.any()) {
+                // Nothing of it shows through its masks.
+                return;
             }
         } else {
             // The decoded file is kept as it is, uncut.
@@ -162,11 +177,5 @@ void KXDocxPDFExporter::didScanXObjectImage(KXPDFConentParser& parser, const std
     if (id.empty()) return;
     std::shared_ptr<KXDocxRunImage> run = newImageRun(*state, std::move(id), file, info);
     run->setShownDetail(detail);
-
-    if (!state->isParseringExtGState() && state->haveSoftMask()) {
-        // The mask is used up by this image.
-        if (const auto& stack = parser.renderingStateStack()) stack->topRenderingState().setHaveSoftMask(false);
-        if (state->softMaskBlendMode() != 0) maskImageWithSoftMask(*run, m);
-    }
     page->allRunImageArray().push_back(std::move(run));
 }

@@ -197,18 +197,22 @@ void KXDocxPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     // The path ends the text box or text path in progress, which comes before it in reading order.
     closeTextForPicture();
 
-    // Past what the page keeps at once, a path painted as it is (not a soft mask's, nor under one)
-    // is drawn into the page's path layer as it comes, and kept no further.
-    const bool plain = !state->isParseringExtGState() && !state->haveSoftMask();
-    if (plain && page->hasPathLayer()) {
-        page->drawOnPathLayer(line ? *line : shown, info, clips);
+    // A path seen through a soft mask is a picture of it through the mask; one the mask hides
+    // wholly is not seen. (A shape is painted as it is: its blend mode is not drawn.)
+    bool hidden = false;
+    kx::PictureEffects effects = pictureEffects(box, &hidden);
+    effects.blendMode = 0;
+    if (hidden) return;
+    if (!effects.masks.empty()) {
+        addMaskedPathPicture(line ? *line : shown, info, box, effects);
         return;
     }
-    // A path under a soft mask becomes a picture over the layer, which ends there: what is painted
-    // after it stands over it.
-    if (!state->isParseringExtGState() && page->hasPathLayer()) {
-        page->closePathLayer();
-        pathLayersGoOn_ = false;
+
+    // Past what the page keeps at once, a path is drawn into the page's path layer as it comes, and
+    // kept no further.
+    if (page->hasPathLayer()) {
+        page->drawOnPathLayer(line ? *line : shown, info, clips);
+        return;
     }
 
     auto run = std::make_shared<KXDocxRunPath>();
@@ -227,20 +231,27 @@ void KXDocxPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     if (!crowded) run->setRunLinePointArray(std::move(points));
     pagePathElements_ += path.elements().size();
 
-    if (state->isParseringExtGState() || !state->haveSoftMask()) {
-        paths.push_back(std::move(run));
-        // After a full layer, the next path opens a new one, in its place.
-        if (plain && pathLayersGoOn_ && !keptPathsUndrawable_) {
-            if (page->drawKeptPathsIntoPicture())
-                pagePathElements_ = 0;
-            else
-                keptPathsUndrawable_ = true;
-        }
-        return;
-    }
-    // The first path under a soft mask uses the mask up.
-    if (const auto& stack = parser.renderingStateStack()) stack->topRenderingState().setHaveSoftMask(false);
-    if (state->softMaskBlendMode() != 0 && cutSoftMaskPictureWithPath(*run)) return;
-    // An unusable mask, or no picture to cut: the path is shown as painted.
     paths.push_back(std::move(run));
+    // After a full layer, the next path opens a new one, in its place.
+    if (pathLayersGoOn_ && !keptPathsUndrawable_) {
+        if (page->drawKeptPathsIntoPicture())
+            pagePathElements_ = 0;
+        else
+            keptPathsUndrawable_ = true;
+    }
+}
+
+void KXDocxPDFExporter::addMaskedPathPicture(const kx::Path& shown, const KXDocxPathInfo& info, const kx::Rect& box,
+                                             const kx::PictureEffects& effects) {
+    const KXPDFRenderState* state = topState();
+    if (!state) return;
+    // A stroke reaches beyond its path by half its line, and further at its joins and caps.
+    const double reach = 1 + (info.stroked() ? state->strokeReach(currentPageTransform()) : 0);
+    const kx::Rect area = visibleDisplayArea().intersection(box.insetBy(-reach, -reach));
+    if (area.isNull() || !(area.width() > 0) || !(area.height() > 0)) return;
+    const double scale = pictureScale(area, pictureDPI() / 72.0);
+    if (std::optional<kx::CapturedPicture> picture = writePathPicture(shown, info, area, scale, effects)) {
+        spendPictureBudget(area, scale, pictureDPI() / 72.0);
+        addDrawnPicture(*picture);
+    }
 }

@@ -1,6 +1,5 @@
-// Soft masks: the interpreter paints a mask's group first (its image becomes the page's last image
-// run, flagged as part of the mask); the path or image painted next under the mask is drawn
-// through that image's gray level into a new PNG, and one image run carries the result.
+// A soft mask held as a picture run: a path or image drawn through that picture's gray level into a
+// new PNG, which one image run carries.
 //
 // The pictures are drawn in display space (points, y downward) over the part that can show, and
 // written into the conversion's temporary folder. Whatever cannot be drawn or written answers
@@ -129,53 +128,4 @@ std::optional<std::string> KXDocxPDFExporter::RunImage(KXDocxRunImage& image, co
     // The new picture stands upright over the frame the image was shown in.
     image.pictInfo().becomeUprightPicture(shown, masked->width, masked->height);
     return file;
-}
-
-std::shared_ptr<KXDocxRunImage> KXDocxPDFExporter::softMaskImageRun() const {
-    KXDocxPage* page = writer_ ? writer_->currentPage() : nullptr;
-    if (!page || page->allRunImageArray().empty()) return nullptr;
-    // Only a picture that the mask's group painted is the mask: any other is content of the page.
-    const std::shared_ptr<KXDocxRunImage>& last = page->allRunImageArray().back();
-    return last->isExtGStateSMask() ? last : nullptr;
-}
-
-bool KXDocxPDFExporter::maskImageWithSoftMask(KXDocxRunImage& run, const kx::AffineTransform& transform) {
-    std::shared_ptr<KXDocxRunImage> mask = softMaskImageRun();
-    if (!mask) return false;
-    const std::string old = run.imagePath();
-    // The run's record changes only once the new picture is written.
-    auto trial = std::static_pointer_cast<KXDocxRunImage>(run.copy());
-    std::optional<std::string> masked = RunImage(*trial, *mask, transform);
-    if (!masked) return false;
-    std::string id = writer_->collectImageWithPath(*masked);
-    if (id.empty()) return false;
-    KXDocxPage* page = writer_->currentPage();
-    writer_->removeCollectedImageWithPath(mask->imagePath());
-    std::erase(page->allRunImageArray(), mask);
-    writer_->removeCollectedImageWithPath(old);
-    run.setPictInfo(trial->pictInfo());
-    run.setRunImageID(std::move(id));
-    run.setImagePath(*masked);
-    run.setRunImageTitle(kx::pathFileName(*masked));
-    run.setIsExtGStateSMask(false);
-    return true;
-}
-
-bool KXDocxPDFExporter::cutSoftMaskPictureWithPath(const KXDocxRunPath& run) {
-    std::shared_ptr<KXDocxRunImage> mask = softMaskImageRun();
-    if (!mask) return false;
-    const std::string old = mask->imagePath();
-    // The mask's record changes only once the new picture is written.
-    auto trial = std::static_pointer_cast<KXDocxRunImage>(mask->copy());
-    std::optional<std::string> cut = RunPath(run, trial.get(), currentPageTransform(), true);
-    if (!cut) return false;
-    std::string id = writer_->collectImageWithPath(*cut);
-    if (id.empty()) return false;
-    writer_->removeCollectedImageWithPath(old);
-    mask->setPictInfo(trial->pictInfo());
-    mask->setRunImageID(std::move(id));
-    mask->setImagePath(*cut);
-    mask->setRunImageTitle(kx::pathFileName(*cut));
-    mask->setIsExtGStateSMask(false);
-    return true;
 }

@@ -197,6 +197,8 @@ void KXDocxPage::endWritePage(std::int64_t) {
         (home ? home : allPageSectionArray_.front())->addTable(table);
     }
     if (!documentWriter_) return;
+    for (const auto& section : allPageSectionArray_) section->prepareWriting();
+    fitSectionsIntoTheBody();
     for (const auto& section : allPageSectionArray_) {
         section->writeWithXMLWriter(*documentWriter_);
         for (const auto& object : section->allWriteXMLObjects())

@@ -22,6 +22,7 @@
 #include "pdf/KXPDFOutLineManager.h"
 #include "platform/Geometry.h"
 
+class KXDocxTable;
 class KXDocxTableArea;
 class KXDocxWriter;
 class XMLFileWriter;
@@ -49,6 +50,10 @@ public:
     void _localizedReplaceFontNameWithDictionary(const std::vector<std::pair<std::string, std::string>>& table);
     // The page's text cut into bands of columns, one section each, and the page margins.
     void createPageWithColumn();
+    // What the sections write, gathered, made to fit the page's body: where it would take more
+    // height than the body has, the blank paragraphs that only place the text after them give way,
+    // the last ones first.
+    void fitSectionsIntoTheBody();
     static double PageMarginStepValue(double margin);
     KXDocx_PgMar bestPgMarWithMaxPGMar(const KXDocx_PgMar& maxMargins) const;
     void writePDFPageBookmark();
@@ -58,6 +63,11 @@ public:
     // Whether the page behind the table area is white (see the test below, on the area's bounds,
     // paths and first reading index).
     bool isPageWhiteBackground(const KXDocxTableArea& area) const;
+    // The fills among the ruling paths of the tables made (each table with its area) whose boxes
+    // shade no cell (cover none by more than half) stay on the page as shapes: the whole path, or
+    // a path of those boxes alone when its other boxes shade cells.
+    void keepFillsOutsideTheCells(
+        const std::vector<std::pair<std::shared_ptr<KXDocxTableArea>, std::shared_ptr<KXDocxTable>>>& made);
 
     // ---- Painted paths (KXDocxPage_Paths.cpp) ----
     // Specks, a white page background and the paths that merely repeat a background go; thin

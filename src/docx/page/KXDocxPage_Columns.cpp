@@ -13,6 +13,12 @@
 namespace {
 
 constexpr double kUnbounded = 999999;
+// How much higher than reckoned a line may come out that the word processor measures in its own
+// font's line height, as a share of that line.
+constexpr double kUnsureLineShare = 0.05;
+// The room a full page keeps free at its foot: LibreOffice lays out what a page holds to within a
+// few twentieths of a point of what it is written with.
+constexpr double kFootRoom = 1.0;
 
 }  // namespace
 
@@ -151,5 +157,27 @@ void KXDocxPage::createPageWithColumn() {
         section->optimizeParagraphs();
         allPageSectionArray_.push_back(section);
         previous = section;
+    }
+}
+
+void KXDocxPage::fitSectionsIntoTheBody() {
+    // The sections are laid out to fill the body, and a page whose text reaches its foot leaves
+    // no room: a twentieth of a point more (the break between two bands) sent its last line onto
+    // a page of its own.
+    const double body = static_cast<double>(sectProperty_.pgSz.h) - sectProperty_.pgMar.top - sectProperty_.pgMar.bottom;
+    double flow = 0, unsure = 0;
+    KXDocxParagraphArray blanks;
+    for (const auto& section : allPageSectionArray_) flow += section->writtenFlowHeight(&unsure, &blanks);
+    double excess = flow + kUnsureLineShare * unsure - (body - kFootRoom);
+    for (auto it = blanks.rbegin(); it != blanks.rend() && excess > 0; ++it) {
+        KXDocx_PPr p = (*it)->pProperty();
+        const double line = p.spacing.line;
+        if (!(line > 0)) continue;
+        double left = line - excess;
+        // A blank paragraph of a point or less is not written at all.
+        if (left <= 1.0) left = 0;
+        excess -= line - left;
+        p.spacing.line = static_cast<float>(left);
+        (*it)->setPProperty(p);
     }
 }

@@ -27,6 +27,15 @@ bool sameColorExactly(const KXDocx_Color& a, const KXDocx_Color& b) {
     return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
 }
 
+// Whether a rule whose top lies `depth` below the baseline of type `size` points tall, `thickness`
+// thick, underlines it. A font sets its underline within a fraction of its size under the
+// baseline, and thin: up to 15 % of the size down for a rule no thicker than an eighth of it (a
+// word processor's underline of 11-point type lies 1.2 points down); a point down whatever its
+// thickness.
+bool underlinesType(double depth, double thickness, double size) {
+    return depth < 1.0 || (depth <= 0.15 * size && thickness <= 0.125 * size);
+}
+
 }  // namespace
 
 void KXDocxPage::filterAllRunPathArray() {
@@ -46,7 +55,7 @@ void KXDocxPage::filterAllRunPathArray() {
         big = nullptr;
     // Under a picture that covers the page no path repeats a background: they are drawn over it.
     if (bigImage && bigImage->displayRect().contains(centre)) others.clear();
-    const KXDocxRunPathArray duplicates = KXDocxRunPath::FindDuplicateRunPath(big, others);
+    const KXDocxRunPathArray duplicates = KXDocxRunPath::FindDuplicateRunPath(big, others, allRunImageArray_);
     if (!duplicates.empty()) {
         removeRuns(allRunPathArray_, duplicates);
         if (big && KXDocxColorIsEqual(big->pictInfo()->fillColorFP(), kWhite)) std::erase(allRunPathArray_, big);
@@ -111,8 +120,8 @@ void KXDocxPage::convertPathsForUnderLineIfNeed() {
             const double base = text->ctmInfo().yBase;
             if (base > linePosition)
                 struck.add(text);  // the line lies above the baseline
-            else if (base + 1.0 > linePosition)
-                under.add(text);  // at most a point below it
+            else if (underlinesType(linePosition - base, info->displayHeight, text->ctmInfo().fontSize.height))
+                under.add(text);
         }
         if (under.matches(info->displayWidth)) {
             underlines.push_back(path);

@@ -19,6 +19,9 @@ namespace {
 // ruling lines stay as drawn and its text as text, so the page says so on standard error alone.
 constexpr size_t kMaxPaths = 3000;
 constexpr float kNearArea = 5.1f;
+// A fill at most this wide or high is a rule drawn as a fill: the table's borders draw it.
+constexpr double kRuleWidth = 3.0;
+const KXDocx_Color kOpaqueWhite{255, 255, 255, 255};
 
 double areaOf(const kx::Rect& r) { return r.isNull() ? 0 : r.width() * r.height(); }
 
@@ -30,6 +33,73 @@ void removeAll(std::vector<std::shared_ptr<T>>& from, const std::vector<std::sha
 }
 
 }  // namespace
+
+void KXDocxPage::keepFillsOutsideTheCells(
+    const std::vector<std::pair<std::shared_ptr<KXDocxTableArea>, std::shared_ptr<KXDocxTable>>>& made) {
+    std::vector<kx::Rect> cells;
+    auto addCells = [&cells](const KXDocxTable& table, auto& self) -> void {
+        for (const auto& row : table.tableRowArray())
+            for (const auto& cell : row->tableCellArray()) cells.push_back(cell->bounds());
+        for (const auto& nested : table.allSubTableArray()) self(*nested, self);
+    };
+    for (const auto& entry : made) addCells(*entry.second, addCells);
+    // A box as thin as a rule is drawn by the table's borders; another is drawn by the cells it
+    // shades, when it covers one by more than half.
+    auto drawnByTheTable = [&cells](const kx::Rect& box) {
+        return !(box.width() > kRuleWidth && box.height() > kRuleWidth) ||
+               std::any_of(cells.begin(), cells.end(), [&box](const kx::Rect& cell) {
+                   return areaOf(box.intersection(cell)) > 0.5 * areaOf(cell);
+               });
+    };
+
+    std::unordered_set<const KXDocxRunPath*> seen;
+    KXDocxRunPathArray pieces;
+    auto keep = [&](const KXDocxTableArea& area, const KXDocxTable& table, auto& self) -> void {
+        for (const auto& path : area.allRunPathArray()) {
+            if (!seen.insert(path.get()).second || !path->isTableLine()) continue;
+            const KXDocxPathInfo* info = path->pictInfo();
+            const kx::Rect& box = path->boundingBox();
+            if (!info || !info->filled() || !(box.width() > kRuleWidth && box.height() > kRuleWidth)) continue;
+            // White on a white page shows nothing either way.
+            if (table.isPageWhiteBackground() && KXDocxColorIsEqual(info->fillColorKX(), kOpaqueWhite)) continue;
+            std::vector<kx::Rect> boxes = path->fillRectangles();
+            const bool ofBoxes = !boxes.empty();
+            if (!ofBoxes) boxes.push_back(box);
+            std::vector<kx::Rect> outside;
+            for (const kx::Rect& b : boxes)
+                if (!drawnByTheTable(b)) outside.push_back(b);
+            if (outside.empty()) continue;
+            std::shared_ptr<KXDocxRunPath> shape = path;
+            if (outside.size() == boxes.size()) {
+                path->setIsTableLine(false);
+            } else if (ofBoxes) {
+                // The boxes that shade no cell are painted as a path of their own.
+                kx::Path rects;
+                kx::Rect frame = kx::Rect::null();
+                for (const kx::Rect& b : outside) {
+                    rects.addRect(b);
+                    frame = frame.unionWith(b);
+                }
+                shape = path->copyRunPath();
+                shape->setRunCGPath(rects);
+                shape->setRunLinePointArray(std::nullopt);
+                shape->setIsTableLine(false);
+                KXDocxPathInfo* frameInfo = shape->pictInfo();
+                frameInfo->displayX = frame.origin.x;
+                frameInfo->displayY = frame.origin.y;
+                frameInfo->displayWidth = frame.size.width;
+                frameInfo->displayHeight = frame.size.height;
+                pieces.push_back(shape);
+            }
+            // It stands under the table, as the table's own shading does, whatever was painted
+            // between its rules.
+            shape->setPdfScanIndex(std::min(shape->pdfScanIndex(), table.pdfScanIndex()));
+        }
+        for (const auto& sub : area.allSubAreaArray()) self(*sub, table, self);
+    };
+    for (const auto& entry : made) keep(*entry.first, *entry.second, keep);
+    allRunPathArray_.insert(allRunPathArray_.end(), pieces.begin(), pieces.end());
+}
 
 bool KXDocxPage::isPageWhiteBackground(const KXDocxTableArea& area) const {
     return isPageWhiteBackground(area.bounds(), area.allRunPathArray(), area.minPDFScanIndex());
@@ -109,6 +179,7 @@ void KXDocxPage::convertPath2TableIfNeed() {
     }
 
     KXDocxTableArray tables;
+    std::vector<std::pair<std::shared_ptr<KXDocxTableArea>, std::shared_ptr<KXDocxTable>>> made;
     for (const auto& area : valid) {
         std::shared_ptr<KXDocxTable> table = area->createTable();
         if (!table || !table->isWritable()) {
@@ -117,6 +188,7 @@ void KXDocxPage::convertPath2TableIfNeed() {
         }
         table->setIsPageWhiteBackground(isPageWhiteBackground(*area));
         tables.push_back(table);
+        made.emplace_back(area, table);
     }
 
     if (finder.pgBorders_offsetFrom() != 0) {
@@ -125,6 +197,7 @@ void KXDocxPage::convertPath2TableIfNeed() {
     }
     finder.clearTableLineInvalidRunPaths();
     finder.endPage();
+    keepFillsOutsideTheCells(made);
 
     allTableArray_.assign(tables.begin(), tables.end());
     KXDocxRunPathArray kept;

@@ -1,14 +1,21 @@
 #include "pdf/interpreter/KXPDFConentDrawer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <vector>
 
+#include "pdf/function/KXPDFFunction.h"
+#include "pdf/shading/KXPDFPattern.h"
+#include "pdf/shading/KXPDFShading.h"
 #include "pdf/state/KXPDFCGPathUtilities.h"
 #include "pdf/state/KXPDFClipPath.h"
 #include "pdf/state/KXPDFRenderState.h"
+#include "pdf/state/KXPDFSoftMask.h"
+#include "pdf/xobject/KXPDFFormXObject.h"
 #include "pdf/xobject/KXPDFImageXObject.h"
+#include "platform/ColorSpace.h"
 #include "platform/ImageDecoding.h"
 #include "util/BitmapContexts.h"
 #include "util/KXPictureStore.h"
@@ -31,20 +38,20 @@ kx::ImageRef KXPDFConentDrawer::CGImage() const { return bitmapContext_ ? bitmap
 
 kx::ImageRef KXPDFConentDrawer::drawContentStream(const kx::PDFObject& stream, const kx::Rect& box,
                                                   double pixelsPerUnit) {
-    return draw(stream, box, pixelsPerUnit, false);
+    return draw(stream, box, pixelsPerUnit, Drawn::Images);
 }
 
 kx::ImageRef KXPDFConentDrawer::drawPatternCell(const kx::PDFObject& stream, const kx::Rect& box, double pixelsPerUnit) {
-    return draw(stream, box, pixelsPerUnit, true);
+    return draw(stream, box, pixelsPerUnit, Drawn::PatternCell);
 }
 
 kx::ImageRef KXPDFConentDrawer::draw(const kx::PDFObject& stream, const kx::Rect& box, double pixelsPerUnit,
-                                     bool paths) {
+                                     Drawn drawn) {
     if (!stream.isStream()) return nullptr;
     kx::PDFObject dict = stream.streamDictionary();
     KXPDFConentDrawer drawer(dict, kx::PDFContentStream::forStream(stream, dict.dictGet("Resources")), box,
                              pixelsPerUnit);
-    drawer.drawsPaths_ = paths;
+    drawer.drawn_ = drawn;
     drawer.setDelegate(&drawer);
     drawer.startParser();
     return drawer.CGImage();
@@ -93,11 +100,159 @@ void KXPDFConentDrawer::didScanXObjectImage(KXPDFConentParser& parser, const std
     kx::ImageRef picture = KXPictureStore::shared().read(image->cachedImagePath());
     if (!picture) return;
     holdClip(state);
+    if (drawn_ == Drawn::SoftMaskGroup) {
+        kx::BitmapContext& ctx = *bitmapContext_;
+        ctx.saveGState();
+        ctx.setAlpha(std::clamp(state.currentFillAlpha(), 0.0, 1.0));
+        ctx.concatCTM(ctm);
+        ctx.drawImage(*picture, kx::Rect(0, 0, 1, 1));
+        ctx.restoreGState();
+        return;
+    }
     bitmapContext_->drawImage(*picture, kx::Rect(centre.x - width / 2, centre.y - height / 2, width, height));
 }
 
+void KXPDFConentDrawer::didScanPaintShading(KXPDFConentParser& parser, const std::shared_ptr<KXPDFShading>& shading) {
+    if (drawn_ != Drawn::SoftMaskGroup || !bitmapContext_ || !shading) return;
+    const KXPDFRenderState& state = parser.currentRenderingState();
+    holdClip(state);
+    kx::BitmapContext& ctx = *bitmapContext_;
+    ctx.saveGState();
+    ctx.setAlpha(std::clamp(state.currentFillAlpha(), 0.0, 1.0));
+    ctx.concatCTM(state.ctm());
+    shading->drawInContext(ctx, kx::AffineTransform::identity());
+    ctx.restoreGState();
+}
+
+void KXPDFConentDrawer::didScanPatternPath(KXPDFConentParser& parser, const kx::Path& path, bool, bool fill) {
+    if (drawn_ != Drawn::SoftMaskGroup || !bitmapContext_ || !fill || path.isEmpty()) return;
+    const KXPDFRenderState& state = parser.currentRenderingState();
+    if (!state.fillPattern()) return;
+    holdClip(state);
+    kx::BitmapContext& ctx = *bitmapContext_;
+    ctx.saveGState();
+    ctx.setAlpha(std::clamp(state.currentFillAlpha(), 0.0, 1.0));
+    ctx.beginPath();
+    ctx.addPath(path);
+    ctx.clip(state.usesEvenOddFillRule() ? kx::FillRule::EvenOdd : kx::FillRule::NonZero);
+    // The pattern's matrix leads to page space, which is the bitmap's user space.
+    state.fillPattern()->drawInContext(ctx, kx::AffineTransform::identity());
+    ctx.restoreGState();
+}
+
+namespace {
+
+// The backdrop of a luminosity mask as a device colour: gray, RGB or CMYK by its count.
+kx::Color backdropColor(const std::vector<double>& c) {
+    const auto v = [&](size_t i) { return std::clamp(c[i], 0.0, 1.0); };
+    switch (c.size()) {
+        case 1: return kx::Color::rgb(v(0), v(0), v(0));
+        case 3: return kx::Color::rgb(v(0), v(1), v(2));
+        case 4: {
+            double rgb[3];
+            kx::cmykToRGB(v(0), v(1), v(2), v(3), rgb);
+            return kx::Color::rgb(rgb[0], rgb[1], rgb[2]);
+        }
+        default: return kx::Color::rgb(0, 0, 0);
+    }
+}
+
+double luminosity(const kx::Color& c) { return 0.3 * c.red + 0.59 * c.green + 0.11 * c.blue; }
+
+// The transfer function's value for each of the 256 levels (the level itself without one).
+std::array<std::uint8_t, 256> transferTable(const std::shared_ptr<const KXPDFFunction>& transfer) {
+    std::array<std::uint8_t, 256> table{};
+    for (int i = 0; i < 256; ++i) {
+        double v = i / 255.0;
+        if (transfer && transfer->m_input() >= 1 && transfer->n_output() >= 1) {
+            KXPDFFunction::Values in{}, out{};
+            in[0] = v;
+            transfer->transformInput(in, out);
+            v = std::isfinite(out[0]) ? out[0] : v;
+        }
+        table[static_cast<size_t>(i)] = static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
+    }
+    return table;
+}
+
+}  // namespace
+
+std::shared_ptr<const KXPDFSoftMask> KXPDFConentDrawer::drawSoftMask(const SoftMaskGroup& group,
+                                                                     const kx::AffineTransform& ctm,
+                                                                     const kx::Rect& pageArea, double pixelsPerPoint) {
+    if (!group.form.isStream()) return nullptr;
+    const std::array<std::uint8_t, 256> transfer = transferTable(group.transfer);
+    const kx::Color backdrop = backdropColor(group.backdrop);
+    const double outside =
+        transfer[static_cast<size_t>(std::lround((group.luminosity ? luminosity(backdrop) : 0.0) * 255.0))] / 255.0;
+    const KXPDFFormXObject form(group.form);
+    const kx::AffineTransform groupToPage = form.matrixTransform().concat(ctm);
+    // The group's box on the page bounds what it can show; a form without one, the page.
+    kx::Path box;
+    const kx::Rect bbox = kx::Rect(form.bbox[0], form.bbox[1], form.bbox[2] - form.bbox[0], form.bbox[3] - form.bbox[1])
+                              .standardized();
+    const bool boxed = !bbox.isNull() && bbox.width() > 0 && bbox.height() > 0;
+    kx::Rect area = pageArea.standardized();
+    if (boxed) {
+        box.addRect(bbox);
+        box = box.transformed(groupToPage);
+        area = area.intersection(box.boundingBox().standardized());
+    }
+    const bool finite = !area.isNull() && std::isfinite(area.minX()) && std::isfinite(area.minY()) &&
+                        std::isfinite(area.maxX()) && std::isfinite(area.maxY());
+    if (!finite || !(area.width() > 0) || !(area.height() > 0) || !(pixelsPerPoint > 0))
+        return std::make_shared<const KXPDFSoftMask>(nullptr, kx::AffineTransform::identity(), outside);
+    double scale = pixelsPerPoint;
+    if (area.width() * area.height() * scale * scale > kMaxSoftMaskPixels)
+        scale = std::sqrt(kMaxSoftMaskPixels / (area.width() * area.height()));
+    // Whole pixels from the area's corner.
+    const kx::Rect pixels(std::floor(area.minX() * scale), std::floor(area.minY() * scale),
+                          std::ceil(area.maxX() * scale) - std::floor(area.minX() * scale),
+                          std::ceil(area.maxY() * scale) - std::floor(area.minY() * scale));
+    const kx::Rect drawnArea(pixels.minX() / scale, pixels.minY() / scale, pixels.width() / scale,
+                             pixels.height() / scale);
+    kx::PDFObject dict = group.form.streamDictionary();
+    KXPDFConentDrawer drawer;
+    drawer.setContentDict(dict);
+    drawer.setContentStream(kx::PDFContentStream::forStream(group.form, dict.dictGet("Resources")));
+    drawer.bitmapContext_ = kx::makeBitmapContext(pixels.width(), pixels.height(), false);
+    if (!drawer.bitmapContext_) return nullptr;
+    drawer.drawn_ = Drawn::SoftMaskGroup;
+    drawer.setDelegate(&drawer);
+    kx::BitmapContext& ctx = *drawer.bitmapContext_;
+    ctx.scaleCTM(scale, scale);
+    ctx.translateCTM(-drawnArea.minX(), -drawnArea.minY());
+    if (group.luminosity) {
+        ctx.setFillColor(backdrop);
+        ctx.fillRect(drawnArea);
+    }
+    if (boxed) {
+        ctx.beginPath();
+        ctx.addPath(box);
+        ctx.clip();
+    }
+    drawer.currentRenderingState().setCtm(groupToPage);
+    drawer.startParser();
+    kx::ImageRef drawn = drawer.CGImage();
+    if (!drawn || drawn->format != kx::PixelFormat::RGBA8) return nullptr;
+    auto coverage = kx::Image::make(drawn->width, drawn->height, kx::PixelFormat::Gray8);
+    if (!coverage) return nullptr;
+    for (int y = 0; y < drawn->height; ++y) {
+        const std::uint8_t* in = drawn->row(y);
+        std::uint8_t* out = coverage->row(y);
+        for (int x = 0; x < drawn->width; ++x, in += 4) {
+            // Straight alpha: the group over its opaque backdrop comes out opaque.
+            const int level = group.luminosity ? (30 * in[0] + 59 * in[1] + 11 * in[2] + 50) / 100 : in[3];
+            out[x] = transfer[static_cast<size_t>(std::clamp(level, 0, 255))];
+        }
+    }
+    // Page space to the pixels, the first row at the area's top.
+    const kx::AffineTransform pageToPixels{scale, 0, 0, -scale, -drawnArea.minX() * scale, drawnArea.maxY() * scale};
+    return std::make_shared<const KXPDFSoftMask>(std::move(coverage), pageToPixels, outside);
+}
+
 void KXPDFConentDrawer::didScanPath(KXPDFConentParser& parser, const kx::Path& path, bool stroke, bool fill) {
-    if (!drawsPaths_ || !bitmapContext_ || path.isEmpty()) return;
+    if (drawn_ == Drawn::Images || !bitmapContext_ || path.isEmpty()) return;
     const KXPDFRenderState& state = parser.currentRenderingState();
     // What the content clipped away, and the hole of a path filled even-odd, stay clear.
     holdClip(state);

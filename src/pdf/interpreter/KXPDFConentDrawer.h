@@ -1,12 +1,17 @@
 #pragma once
 // A content interpreter that draws the images of a content stream into a bitmap instead of
-// reporting them; text and shadings are not drawn, and paths only in a tiling pattern's cell.
+// reporting them; text and shadings are not drawn, and paths only in a tiling pattern's cell. The
+// group of a soft mask is drawn whole but for its text: paths, images, shadings and pattern fills.
 
 #include <memory>
+#include <vector>
 
 #include "pdf/interpreter/KXPDFConentParser.h"
 #include "pdf/state/ClipPathChain.h"
 #include "platform/BitmapContext.h"
+
+class KXPDFFunction;
+class KXPDFSoftMask;
 
 class KXPDFConentDrawer : public KXPDFConentParser, public KXPDFConentParserDelegate {
 public:
@@ -27,25 +32,46 @@ public:
     static kx::ImageRef drawPatternCell(const kx::PDFObject& stream, const kx::Rect& box, double pixelsPerUnit);
     kx::BitmapContext* bitmapContext() const { return bitmapContext_.get(); }
 
+    // A soft mask's group: a transparency group form, drawn for its luminosity on the backdrop (its
+    // colour components: 1 gray, 3 RGB, 4 CMYK; black when none) or for its alpha, each through the
+    // transfer function when there is one.
+    struct SoftMaskGroup {
+        kx::PDFObject form;
+        bool luminosity = true;
+        std::vector<double> backdrop;
+        std::shared_ptr<const KXPDFFunction> transfer;
+    };
+    // The most pixels a mask is drawn with; a larger area is drawn at a lower resolution.
+    static constexpr double kMaxSoftMaskPixels = 8.0 * 1024 * 1024;
+    // The mask the group gives where it is set under `ctm`: the group drawn under its matrix and the
+    // CTM, within its box, over `pageArea` (page space) at `pixelsPerPoint`. Null when the group is
+    // no form or nothing can be drawn; one drawn over no area gives every point what lies beyond
+    // the group.
+    static std::shared_ptr<const KXPDFSoftMask> drawSoftMask(const SoftMaskGroup& group, const kx::AffineTransform& ctm,
+                                                             const kx::Rect& pageArea, double pixelsPerPoint);
+
     void didScanText(KXPDFConentParser&, const std::u16string&, kx::Size) override {}
     // When paths are drawn: fills and strokes the path (reported after the CTM, in the bitmap's
     // user space) under the state's clip, in its colours and alphas, filled by its rule and stroked
     // with its width, caps, joins, miter limit and dashes.
     void didScanPath(KXPDFConentParser& parser, const kx::Path& path, bool stroke, bool fill) override;
-    void didScanPatternPath(KXPDFConentParser&, const kx::Path&, bool, bool) override {}
-    void didScanPaintShading(KXPDFConentParser&, const std::shared_ptr<KXPDFShading>&) override {}
-    // Draws the image upright in the box of its size around the centre of where the CTM puts it,
-    // under the state's clip.
+    // In a soft mask's group: the fill pattern fills the path under the state's clip.
+    void didScanPatternPath(KXPDFConentParser& parser, const kx::Path& path, bool stroke, bool fill) override;
+    // In a soft mask's group: the shading fills the state's clip.
+    void didScanPaintShading(KXPDFConentParser& parser, const std::shared_ptr<KXPDFShading>& shading) override;
+    // Draws the image under the state's clip: upright in the box of its size around the centre of
+    // where the CTM puts it, or in a soft mask's group where the CTM puts it.
     void didScanXObjectImage(KXPDFConentParser& parser, const std::shared_ptr<KXPDFXObject>& image) override;
 
 private:
-    static kx::ImageRef draw(const kx::PDFObject& stream, const kx::Rect& box, double pixelsPerUnit, bool paths);
+    enum class Drawn { Images, PatternCell, SoftMaskGroup };
+    static kx::ImageRef draw(const kx::PDFObject& stream, const kx::Rect& box, double pixelsPerUnit, Drawn drawn);
     // Clips the bitmap to the state's clip paths. The clip is kept while the paints after it are
     // made under the same clip: a cell of many paths under one clip clips once.
     void holdClip(const KXPDFRenderState& state);
 
     std::unique_ptr<kx::BitmapContext> bitmapContext_;
-    bool drawsPaths_ = false;
+    Drawn drawn_ = Drawn::Images;
     kx::ClipPathChain heldClip_;
     bool holdsClip_ = false;
 };

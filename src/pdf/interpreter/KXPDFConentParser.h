@@ -27,6 +27,8 @@
 
 class KXPDFAnnot;
 class KXPDFAnnotCollection;
+class KXPDFExtGState;
+class KXPDFSoftMask;
 class KXPDFColorSpaceCollection;
 class KXPDFExtGStateCollection;
 class KXPDFFontCollection;
@@ -138,8 +140,14 @@ public:
     // Resource lookups of the operators (nullptr when the name is unknown).
     std::shared_ptr<KXPDFShading> shadingNamed(const std::string& name) const;
     std::shared_ptr<KXPDFPattern> patternNamed(const std::string& name) const;
-    // Runs the soft-mask group of a graphics state as the Do operator runs an XObject.
-    void doSoftMaskGroup(const kx::PDFObject& xobjectStream, const std::string& name);
+    // The soft mask of a graphics state whose mask's group is `group`, drawn where the state is set
+    // (the top state's CTM) over the page, at the delegate's softMaskResolution. Null where the
+    // delegate draws none, for a group that is no form, and past the page's budget of masks (which
+    // the page's record of what was left out notes). The same group set under the same CTM again
+    // is drawn once.
+    std::shared_ptr<const KXPDFSoftMask> drawSoftMask(const kx::PDFObject& group, const KXPDFExtGState& state);
+    // The pixels the masks of one page are drawn with, in all.
+    static constexpr double kMaxSoftMaskPixelsPerPage = 64.0 * 1024 * 1024;
 
     // The annotation side of the interpreter.
     void KXPDFAnnotPushRenderingState(const KXPDFRenderState* state) override;
@@ -230,10 +238,22 @@ private:
     static kx::PDFOperatorTable buildOperatorTable();
 
     // Shared by an interpreter and every interpreter nested in it.
+    // A soft mask drawn for the page, and what it was drawn from.
+    struct DrawnSoftMask {
+        std::uintptr_t group = 0;
+        std::uintptr_t transfer = 0;
+        bool luminosity = true;
+        std::vector<double> backdrop;
+        kx::AffineTransform ctm;
+        std::shared_ptr<const KXPDFSoftMask> mask;
+    };
     struct NestingState {
         std::vector<std::uintptr_t> running;  // streams whose nested runs are in progress
         std::uint64_t work = 0;               // done by the nested runs so far
         std::uint64_t budget = kMaxNestedWork;
+        // The masks drawn last, the latest last, and the pixels drawn for masks so far.
+        std::vector<DrawnSoftMask> softMasks;
+        double softMaskPixels = 0;
     };
 
     void dropAnnotCollection();

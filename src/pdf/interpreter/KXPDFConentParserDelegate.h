@@ -43,4 +43,9 @@ public:
     // a cell's fill of its box). A path cut short by a bound leaves nothing out of the page of one
     // that does not (a text-only output): the cut is not noted there.
     virtual bool keepsPaths(bool /*stroke*/, bool /*fill*/) const { return true; }
+    // The pixels a point the soft masks of graphics states are drawn at for the receiver, which
+    // finds them in the state (KXPDFRenderState::softMasks) when it is told of what is painted under
+    // them; 0 (the default) for a receiver that does not look at them, for which they are not
+    // drawn. A mask's group is never reported: it is no content of the page.
+    virtual double softMaskResolution() const { return 0; }
 };

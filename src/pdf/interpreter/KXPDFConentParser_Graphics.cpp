@@ -265,11 +265,8 @@ void opgs(PDFScanner& s, void* info) {
     if (!gs) return;
     auto it = gs->gStateValue().find("SMask-XObject-" + name);
     if (it == gs->gStateValue().end() || !it->second.object()) return;
-    // Receivers that do not draw soft-mask content test this flag in their reports. The state
-    // object outlives the nested run: pushes do not move it and the run cannot pop it.
-    st.setIsParseringExtGState(true);
-    p.doSoftMaskGroup(*it->second.object(), name);
-    st.setIsParseringExtGState(false);
+    // The mask's group is drawn, not reported: what it paints is no content of the page.
+    st.setSoftMask(p.drawSoftMask(*it->second.object(), *gs));
 }
 
 void opcm(PDFScanner& s, void* info) {

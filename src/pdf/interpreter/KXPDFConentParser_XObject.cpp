@@ -9,12 +9,17 @@
 #include "util/KXConverterUtilities.h"
 #include "pdf/annot/KXPDFAnnot.h"
 #include "pdf/interpreter/KXPDFConentParser.h"
+#include "pdf/interpreter/KXPDFConentDrawer.h"
 #include "pdf/interpreter/KXPDFConentParser_p.h"
+#include "pdf/function/KXPDFFunction.h"
+#include "pdf/state/KXPDFExtGState.h"
+#include "pdf/state/KXPDFSoftMask.h"
 #include "pdf/xobject/KXPDFFormXObject.h"
 #include "pdf/xobject/KXPDFImageXObject.h"
 #include "pdf/xobject/KXPDFPostScriptXObject.h"
 #include "pdf/xobject/KXPDFXObjectCollection.h"
 #include "platform/Format.h"
+#include "platform/LeftOut.h"
 
 namespace {
 
@@ -40,11 +45,14 @@ void decodeImage(KXPDFConentParser& p, KXPDFImageXObject& image) {
 }
 
 // The form's content in a nested interpreter, its matrix applied to the top state's CTM. The BBox
-// does not clip and the group does not change how the form runs. A form drawn by content (not an
-// annotation's appearance) without resources of its own runs with those of that content.
+// does not clip. A transparency group is painted as a whole: its content starts afresh with the
+// alpha, mask and blend mode it is painted with handed down (KXPDFRenderState::
+// beginTransparencyGroup). A form drawn by content (not an annotation's appearance) without
+// resources of its own runs with those of that content.
 void runFormXObject(KXPDFConentParser& p, KXPDFFormXObject& form, std::int64_t streamType, bool drawnByContent) {
     KXPDFRenderState& state = p.currentRenderingState();
     state.setCtm(form.matrixTransform().concat(state.ctm()));
+    if (form.transpGroup) state.beginTransparencyGroup();
     p.runNestedParser(form.xObjectStream(), streamType, form.annot(), drawnByContent);
 }
 
@@ -125,8 +133,50 @@ std::shared_ptr<KXPDFXObjectCollection> KXPDFConentParser::xObjectCollectionWith
     return std::make_shared<KXPDFXObjectCollection>(resourceSubDictionary(dict, "XObject"));
 }
 
-void KXPDFConentParser::doSoftMaskGroup(const kx::PDFObject& xobjectStream, const std::string& name) {
-    if (auto object = KXPDFXObject::XObjectWithObject(xobjectStream, name)) doXObject(*this, object);
+std::shared_ptr<const KXPDFSoftMask> KXPDFConentParser::drawSoftMask(const kx::PDFObject& group,
+                                                                     const KXPDFExtGState& state) {
+    const double resolution = delegate_ ? delegate_->softMaskResolution() : 0;
+    if (!(resolution > 0) || !group.isStream() || !group.streamDictionary().dictGet("Subtype").isName("Form"))
+        return nullptr;
+    const auto& values = state.gStateValue();
+    KXPDFConentDrawer::SoftMaskGroup mask;
+    mask.form = group;
+    if (auto s = values.find("SMask-S"); s != values.end() && s->second.string()) mask.luminosity = *s->second.string() != "Alpha";
+    if (auto bc = values.find("SMask-BC"); bc != values.end() && bc->second.numbers()) mask.backdrop = *bc->second.numbers();
+    std::uintptr_t transferID = 0;
+    if (auto tr = values.find("SMask-TR"); tr != values.end() && tr->second.object()) {
+        mask.transfer = KXPDFFunction::FuntionWithObject(*tr->second.object());
+        transferID = tr->second.object()->identity();
+    }
+    const kx::AffineTransform ctm = currentRenderingState().ctm();
+
+    if (!nesting_) nesting_ = std::make_shared<NestingState>();
+    std::vector<DrawnSoftMask>& drawn = nesting_->softMasks;
+    for (const DrawnSoftMask& d : drawn)
+        if (d.group == group.identity() && d.transfer == transferID && d.luminosity == mask.luminosity &&
+            d.backdrop == mask.backdrop && d.ctm == ctm)
+            return d.mask;
+    // The page as shown, in page space; the group's own box where there is no page.
+    kx::Rect page = kx::Rect::infinite();
+    if (pageGeometry_ && pageGeometry_->pageTransform.isInvertible() && pageGeometry_->mediaBox.width() > 0 &&
+        pageGeometry_->mediaBox.height() > 0)
+        page = pageGeometry_->pageTransform.inverted()
+                   .apply(kx::Rect(0, 0, pageGeometry_->mediaBox.width(), pageGeometry_->mediaBox.height()))
+                   .standardized();
+    if (nesting_->softMaskPixels >= kMaxSoftMaskPixelsPerPage) {
+        static const std::string kPastMasks = "soft masks past the " +
+                                              std::to_string(static_cast<long long>(kMaxSoftMaskPixelsPerPage) >> 20) +
+                                              " million pixels a page draws them with";
+        kx::LeftOut::note(kPastMasks);
+        return nullptr;
+    }
+    std::shared_ptr<const KXPDFSoftMask> made = KXPDFConentDrawer::drawSoftMask(mask, ctm, page, resolution);
+    if (made && made->coverage())
+        nesting_->softMaskPixels += double(made->coverage()->width) * made->coverage()->height;
+    constexpr size_t kKeptMasks = 16;
+    if (drawn.size() >= kKeptMasks) drawn.erase(drawn.begin());
+    drawn.push_back({group.identity(), transferID, mask.luminosity, mask.backdrop, ctm, made});
+    return made;
 }
 
 void KXPDFConentParser::didScanStream(KXPDFAnnot& annot, const kx::PDFObject& stream, const std::string& streamKey) {

@@ -57,10 +57,13 @@ void KXPDFShading::drawInContext(kx::BitmapContext& context, const kx::AffineTra
 
 std::shared_ptr<KXPDFShading> KXPDFShading::ShadingWithObject(const kx::PDFObject& object,
                                                               const std::string& objectKey) {
-    // Mesh shadings are streams; like anything else that is not a plain dictionary they give none.
-    if (object.type() != kx::PDFObjectType::Dictionary) return nullptr;
+    // Mesh shadings are streams, the others plain dictionaries.
+    const bool stream = object.type() == kx::PDFObjectType::Stream;
+    if (!stream && object.type() != kx::PDFObjectType::Dictionary) return nullptr;
+    const kx::PDFObject dict = stream ? object.streamDictionary() : object;
     std::int64_t type = 0;
-    if (!object.dictGet("ShadingType").getInteger(type)) return nullptr;
+    if (!dict.dictGet("ShadingType").getInteger(type)) return nullptr;
+    if (stream != (type >= 4 && type <= 7)) return nullptr;
     std::shared_ptr<KXPDFShading> shading;
     switch (type) {
         case 1: shading = std::make_shared<KXPDFShadingFunction>(); break;
@@ -72,7 +75,8 @@ std::shared_ptr<KXPDFShading> KXPDFShading::ShadingWithObject(const kx::PDFObjec
         case 7: shading = std::make_shared<KXPDFShadingPathMeshTensor>(); break;
         default: return nullptr;
     }
-    if (!shading->initWithDictionary(object, objectKey)) return nullptr;
     shading->setType(type);
+    if (!shading->initWithDictionary(dict, objectKey)) return nullptr;
+    if (stream) static_cast<KXPDFShadingMesh&>(*shading).setMeshStream(object);
     return shading;
 }

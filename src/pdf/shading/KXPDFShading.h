@@ -5,8 +5,8 @@
 // shading space onto the bitmap.
 //
 // The factory builds the class of the ShadingType: axial (2) and radial (3) shadings draw their
-// gradients; function-based (1) and mesh shadings (4 to 7) keep their common entries and draw
-// nothing.
+// gradients, mesh shadings (4 to 7, streams) their triangles and patches (KXPDFShadingMesh); a
+// function-based shading (1) keeps its common entries and draws nothing.
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,6 @@
 #pragma once
-// A free-form triangle mesh (type 4): only the entries common to every shading are read, and it draws nothing.
+// A free-form triangle mesh (type 4): see KXPDFShadingMesh.
 
-#include "pdf/shading/KXPDFShading.h"
+#include "pdf/shading/KXPDFShadingMesh.h"
 
-class KXPDFShadingGouraudTriangleFree : public KXPDFShading {
-public:
-    void drawInContext(kx::BitmapContext&, const kx::AffineTransform&) const override {}
-};
+class KXPDFShadingGouraudTriangleFree : public KXPDFShadingMesh {};

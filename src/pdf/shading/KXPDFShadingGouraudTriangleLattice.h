@@ -1,9 +1,6 @@
 #pragma once
-// A lattice-form triangle mesh (type 5): only the entries common to every shading are read, and it draws nothing.
+// A lattice-form triangle mesh (type 5): see KXPDFShadingMesh.
 
-#include "pdf/shading/KXPDFShading.h"
+#include "pdf/shading/KXPDFShadingMesh.h"
 
-class KXPDFShadingGouraudTriangleLattice : public KXPDFShading {
-public:
-    void drawInContext(kx::BitmapContext&, const kx::AffineTransform&) const override {}
-};
+class KXPDFShadingGouraudTriangleLattice : public KXPDFShadingMesh {};

@@ -1,9 +1,6 @@
 #pragma once
-// A Coons patch mesh (type 6): only the entries common to every shading are read, and it draws nothing.
+// A Coons patch mesh (type 6): see KXPDFShadingMesh.
 
-#include "pdf/shading/KXPDFShading.h"
+#include "pdf/shading/KXPDFShadingMesh.h"
 
-class KXPDFShadingPatchMeshCoons : public KXPDFShading {
-public:
-    void drawInContext(kx::BitmapContext&, const kx::AffineTransform&) const override {}
-};
+class KXPDFShadingPatchMeshCoons : public KXPDFShadingMesh {};

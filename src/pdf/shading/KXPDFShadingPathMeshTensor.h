@@ -1,9 +1,6 @@
 #pragma once
-// A tensor-product patch mesh (type 7): only the entries common to every shading are read, and it draws nothing.
+// A tensor-product patch mesh (type 7): see KXPDFShadingMesh.
 
-#include "pdf/shading/KXPDFShading.h"
+#include "pdf/shading/KXPDFShadingMesh.h"
 
-class KXPDFShadingPathMeshTensor : public KXPDFShading {
-public:
-    void drawInContext(kx::BitmapContext&, const kx::AffineTransform&) const override {}
-};
+class KXPDFShadingPathMeshTensor : public KXPDFShadingMesh {};

@@ -107,6 +107,7 @@ KXPDFExtGState::KXPDFExtGState(const kx::PDFObject& dict, std::string objectKey)
             if (kx::PDFObject g = smask.dictGet("G"); isXObjectStream(g)) map["SMask-XObject-" + objectKey_] = {g};
             if (kx::PDFObject s = smask.dictGet("S"); s.isName()) map["SMask-S"] = {s.name()};
             if (kx::PDFObject bc = smask.dictGet("BC"); bc.isArray()) map["SMask-BC"] = {numbersOf(bc)};
+            if (kx::PDFObject tr = smask.dictGet("TR"); !tr.isNull() && !tr.isName("Identity")) map["SMask-TR"] = {tr};
         }
         map["SMask-haveSoftMask"] = {have};
     }

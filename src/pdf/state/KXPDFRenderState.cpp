@@ -135,12 +135,31 @@ void KXPDFRenderState::setGraphicState(const KXPDFExtGState* state) {
     applyBool("SA", strokeAdjust_);
     applyNumber("BM", [&](double n) { blendMode_ = toShort(n); });
     applyBool("SMask-haveSoftMask", haveSoftMask_);
+    // A new mask is drawn by the interpreter; SMask /None, or one that cannot be had, ends the
+    // mask in force.
+    if (find("SMask-haveSoftMask")) softMask_.reset();
     if (const KXPDFExtGStateValue* v = find("SMask-S")) {
         if (const std::string* s = v->string()) {
             if (*s == "Alpha") softMaskBlendMode_ = 3;
             else if (*s == "Luminosity") softMaskBlendMode_ = 15;
         }
     }
+}
+
+std::vector<std::shared_ptr<const KXPDFSoftMask>> KXPDFRenderState::softMasks() const {
+    std::vector<std::shared_ptr<const KXPDFSoftMask>> masks = groupSoftMasks_;
+    if (softMask_) masks.push_back(softMask_);
+    return masks;
+}
+
+void KXPDFRenderState::beginTransparencyGroup() {
+    groupAlpha_ *= std::clamp(fillAlpha_, 0.0, 1.0);
+    fillAlpha_ = strokeAlpha_ = 1.0;
+    if (softMask_) groupSoftMasks_.push_back(std::move(softMask_));
+    softMask_.reset();
+    haveSoftMask_ = false;
+    if (blendMode_ != 0) groupBlendMode_ = blendMode_;
+    blendMode_ = 0;
 }
 
 bool KXPDFRenderState::strokePagePath(kx::BitmapContext& ctx, const kx::Path& pagePath) const {

@@ -25,6 +25,7 @@ class BitmapContext;
 class KXPDFFont;
 class KXPDFPattern;
 class KXPDFExtGState;
+class KXPDFSoftMask;
 
 class KXPDFRenderState {
 public:
@@ -56,8 +57,10 @@ public:
     // Device colours from 0 to 1, alpha 1 (the alphas are separate); opaque black without a space.
     kx::Color currentFillColor() const;
     kx::Color currentStrokeColor() const;
-    double currentStrokeAlpha() const { return strokeAlpha_; }
-    double currentFillAlpha() const { return fillAlpha_; }
+    // The alphas things are painted at: the state's own, times the opacity of the transparency
+    // groups they are painted in (groupAlpha).
+    double currentStrokeAlpha() const { return strokeAlpha_ * groupAlpha_; }
+    double currentFillAlpha() const { return fillAlpha_ * groupAlpha_; }
     // Text rendering modes 4 to 7 add the text to the clip instead of painting.
     bool isStateTextClip() const { return textRenderMode_ >= 4 && textRenderMode_ <= 7; }
     // A bare colour record converted through the device space of its component count (1, 3 or 4);
@@ -132,6 +135,26 @@ public:
     // 3 for an Alpha soft mask, 15 for a Luminosity one.
     std::int32_t softMaskBlendMode() const { return softMaskBlendMode_; }
     void setSoftMaskBlendMode(std::int32_t v) { softMaskBlendMode_ = v; }
+    // The soft mask the state's graphics state set, drawn (none for SMask /None, or where the
+    // receiver of the reports does not draw masks).
+    const std::shared_ptr<const KXPDFSoftMask>& softMask() const { return softMask_; }
+    void setSoftMask(std::shared_ptr<const KXPDFSoftMask> mask) { softMask_ = std::move(mask); }
+    // Every soft mask in force: those the transparency groups the content is painted in were
+    // painted under, then the state's own. What is painted shows through all of them.
+    std::vector<std::shared_ptr<const KXPDFSoftMask>> softMasks() const;
+    bool hasSoftMasks() const { return softMask_ || !groupSoftMasks_.empty(); }
+
+    // A form painted as a transparency group is painted as a whole: its content starts with the
+    // alphas at 1, no soft mask and the Normal blend mode, and the group's result is painted with
+    // the alpha (ca), the soft mask and the blend mode in force where the form is painted. Each
+    // thing the group paints takes these over (its alphas times the group's, through the group's
+    // masks, in the group's blend mode where it has none of its own): the same where its things do
+    // not overlap one another.
+    void beginTransparencyGroup();
+    // The opacity of the groups the content is painted in (1 outside any).
+    double groupAlpha() const { return groupAlpha_; }
+    // The blend mode things are painted with: the state's own, or the groups' where it is Normal.
+    std::int32_t paintedBlendMode() const { return blendMode_ != 0 ? blendMode_ : groupBlendMode_; }
 
     double lineWidth() const { return lineWidth_; }
     void setLineWidth(double v) { lineWidth_ = v; }
@@ -210,6 +233,10 @@ private:
     bool isParseringExtGState_ = false;
     bool haveSoftMask_ = false;
     std::int32_t softMaskBlendMode_ = 0;
+    std::shared_ptr<const KXPDFSoftMask> softMask_;
+    std::vector<std::shared_ptr<const KXPDFSoftMask>> groupSoftMasks_;
+    double groupAlpha_ = 1.0;
+    std::int32_t groupBlendMode_ = 0;
     double lineWidth_ = 1.0;
     std::int32_t lineJoinStyle_ = 0;
     std::int32_t lineCapStyle_ = 0;

@@ -184,9 +184,11 @@ std::optional<Decoded> decodePixels(const kx::PDFObject& stream, const kx::PDFOb
     }
 
     // JPEG or JPEG 2000: the codec's samples go through the same unpacking as raw samples, so the
-    // decode array, the colour space and a colour key apply to them alike.
-    std::optional<kx::DecodedSamples> s =
-        out.format == kx::PDFDataFormat::JPEGEncoded ? kx::decodeJPEG(*data, factor) : kx::decodeJPEG2000(*data);
+    // decode array, the colour space and a colour key apply to them alike. A stream's CMYK samples
+    // are its inks as stored, with or without an Adobe marker: only the Decode array inverts them.
+    std::optional<kx::DecodedSamples> s = out.format == kx::PDFDataFormat::JPEGEncoded
+                                              ? kx::decodeJPEG(*data, factor, kx::JPEGInks::AsStored)
+                                              : kx::decodeJPEG2000(*data);
     if (s) {
         p.width = s->width;
         p.height = s->height;

@@ -510,6 +510,40 @@ TEST(KXDocxParagraph, ALineIsWrittenAtTheWidthItHasOnThePage) {
     }
 }
 
+// A one-line left-aligned paragraph at the right edge of the text area may run on into the page's
+// right margin, keeping 6 pt of it, as far as 36 pt. One that reaches the page's edge on the page
+// itself (its margin next to nothing) may run on past it, 36 pt further than it reaches: what stands
+// past the edge is not seen there either. Kept to the page, a line a point wider than the page's
+// text area wrapped (a row of bars at a book page's foot, a value beside its label at an
+// invoice's edge).
+TEST(KXDocxParagraph, ALineReachingThePagesEdgeMayRunOnPastIt) {
+    struct Case {
+        const char* what;
+        double pageWidth, margin;  // the same margin each side
+        double end;                // where the line ends on the page
+        std::string right;         // the right indent written, in twips
+    };
+    const Case cases[] = {
+        {"a margin of 72, the line at the text's right edge: 36 of the margin", 612, 72, 540, "-720"},
+        {"a margin of 0.45, the line well inside the page: none", 396.48, 0.45, 380, "0"},
+        {"a margin of 0.45, the line 1 pt past the page's edge", 396.48, 0.45, 397.48, "-749"},
+        {"a margin of 0.45, the line 4 pt short of the page's edge", 396.48, 0.45, 392.48, "-649"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KXDocx_SectPr record = KXDocxUtilities::defaultSectPropertyHiden();
+        record.pgSz.w = static_cast<float>(c.pageWidth);
+        record.pgMar.left = record.pgMar.right = static_cast<float>(c.margin);
+        const kx::Rect column(c.margin, 0, c.pageWidth - 2 * c.margin, 700);
+        auto p = KXDocxParagraph::initWithLineArray({makeLine({word(u"bars", c.margin + 10, 0, c.end - c.margin - 10)})}, 0,
+                                                    10, 0, column, 0, record);
+        const std::string xml = wordFragment([&](XMLFileWriter& w) { p->writeWithXMLWriter(w); });
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(xml, m, std::regex("<w:ind [^>]*w:right=\"(-?[0-9]+)\""))) << xml;
+        EXPECT_EQ(m[1], c.right) << xml;
+    }
+}
+
 TEST(KXDocxParagraph, WritesSeveralLinesWithoutTabsAndKeepsJustification) {
     // Three lines 14 apart: the first has a tab gap, which Word's own line breaking would not keep.
     KXDocxRunTextLineArray lines;

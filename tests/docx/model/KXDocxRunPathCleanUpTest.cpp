@@ -7,6 +7,7 @@
 #include <random>
 
 #include "PathRunFixtures.h"
+#include "docx/model/KXDocxRunImage.h"
 
 using namespace kx::test;
 
@@ -52,6 +53,38 @@ TEST(KXDocxRunPathCleanUp, DuplicatesRepeatTheBackgroundWithoutCoveringAnything)
     auto before = pathRun(rectPath(50, 50, 100, 100), filled(kGrey), 0);
     auto laterPage = pathRun(rectPath(0, 0, 600, 800), filled(kGrey), 1);
     EXPECT_TRUE(KXDocxRunPath::FindDuplicateRunPath(laterPage, {before}).empty());
+}
+
+// White runs with no background rectangle: one that hides a picture or a mark painted before it
+// shows, as one hiding a path does; a thin white rule hides the mark it lies along.
+TEST(KXDocxRunPathCleanUp, WhiteRunsOverAPictureOrAlongAMarkAreNoDuplicates) {
+    auto picture = std::make_shared<KXDocxRunImage>();
+    KXDocxImageInfo frame;
+    frame.setDisplayFrame(kx::Rect(100, 100, 200, 100));
+    picture->setPictInfo(frame);
+    picture->setPdfScanIndex(1);
+    auto redBox = pathRun(rectPath(100, 400, 200, 20), filled(kRed), 1);
+    auto blackRule = pathRun(linePath(100, 600, 300, 600), stroked(0.5), 1);
+    struct Case {
+        const char* what;
+        std::shared_ptr<KXDocxRunPath> white;
+        bool duplicate;
+    };
+    const Case cases[] = {
+        {"a box over the picture", pathRun(rectPath(96, 96, 208, 108), filled(kWhite), 2), false},
+        {"a box beside the picture", pathRun(rectPath(320, 100, 100, 100), filled(kWhite), 2), true},
+        {"a box under the picture, painted before it", pathRun(rectPath(96, 96, 208, 108), filled(kWhite), 0), true},
+        {"a rule along the red box", pathRun(linePath(100, 410, 300, 410), stroked(0.5, kWhite), 2), false},
+        {"a rule across the black rule", pathRun(linePath(200, 590, 200, 610), stroked(0.5, kWhite), 2), true},
+        {"a box over a sliver of the black rule's width", pathRun(rectPath(100, 600.15, 200, 12), filled(kWhite), 2),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const KXDocxRunPathArray found =
+            KXDocxRunPath::FindDuplicateRunPath(nullptr, {redBox, blackRule, c.white}, {picture});
+        EXPECT_EQ(found.size() == 1 && found.front() == c.white, c.duplicate);
+    }
 }
 
 TEST(KXDocxRunPathCleanUp, SpecksCheckBoxesLoneFramesAndAnnotations) {

@@ -80,7 +80,7 @@ TEST(KXDocxRunPathWriting, StrokedLineShape) {
                        "o:spt=\"12\" path=\"m1440,2000l2880,2000e\"><v:stroke joinstyle=\"miter\"/></v:shapetype>"
                        "<v:shape id=\"WS_Shape7\" type=\"Shape7\" coordorigin=\"1440,1990\" coordsize=\"1440,20\" "
                        "path=\"m1440,2000l2880,2000e\" style=\"position:absolute;left:0;text-align:left;"
-                       "margin-left:71.00pt;margin-top:98.50pt;width:74.00pt;height:3.00pt;"
+                       "margin-left:72.00pt;margin-top:99.50pt;width:72.00pt;height:1.00pt;"
                        "mso-position-horizontal-relative:page;mso-position-vertical-relative:page;z-index:3\" "
                        "filled=\"f\" stroked=\"t\" strokeweight=\"1.00pt\" strokecolor=\"#000000\">"
                        "<v:fill opacity=\"0\"/><w10:wrap type=\"none\"/></v:shape></w:pict></w:r>"),
@@ -122,10 +122,10 @@ TEST(KXDocxRunPathWriting, PaintAttributes) {
         {"hairline weight", pathRun(rectPath(10, 10, 20, 20), both), {"strokeweight=\"0.01pt\""}, {}},
         {"thin filled bar",
          pathRun(rectPath(100, 50, 0.5, 30), filled({0, 0, 1, 1})),
-         {"path=\"m2000,1000l2000,1600e\"", "filled=\"f\" stroked=\"t\" strokeweight=\"0.50pt\" strokecolor=\"#0000FF\""},
+         {"path=\"m2005,1000l2005,1600e\"", "filled=\"f\" stroked=\"t\" strokeweight=\"0.50pt\" strokecolor=\"#0000FF\""},
          {"fillcolor"}},
         {"flat filled bar", pathRun(rectPath(100, 50, 30, 0.8), filled()),
-         {"path=\"m2000,1000l2600,1000e\"", "strokeweight=\"0.80pt\""}, {}},
+         {"path=\"m2000,1008l2600,1008e\"", "strokeweight=\"0.80pt\""}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -312,11 +312,19 @@ TEST(KXDocxRunText, WritesOneRunWithItsSpacingSpreadOverTheCharacters) {
         {"an empty run has no spacing to spread", u"", 2, 1,
          "<w:r>" + rPr("<w:spacing w:val=\"60\"/>") + "<w:t></w:t></w:r>"},
         // Past a sixth of the size a character (1.6 pt at 10 pt), which is as far as LibreOffice
-        // condenses, the glyphs are scaled to their place instead; a lone character is not.
+        // condenses, the glyphs are scaled to their place instead (every run is 6 wide in its
+        // face). A lone character is scaled as far as its face sets it wider than its place (inside),
+        // and by what the next run sets over it besides; LibreOffice condenses no lone character
+        // (the last of its run), and one condensed by spacing kept its face's width. Its overlap
+        // alone (a fraction, an accent set over its neighbour) leaves its shape.
         {"two characters in a quarter of their width are scaled to it", u"ab", -3.5, -1,
          "<w:r>" + rPr("<w:w w:val=\"25\"/>") + "<w:t>ab</w:t></w:r>"},
-        {"a lone character over its neighbour keeps its shape", u"k", -3.5, -1,
+        {"a lone character over its neighbour keeps its shape", u"k", 0, -4.5,
          "<w:r>" + rPr("<w:spacing w:val=\"-90\"/>") + "<w:t>k</w:t></w:r>"},
+        {"a lone character its face sets four times as wide as its place is scaled to it", u"k", -4.5, 0.5,
+         "<w:r>" + rPr("<w:spacing w:val=\"10\"/><w:w w:val=\"25\"/>") + "<w:t>k</w:t></w:r>"},
+        {"a lone character both too wide and set over by the next run: scaled, never below nothing", u"k", -4.5, -1.5,
+         "<w:r>" + rPr("<w:w w:val=\"1\"/>") + "<w:t>k</w:t></w:r>"},
         // LibreOffice condenses every character of a run but its last.
         {"condensing is spread over every character but the last", u"abcd", -2, -1,
          "<w:r>" + rPr("<w:spacing w:val=\"-20\"/>") + "<w:t>abcd</w:t></w:r>"},

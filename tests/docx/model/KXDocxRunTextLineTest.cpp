@@ -74,9 +74,10 @@ TEST(KXDocxRunTextLine, WhiteSpaceOfOneTextFlowAsWideAsAGutterIsAGapOfTheLine) {
     // Two stretches of one text flow (the second run goes on where the first ends in the page's
     // text), in 10-point type unless said, the first ending at 200. A page set row by row draws
     // the lines of its columns one after another: the gutter between them is white space of one
-    // flow, an em wide or more, and a gap of the line as a break in reading order is. Beside a few
-    // words or numbers on both sides (a table's cells, a leader and its page number) the gap only
-    // carries a gutter that other lines show; numbers are no words of running text.
+    // flow, an em wide or more, and a gap of the line as a break in reading order is, between
+    // running text on both sides. Where either side holds a few words or numbers only (a table's
+    // cells, a leader and its page number, a row of words and its amount, a label and its value)
+    // the gap only carries a gutter that other lines show; numbers are no words of running text.
     struct Case {
         const char* what;
         std::u16string left, right;
@@ -89,8 +90,13 @@ TEST(KXDocxRunTextLine, WhiteSpaceOfOneTextFlowAsWideAsAGutterIsAGapOfTheLine) {
     const std::u16string running = u"words of a line of running text";
     const Case cases[] = {
         {"6 apart in one operator: a tab, no gap", running, running, 6, running + u"\t" + running, 2, false},
-        {"10 apart, running text on the left: a gutter", running, u"1997", 10, running + u"\t1997", 3, false},
-        {"10 apart, running text on the right: a gutter", u"1997", running, 10, u"1997\t" + running, 3, false},
+        {"10 apart, running text on both sides: a gutter", running, running, 10, running + u"\t" + running, 3, false},
+        {"10 apart, running text beside its figure: carries a gutter only", running, u"$1,200.00", 10,
+         running + u"\t$1,200.00", 3, true},
+        {"10 apart, a figure beside running text: carries a gutter only", u"1997", running, 10, u"1997\t" + running, 3,
+         true},
+        {"10 apart, running text beside a value of a few words: carries a gutter only", running, u"12 March 1985", 10,
+         running + u"\t12 March 1985", 3, true},
         {"10 apart between a word and a number: carries a gutter only", u"Rent", u"$800.00", 10, u"Rent\t$800.00", 3,
          true},
         {"a leader's dots are no words", u"Lists . . . . . . . . . .", u"1", 10, u"Lists . . . . . . . . . .\t1", 3,

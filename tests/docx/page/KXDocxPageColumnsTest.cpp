@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "docx/model/DocxModelFixtures.h"
 #include "docx/page/KXDocxPage.h"
 #include "docx/page/layout/KXDocxTable.h"
+#include "ooxml/KXOpenXMLNameSpace.h"
+#include "ooxml/XMLFileWriter.h"
 
 using kx::test::makeRun;
 using kx::test::RunSpec;
@@ -182,4 +186,63 @@ TEST(KXDocxPageColumns, APageBorderIsMeasuredFromThePageEdge) {
     plain.allRunTextArray().push_back(text(90, 100, 300, 0));
     plain.createPageWithColumn();
     EXPECT_EQ(plain.sectProperty().offsetFrom, KXDocxUtilities::defaultSectPropertyHiden().offsetFrom);
+}
+
+// A page whose text reaches its foot edge (its bottom margin then nothing) is laid out in bands
+// that fill its body, and what it writes takes no more than the body: the breaks between its
+// bands (a twentieth of a point each) come out of the blank paragraphs that only place the text
+// after them, and no line of text gives way. Written a twentieth of a point more than the body,
+// the page's last line went onto a page of its own.
+TEST(KXDocxPageColumns, APageFilledToItsFootEdgeFitsItsBody) {
+    struct Case {
+        const char* what;
+        double lastTop;  // the last line's top; its box is 10 high
+        bool firstPage;
+    };
+    const Case cases[] = {{"the last line cut by the foot edge, a page in the middle", 782, false},
+                          {"the last line cut by the foot edge, the first page", 782, true},
+                          {"the last line well above the foot", 700, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto writer = XMLFileWriter::initInMemory();
+        writer->setLineBreak("");
+        writer->setIndentation("");
+        writer->setPrefix("w", KXOpenXMLNameSpace::nameSpace_w());
+        writer->writeStartElementWithNamespace(KXOpenXMLNameSpace::nameSpace_w(), "body");
+        {
+            KXDocxPage page(writer.get(), kLetter, c.firstPage, false);
+            std::uint64_t scan = 0;
+            // Lines far apart, a band each: on a page in the middle the head band is closed by a
+            // break that begins the page, the foot band by a break that continues it.
+            for (double top : {60.0, 200.0, 340.0, 480.0}) page.allRunTextArray().push_back(text(90, top, 400, scan++));
+            page.allRunTextArray().push_back(text(90, c.lastTop, 400, scan++, u"the last line of the page"));
+            page.endWritePage(1);
+        }
+        writer->writeEndDocument();
+        const std::string xml = writer->toString().value_or("");
+        // Everything written is one line a paragraph: its height is its spacing and its line.
+        const std::regex paragraph("<w:p>(.*?)</w:p>"),
+            spacing("w:before=\"(\\d+)\" w:after=\"(\\d+)\" w:line=\"(\\d+)\" w:lineRule=\"exact\""),
+            margins("<w:pgSz w:w=\"\\d+\" w:h=\"(\\d+)\"/><w:pgMar w:top=\"(\\d+)\" w:right=\"\\d+\" w:bottom=\"(\\d+)\"");
+        long written = 0;
+        int texts = 0;
+        for (auto it = std::sregex_iterator(xml.begin(), xml.end(), paragraph); it != std::sregex_iterator(); ++it) {
+            const std::string body = (*it)[1];
+            std::smatch m;
+            ASSERT_TRUE(std::regex_search(body, m, spacing)) << body;
+            written += std::stol(m[1]) + std::stol(m[2]) + std::stol(m[3]);
+            if (body.find("<w:t>") != std::string::npos || body.find("<w:t ") != std::string::npos) {
+                ++texts;
+                EXPECT_EQ(m[3], "200") << "a line of text keeps its height: " << body;
+            }
+        }
+        EXPECT_EQ(texts, 5) << xml;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(xml, m, margins)) << xml;
+        const long body = std::stol(m[1]) - std::stol(m[2]) - std::stol(m[3]);
+        if (c.lastTop > 780) {
+            EXPECT_EQ(m[3], "0") << "the text reaches the foot edge";
+        }
+        EXPECT_LE(written, body) << xml;
+    }
 }

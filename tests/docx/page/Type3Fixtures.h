@@ -1,11 +1,11 @@
 #pragma once
 // A statement page set in a Type 3 font the way some generators write one: the glyphs are coded in
 // the order they are first used, a ToUnicode map gives their text, the word space is a glyph of
-// its own mapped to U+0020, and the glyph procedures are drawn in a y-down glyph space that the
-// font matrix [0.001 0 0 -0.001 0 0] mirrors, under text matrices that mirror it back: a viewer
-// shows every glyph upright. Other generators draw the glyphs in a glyph space of their own, which
-// a font matrix of another scale takes to text space; composition systems draw them as bitmaps, a
-// glyph-space unit to a pixel.
+// its own mapped to U+0020, and the font matrix [0.001 0 0 -0.001 0 0] mirrors the glyphs its
+// procedures draw, under text matrices that mirror them back: a viewer shows every glyph upright.
+// Other generators draw the glyphs in a glyph space of their own, which a font matrix of another
+// scale takes to text space; composition systems draw them as bitmaps, a glyph-space unit to a
+// pixel, some of them y-down under a font matrix that mirrors them upright.
 
 #include <algorithm>
 #include <map>
@@ -84,19 +84,18 @@ inline std::string type3StatementPDF(const std::vector<Type3Line>& lines, double
     Type3Glyphs glyphs;
     for (char c : order) {
         const int w = type3Advance(c);
-        // A box from the baseline up (down in the mirrored glyph space), as wide as the glyph
-        // less a margin; the blank draws nothing.
-        const std::string body =
-            c == ' ' ? units(w) + " 0 0 0 0 0 d1"
-                     : units(w) + " 0 " + units(50) + " " + units(-700) + " " + units(w - 50) + " 0 d1 " + units(50) +
-                           " 0 " + units(w - 100) + " " + units(-700) + " re f";
+        // A box from the baseline up, as wide as the glyph less a margin; the blank draws nothing.
+        const std::string body = c == ' '
+                                     ? units(w) + " 0 0 0 0 0 d1"
+                                     : units(w) + " 0 " + units(50) + " 0 " + units(w - 50) + " " + units(700) +
+                                           " d1 " + units(50) + " 0 " + units(w - 100) + " " + units(700) + " re f";
         glyphs.add(pdf, code[c], c, units(w), body);
     }
     const int font = pdf.add(kx::format(
-        "<< /Type /Font /Subtype /Type3 /FontBBox [0 %s %s 0] /FontMatrix [%g 0 0 %g 0 0] "
+        "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 %s %s] /FontMatrix [%g 0 0 %g 0 0] "
         "/CharProcs << %s>> /Encoding << /Type /Encoding /Differences [1 %s] >> /FirstChar 1 /LastChar %zu "
         "/Widths [%s] /ToUnicode %d 0 R /Resources << >> >>",
-        units(-700).c_str(), units(600).c_str(), space.matrixScale, -space.matrixScale, glyphs.procs.c_str(),
+        units(600).c_str(), units(700).c_str(), space.matrixScale, -space.matrixScale, glyphs.procs.c_str(),
         glyphs.differences.c_str(), order.size(), glyphs.widths.c_str(), pdf.addStream("", glyphs.toUnicode())));
 
     auto encoded = [&](const std::string& s) {
@@ -134,11 +133,16 @@ inline std::string type3StatementPDF(const std::vector<Type3Line>& lines, double
 // the descender (9 units) to the x-height (22) or the ascender (30), and fills it with an image
 // mask; the font's own box says nothing of them: it is empty ([0 0 0 0]), absent, or one of another
 // em. The word space is code 0x40, 15 units wide and mapped to U+0020 by the ToUnicode map; the
-// letters take the codes from 0x41 on in the order they are first used. Mirrored, the glyphs are
-// drawn y-down under a font matrix that mirrors them and text matrices that mirror them back.
+// letters take the codes from 0x41 on in the order they are first used. Mirrored, the font matrix
+// mirrors the glyphs: drawn y-up, text matrices mirror them back; drawn y-down, the mirror stands
+// them upright under upright text matrices. A viewer shows them upright in every case.
 struct Type3Bitmaps {
     std::string fontBBox = "/FontBBox [0 0 0 0]";  // the entry, "" for none
     bool mirrored = false;
+    bool drawnDown = false;  // with `mirrored`: the procedures draw the glyphs y-down
+    // Shown in Helvetica at 10 points at the start of every line, on its baseline, a blank before
+    // the Type 3 text ("" for none).
+    const char* lead = "";
 };
 
 // The lines from (72, 720) down, 14 points apart. A tab parts the columns of a line: each column is
@@ -154,7 +158,8 @@ inline std::string type3BitmapStatementPDF(const std::vector<std::string>& lines
                 order += c;
             }
     PDFBuilder pdf;
-    const int y = font.mirrored ? -1 : 1;  // glyph-space y of "up"
+    const int y = font.mirrored && font.drawnDown ? -1 : 1;       // glyph-space y of "up"
+    const int textY = font.mirrored && !font.drawnDown ? -1 : 1;  // the text matrices' y
     Type3Glyphs glyphs;
     std::map<char, int> advance;
     for (char c : order) {
@@ -181,6 +186,10 @@ inline std::string type3BitmapStatementPDF(const std::vector<std::string>& lines
     double at = 720;
     for (const auto& line : lines) {
         double x = 72;
+        if (const std::string lead = font.lead; !lead.empty()) {
+            content += kx::format("/F1 10 Tf 1 0 0 1 %g %g Tm (%s ) Tj /F0 58 Tf\n", x, at, lead.c_str());
+            for (char c : lead + " ") x += type3Advance(c) * 0.01;
+        }
         for (size_t start = 0; start <= line.size();) {
             const size_t end = std::min(line.find('\t', start), line.size());
             std::string shown;
@@ -189,14 +198,15 @@ inline std::string type3BitmapStatementPDF(const std::vector<std::string>& lines
                 shown += kx::format("\\%03o", code[c]);
                 units += advance[c];
             }
-            content += kx::format("1 0 0 %d %g %g Tm (%s) Tj\n", y, x, at, shown.c_str());
+            content += kx::format("1 0 0 %d %g %g Tm (%s) Tj\n", textY, x, at, shown.c_str());
             x += units * .0042 * 58 + 12;
             start = end + 1;
         }
         at -= 14;
     }
     content += "ET";
-    pdf.addPage(content, kx::format("<< /Font << /F0 %d 0 R >> >>", f));
+    const int helvetica = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    pdf.addPage(content, kx::format("<< /Font << /F0 %d 0 R /F1 %d 0 R >> >>", f, helvetica));
     return pdf.build();
 }
 

@@ -133,7 +133,8 @@ TEST(FontText, EveryFormatSetsAType3FontAtTheSizeItsGlyphsStandAt) {
     const Page pages[] = {
         {"type3-em-of-10-units", kx::test::type3StatementPDF(lines, 14, {0.01, 10})},
         {"type3-bitmaps", kx::test::type3BitmapStatementPDF(texts)},
-        {"type3-bitmaps-mirrored", kx::test::type3BitmapStatementPDF(texts, {"/FontBBox [0 0 0 0]", true})},
+        {"type3-bitmaps-mirrored",
+         kx::test::type3BitmapStatementPDF(texts, {.fontBBox = "/FontBBox [0 0 0 0]", .mirrored = true})},
     };
     // The largest text size the output sets: in pixels (HTML), half points (RTF, DOCX), hundredths of
     // a point (PPTX) or points (XLSX).
@@ -164,6 +165,100 @@ TEST(FontText, EveryFormatSetsAType3FontAtTheSizeItsGlyphsStandAt) {
             ASSERT_GT(expected, 0) << type;
             EXPECT_GT(got / expected, 0.8) << type << ": " << got << " for " << expected;
             EXPECT_LT(got / expected, 1.25) << type << ": " << got << " for " << expected;
+        }
+    }
+}
+
+// Some writers draw a Type 3 font's glyph procedures y-down (their boxes hang below the glyph-space
+// baseline) under a font matrix that mirrors them upright, and show them under upright text
+// matrices, beside an ordinary font on the same baselines. Taken as mirrored glyphs, every piece
+// of such text was written upside down in the DOCX (a text path of its own, flip:y), and the text
+// formats read it after the rest of the page, as if on other lines. Every format reads its words;
+// the text formats and the DOCX read each line whole, the ordinary font's word first, and the DOCX
+// writes no mirrored text.
+TEST(FontText, EveryFormatReadsAType3FontWhoseMatrixStandsGlyphsDrawnYDownUpright) {
+    const std::vector<std::string> lines = {"Account messages", "For customers who qualify for benefits"};
+    const std::string pdf = kx::test::type3BitmapStatementPDF(
+        lines, {.fontBBox = "/FontBBox [0 0 1000 1000]", .mirrored = true, .drawnDown = true, .lead = "Plan"});
+    for (const std::string type : kFormats) {
+        const std::string out = convert(pdf, "type3-drawn-y-down", type);
+        if (out.empty()) continue;
+        // A sheet and a slide keep the two fonts' pieces of a line apart, as they do upright glyphs.
+        if (type == "xlsx" || type == "pptx")
+            expectPhrases(type, kx::test::linesOfOutput(type, out), lines);
+        else
+            expectPhrases(type, kx::test::linesOfOutput(type, out), {"Plan " + lines[0], "Plan " + lines[1]});
+        if (type != "docx") continue;
+        std::string xml;
+        kx::test::runCommand("unzip -p '" + out + "' word/document.xml", &xml);
+        EXPECT_EQ(xml.find("flip:y"), std::string::npos) << xml;
+    }
+}
+
+// What a font dictionary and its maps say of the text, read as they say it in every format: a font
+// without /Type (its text was lost), the standard encoding (read as Latin-1: an O with a stroke
+// became an e with an acute accent), a ToUnicode map with a byte in a comment that is no UTF-8 (the
+// map was dropped: "AB" for "ZY"), and a map that sends codes to <0000> (each CID became its text,
+// letters of the Syriac script, and the line was turned around).
+TEST(FontText, EveryFormatReadsTheTextAFontAndItsMapGive) {
+    struct Case {
+        const char* name;
+        std::string font;  // the font's dictionary; "%d" stands for the number of the map's stream
+        std::string map;   // the /ToUnicode map, "" for none
+        std::string shown;
+        std::vector<std::string> phrases;
+        std::string absent;  // no line holds it
+    };
+    const std::string cmap = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange ";
+    const Case cases[] = {
+        {"font-without-type",
+         "<< /Subtype /Type1 /BaseFont /Helvetica >>",
+         "",
+         "(Quarterly report)",
+         {"Quarterly report"},
+         ""},
+        {"standard-encoding",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /StandardEncoding >>",
+         "",
+         "(It\\047s \\140q\\047 \\351 \\341 \\372 \\256fi)",
+         {"It\u2019s \u2018q\u2019 \u00D8 \u00C6 \u0153 fifi"},
+         "\u00E9"},
+        {"map-with-a-latin1-comment",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Foo /ToUnicode %d 0 R >>",
+         "% Erstellt von M\xFCller\n" + cmap +
+             "<00> <FF> endcodespacerange 2 beginbfchar <41> <005A> <42> <0059> "
+             "endbfchar endcmap end end",
+         "(AB)",
+         {"ZY"},
+         "AB"},
+        {"map-to-nothing",
+         "<< /Type /Font /Subtype /Type0 /BaseFont /Foo /Encoding /Identity-H /ToUnicode %d 0 R "
+         "/DescendantFonts [ << /Type /Font /Subtype /CIDFontType2 /BaseFont /Foo /CIDSystemInfo << /Registry (Adobe) "
+         "/Ordering (Identity) /Supplement 0 >> /DW 600 >> ] >>",
+         cmap + "<0000> <FFFF> endcodespacerange 6 beginbfchar <0001> <2218> <0002> <2220> <0723> <0000> "
+                "<0724> <0000> <0005> <2212> <0006> <25B3> endbfchar endcmap end end",
+         // The glyphs without text leave the gap they take on the page.
+         "<000100020723072400050006>",
+         {"\u2218\u2220", "\u2212\u25B3"},
+         "\u0723"},
+    };
+    for (const Case& c : cases) {
+        kx::test::PDFBuilder b;
+        const int map = c.map.empty() ? 0 : b.addStream("", c.map);
+        std::string dictionary = c.font;
+        if (size_t at = dictionary.find("%d"); at != std::string::npos) dictionary.replace(at, 2, std::to_string(map));
+        const int font = b.add(dictionary);
+        b.addPage("BT /F1 12 Tf 72 700 Td " + c.shown + " Tj ET", "<< /Font << /F1 " + ref(font) + " >> >>");
+        const std::string pdf = b.build();
+        for (const std::string type : kFormats) {
+            const std::string out = convert(pdf, c.name, type);
+            if (out.empty()) continue;
+            const std::vector<std::string> lines = kx::test::linesOfOutput(type, out);
+            expectPhrases(type + " " + c.name, lines, c.phrases);
+            if (!c.absent.empty()) {
+                EXPECT_EQ(joined(lines).find(c.absent), std::string::npos) << type << " " << c.name << ":\n"
+                                                                           << joined(lines);
+            }
         }
     }
 }
@@ -200,7 +295,8 @@ TEST(FontText, EveryFormatKeepsTheColumnsOfAType3FontApartAsInAnOrdinaryFont) {
     };
     const Page pages[] = {
         {"columns-type3-bitmaps", kx::test::type3BitmapStatementPDF(rows)},
-        {"columns-type3-bitmaps-mirrored", kx::test::type3BitmapStatementPDF(rows, {"/FontBBox [0 0 0 0]", true})},
+        {"columns-type3-bitmaps-mirrored",
+         kx::test::type3BitmapStatementPDF(rows, {.fontBBox = "/FontBBox [0 0 0 0]", .mirrored = true})},
     };
     for (const std::string type : kFormats) {
         const std::string usualOut = convert(usual, "columns-helvetica", type);

@@ -1,10 +1,15 @@
 // The pictures a DOCX and a PPTX hold, put back at their places on the page, against the page as
 // the platform's renderer draws it: a pattern whose cell fills even-odd, clips or dashes, a path
 // the page paints with a pattern, and a photo cropped round, show the same share of ink in every
-// output as on the page.
+// output as on the page; a CMYK photo shows the page's colours, however its JPEG stores its inks;
+// what soft masks, blend modes and the opacity of groups let show is what the pictures show; a
+// mesh shading shows as on the page; a rule drawn as an image thinner than a pixel stays a picture
+// a pixel across.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -19,6 +24,7 @@
 #include "platform/ImageDecoding.h"
 #include "platform/pdf/PDFDocument.h"
 #include "platform/pdf/PDFPageRenderer.h"
+#include "support/ImageFixtures.h"
 #include "support/PDFBuilder.h"
 #include "support/TestSupport.h"
 
@@ -50,6 +56,7 @@ std::string target(const std::string& rels, const std::string& id) {
 struct Placed {
     kx::ImageRef picture;  // RGBA8
     double left = 0, top = 0, width = 0, height = 0;  // points from the page's top-left corner
+    double opacity = 1;  // the picture's own, besides its pixels' alpha
 };
 
 double number(const std::string& text, const std::string& pattern) {
@@ -62,6 +69,8 @@ std::vector<Placed> docxPictures(const std::string& package) {
     const std::string xml = unzipped(package, "word/document.xml");
     const std::string rels = unzipped(package, "word/_rels/document.xml.rels");
     std::vector<Placed> placed;
+    // A picture shape's fill opacity does not reach its picture in the word processors: they show
+    // the picture's pixels as they are.
     static const std::regex shape("<v:shape ([^>]*)>\\s*<v:imagedata [^>]*r:id=\"([^\"]*)\"");
     for (auto it = std::sregex_iterator(xml.begin(), xml.end(), shape); it != std::sregex_iterator(); ++it) {
         const std::string style = (*it)[1];
@@ -86,10 +95,12 @@ std::vector<Placed> pptxPictures(const std::string& package) {
         if (!std::regex_search(body, embed, std::regex("r:embed=\"([^\"]*)\""))) continue;
         const std::string part = target(rels, embed[1]);  // "../media/..."
         const std::string bytes = unzipped(package, "ppt/" + part.substr(part.rfind("../", 0) == 0 ? 3 : 0));
+        const double opacity = number(body, "<a:alphaModFix amt=\"([0-9]+)\"") / 100000;
         placed.push_back({kx::toRGBA8(kx::readImageData(bytes)), number(body, "<a:off x=\"(-?[0-9]+)\"") / kEMU,
                           number(body, "<a:off x=\"-?[0-9]+\" y=\"(-?[0-9]+)\"") / kEMU,
                           number(body, "<a:ext cx=\"([0-9]+)\"") / kEMU,
-                          number(body, "<a:ext cx=\"[0-9]+\" cy=\"([0-9]+)\"") / kEMU});
+                          number(body, "<a:ext cx=\"[0-9]+\" cy=\"([0-9]+)\"") / kEMU,
+                          std::isnan(opacity) ? 1.0 : opacity});
     }
     return placed;
 }
@@ -109,7 +120,8 @@ Drawing putBack(const std::vector<Placed>& pictures) {
                 const RGBA c = kx::test::pixelAt(*p.picture, static_cast<int>(u * p.picture->width),
                                                  static_cast<int>(v * p.picture->height));
                 std::uint8_t* o = page->row(y) + static_cast<size_t>(x) * 4;
-                for (int i = 0; i < 3; ++i) o[i] = static_cast<std::uint8_t>((c[i] * c[3] + o[i] * (255 - c[3])) / 255);
+                const double a = c[3] / 255.0 * std::clamp(p.opacity, 0.0, 1.0);
+                for (int i = 0; i < 3; ++i) o[i] = static_cast<std::uint8_t>(std::lround(c[i] * a + o[i] * (1 - a)));
             }
     }
     return page;
@@ -143,8 +155,10 @@ struct Output {
 };
 const Output kOutputs[] = {{"docx", docxPictures}, {"pptx", pptxPictures}};
 
-// Each output of the one-page PDF, its pictures put back on the page.
-void eachOutput(const std::string& pdf, const std::string& name, const std::function<void(const char*, const kx::Image&)>& check) {
+// Each output of the one-page PDF, its pictures put back on the page (which must have some unless
+// `mayHaveNone`).
+void eachOutput(const std::string& pdf, const std::string& name, const std::function<void(const char*, const kx::Image&)>& check,
+                bool mayHaveNone = false) {
     kx::installExporters();
     for (const Output& output : kOutputs) {
         SCOPED_TRACE(output.format);
@@ -154,9 +168,54 @@ void eachOutput(const std::string& pdf, const std::string& name, const std::func
         ASSERT_TRUE(run.ended);
         ASSERT_FALSE(run.error());
         const std::vector<Placed> pictures = output.pictures(out);
-        ASSERT_FALSE(pictures.empty());
+        if (!mayHaveNone) {
+            ASSERT_FALSE(pictures.empty());
+        }
         check(output.format, *putBack(pictures));
     }
+}
+
+// The mean red, green and blue (0 to 255) over a square (points, y up from the page's foot).
+std::array<double, 3> meanColour(const kx::Image& drawing, const kx::Rect& square) {
+    const int x0 = static_cast<int>(square.minX() * kScale), x1 = static_cast<int>(square.maxX() * kScale);
+    const int y0 = static_cast<int>((kPage - square.maxY()) * kScale), y1 = static_cast<int>((kPage - square.minY()) * kScale);
+    std::array<double, 3> sum{};
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const RGBA c = kx::test::pixelAt(drawing, x, y);
+            for (int i = 0; i < 3; ++i) sum[i] += c[i];
+        }
+    for (double& v : sum) v /= double(x1 - x0) * (y1 - y0);
+    return sum;
+}
+
+// Whether two colours are within `tolerance` in each channel.
+bool near(const std::array<double, 3>& a, const std::array<double, 3>& b, double tolerance) {
+    for (int i = 0; i < 3; ++i)
+        if (std::fabs(a[i] - b[i]) > tolerance) return false;
+    return true;
+}
+
+std::string colourText(const std::array<double, 3>& c) { return kx::format("(%.0f, %.0f, %.0f)", c[0], c[1], c[2]); }
+
+// The page's squares of 20 points, each of whose mean colour in the outputs' pictures put back
+// must be the page's: what a picture shows where nothing else is painted.
+void expectEveryOutputShowsThePage(const std::string& pdf, const std::string& name, double tolerance,
+                                   bool mayHaveNone = false) {
+    const Drawing page = rendered(pdf);
+    ASSERT_TRUE(page);
+    eachOutput(pdf, name, [&](const char*, const kx::Image& drawing) {
+        int off = 0;
+        for (double y = 0; y < kPage; y += 20)
+            for (double x = 0; x < kPage; x += 20) {
+                const kx::Rect square(x, y, 20, 20);
+                const auto shown = meanColour(drawing, square), expected = meanColour(*page, square);
+                if (!near(shown, expected, tolerance) && ++off <= 5)
+                    ADD_FAILURE() << "at " << x << ", " << y << ": " << colourText(shown) << ", the page "
+                                  << colourText(expected);
+            }
+        EXPECT_EQ(off, 0) << "squares unlike the page";
+    }, mayHaveNone);
 }
 
 // A 200-point page that paints `content` with the tiling pattern /P0 of 20-point cells drawn by
@@ -253,5 +312,223 @@ TEST(PackagePictures, ARoundCroppedPhotoShowsNoCornerThePageHides) {
             EXPECT_NEAR(share(drawing, photo, red), onThePage, 0.02);
             for (const kx::Rect& corner : corners) EXPECT_EQ(share(drawing, corner, red) > 0.5, cornersShow);
         });
+    }
+}
+
+// A CMYK photo of two halves, a light gray and a light yellow, its JPEG with and without an Adobe
+// marker (which image files write when they store their inks inverted), read as stored or inverted
+// by its Decode array: every output shows each half in the colour the page shows it in. An inverted
+// reading of these inks is nearly black.
+TEST(PackagePictures, ACMYKPhotoShowsItsColoursInEveryOutputAsOnThePage) {
+    std::vector<std::uint8_t> inks;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            inks.insert(inks.end(), x < 8 ? std::initializer_list<std::uint8_t>{25, 25, 25, 0}
+                                          : std::initializer_list<std::uint8_t>{0, 0, 60, 0});
+    const std::string plain = kx::test::encodeJPEG(inks, 16, 8, 4, 100);
+    // The same data behind an Adobe marker (no colour transform): the same samples.
+    const std::string adobe = plain.substr(0, 2) + std::string("\xFF\xEE\x00\x0E" "Adobe\x00\x64\x00\x00\x00\x00\x00", 16) +
+                              plain.substr(2);
+    struct Case {
+        const char* what;
+        const std::string& jpeg;
+        const char* decode;
+        bool light;  // as the page shows it
+    } cases[] = {
+        {"stored plain", plain, "", true},
+        {"stored behind an Adobe marker", adobe, "", true},
+        {"stored plain, inverted by Decode", plain, "/Decode [1 0 1 0 1 0 1 0]", false},
+        {"stored behind an Adobe marker, inverted by Decode", adobe, "/Decode [1 0 1 0 1 0 1 0]", false},
+    };
+    const kx::Rect left(30, 70, 60, 60), right(110, 70, 60, 60);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kx::test::PDFBuilder builder;
+        const int image = builder.addStream(std::string("/Type /XObject /Subtype /Image /Width 16 /Height 8 /ColorSpace "
+                                                        "/DeviceCMYK /BitsPerComponent 8 /Filter /DCTDecode ") + c.decode,
+                                            c.jpeg);
+        builder.addPage("q 160 0 0 80 20 60 cm /Im Do Q", kx::format("<< /XObject << /Im %d 0 R >> >>", image),
+                        "/MediaBox [0 0 200 200]");
+        const std::string pdf = kx::test::writeTemp("cmyk-photo.pdf", builder.build());
+        const Drawing page = rendered(pdf);
+        ASSERT_TRUE(page);
+        for (const kx::Rect& half : {left, right})
+            EXPECT_EQ(meanColour(*page, half)[0] > 128, c.light) << "the page";
+        eachOutput(pdf, "cmyk-photo", [&](const char*, const kx::Image& drawing) {
+            for (const kx::Rect& half : {left, right}) {
+                const auto shown = meanColour(drawing, half), expected = meanColour(*page, half);
+                EXPECT_TRUE(near(shown, expected, 20)) << colourText(shown) << ", the page " << colourText(expected);
+            }
+        });
+    }
+}
+
+// Rules drawn as images 0.3 points across, as layout programs draw them, upright or across, with a
+// clip of their own frame or none: every output keeps each as a picture at least a pixel across at
+// the job's resolution (144 dpi: half a point), standing where the page draws it, and dark.
+TEST(PackagePictures, ARuleDrawnAsAnImageThinnerThanAPixelStaysAPixelAcross) {
+    struct Case {
+        const char* what;
+        const char* content;
+        kx::Rect rule;  // where the page draws it: points, y up
+    } cases[] = {
+        {"upright", "q 0.3 0 0 100 100 50 cm /Im Do Q", {100, 50, 0.3, 100}},
+        {"across", "q 100 0 0 0.3 50 100 cm /Im Do Q", {50, 100, 100, 0.3}},
+        {"clipped to its frame", "q 100 50 0.3 100 re W n 0.3 0 0 100 100 50 cm /Im Do Q", {100, 50, 0.3, 100}},
+    };
+    constexpr double kPixel = 72.0 / 144;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kx::test::PDFBuilder builder;
+        const int image = builder.addStream("/Type /XObject /Subtype /Image /Width 1 /Height 4 /ColorSpace /DeviceGray "
+                                            "/BitsPerComponent 8",
+                                            std::string(4, '\0'));
+        builder.addPage(c.content, kx::format("<< /XObject << /Im %d 0 R >> >>", image), "/MediaBox [0 0 200 200]");
+        const std::string pdf = kx::test::writeTemp("thin-rule.pdf", builder.build());
+        kx::installExporters();
+        for (const Output& output : kOutputs) {
+            SCOPED_TRACE(output.format);
+            const std::string out = kx::pathJoin(kx::test::tempDir(), std::string("thin-rule.") + output.format);
+            kx::removeAll(out);
+            const auto run = kx::test::runConversion(pdf, {1}, output.format, out);
+            ASSERT_TRUE(run.ended);
+            ASSERT_FALSE(run.error());
+            const std::vector<Placed> pictures = output.pictures(out);
+            ASSERT_EQ(pictures.size(), 1u) << "the rule is kept";
+            const Placed& p = pictures.front();
+            ASSERT_TRUE(p.picture);
+            EXPECT_GE(std::min(p.width, p.height), kPixel - 1e-3);
+            EXPECT_LE(std::min(p.width, p.height), 1.0 + 1e-3);
+            // Its middle where the rule's middle is (display space: y down from the top).
+            EXPECT_NEAR(p.left + p.width / 2, c.rule.midX(), 0.5);
+            EXPECT_NEAR(p.top + p.height / 2, kPage - c.rule.midY(), 0.5);
+            // Dark where it shows.
+            double darkest = 0;
+            for (int y = 0; y < p.picture->height; ++y)
+                for (int x = 0; x < p.picture->width; ++x) {
+                    const RGBA px = kx::test::pixelAt(*p.picture, x, y);
+                    darkest = std::max(darkest, (255 - (px[0] + px[1] + px[2]) / 3.0) * px[3] / 255.0);
+                }
+            EXPECT_GT(darkest, 128);
+        }
+    }
+}
+
+namespace {
+
+// A page of 200 points whose resources hold the shadings /Fade (black at x 20 to white at x 180),
+// /BlueGreen (blue at y 20 to green at y 180), /Disc (a white disc of radius 60 about the middle on
+// black, fading out over its last 10 points) and the image /Yellow, with the graphics states and
+// forms named below; `resources` adds to them.
+std::string shadedPage(const std::string& content, const std::string& resources) {
+    kx::test::PDFBuilder builder;
+    const int fade = builder.add("<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [20 0 180 0] /Extend [true true] "
+                                 "/Function << /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> >>");
+    const int blueGreen = builder.add("<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 20 0 180] /Extend [true true] "
+                                      "/Function << /FunctionType 2 /Domain [0 1] /C0 [0 0 1] /C1 [0 1 0] /N 1 >> >>");
+    const int disc = builder.add("<< /ShadingType 3 /ColorSpace /DeviceGray /Coords [100 100 50 100 100 60] "
+                                 "/Extend [true true] /Function << /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >> >>");
+    const int yellow = builder.addStream("/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceRGB "
+                                         "/BitsPerComponent 8",
+                                         std::string("\xFF\xFF\x00", 3));
+    // Mask groups: the fade, and the disc.
+    const int fadeGroup = builder.addStream("/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Group << /S /Transparency "
+                                            "/CS /DeviceGray >> /Resources << /Shading << /Sh " + std::to_string(fade) +
+                                                " 0 R >> >>",
+                                            "/Sh sh");
+    const int discGroup = builder.addStream("/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Group << /S /Transparency "
+                                            "/CS /DeviceGray >> /Resources << /Shading << /Sh " + std::to_string(disc) +
+                                                " 0 R >> >>",
+                                            "/Sh sh");
+    const std::string shared = kx::format(
+        "/Shading << /Fade %d 0 R /BlueGreen %d 0 R /Disc %d 0 R >> "
+        "/ExtGState << /FadeMask << /SMask << /S /Luminosity /G %d 0 R >> >> "
+        "/DiscMask << /SMask << /S /Luminosity /G %d 0 R >> >> /Screen << /BM /Screen >> /Multiply << /BM /Multiply >> "
+        "/Faint << /ca 0.35 /CA 0.35 >> /Opaque << /ca 1 /CA 1 >> >> ",
+        fade, blueGreen, disc, fadeGroup, discGroup);
+    // Forms the content may paint: /Ring, a transparency group that sets its alpha to 1 and paints
+    // the blue-green shading within a square under the disc mask; /Empty, a group that paints
+    // nothing; /Red, a red square.
+    const int ring = builder.addStream("/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Group << /S /Transparency >> "
+                                       "/Resources << " + shared + " >>",
+                                       "/Opaque gs q 30 30 140 140 re W n /DiscMask gs /BlueGreen sh Q");
+    const int empty = builder.addStream("/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Group << /S /Transparency >>",
+                                        "q Q");
+    const int red = builder.addStream("/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Group << /S /Transparency >>",
+                                      "1 0 0 rg 20 20 160 160 re f");
+    builder.addPage(content,
+                    "<< " + shared +
+                        kx::format("/XObject << /Yellow %d 0 R /Ring %d 0 R /Empty %d 0 R /Red %d 0 R >> ", yellow, ring,
+                                   empty, red) +
+                        resources + " >>",
+                    "/MediaBox [0 0 200 200]");
+    return kx::test::writeTemp("shaded-page.pdf", builder.build());
+}
+
+}  // namespace
+
+// What soft masks, blend modes and the opacity of groups let show of what a page paints, the
+// pictures of every output show, square by square, as the page does; a mask's group is never
+// shown itself.
+TEST(PackagePictures, WhatMasksBlendModesAndGroupOpacityLetShowShowsInEveryOutputAsOnThePage) {
+    struct Case {
+        const char* what;
+        const char* content;
+        bool mayHaveNone = false;
+    } cases[] = {
+        {"an image under a mask fading in from the left", "q /FadeMask gs 160 0 0 160 20 20 cm /Yellow Do Q"},
+        {"a form under a mask fading in from the left", "q /FadeMask gs /Red Do Q"},
+        {"a shading and a path under the disc mask",
+         "q /DiscMask gs /BlueGreen sh 0 0 1 rg 20 20 60 60 re f Q"},
+        {"masks whose forms paint nothing: no picture of the masks", "q /FadeMask gs /Empty Do Q q /DiscMask gs /Empty Do Q",
+         true},
+        {"a black-to-white shading in Screen over a yellow picture",
+         "q 160 0 0 160 20 20 cm /Yellow Do Q q /Screen gs 20 20 160 160 re W n /Fade sh Q"},
+        {"a blue-green shading in Multiply on the white page", "q /Multiply gs 20 20 160 160 re W n /BlueGreen sh Q"},
+        {"a group painted faint whose content paints opaque through a mask", "q /Faint gs /Ring Do Q"},
+        {"a shading painted faint", "q /Faint gs 20 20 160 160 re W n /BlueGreen sh Q"},
+        {"an image painted faint", "q /Faint gs 160 0 0 160 20 20 cm /Yellow Do Q"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectEveryOutputShowsThePage(shadedPage(c.content, ""), "shaded", 12, c.mayHaveNone);
+    }
+}
+
+// Mesh shadings, as plotting programs write them: a Gouraud-shaded mesh of two triangles, a lattice
+// coloured through a function, a Coons patch with a bent edge. Every output shows them where the page
+// does, in its colours.
+TEST(PackagePictures, AMeshShadingShowsInEveryOutputAsOnThePage) {
+    const auto bytes = [](std::initializer_list<int> values) {
+        std::string out;
+        for (int v : values) out.push_back(static_cast<char>(v));
+        return out;
+    };
+    std::string coons = bytes({0});
+    // A patch over the page's middle whose top edge bows up: red, green, yellow and blue corners.
+    for (auto [x, y] : std::initializer_list<std::pair<int, int>>{{0, 0}, {0, 85}, {0, 170}, {0, 200}, {85, 255}, {170, 255},
+                                                                  {255, 200}, {255, 170}, {255, 85}, {255, 0}, {170, 0}, {85, 0}})
+        coons += bytes({x, y});
+    coons += bytes({255, 0, 0, 0, 255, 0, 255, 255, 0, 0, 0, 255});
+    struct Case {
+        const char* what;
+        std::string entries;
+        std::string data;
+    } cases[] = {
+        {"free-form triangles", "/ShadingType 4 /BitsPerFlag 8 /Decode [20 180 20 180 0 1 0 1 0 1]",
+         bytes({0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 0, 0, 255, 1, 255, 255, 255, 255, 0})},
+        {"a lattice coloured by its function",
+         "/ShadingType 5 /VerticesPerRow 2 /Decode [20 180 20 180 0 1] "
+         "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 2 >>",
+         bytes({0, 0, 0, 255, 0, 128, 0, 255, 128, 255, 255, 255})},
+        {"a Coons patch", "/ShadingType 6 /BitsPerFlag 8 /Decode [20 180 20 180 0 1 0 1 0 1]", coons},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kx::test::PDFBuilder builder;
+        const int mesh = builder.addStream(c.entries + " /ColorSpace /DeviceRGB /BitsPerCoordinate 8 /BitsPerComponent 8",
+                                           c.data);
+        builder.addPage("/Mesh sh", kx::format("<< /Shading << /Mesh %d 0 R >> >>", mesh), "/MediaBox [0 0 200 200]");
+        expectEveryOutputShowsThePage(kx::test::writeTemp("mesh.pdf", builder.build()), "mesh", 12);
     }
 }

@@ -39,11 +39,12 @@ std::string makeWorkFolder(const std::string& name) {
     return root;
 }
 
-// Lists the package's entries, one a line, after checking each file entry against the work folder
-// (same bytes, deflated, UTF-8 flag on non-ASCII names, the fixed date, permissions and host, OS X,
-// that make packages reproducible). Exit status 0 when everything matches.
+// Lists the package's entries, one a line, after checking each entry against the work folder
+// (same bytes, deflated, UTF-8 flag on non-ASCII names, the file's modification date in the local
+// time zone and its permissions with a regular file's type bit, made by 0x1300: host 19, OS X,
+// version 0). Exit status 0 when everything matches.
 const char* kCheckScript = R"(
-import sys, zipfile
+import os, stat, sys, time, zipfile
 package, root = sys.argv[1], sys.argv[2]
 prefix = sys.argv[3] if len(sys.argv) > 3 else ''
 pwd = sys.argv[4].encode() if len(sys.argv) > 4 else None
@@ -52,13 +53,15 @@ with zipfile.ZipFile(package) as z:
         print(info.filename)
         if not info.filename.isascii():
             assert info.flag_bits & 0x800, 'no UTF-8 flag on ' + info.filename
-        assert pwd or info.date_time == (1980, 1, 1, 0, 0, 0), 'date of ' + info.filename
-        assert info.create_system == 19, 'host of ' + info.filename
-        assert info.external_attr >> 16 == (0o40755 if info.is_dir() else 0o100644), 'mode of ' + info.filename
+        assert info.create_system == 19 and info.create_version == 0, 'made by of ' + info.filename
+        path = root + '/' + prefix + info.filename
+        st = os.stat(path)
+        assert info.external_attr >> 16 == 0o100000 | stat.S_IMODE(st.st_mode), 'mode of ' + info.filename
+        t = time.localtime(st.st_mtime)
+        assert info.date_time == (t.tm_year, t.tm_mon, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec // 2 * 2), 'date of ' + info.filename
         if info.is_dir():
             continue
         assert info.compress_type == zipfile.ZIP_DEFLATED, info.filename
-        path = root + '/' + prefix + info.filename
         with open(path, 'rb') as f:
             assert z.read(info, pwd=pwd) == f.read(), 'different bytes in ' + info.filename
 )";

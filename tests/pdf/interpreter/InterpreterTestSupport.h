@@ -36,8 +36,10 @@ public:
     void didScanText(KXPDFConentParser&, const std::u16string& text, kx::Size) override { texts.push_back(text); }
     void didScanXObjectImage(KXPDFConentParser&, const std::shared_ptr<KXPDFXObject>&) override { ++images; }
     bool keepsPaths(bool, bool) const override { return keeps; }
+    double softMaskResolution() const override { return maskResolution; }
 
     bool keeps = true;  // what keepsPaths answers
+    double maskResolution = 1;  // soft masks are drawn at a pixel a point
     std::vector<RecordedPath> paths;
     std::vector<bool> shadings;  // whether each sh found its shading
     std::vector<std::u16string> texts;

@@ -6,14 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/Format.h"
 #include "platform/LeftOut.h"
 #include "pdf/color/KXPDFICCBasedColorSpace.h"
 #include "pdf/interpreter/InterpreterTestSupport.h"
 #include "pdf/interpreter/KXPDFConentParser.h"
+#include "pdf/state/KXPDFSoftMask.h"
 #include "support/ICCFixtures.h"
 
 using namespace kx;
 using kx::test::PDFBuilder;
+using kx::test::RecordingDelegate;
 using kx::test::runContent;
 
 namespace {
@@ -308,19 +311,92 @@ TEST(KXPDFConentParserGState, AlphasBlendModesAndLineStyleFromGraphicsStates) {
     EXPECT_EQ(c.fillAlpha(), 0.75);
 }
 
-TEST(KXPDFConentParserGState, SoftMaskGroupRunsAsAFormWhileFlagged) {
+// A soft mask's group is drawn as the mask and never reported: what it paints (here the left half
+// of its box, and a word) is no content of the page. What is painted under it finds the mask in its
+// state, which shows it where the group is white (a luminosity mask) or painted (an alpha mask),
+// and gives the backdrop's luminosity beyond the group's box; SMask /None ends it, Q brings it back.
+TEST(KXPDFConentParserGState, ASoftMasksGroupIsItsMaskAndNoContent) {
+    struct Case {
+        const char* what;
+        const char* mask;     // the SMask dictionary, with %d for the group
+        const char* painted;  // what the group paints over its box [0 0 100 100]
+        double left, right, beyond;
+    } cases[] = {
+        {"luminosity", "<< /S /Luminosity /G %d 0 R >>", "1 g 0 0 50 100 re f", 1, 0, 0},
+        {"luminosity on a white backdrop", "<< /S /Luminosity /BC [1] /G %d 0 R >>", "0 g 50 0 50 100 re f", 1, 0, 1},
+        {"alpha", "<< /S /Alpha /G %d 0 R >>", "0 g 0 0 50 100 re f", 1, 0, 0},
+        {"luminosity through a transfer function",
+         "<< /S /Luminosity /TR << /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >> /G %d 0 R >>",
+         "1 g 0 0 50 100 re f", 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PDFBuilder b;
+        const int group = b.addStream("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency >> "
+                                      "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>",
+                                      std::string(c.painted) + " BT /F1 12 Tf (mask) Tj ET");
+        auto run = runContent(b, "/GS1 gs 0 0 1 1 re f q /GS2 gs 0 0 1 1 re f Q 0 0 1 1 re f",
+                              kx::format("<< /ExtGState << /GS1 << /SMask %s >> /GS2 << /SMask /None >> >> >>",
+                                         kx::format(c.mask, group).c_str()));
+        ASSERT_EQ(run->recorder.paths.size(), 3u) << "the page's paths alone";
+        EXPECT_TRUE(run->recorder.texts.empty());
+        const std::vector<std::shared_ptr<const KXPDFSoftMask>> masks = run->recorder.paths[0].state.softMasks();
+        ASSERT_EQ(masks.size(), 1u);
+        EXPECT_NEAR(masks[0]->coverageAt({25, 50}), c.left, 0.02);
+        EXPECT_NEAR(masks[0]->coverageAt({75, 50}), c.right, 0.02);
+        EXPECT_NEAR(masks[0]->coverageAt({300, 300}), c.beyond, 0.02);
+        EXPECT_TRUE(run->recorder.paths[1].state.softMasks().empty()) << "SMask /None";
+        EXPECT_EQ(run->recorder.paths[2].state.softMasks().size(), 1u) << "restored with the state";
+        EXPECT_EQ(run->stack->depth(), 1u);
+    }
+    // A receiver that does not look at masks has none drawn, and still gets nothing of the group.
     PDFBuilder b;
-    int group = b.addStream("/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Group << /S /Transparency >>",
-                            "0 0 5 5 re f /GS1 gs");
-    auto run = runContent(b, "/GS1 gs 0 0 1 1 re f",
-                          "<< /ExtGState << /GS1 << /SMask << /S /Luminosity /G " + std::to_string(group) +
-                              " 0 R >> >> >> >>");
-    ASSERT_EQ(run->recorder.paths.size(), 2u);
-    EXPECT_TRUE(run->recorder.paths[0].state.isParseringExtGState());
-    EXPECT_EQ(run->recorder.paths[0].formDepth, 1);
-    EXPECT_FALSE(run->recorder.paths[1].state.isParseringExtGState());
-    EXPECT_EQ(run->recorder.paths[1].state.softMaskBlendMode(), 15);
-    EXPECT_EQ(run->stack->depth(), 1u);
+    const int group = b.addStream("/Type /XObject /Subtype /Form /BBox [0 0 100 100]", "1 g 0 0 50 100 re f");
+    RecordingDelegate blind;
+    blind.maskResolution = 0;
+    b.addPage("/GS1 gs 0 0 1 1 re f",
+              kx::format("<< /ExtGState << /GS1 << /SMask << /S /Luminosity /G %d 0 R >> >> >> >>", group));
+    auto doc = kx::PDFDocument::openFromMemory(b.build());
+    ASSERT_TRUE(doc);
+    auto page = doc->page(1);
+    ASSERT_TRUE(page);
+    KXPDFConentParser parser(page->dictionary(), kx::PDFContentStream::forPage(*page));
+    parser.setDelegate(&blind);
+    parser.startParser();
+    ASSERT_EQ(blind.paths.size(), 1u);
+    EXPECT_TRUE(blind.paths[0].state.softMasks().empty());
+}
+
+// A form painted as a transparency group is painted as a whole at the alpha, through the soft mask
+// and in the blend mode in force where it is painted: inside, its own graphics states start
+// afresh (a ca of 1 there does not make it opaque), and each thing it paints takes the group's
+// alpha, masks and blend mode over. A form that is no group runs in the state it is painted in.
+TEST(KXPDFConentParserGState, ATransparencyGroupIsPaintedWithTheAlphaMaskAndBlendModeWhereItIsPainted) {
+    PDFBuilder b;
+    const int mask = b.addStream("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency >>",
+                                 "1 g 0 0 50 100 re f");
+    const std::string inner = "/Resources << /ExtGState << /Opaque << /ca 1 /CA 1 >> /Darken << /BM /Darken >> >> >>";
+    const int group = b.addStream("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency >> " + inner,
+                                  "/Opaque gs 0 0 1 1 re f /Darken gs 0 0 1 1 re f");
+    const int plain = b.addStream("/Type /XObject /Subtype /Form /BBox [0 0 100 100] " + inner, "0 0 1 1 re f /Opaque gs 0 0 1 1 re f");
+    auto run = runContent(b, "/Outer gs /G Do /P Do 0 0 1 1 re f",
+                          kx::format("<< /XObject << /G %d 0 R /P %d 0 R >> /ExtGState << /Outer << /ca 0.35 /CA 0.5 "
+                                     "/BM /Screen /SMask << /S /Luminosity /G %d 0 R >> >> >> >>",
+                                     group, plain, mask));
+    ASSERT_EQ(run->recorder.paths.size(), 5u);
+    const KXPDFRenderState& inGroup = run->recorder.paths[0].state;
+    EXPECT_DOUBLE_EQ(inGroup.fillAlpha(), 1);
+    EXPECT_NEAR(inGroup.currentFillAlpha(), 0.35, 1e-6);
+    EXPECT_NEAR(inGroup.currentStrokeAlpha(), 0.35, 1e-6) << "the group is painted at the fill alpha";
+    EXPECT_EQ(inGroup.softMasks().size(), 1u);
+    EXPECT_EQ(inGroup.paintedBlendMode(), 2) << "the group's Screen";
+    EXPECT_EQ(run->recorder.paths[1].state.paintedBlendMode(), 4) << "its own Darken";
+    EXPECT_NEAR(run->recorder.paths[2].state.currentFillAlpha(), 0.35, 1e-6) << "a plain form keeps the state";
+    EXPECT_DOUBLE_EQ(run->recorder.paths[3].state.currentFillAlpha(), 1) << "and its own ca replaces it";
+    const KXPDFRenderState& after = run->recorder.paths[4].state;
+    EXPECT_NEAR(after.currentFillAlpha(), 0.35, 1e-6);
+    EXPECT_EQ(after.paintedBlendMode(), 2);
+    EXPECT_EQ(after.softMasks().size(), 1u);
 }
 
 TEST(KXPDFConentParserMarkedContent, SequencesNestAndHideNothing) {

@@ -152,7 +152,14 @@ TEST(KXPDFShading, FactoryReadsTheCommonEntries) {
         {"more than 32 functions", "/ShadingType 2 /ColorSpace /DeviceRGB /Function " + tooMany, false},
         {"ShadingType 8", "/ShadingType 8 /ColorSpace /DeviceRGB", false},
         {"no ShadingType", "/ColorSpace /DeviceRGB", false},
-        {"a mesh shading stored as a stream", "/ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 8", true},
+        {"a mesh shading without its sample sizes and ranges", "/ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 8",
+         true},
+        {"a mesh shading that is no stream",
+         "/ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 8 /BitsPerComponent 8 /BitsPerFlag 8 "
+         "/Decode [0 1 0 1 0 1 0 1 0 1]",
+         false},
+        {"an axial shading stored as a stream", std::string("/ShadingType 2 /ColorSpace /DeviceRGB /Function ") + kRedToBlue,
+         true},
     };
     for (const Refused& r : refused) {
         ObjectDoc doc;
@@ -178,4 +185,74 @@ TEST(KXPDFShading, CollectionKeepsTheUsableEntries) {
     EXPECT_EQ(collection.objectNamed("Good")->objectKey(), "Good");
     EXPECT_EQ(collection.collectObjectsByName().size(), 2u);
     EXPECT_TRUE(KXPDFShadingCollection(kx::PDFObject()).collectObjectsByName().empty());
+}
+
+namespace {
+
+std::string bytes(std::initializer_list<int> values) {
+    std::string out;
+    for (int v : values) out.push_back(static_cast<char>(v));
+    return out;
+}
+
+}  // namespace
+
+// Mesh shadings: triangles listed corner by corner (a flag before each), in rows of a lattice, and
+// Coons and tensor-product patches, each corner with its colour or with a parameter the function
+// colours. Drawn into a bitmap of 100 x 100 over the square their Decode ranges span, each shows
+// its corners' colours at its corners and blends them in between; what lies outside its triangles
+// is left clear.
+TEST(KXPDFShading, MeshShadingsPaintTheirTrianglesAndPatches) {
+    const RGBA kGreen{0, 255, 0, 255}, kYellow{255, 255, 0, 255};
+    // Corners on a 0 to 255 grid of 8-bit coordinates, over Decode [0 100 0 100].
+    const std::string rgbRanges = "/Decode [0 100 0 100 0 1 0 1 0 1]";
+    const std::string tRange = "/Decode [0 100 0 100 0 1] /Function " + std::string(kRedToBlue);
+    struct Case {
+        const char* what;
+        std::string entries;
+        std::string data;
+        std::vector<std::pair<kx::Point, RGBA>> probes;  // pixels, y down from the top row
+        bool fillsTheSquare = true;
+    };
+    // The square as two triangles: red at the foot's left, green at its right, blue at the top's
+    // left, yellow at its right.
+    const std::string freeForm = bytes({0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 0, 0, 255, 1, 255, 255, 255, 255, 0});
+    const std::string lattice = bytes({0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 255, 255, 255, 255, 0});
+    // A patch over the square whose edges are straight (control points a third of the way along),
+    // red at (0, 0), then green, yellow and blue at its corners: as 12 points, or 16 for a tensor.
+    std::string edges;
+    for (auto [x, y] : std::initializer_list<std::pair<int, int>>{{0, 0}, {0, 85}, {0, 170}, {0, 255}, {85, 255}, {170, 255},
+                                                                  {255, 255}, {255, 170}, {255, 85}, {255, 0}, {170, 0}, {85, 0}})
+        edges += bytes({x, y});
+    const std::string inner = bytes({85, 85, 85, 170, 170, 170, 170, 85});
+    const std::string patchColours = bytes({255, 0, 0, 0, 255, 0, 255, 255, 0, 0, 0, 255});
+    const std::vector<std::pair<kx::Point, RGBA>> squareProbes = {
+        {{1, 98}, kRed}, {{98, 98}, kGreen}, {{1, 1}, kBlue}, {{98, 1}, kYellow}};
+    const std::vector<Case> cases = {
+        {"free-form triangles", "/ShadingType 4 /BitsPerFlag 8 " + rgbRanges, freeForm, squareProbes},
+        {"a lattice of two rows", "/ShadingType 5 /VerticesPerRow 2 " + rgbRanges, lattice, squareProbes},
+        {"a Coons patch", "/ShadingType 6 /BitsPerFlag 8 " + rgbRanges, bytes({0}) + edges + patchColours,
+         {{{1, 98}, kRed}, {{1, 1}, kGreen}, {{98, 1}, kYellow}, {{98, 98}, kBlue}}},
+        {"a tensor-product patch", "/ShadingType 7 /BitsPerFlag 8 " + rgbRanges, bytes({0}) + edges + inner + patchColours,
+         {{{1, 98}, kRed}, {{1, 1}, kGreen}, {{98, 1}, kYellow}, {{98, 98}, kBlue}}},
+        {"a triangle coloured by its function", "/ShadingType 4 /BitsPerFlag 8 " + tRange,
+         bytes({0, 0, 0, 0, 0, 255, 0, 0, 0, 0, 255, 255}),
+         {{{1, 98}, kRed}, {{90, 98}, kRed}, {{1, 5}, {14, 0, 241, 255}}, {{90, 8}, kClear}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjectDoc doc;
+        const int n = doc.addStream(c.entries + " /ColorSpace /DeviceRGB /BitsPerCoordinate 8 /BitsPerComponent 8", c.data);
+        auto shading = KXPDFShading::ShadingWithObject(doc.get(n), "Sh");
+        ASSERT_TRUE(shading);
+        const kx::ImageRef drawn = render(*shading, 100, 100);
+        for (const auto& [at, colour] : c.probes)
+            expectPixel(*drawn, static_cast<int>(at.x), static_cast<int>(at.y), colour, 12, c.what);
+        // Midway, the corners' colours blend.
+        if (c.fillsTheSquare) {
+            const RGBA middle = pixelAt(*drawn, 50, 50);
+            EXPECT_EQ(middle[3], 255);
+            EXPECT_GT(middle[0] + middle[1] + middle[2], 200) << "blended";
+        }
+    }
 }

@@ -128,7 +128,15 @@ TEST(ImageExtraction, EveryDepthColourSpaceCodecAndMaskGivesTheRightPixels) {
          {{2, 3, {40, 40, 40, 255}}, {13, 4, {220, 220, 220, 255}}}, 8, ImageFileType::JPEG},
         {"DCT CMYK", plain("/Width 16 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceCMYK /Filter /DCTDecode"),
          test::encodeJPEG(cmykHalves, 16, 8, 4, 100), {}, cmykProbes, 24, ImageFileType::JPEG},
-        {"DCT inverted Adobe CMYK", plain("/Width 16 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceCMYK /Filter /DCTDecode"),
+        // A PDF's samples are the inks as stored, Adobe marker or not: stored inverted, only the
+        // Decode array reads them back.
+        {"DCT CMYK stored inverted behind an Adobe marker",
+         plain("/Width 16 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceCMYK /Filter /DCTDecode"),
+         test::encodeJPEG(cmykHalves, 16, 8, 4, 100, true), {}, {{2, 3, {0, 0, 0, 255}}, {13, 4, {34, 0, 0, 255}}}, 24,
+         ImageFileType::JPEG},
+        {"DCT CMYK stored inverted behind an Adobe marker, read back by Decode",
+         plain("/Width 16 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceCMYK /Filter /DCTDecode "
+               "/Decode [1 0 1 0 1 0 1 0]"),
          test::encodeJPEG(cmykHalves, 16, 8, 4, 100, true), {}, cmykProbes, 24, ImageFileType::JPEG},
         {"JPX codestream without depth or colour space", plain("/Width 4 /Height 2 /Filter /JPXDecode"),
          test::encodeJPEG2000(jpxSamples, 4, 2, 3), jpxRGBA},

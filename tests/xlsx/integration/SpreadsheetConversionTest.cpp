@@ -1,6 +1,6 @@
 // Whole spreadsheet conversions through the engine, on table PDFs built here: workbooks checked by
 // the shared validator and read back by openpyxl (one sheet per page, and all pages in one sheet
-// both ways), CSV files read back by Python's csv reader, the same bytes under a German locale,
+// both ways), CSV files read back by Python's csv reader, the same parts under a German locale,
 // and the output type key (not the destination's extension) choosing the target.
 
 #include <gtest/gtest.h>
@@ -359,8 +359,10 @@ TEST(SpreadsheetConversion, CSVConversionWritesATableFilePerPage) {
                     u"Code\t00123\t(4.00)\n");
 }
 
-// The same conversion gives the same bytes, also when the process runs under a German locale.
+// The same conversion gives the same parts, byte for byte and in the same order, also when the
+// process runs under a German locale.
 TEST(SpreadsheetConversion, SameBytesUnderAGermanLocale) {
+    if (!kx::test::haveCommand("unzip")) GTEST_SKIP() << "unzip is not installed";
     ::setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
     const std::string first = kx::pathJoin(kx::test::tempDir(), "c-locale.xlsx");
     ASSERT_FALSE(convert(threePagePDF(), "xlsx", first));
@@ -374,7 +376,14 @@ TEST(SpreadsheetConversion, SameBytesUnderAGermanLocale) {
         ASSERT_FALSE(convert(threePagePDF(), "xlsx", second));
     }
     ::unsetenv("SOURCE_DATE_EPOCH");
-    const std::string a = kx::readFile(first).value_or("a"), b = kx::readFile(second).value_or("b");
+    // The entries' names in order, then every part's bytes in that order.
+    auto parts = [](const std::string& workbook) {
+        std::string names, bytes;
+        EXPECT_EQ(kx::test::runCommand("unzip -Z1 '" + workbook + "'", &names), 0);
+        EXPECT_EQ(kx::test::runCommand("unzip -p '" + workbook + "'", &bytes), 0);
+        return names + bytes;
+    };
+    const std::string a = parts(first), b = parts(second);
     EXPECT_GT(a.size(), 1000u);
     EXPECT_TRUE(a == b) << "the two workbooks differ";
 }

@@ -116,8 +116,20 @@ public:
     std::vector<KXDocxWriterObjectArray> autoFitParagraphSpacing();
     double moveUpParagraphIfNeed(double shift);
 
-    // Output (KXDocxPageSection_Output.cpp).
+    // Output (KXDocxPageSection_Output.cpp). What the section writes (allWriteXMLObjects) is
+    // gathered once, before it is written: by the page, which fits its sections into its body
+    // first, or by writeWithXMLWriter.
+    void prepareWriting();
     void writeWithXMLWriter(XMLFileWriter& writer) override;
+
+    // Fitting (KXDocxPageSection_Spacing.cpp). The height the gathered objects take in the text
+    // flow as written (a band of columns as high as its highest column, a break a twentieth of a
+    // point); `unsure` gets the part of it in lines the word processor measures in its own font's
+    // line height, and `blanks` the blank paragraphs of one-column flow that only place the text
+    // after them, in order.
+    double writtenFlowHeight(double* unsure, KXDocxParagraphArray* blanks) const;
+    // The height a paragraph takes as written.
+    static double WrittenHeight(const KXDocxParagraph& paragraph);
 
     // Tables in blank space (KXDocxPageSection_Tables.cpp). Paragraph arrays 0 and N are the content
     // before and after a blank area, as columns of objects; either may be absent.
@@ -225,4 +237,5 @@ private:
     double footBlankHeight_ = 0;
     std::vector<std::shared_ptr<KXDocxRun>> allTableArray_;
     KXDocxWriterObjectArray allWriteXMLObjects_;
+    bool prepared_ = false;
 };

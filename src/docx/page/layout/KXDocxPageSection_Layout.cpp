@@ -10,6 +10,8 @@
 #include "docx/model/KXDocxParagraph.h"
 #include "docx/model/KXDocxUtilities.h"
 #include "docx/page/layout/KXDocxPageSection.h"
+#include "platform/TextBreaks.h"
+#include "platform/Unicode.h"
 
 namespace {
 
@@ -26,6 +28,24 @@ double leastHeightKeepingTheType(const KXDocxRunTextLine& line) {
     double least = KXDocxParagraph::kLeastTextLine;
     for (const auto& run : line.runTextArray())
         if (run && std::isfinite(run->rProperty().sz)) least = std::max(least, KXDocxParagraph::kTypeInLine * run->rProperty().sz + 0.01);
+    return least;
+}
+
+// The lowest a line of lines that reach into each other may be written without the writer cutting
+// the type of its words down to the line. A sign set larger than its line (a list's bullet reaching
+// up into the line above) may be cut: kept at its size, it would set each of its lines lower.
+double leastHeightKeepingTheWords(const KXDocxRunTextLine& line) {
+    double least = KXDocxParagraph::kLeastTextLine;
+    for (const auto& run : line.runTextArray()) {
+        if (!run || !std::isfinite(run->rProperty().sz)) continue;
+        const std::u16string& text = run->runText();
+        bool words = false;
+        for (size_t i = 0; i < text.size() && !words;) {
+            const char32_t c = kx::nextCodePoint(text, i);
+            words = kx::isLetter(c) || (c >= U'0' && c <= U'9');
+        }
+        if (words) least = std::max(least, KXDocxParagraph::kTypeInLine * run->rProperty().sz + 0.01);
+    }
     return least;
 }
 
@@ -174,32 +194,63 @@ KXDocxParagraphArray KXDocxPageSection::paragraphsOfGroup(const KXDocxRunTextLin
                                      : 0;
             const double rho = f.size.height > 0 ? (cluster[0]->yBaseLine() - f.origin.y) / f.size.height : 0;
             const double delta = (f.size.height - share) * rho;
-            // A line is written no lower than the least text line. Laid out at that height here,
-            // the running y below carries what it gains into the heights of the lines after it.
-            const double least = KXDocxParagraph::kLeastTextLine;
-            const double firstHeight = std::max(share - delta, least);
-            make(cluster[0], before + delta, firstHeight, 0, align);
-            // The running y follows the cluster's lines from the first one's top, which already
-            // stands the space before below the frame's top: counting that space again would leave
-            // the next lines too little height, squeezing a line of a column that starts lower than
-            // the band into a fraction of its size and pulling the column up under it.
-            double y = f.origin.y + delta + firstHeight;
-            for (size_t c = 1; c < cluster.size(); ++c) {
-                const auto& line = cluster[c];
-                const kx::Rect& lf = line->lineFrame();
-                const double rhoL = lf.size.height > 0 ? (line->yBaseLine() - lf.origin.y) / lf.size.height : 0;
-                double height = std::max((line->yBaseLine() - y) * (2.0 - rhoL), least);
-                double after = 0;
-                // The space after the cluster reaches from where its paragraphs end to the next
-                // line, so that the lines below stand where they do on the page: the heights
-                // shared out by the baselines need not end at the bottom of the last line's box.
-                if (c + 1 == cluster.size()) {
-                    after = nextTop(last) - (y + height);
-                    takeOverlapOffTheLine(height, after, leastHeightKeepingTheType(*line));
+            // The space before, height and space after of each line of the cluster, each line at
+            // least `floorOf` it high. The running y follows the cluster's lines from the first
+            // one's top, which already stands the space before below the frame's top: counting that
+            // space again would leave the next lines too little height, squeezing a line of a column
+            // that starts lower than the band into a fraction of its size and pulling the column up
+            // under it. Laid out at a line's least height, the running y below carries what it
+            // gains into the heights of the lines after it.
+            struct Spacing {
+                double before, height, after;
+            };
+            auto layOut = [&](auto floorOf) {
+                std::vector<Spacing> spacings;
+                const double firstHeight = std::max(share - delta, floorOf(*cluster[0]));
+                spacings.push_back({before + delta, firstHeight, 0});
+                double y = f.origin.y + delta + firstHeight;
+                for (size_t c = 1; c < cluster.size(); ++c) {
+                    const auto& line = cluster[c];
+                    const kx::Rect& lf = line->lineFrame();
+                    const double rhoL = lf.size.height > 0 ? (line->yBaseLine() - lf.origin.y) / lf.size.height : 0;
+                    double height = std::max((line->yBaseLine() - y) * (2.0 - rhoL), floorOf(*line));
+                    double after = 0;
+                    // The space after the cluster reaches from where its paragraphs end to the next
+                    // line, so that the lines below stand where they do on the page: the heights
+                    // shared out by the baselines need not end at the bottom of the last line's box.
+                    if (c + 1 == cluster.size()) {
+                        after = nextTop(last) - (y + height);
+                        takeOverlapOffTheLine(height, after, leastHeightKeepingTheType(*line));
+                    }
+                    spacings.push_back({0, height, after});
+                    y += height + after;
                 }
-                auto p = make(line, 0, height, after, alignOf(j + c, cluster[c - 1].get()));
-                y += p->yBefore() + p->yHeight() + p->yAfter();
+                return spacings;
+            };
+            auto total = [](const std::vector<Spacing>& spacings) {
+                double sum = 0;
+                for (const Spacing& s : spacings) sum += s.before + s.height + s.after;
+                return sum;
+            };
+            // A line is written no lower than the type of its words where the space above the
+            // cluster, into which its taller lines reach, gives what the lines then take beyond where
+            // the cluster ended at the least text line: the writer would cut the type down to a lower
+            // line (a title with a stamp's letter set over it came out at a quarter of its size).
+            // Where it does not, the lines share the cluster's height as they would, rather than
+            // setting the lines below lower (lines of two columns of a form in one band, each cut
+            // down a little, would push the foot of the page onto a page of its own).
+            std::vector<Spacing> spacings =
+                layOut([](const KXDocxRunTextLine&) { return static_cast<double>(KXDocxParagraph::kLeastTextLine); });
+            std::vector<Spacing> typed =
+                layOut([](const KXDocxRunTextLine& line) { return leastHeightKeepingTheWords(line); });
+            const double grown = total(typed) - total(spacings);
+            if (!(grown > typed.front().before)) {
+                if (grown > 0) typed.front().before -= grown;
+                spacings = std::move(typed);
             }
+            for (size_t c = 0; c < cluster.size(); ++c)
+                make(cluster[c], spacings[c].before, spacings[c].height, spacings[c].after,
+                     c == 0 ? align : alignOf(j + c, cluster[c - 1].get()));
             j += cluster.size();
             continue;
         }

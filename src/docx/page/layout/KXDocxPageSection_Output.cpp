@@ -206,7 +206,18 @@ void KXDocxPageSection::removeTables(KXDocxTableArray& tables, const KXDocxTable
 }
 
 void KXDocxPageSection::writeWithXMLWriter(XMLFileWriter& writer) {
+    if (!prepared_) prepareWriting();
+    prepared_ = false;
+    for (const auto& object : allWriteXMLObjects_) {
+        auto p = std::dynamic_pointer_cast<KXDocxParagraph>(object);
+        if (p && typeid(*p) == typeid(KXDocxParagraph) && p->isCanIgnore()) continue;
+        object->writeWithXMLWriter(writer);
+    }
+}
+
+void KXDocxPageSection::prepareWriting() {
     allWriteXMLObjects_.clear();
+    prepared_ = true;
     const bool multi = isMultiColumn();
 
     // The tables given to this band, with their properties; one without a row is never written.
@@ -248,7 +259,15 @@ void KXDocxPageSection::writeWithXMLWriter(XMLFileWriter& writer) {
         }
     }
 
-    // The space below a band of columns: the column ending highest keeps it when it is small.
+    // Whether blank paragraphs follow the band's text down to its end (else the page ends there).
+    const bool footBlanksFollow = !isPageFootSection_ || sectProperty_.vAlign == 2;
+
+    // The space below a band of columns, from the column ending lowest down to the band's end.
+    // Where text follows the band, all of it becomes blank paragraphs after the band's closing
+    // break, however small: a word processor drops the space after the last paragraph of a column
+    // (LibreOffice lays a band of columns out as high as its columns' lines), and every line below
+    // the band stood that much higher than on the page, off the rules drawn between the rows.
+    // At the page's foot the column ending lowest keeps it when it is small.
     if (multi) {
         std::shared_ptr<KXDocxParagraph> chosen;
         for (const auto& column : paragraphGroupArray_) {
@@ -256,18 +275,19 @@ void KXDocxPageSection::writeWithXMLWriter(XMLFileWriter& writer) {
             if (last && (!chosen || last->pProperty().spacing.after < chosen->pProperty().spacing.after)) chosen = last;
         }
         footBlankHeight_ += chosen ? chosen->pProperty().spacing.after : 0;
+        const bool kept = !footBlanksFollow && footBlankHeight_ < kFootAbsorbed;
         for (const auto& column : paragraphGroupArray_) {
             auto last = lastParagraphOf(column);
             if (!last) continue;
-            last->setSpaceLineAfter(last == chosen && footBlankHeight_ < kFootAbsorbed ? footBlankHeight_ : 0);
+            last->setSpaceLineAfter(last == chosen && kept ? footBlankHeight_ : 0);
         }
-        if (footBlankHeight_ < kFootAbsorbed) footBlankHeight_ = 0;
+        if (kept) footBlankHeight_ = 0;
     }
 
     writeContent(tables);
 
     bool columnFootBreak = false, footBlanksWritten = false;
-    if (footBlankHeight_ > 1 && (!isPageFootSection_ || sectProperty_.vAlign == 2)) {
+    if (footBlankHeight_ > 1 && footBlanksFollow) {
         createFootBlankParagraphArray();
         if (multi) {
             const auto last = lastParagraph();
@@ -360,11 +380,5 @@ void KXDocxPageSection::writeWithXMLWriter(XMLFileWriter& writer) {
             while (end != allWriteXMLObjects_.begin() && std::dynamic_pointer_cast<KXDocxProperty>(*(end - 1))) --end;
             allWriteXMLObjects_.insert(end, table);
         }
-    }
-
-    for (const auto& object : allWriteXMLObjects_) {
-        auto p = std::dynamic_pointer_cast<KXDocxParagraph>(object);
-        if (p && typeid(*p) == typeid(KXDocxParagraph) && p->isCanIgnore()) continue;
-        object->writeWithXMLWriter(writer);
     }
 }

@@ -2,12 +2,32 @@
 // rounding error, which the last paragraph of a run takes back; the gap between two text
 // paragraphs goes into the space after the first; a blank paragraph after a text paragraph is
 // folded into that paragraph's space after; and a section can give up vertical space from its
-// outer spacing (for a table cell whose text would overflow it).
+// outer spacing (for a table cell whose text would overflow it). The height of what a section
+// writes, for the page to fit its sections into its body.
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
+#include "docx/model/KXDocxProperty.h"
 #include "docx/page/layout/KXDocxPageSection.h"
+#include "docx/page/layout/KXDocxTable.h"
+
+namespace {
+
+// The line of a break paragraph (KXDocxPageSection_Output.cpp).
+constexpr double kBreakParagraphLine = 0.05;
+
+// A paragraph of the flow that holds nothing (no text, no picture, no section break) and is
+// written at an exact height: it only places what follows it.
+bool onlyPlacesWhatFollows(const KXDocxParagraph& p) {
+    if (typeid(p) != typeid(KXDocxParagraph) || p.sectProperty().shouldWrite || p.breakColumn()) return false;
+    if (!p.allRunTextArray().empty() || p.pProperty().spacing.lineRule == "auto") return false;
+    return std::all_of(p.writeRunGroupArray().begin(), p.writeRunGroupArray().end(),
+                       [](const auto& group) { return group.empty(); });
+}
+
+}  // namespace
 
 void KXDocxPageSection::fixErrorSpaceInParagraphs(const KXDocxParagraphArray& paragraphs) {
     if (paragraphs.empty()) return;
@@ -106,4 +126,49 @@ double KXDocxPageSection::moveUpParagraphIfNeed(double shift) {
         }
     }
     return r;
+}
+
+double KXDocxPageSection::WrittenHeight(const KXDocxParagraph& p) {
+    if (typeid(p) == typeid(KXDocxParagraph) && p.isCanIgnore()) return 0;
+    const KXDocx_Spacing& spacing = p.pProperty().spacing;
+    double line = spacing.line;
+    if (!p.paragraphText().empty()) line = std::max(line, static_cast<double>(KXDocxParagraph::kLeastTextLine));
+    const double lines = static_cast<double>(std::max<size_t>(1, p.writeRunGroupArray().size()));
+    const double height = std::max(0.0, static_cast<double>(spacing.before)) + lines * line +
+                          std::max(0.0, static_cast<double>(spacing.after));
+    return std::isfinite(height) ? height : 0;
+}
+
+double KXDocxPageSection::writtenFlowHeight(double* unsure, KXDocxParagraphArray* blanks) const {
+    // The objects are walked in document order. Breaks close what stands before them: one that
+    // closes a band of columns closes the highest of its columns (a paragraph that breaks the
+    // column begins the next one).
+    double flow = 0, doubtful = 0;
+    std::vector<double> columns{0};
+    KXDocxParagraphArray stretch;
+    auto close = [&] {
+        flow += *std::max_element(columns.begin(), columns.end());
+        if (blanks && columns.size() == 1) blanks->insert(blanks->end(), stretch.begin(), stretch.end());
+        columns.assign(1, 0);
+        stretch.clear();
+    };
+    for (const auto& object : allWriteXMLObjects_) {
+        if (auto property = std::dynamic_pointer_cast<KXDocxProperty>(object)) {
+            if (property->propertyWriteType() == KXDocxProperty::kWriteBlankParagraph) columns.back() += kBreakParagraphLine;
+            close();
+        } else if (auto p = std::dynamic_pointer_cast<KXDocxParagraph>(object)) {
+            if (p->breakColumn()) columns.push_back(0);
+            const double height = WrittenHeight(*p);
+            columns.back() += height;
+            if (p->pProperty().spacing.lineRule == "auto") doubtful += height;
+            if (onlyPlacesWhatFollows(*p)) stretch.push_back(p);
+        } else if (auto table = std::dynamic_pointer_cast<KXDocxTable>(object)) {
+            if (table->isWrappingToFloatTextBox() || table->tblProperty().tblpPr.horzAnchor != 0) continue;
+            columns.back() += table->writtenHeight() + table->textWrappingToNoneMarginTop() +
+                              table->textWrappingToNoneMarginBottom();
+        }
+    }
+    close();
+    if (unsure) *unsure += doubtful;
+    return flow;
 }

@@ -126,7 +126,12 @@ KXDocxWriterObjectArray KXDocxPageSection::CreateParagraphsAndTables(
 
         for (size_t i = 0; i < tables.size(); ++i) {
             const std::shared_ptr<KXDocxTable>& t = tables[i];
-            const kx::Rect b = t->bounds();
+            // The table takes as much of the flow as its rows as written, which may be more or less
+            // than it stands high on the page: the space below it is reckoned from where they end.
+            // (Reckoned from the page, rows written taller than the table pushed the text below
+            // down by as much, and a full page's foot onto a page of its own.)
+            kx::Rect b = t->bounds();
+            if (const double written = t->writtenHeight(); written > 0 && std::isfinite(written)) b.size.height = written;
             const bool last = i + 1 == tables.size();
             double T = b.origin.y - cursor;
             double B = (last ? bottom : tables[i + 1]->bounds().origin.y) - (b.origin.y + b.size.height);

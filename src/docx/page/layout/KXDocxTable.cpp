@@ -167,22 +167,26 @@ void KXDocxTable::writeWithXMLWriter(XMLFileWriter& writer) {
     writer.writeStartElementWithNamespace(W, "tbl");
     KXDocxUtilities::WriteTblProperty(tblProperty_, writer);
     KXDocxUtilities::WriteTblGridProperty(tblGridProperty_, writer);
-    if (tblProperty_.tblpPr.horzAnchor == kAnchorNone) {
-        const double e = (textWrappingToNoneMarginTop_ + textWrappingToNoneMarginBottom_) /
-                         static_cast<double>(tableRowArray_.size());
-        if (e != 0 && std::isfinite(e))
-            for (const auto& row : tableRowArray_) {
-                KXDocx_TrPr p = row->trProperty();
-                p.trHeight.val += static_cast<float>(e);
-                row->setTrProperty(p);
-            }
+    if (tblProperty_.tblpPr.horzAnchor == kAnchorNone && !tableRowArray_.empty()) {
+        // The free space above the table in the flow goes into its first row, the space below it
+        // into its last: every rule between two rows stays where the page draws it. (Shared out
+        // among all the rows, each row stood a little taller than on the page, and the rows of a
+        // long table crept down off their places, the text with them.)
+        auto grow = [](KXDocxTableRow& row, double by) {
+            if (!(by != 0 && std::isfinite(by))) return;
+            KXDocx_TrPr p = row.trProperty();
+            p.trHeight.val += static_cast<float>(by);
+            row.setTrProperty(p);
+        };
+        grow(*tableRowArray_.front(), textWrappingToNoneMarginTop_);
+        grow(*tableRowArray_.back(), textWrappingToNoneMarginBottom_);
     }
     writeRows(writer);
     writer.writeEndElementWithNamespace(W, "tbl");
     if (isWrappingToFloatTextBox_) writeTextBoxEndWithXMLWriter(writer);
 }
 
-void KXDocxTable::writeRows(XMLFileWriter& writer) {
+std::vector<KXDocx_TrPr> KXDocxTable::writtenRowProperties() const {
     // The rows together are as high as the table stands on the page, and no higher: a table that
     // fills the page to its bottom margin must not push its last row onto a page of its own. Heights
     // are written in whole twentieths of a point, each row taking what the rows before it left over
@@ -205,6 +209,17 @@ void KXDocxTable::writeRows(XMLFileWriter& writer) {
         p.trHeight.val = static_cast<float>(static_cast<double>(upTo - twips) / 20);
         twips = upTo;
     }
+    return written;
+}
+
+double KXDocxTable::writtenHeight() const {
+    double height = 0;
+    for (const KXDocx_TrPr& p : writtenRowProperties()) height += p.trHeight.val;
+    return height;
+}
+
+void KXDocxTable::writeRows(XMLFileWriter& writer) {
+    const std::vector<KXDocx_TrPr> written = writtenRowProperties();
     for (size_t i = 0; i < tableRowArray_.size(); ++i) tableRowArray_[i]->writeWithXMLWriter(writer, written[i]);
 }
 

@@ -47,9 +47,12 @@ public:
     // and those its member cells hold.
     void createMergeCellsGroup();
 
-    // The "tbl" (with its text box when placed in one). In the text flow, the free space around the
-    // table is shared among its rows' heights.
+    // The "tbl" (with its text box when placed in one). In the text flow, the free space above the
+    // table goes into its first row's height and the space below into its last's.
     void writeWithXMLWriter(XMLFileWriter& writer) override;
+    // The height of the rows as written (the free space around the table left out), which may be
+    // more or less than the table stands high on the page.
+    double writtenHeight() const;
     void writeTextBoxStartWithXMLWriter(XMLFileWriter& writer);
     void writeTextBoxEndWithXMLWriter(XMLFileWriter& writer);
 
@@ -97,7 +100,8 @@ public:
     void setIsPageWhiteBackground(bool v) { isPageWhiteBackground_ = v; }
 
 private:
-    // The rows, their heights adding up to no more than the table's.
+    // The rows' properties as written, their heights adding up to no more than the rows'.
+    std::vector<KXDocx_TrPr> writtenRowProperties() const;
     void writeRows(XMLFileWriter& writer);
 
     KXDocxTable* superTable_ = nullptr;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "docx/page/layout/KXDocxChartBars_p.h"
 #include "docx/page/layout/KXDocxTable.h"
 #include "docx/page/layout/KXDocxTableManager.h"
 #include "platform/Format.h"
@@ -175,6 +176,8 @@ bool KXDocxTableArea::isGraphChart() const {
         if (i.isNull()) continue;
         if (i.width() > kChartReach * bounds_.width() || i.height() > kChartReach * bounds_.height()) return true;
     }
+    // Bars standing on the area's rules with gridlines across them.
+    if (kx::detail::ChartBars(tableLines_).isChart(allRunPathArray_excluded_)) return true;
     KXDocxTableLineArray strokedH, strokedV, filledH, filledV;
     for (const auto& line : tableLines_) {
         if (!(line->lineLength() > static_cast<double>(kChartLine))) continue;
@@ -378,15 +381,28 @@ std::shared_ptr<KXDocxTable> KXDocxTableArea::createTable() {
     }
     table->setAllRunTextArray(std::move(kept));
 
+    // Shading: each box of a fill (a fill may be one path of many boxes) is offered to the cells
+    // whose middle it holds; a cell takes the last painted fill that covers most of it.
     for (const auto& path : allRunPathArray_) {
         if (!path->pictInfo() || !path->pictInfo()->filled()) continue;
         const kx::Rect& box = path->boundingBox();
         if (!(box.width() > kShadingPath && box.height() > kShadingPath)) continue;
+        std::vector<kx::Rect> boxes = path->fillRectangles();
+        if (boxes.empty()) boxes.push_back(box);
         for (const auto& cell : allCells) {
             const kx::Rect& b = cell->bounds();
             const kx::Rect inner = b.insetBy(b.width() / 4, b.height() / 4);
-            if (!inner.isNull() && box.contains(inner)) cell->addTableShadingRunPathIfNeed(path);
+            if (!inner.isNull() &&
+                std::any_of(boxes.begin(), boxes.end(), [&](const kx::Rect& r) { return r.contains(inner); }))
+                cell->addTableShadingRunPathIfNeed(path);
         }
+    }
+    // A cell's fill is the ground the rules along its edges show on.
+    for (const auto& cell : allCells) {
+        const KXDocx_Shading shading = cell->cellShading();
+        if (shading.val == 0) continue;
+        for (const auto& border : {cell->borderTop(), cell->borderBottom(), cell->borderLeft(), cell->borderRight()})
+            if (border) border->addShadingBeside(shading.fill);
     }
     return table;
 }

@@ -17,6 +17,8 @@ constexpr double kThinPath = 6.0;
 // The least overlap FindTableLines asks of a line along a border.
 constexpr double kLeastOverlap = 2.0;
 
+// The first border style that draws a line ("single"); those below draw none.
+constexpr int kSingleStyle = 2;
 // Merged lines of more pieces than this are looked up in a piece index.
 constexpr std::size_t kFewPieces = 16;
 
@@ -160,10 +162,22 @@ KXDocxTableLineArray KXDocxTableBorder::CreateAllChildTableLines(const KXDocxTab
     return children;
 }
 
-KXDocx_Color KXDocxTableBorder::borderColor() const {
-    int least = 1020;
+void KXDocxTableBorder::addShadingBeside(const KXDocx_Color& fill) {
+    if (KXDocxColorIsEqual(fill, kWhite)) return;
+    for (const auto& known : shadingsBeside_)
+        if (KXDocxColorIsEqual(known, fill)) return;
+    shadingsBeside_.push_back(fill);
+    property_.reset();
+}
+
+KXDocx_Color KXDocxTableBorder::borderColor() const { return ColorOfStyleLines(styleLineArray_); }
+
+KXDocx_Color KXDocxTableBorder::ColorOfStyleLines(const KXDocxTableLineArray& styleLines) {
+    // The darkest found first; the first of equal ones. An opaque white line, which shows on a
+    // coloured cell, is found too.
+    int least = 1021;
     std::optional<KXDocx_Color> found;
-    for (const auto& line : styleLineArray_) {
+    for (const auto& line : styleLines) {
         if (!line->initRunPath()) continue;
         const std::optional<kx::Color> color = line->tableLineColor();
         if (!color) continue;
@@ -174,7 +188,7 @@ KXDocx_Color KXDocxTableBorder::borderColor() const {
         }
     }
     if (found) return *found;
-    for (const auto& line : styleLineArray_) {
+    for (const auto& line : styleLines) {
         const auto& path = line->initRunPath();
         if (!path || !path->pictInfo() || !path->pictInfo()->filled()) continue;
         const kx::Rect& box = path->boundingBox();
@@ -191,8 +205,12 @@ KXDocx_Color KXDocxTableBorder::borderColor() const {
 }
 
 double KXDocxTableBorder::borderWidth(const KXDocx_Color& color) const {
+    return WidthOfStyleLines(styleLineArray_, color);
+}
+
+double KXDocxTableBorder::WidthOfStyleLines(const KXDocxTableLineArray& styleLines, const KXDocx_Color& color) {
     KXDocxRunPathArray paths;
-    for (const auto& line : styleLineArray_) {
+    for (const auto& line : styleLines) {
         const auto& path = line->initRunPath();
         if (path && path->pictInfo() && KXDocxColorIsEqual(path->pictInfo()->strokeColorKX(), color)) paths.push_back(path);
     }
@@ -210,11 +228,24 @@ KXDocx_Border KXDocxTableBorder::makeBorderProperty() const {
         none.val = 1;
         return none;
     }
-    KXDocx_Border border = KXDocxUtilities::defaultBorder_SingleLine();
-    border.color = borderColor();
-    double gap = 0;
-    border.val = KXDocxTableLine::BorderStyleForTableLines(styleLineArray_, at(borderPoint1_), at(borderPoint2_), kWhite, &gap);
-    const bool gapStyle = border.val == 17 || border.val == 20 || border.val == 24;
-    border.sz = static_cast<float>(gapStyle && gap > 0.25 ? gap : borderWidth(border.color));
-    return border;
+    const kx::Point p1 = at(borderPoint1_), p2 = at(borderPoint2_);
+    auto drawnOn = [&](const KXDocxTableLineArray& styleLines, const KXDocx_Color& ground) {
+        KXDocx_Border border = KXDocxUtilities::defaultBorder_SingleLine();
+        border.color = ColorOfStyleLines(styleLines);
+        double gap = 0;
+        border.val = KXDocxTableLine::BorderStyleForTableLines(styleLines, p1, p2, ground, &gap);
+        const bool gapStyle = border.val == 17 || border.val == 20 || border.val == 24;
+        border.sz = static_cast<float>(gapStyle && gap > 0.25 ? gap : WidthOfStyleLines(styleLines, border.color));
+        return border;
+    };
+    const KXDocx_Border onThePage = drawnOn(styleLineArray_, kWhite);
+    if (onThePage.val >= kSingleStyle) return onThePage;
+    // A rule the page's white hides may show on the fill of a cell beside it (a white rule between
+    // coloured cells): it is the border it draws there.
+    for (const KXDocx_Color& fill : shadingsBeside_) {
+        const KXDocx_Border onTheFill =
+            drawnOn(KXDocxTableLine::CreateStyleLineArray(childLineArray_, p1, p2, fill), fill);
+        if (onTheFill.val >= kSingleStyle) return onTheFill;
+    }
+    return onThePage;
 }

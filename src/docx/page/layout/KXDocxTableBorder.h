@@ -59,6 +59,9 @@ public:
     KXDocx_Color borderColor() const;
     // The widest stroke among the style lines' paths of that colour.
     double borderWidth(const KXDocx_Color& color) const;
+    // The fill of a cell beside the edge (white is left out): a rule that shows on none of the
+    // page's white, a white rule between coloured cells, draws the border it shows on that fill.
+    void addShadingBeside(const KXDocx_Color& fill);
 
     // The source paths of the lines, each once.
     static KXDocxRunPathArray CreateAllRunPathArray(const KXDocxTableLineArray& lines);
@@ -83,6 +86,9 @@ public:
 
 private:
     KXDocx_Border makeBorderProperty() const;
+    // The darkest colour and the widest stroke of style lines, as borderColor and borderWidth.
+    static KXDocx_Color ColorOfStyleLines(const KXDocxTableLineArray& styleLines);
+    static double WidthOfStyleLines(const KXDocxTableLineArray& styleLines, const KXDocx_Color& color);
 
     bool isHorizontal_ = false;
     double borderLength_ = 0;
@@ -93,6 +99,7 @@ private:
     KXDocxTableLineArray childLineArray_;
     KXDocxTableLineArray styleLineArray_;
     KXDocxRunPathArray allRunPaths_;
+    std::vector<KXDocx_Color> shadingsBeside_;
     // The border record once worked out: the two cells on either side of an edge both ask for it.
     mutable std::optional<KXDocx_Border> property_;
 };

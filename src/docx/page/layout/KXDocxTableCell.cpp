@@ -210,7 +210,9 @@ KXDocx_Shading KXDocxTableCell::cellShading() const {
         anyStroked = anyStroked || path->pictInfo()->stroked();
         if (path->areaIntersectionRect(cell) > half && (!best || path->pdfScanIndex() > best->pdfScanIndex())) best = path;
     }
-    if (!best || (!anyStroked && best->runLineType() != KXDocxRunPath::kLineTypeRect)) return none;
+    // An unstroked fill shades the cell only when it is made of boxes (one or many in one path).
+    if (!best || (!anyStroked && best->runLineType() != KXDocxRunPath::kLineTypeRect && best->fillRectangles().empty()))
+        return none;
 
     KXDocx_Shading shading = none;
     shading.fill = best->pictInfo()->fillColorKX();

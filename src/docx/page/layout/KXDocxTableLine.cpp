@@ -22,6 +22,10 @@ constexpr float kNear = 8.1f;
 // A group of parallel strokes stays thinner than this across, and its strokes lie within this of one
 // another along: beyond it they are separate rules.
 constexpr float kThick = 15.1f;
+// Pieces of one rule that follow one another along it, no nearer than kThick, lie within this of one
+// another across: a rule of a table 5 points lower, past the end of the other, is another rule (the
+// gridlines of a chart beside a table's rules).
+constexpr float kFollowing = 2.0f;
 // Ends differing by no more than this across are level: rounding in the content stream, not a slant.
 constexpr float kSameLine = 0.25f;
 // The distance reported when no line is found: farther than any page.
@@ -490,11 +494,9 @@ std::vector<size_t> parallelGroup(const KXDocxTableLineArray& lines, const Acros
             const double gap = horizontal ? std::fabs(cb.midY() - gb.midY()) - (cb.height() + gb.height()) / 2
                                           : std::fabs(cb.midX() - gb.midX()) - (cb.width() + gb.width()) / 2;
             if (!(gap < static_cast<double>(kNear))) continue;
-            if (!isLengthExtend) {
-                const bool overlap = horizontal ? c.min_x() - kThick <= g.max_x() && g.min_x() - kThick <= c.max_x()
-                                                : c.min_y() - kThick <= g.max_y() && g.min_y() - kThick <= c.max_y();
-                if (!overlap) continue;
-            }
+            const bool overlap = horizontal ? c.min_x() - kThick <= g.max_x() && g.min_x() - kThick <= c.max_x()
+                                            : c.min_y() - kThick <= g.max_y() && g.min_y() - kThick <= c.max_y();
+            if (!overlap && !(isLengthExtend && gap < static_cast<double>(kFollowing))) continue;
             return true;
         }
         return false;
@@ -589,12 +591,9 @@ std::shared_ptr<KXDocxTableLine> KXDocxTableLine::ContinuFindMergeParallelLines(
             const double gap = horizontal ? std::fabs(cb.midY() - gb.midY()) - (cb.height() + gb.height()) / 2
                                           : std::fabs(cb.midX() - gb.midX()) - (cb.width() + gb.width()) / 2;
             if (!(gap < static_cast<double>(kNear))) continue;
-            if (!isLengthExtend) {
-                const bool overlap = horizontal
-                                         ? c->min_x() - kThick <= g->max_x() && g->min_x() - kThick <= c->max_x()
-                                         : c->min_y() - kThick <= g->max_y() && g->min_y() - kThick <= c->max_y();
-                if (!overlap) continue;
-            }
+            const bool overlap = horizontal ? c->min_x() - kThick <= g->max_x() && g->min_x() - kThick <= c->max_x()
+                                            : c->min_y() - kThick <= g->max_y() && g->min_y() - kThick <= c->max_y();
+            if (!overlap && !(isLengthExtend && gap < static_cast<double>(kFollowing))) continue;
             return c;
         }
     }

@@ -78,7 +78,8 @@ public:
     static std::vector<KXDocxTableLineArray> FindIntersectLinesGroups(const KXDocxTableLineArray& lines);
     // Parallel lines lying side by side become one line (merged lines are taken apart and merged
     // again): the horizontal results first, then the vertical ones. With isLengthExtend lines need
-    // not overlap along their length.
+    // not overlap along their length when they lie within 2.0 of each other across: further apart,
+    // a line past the end of another is another rule.
     static KXDocxTableLineArray MergeParallelLinesIfNeed(const KXDocxTableLineArray& lines, bool isLengthExtend);
     // The first line and the lines that merge with it, up to a thickness of 15.1.
     static KXDocxTableLineArray FindMergeParallelLines(const KXDocxTableLineArray& lines, bool isLengthExtend);

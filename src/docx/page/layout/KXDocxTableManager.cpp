@@ -8,6 +8,7 @@
 #include "docx/model/KXDocxUtilities.h"
 #include "docx/model/KXLineUtilites.h"
 #include "docx/page/layout/KDRectUnion.h"
+#include "docx/page/layout/KXDocxChartBars_p.h"
 #include "platform/Numeric.h"
 
 namespace {
@@ -128,6 +129,19 @@ std::optional<KXDocxTableAreaArray> KXDocxTableManager::createAllTableAreas() {
         return std::nullopt;
     }
 
+    // The bars of a chart over gridlines rule no table: their lines leave the search (their paths
+    // stay on the page as drawn), and the gridlines they stand on are found a chart by the area.
+    const kx::detail::ChartBars rules(L);
+    std::unordered_set<const KXDocxRunPath*> bars;
+    for (const auto& path : allSampleRunPaths_)
+        if (rules.isBars(*path)) bars.insert(path.get());
+    if (!bars.empty())
+        std::erase_if(L, [&bars](const auto& line) {
+            if (!bars.contains(line->initRunPath().get())) return false;
+            line->setIsInvalid(true);
+            return true;
+        });
+
     if (L.size() >= 6) {
         if (std::optional<KXDocxTableLineArray> frame = KXDocxTableLine::FindRemoveFrameLinesIfNeed(L)) {
             const kx::Rect b = KXDocxTableLine::BoundsOfTableLines(*frame);
@@ -138,9 +152,12 @@ std::optional<KXDocxTableAreaArray> KXDocxTableManager::createAllTableAreas() {
                 const KXDocxPathInfo* info = line->initRunPath()->pictInfo();
                 return info && info->stroked() && !info->filled();
             });
-            auto leave = [&] {
+            // The frame's lines leave the search. Those the page border draws leave the page with
+            // them; the others go back to it: a frame or a coloured background round the whole page
+            // is no table, but it is painted all the same.
+            auto leave = [&](bool drawnByTheBorder) {
                 std::erase_if(L, [&](const auto& line) { return std::find(frame->begin(), frame->end(), line) != frame->end(); });
-                for (const auto& line : *frame) line->setIsInvalid(false);
+                for (const auto& line : *frame) line->setIsInvalid(!drawnByTheBorder);
             };
             if (strokedOnly && pageSize_.w > 100 && pageSize_.h > 100 && A > 0.5f * P && A < 0.9f * P) {
                 const auto& first = frame->front();
@@ -156,9 +173,9 @@ std::optional<KXDocxTableAreaArray> KXDocxTableManager::createAllTableAreas() {
                 pgBorders_.left = down;
                 pgBorders_.right = down;
                 pgBorders_offsetFrom_ = kPageBorderFound;
-                leave();
+                leave(true);
             } else if (A > 0.98f * P) {
-                leave();
+                leave(false);
             }
         }
     }

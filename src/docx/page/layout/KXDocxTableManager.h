@@ -1,7 +1,7 @@
 #pragma once
 // The table finder of the DOCX page pipeline. The page hands it its painted paths once per page; the
 // finder keeps the straight ones, cuts them into table lines, recognises a frame drawn round the whole
-// page (a page border, or dropped), groups the other lines into table areas and returns them ordered
+// page (a page border, or left to the page), groups the other lines into table areas and returns them ordered
 // and nested. After the page has built its tables, the paths that went into no table are released to
 // the page again. Its class operations give the table areas, cell edges and path runs their
 // geometry: the lines through a point, the lines under a cell edge, and where lines cross.
@@ -38,9 +38,9 @@ public:
     bool addRunPathIfNeed(const std::shared_ptr<KXDocxRunPath>& path);
     // The lines cut from the candidates, path by path; a candidate that gives none is unmarked.
     KXDocxTableLineArray creatTableLines();
-    // The table areas of the page: the lines cut, a page frame taken out (and recorded as a page
-    // border when it is one), the rest grouped into areas, nested, smallest first. None with fewer
-    // than 3 lines left.
+    // The table areas of the page: the lines cut, the bars of a chart and a page frame taken out
+    // (the frame recorded as a page border when it is one), the rest grouped into areas, nested,
+    // smallest first. None with fewer than 3 lines left.
     std::optional<KXDocxTableAreaArray> createAllTableAreas();
     // Unmarks the candidates that only lines of invalid areas use.
     void clearTableLineInvalidRunPaths();

@@ -58,12 +58,13 @@ void KXDocxTableRow::createXMLProperty() {
 }
 
 KXDocx_TrPr KXDocxTableRow::writtenTrProperty() const {
+    // A row's height in the word processor reaches from its top rule to the next row's, the rule
+    // included, as its height on the page does. (Written less its top rule, every row stood that
+    // much shorter, and the rows of a long table crept up off their places: half a point a row,
+    // twenty points by the foot of a page of rows.)
     KXDocx_TrPr p = trProperty_;
-    if (p.trHeight.hRule == kAtLeast) {
-        const double top = KXDocxBorderDisplayWidth(trProperty_.top);
-        p.trHeight.val = top < p.trHeight.val - kLeastAtLeastHeight ? static_cast<float>(p.trHeight.val - top)
-                                                                    : static_cast<float>(kLeastAtLeastHeight);
-    }
+    if (p.trHeight.hRule == kAtLeast && !(p.trHeight.val >= kLeastAtLeastHeight))
+        p.trHeight.val = static_cast<float>(kLeastAtLeastHeight);
     return p;
 }
 

@@ -26,7 +26,7 @@ public:
     // "atLeast" when the texts fit inside the row less its drawn borders (with 2 pt to spare),
     // "exact" when they do not.
     void createXMLProperty() override;
-    // The row properties as written: an "atLeast" height less the top border's width, never below 5.
+    // The row properties as written: the row's height, its rules included; "atLeast" never below 5.
     KXDocx_TrPr writtenTrProperty() const;
     // The "tr": its written properties, its cells.
     void writeWithXMLWriter(XMLFileWriter& writer) override;

@@ -4,8 +4,9 @@
 // number that is not one into the document, nor do lines of no height among overlapping lines
 // squeeze the others; a brace drawn over two rows of a form does not join the rows into one line, nor
 // does a line as tall as two rows set the words of two lines in among each other; a row of tall bars
-// standing mostly in the bleed at the foot of a page stays a line of its own below the body; a
-// file that cannot be written fails the conversion and leaves nothing behind.
+// standing mostly in the bleed at the foot of a page stays a line of its own below the body; rows
+// of words keep the figure or value far to their right; a title with a letter set over it keeps
+// its size; a file that cannot be written fails the conversion and leaves nothing behind.
 
 #include <gtest/gtest.h>
 
@@ -295,6 +296,59 @@ TEST(DocxConversion, ARowOfTallBarsInTheBleedAtTheFootStaysALineOfItsOwnBelowThe
         EXPECT_NE(body.find(squeezed(line)), std::string::npos) << line << " in:\n" << body;
 }
 
+// The rows of bars of a font of ornaments at the foot of a book's proof page, each bar a run of
+// its own set apart by character spacing, drawn by the word processor in a fallback face wider than
+// the page sets them: each bar is scaled to its place. Condensed by spacing, which LibreOffice does
+// not apply to a run's last character, each bar kept the fallback face's width, the row came out
+// twice as long as on the page, wrapped into four lines and took a page of its own.
+TEST(DocxConversion, BarsOfAFontOfOrnamentsAreScaledToTheirPlaces) {
+    const std::string pdf = kx::test::writeTemp("ornament-bars.pdf", kx::test::ornamentBarsInTheBleedDocument());
+    Conversion c = convert(pdf, output("ornament-bars.docx"));
+    ASSERT_FALSE(c.error);
+    const std::string xml = documentPart(c.path);
+    const std::regex run("<w:r>(.*?)</w:r>"), size("<w:sz w:val=\"(\\d+)\"/>"), spacing("<w:spacing w:val=\"(-?\\d+)\"/>"),
+        text("<w:t[^>]*>([^<]*)</w:t>");
+    int bars = 0;
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), run); it != std::sregex_iterator(); ++it) {
+        const std::string body = (*it)[1];
+        std::smatch t, z, sp;
+        if (!std::regex_search(body, t, text)) continue;
+        const std::u16string chars = kx::utf8ToUtf16(t[1].str());
+        if (chars.empty() || std::any_of(chars.begin(), chars.end(), [](char16_t ch) { return ch < u'\u2758' || ch > u'\u275A'; }))
+            continue;
+        bars += static_cast<int>(chars.size());
+        if (chars.size() != 1 || !std::regex_search(body, z, size) || !std::regex_search(body, sp, spacing)) continue;
+        // A sixth of the size a character is as far as LibreOffice condenses (in twentieths of a
+        // point, of a size in half points).
+        EXPECT_GE(std::stod(sp[1]), -std::stod(z[1]) * 10.0 / 6.0) << body;
+    }
+    EXPECT_GT(bars, 40) << xml;
+}
+
+// A slide's items, each a line of 32-point text beside a bullet set in type twice as large: the
+// line keeps its own type. Taken for a superscript of the bullet, it was written at twice the
+// bullet's share of its height and raised, set wider than on the slide, and wrapped.
+TEST(DocxConversion, ALineBesideABulletSetLargerKeepsItsType) {
+    std::string content;
+    for (int item = 0; item < 6; ++item) {
+        const double base = 480 - 80.0 * item;
+        content += kx::format("BT /F1 61.5 Tf 60 %.2f Td (\\225) Tj ET\n", base - 12);
+        content += kx::format("BT /F1 32 Tf 100 %.2f Td (Item %d of the slide, one line) Tj ET\n", base, item);
+    }
+    kx::test::PDFBuilder b;
+    b.addPage(content, "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> >> >>",
+              "/MediaBox [0 0 800 600]");
+    Conversion c = convert(kx::test::writeTemp("bulleted-slide.pdf", b.build()), output("bulleted-slide.docx"));
+    ASSERT_FALSE(c.error);
+    const std::string xml = documentPart(c.path);
+    EXPECT_EQ(xml.find("w:vertAlign"), std::string::npos) << "no line is raised" << xml;
+    const std::regex run("<w:r><w:rPr>((?:(?!</w:rPr>).)*)</w:rPr><w:t[^>]*>([^<]*Item[^<]*)</w:t>");
+    int items = 0;
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), run); it != std::sregex_iterator(); ++it, ++items)
+        EXPECT_NE((*it)[1].str().find("<w:sz w:val=\"64\"/>"), std::string::npos) << (*it)[2] << ": " << (*it)[1];
+    EXPECT_GE(items, 6) << xml;
+}
+
 // A booklet's page of three columns set row by row (the text going on from a line of one column
 // to the line beside it in the next) stays three columns under its title: one section of three
 // columns whose each column reads its own lines in order, where a heading set into a column, run-in
@@ -327,6 +381,129 @@ TEST(DocxConversion, ThreeColumnsSetRowByRowReadDownEachColumn) {
         const size_t common = longestCommonSubsequence(got, want);
         EXPECT_GE(static_cast<double>(common), 0.97 * static_cast<double>(want.size())) << "in order";
         EXPECT_LE(got.size(), want.size() + want.size() / 50) << "and nothing of the other columns";
+    }
+}
+
+// Rows of a few words of running text and, far to their right, a figure or a short value of their
+// own, each row drawn after the one above: an invoice's services and amounts, an income
+// statement's items and sums, a form's labels and what was filled in. White space an em wide or
+// more parts each row in one text flow, as a booklet's gutter parts its columns set row by row;
+// beside a figure or a short value it is a tab of the row. The document was one section of two
+// newspaper columns, the descriptions in one paragraph and all the amounts in the next column,
+// each amount beside the wrong words.
+TEST(DocxConversion, EachRowOfWordsKeepsTheFigureOrValueFarToItsRight) {
+    struct Row {
+        std::string words, figure;
+        double figureX;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Row> rows;
+    };
+    // Amounts set flush right at 540, about 5.56 points a digit or sign in 10-point Helvetica.
+    auto flushRight = [](const std::string& figure) { return 540 - 5.56 * static_cast<double>(figure.size()); };
+    const Case cases[] = {
+        {"an invoice",
+         {{"Consulting services for the month of May", "$1,200.00", 470},
+          {"Design of the new company logo and letterhead", "$850.00", 470},
+          {"Hosting of the web site for one full year", "$240.00", 470},
+          {"Travel to the client site and back again", "$310.50", 470},
+          {"Training of the support staff in two sessions", "$600.00", 470},
+          {"Licence for the reporting software per seat", "$99.00", 470},
+          {"Data migration from the old system to the new", "$1,450.00", 470},
+          {"Support hours beyond the agreed monthly amount", "$375.00", 470}}},
+        {"an income statement",
+         {{"Revenue from the sale of goods and services", "1,254,300", 0},
+          {"Cost of the goods sold during the year", "(712,840)", 0},
+          {"Gross profit on the sales of the year", "541,460", 0},
+          {"Selling and general administrative expenses paid", "(312,450)", 0},
+          {"Depreciation of the plant and the equipment", "(48,200)", 0},
+          {"Interest paid on the loans of the company", "(12,310)", 0},
+          {"Net income for the year before taxes", "168,500", 0}}},
+        {"a form's labels and their values",
+         {{"Name of the person who files this return", "Jane Example", 400},
+          {"Date of birth of the person named above", "12 March 1985", 400},
+          {"Address where the person lives at present", "14 Elm Street", 400},
+          {"Telephone number at which to call by day", "555 0142", 400},
+          {"Number of the children who live with you", "2", 400},
+          {"Name of the bank that holds the account", "First Bank", 400}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<flowtest::Show> page;
+        double y = 700;
+        for (const Row& row : k.rows) {
+            page.push_back({"F1", 10, 72, y, 0, row.words});
+            page.push_back({"F1", 10, row.figureX > 0 ? row.figureX : flushRight(row.figure), y, 0, row.figure});
+            y -= 18;
+        }
+        Conversion c = convert(kx::test::writeTemp("rows-and-figures.pdf", flowtest::textDocument({page})),
+                               output("rows-and-figures.docx"));
+        ASSERT_FALSE(c.error);
+        const std::string xml = documentPart(c.path);
+        EXPECT_EQ(xml.find("<w:cols w:num="), std::string::npos) << "no section of columns";
+        EXPECT_EQ(xml.find("<w:br w:type=\"column\"/>"), std::string::npos);
+        std::vector<std::string> paragraphs;
+        for (const std::string& text : paragraphTexts(xml))
+            paragraphs.push_back(std::regex_replace(text, std::regex("\\s+"), " "));
+        for (const Row& row : k.rows) {
+            const std::string whole = row.words + " " + row.figure;
+            EXPECT_EQ(std::count(paragraphs.begin(), paragraphs.end(), whole), 1)
+                << whole << " as a paragraph of its own";
+        }
+    }
+}
+
+// A title with a letter of a stamp set over it, the letter's baseline a little above or below the
+// title's: the two lines reach into each other, and the title's line was given a share of their
+// height a quarter of its type, to which the writer cut its type (a 20-point title written at 5 or
+// 11 points). Every run keeps its size, and the line after them stands where the page has it.
+TEST(DocxConversion, ATitleWithALetterSetOverItKeepsItsSize) {
+    // The space down to the paragraph that holds `text`, in twips: what every paragraph before it
+    // takes and its own space before (all set at exact heights); -1 when that cannot be told.
+    auto offsetOf = [](const std::string& xml, const std::string& text) {
+        const std::regex spacing(
+            "<w:spacing w:before=\"(-?\\d+)\" w:after=\"(-?\\d+)\" w:line=\"(\\d+)\" "
+            "w:lineRule=\"exact\"/>");
+        long offset = 0;
+        for (size_t at = 0, end; (end = xml.find("</w:p>", at)) != std::string::npos; at = end + 6) {
+            const std::string p = xml.substr(at, end - at);
+            std::smatch m;
+            if (!std::regex_search(p, m, spacing)) return -1L;
+            if (textOf(p).find(text) != std::string::npos) return offset + std::stol(m[1]);
+            offset += std::stol(m[1]) + std::stol(m[2]) + std::stol(m[3]);
+        }
+        return -1L;
+    };
+    // The line after: 10-point Helvetica on the baseline y = 660, its glyphs' box reaching up
+    // 718 / (718 + 207) of the size; the page's top margin is an inch.
+    const double bodyTop = 792 - 72 - (660 + 10 * 718.0 / 925.0);
+    struct Case {
+        const char* name;
+        double letterBaseline;
+    };
+    for (const Case& k : {Case{"a letter 3.4 points higher", 703.4}, Case{"a letter 3 points lower", 697}}) {
+        SCOPED_TRACE(k.name);
+        const std::string content = "BT /F1 20 Tf 100 700 Td (Monthly Statement) Tj ET\n" +
+                                    kx::format("1 0 0 rg BT /F1 7 Tf 180 %g Td (S) Tj ET 0 g\n", k.letterBaseline) +
+                                    "BT /F1 10 Tf 100 660 Td (Account number and the period of this statement) Tj ET\n";
+        Conversion c = convert(kx::test::writeTemp("title-and-letter.pdf", flowtest::onePage(content)),
+                               output("title-and-letter.docx"));
+        ASSERT_FALSE(c.error);
+        const std::string xml = documentPart(c.path);
+        const size_t at = xml.find("Monthly");
+        ASSERT_NE(at, std::string::npos);
+        const size_t begin = xml.rfind("<w:p>", at);
+        const std::string paragraph = xml.substr(begin, xml.find("</w:p>", at) - begin);
+        std::vector<std::string> sizes;
+        const std::regex run("<w:r><w:rPr>.*?<w:sz w:val=\"(\\d+)\"/>.*?</w:r>");
+        for (auto it = std::sregex_iterator(paragraph.begin(), paragraph.end(), run); it != std::sregex_iterator();
+             ++it)
+            sizes.push_back((*it)[1]);
+        EXPECT_FALSE(sizes.empty());
+        EXPECT_EQ(sizes, std::vector<std::string>(sizes.size(), "40")) << paragraph;
+        EXPECT_NEAR(static_cast<double>(offsetOf(xml, "Account number")), 20 * bodyTop, 20)
+            << "within a point of its place";
     }
 }
 

@@ -325,8 +325,9 @@ TEST(DocxPictures, OverlappingImagesBecomeTheOnePictureTheyAreMergedInto) {
 TEST(DocxPictures, PicturesOfNoSizeAreSkipped) {
     kx::test::PDFBuilder builder;
     const std::string resources = "<< /XObject << /Im " + rawImage(builder, 4, 4, {255, 0, 0}) + " >> >>";
-    // Less than a pixel wide, of no height, and squeezed to nothing: none shows.
-    builder.addPage("q 0.2 0 0 50 100 100 cm /Im Do Q q 50 0 0 0 100 300 cm /Im Do Q q 0 0 0 0 100 500 cm /Im Do Q\n"
+    // Of no height, and squeezed to nothing: none shows. (One thinner than a pixel shows a pixel
+    // wide: PackagePictures.ARuleDrawnAsAnImageThinnerThanAPixelStaysAPixelAcross.)
+    builder.addPage("q 50 0 0 0 100 300 cm /Im Do Q q 0 0 0 0 100 500 cm /Im Do Q\n"
                     "q 0 0 0 0 0 0 cm /Im Do Q",
                     resources);
     const Package p = convert(kx::test::writeTemp("no-size.pdf", builder.build()), "pictures-no-size");

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <regex>
 #include <string>
 #include <utility>
@@ -252,6 +255,13 @@ TEST(DocxSections, EveryPageComesBackAsOnePage) {
     // whole, it reached over the page's last line, was joined with it into one line that wrapped,
     // and the page became two.
     cases.push_back({"a-row-of-tall-bars-in-the-bleed-at-the-foot", {}, kx::test::barsInTheBleedDocument()});
+
+    // The same proof page as a typesetter leaves it: the bars of a font of ornaments the reader
+    // lacks, each set apart, reaching the page's right edge, below a dedication high on the page.
+    // Each bar kept the fallback face's width (LibreOffice condenses no lone character), and the
+    // row wrapped onto a page of its own; kept to one line, the twentieth of a point of the break
+    // between the page's two bands still sent it there, the page being filled to its foot.
+    cases.push_back({"a-row-of-ornament-bars-in-the-bleed-at-the-foot", {}, kx::test::ornamentBarsInTheBleedDocument()});
 
     // Lines of small print down the page in a condensed face that is not installed, set in a normal
     // one that is half again as wide: each line must be condensed by more than a sixth of its size
@@ -535,5 +545,89 @@ TEST(DocxSections, RowsSetApartLikeCellsKeepTheirLastCellWhereTheReadersFontIsWi
         ASSERT_NE(at, std::string::npos) << text;
         const size_t rowStart = text.rfind('\n', at) + 1;
         EXPECT_NE(text.substr(rowStart, at - rowStart).find(items[i]), std::string::npos) << text;
+    }
+}
+
+namespace {
+
+// The words of a PDF's first page (of LibreOffice's PDF of a round trip) that occur once there, with
+// the middles of their boxes, in the crop box's space.
+std::map<std::string, double> wordMiddles(const std::string& pdf) {
+    std::string out;
+    kx::test::runCommand("pdftotext -cropbox -bbox -f 1 -l 1 '" + pdf + "' -", &out);
+    const std::regex word("<word xMin=\"[-0-9.]+\" yMin=\"([-0-9.]+)\" xMax=\"[-0-9.]+\" yMax=\"([-0-9.]+)\">([^<]*)</word>");
+    std::map<std::string, double> middles;
+    std::map<std::string, int> seen;
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), word); it != std::sregex_iterator(); ++it) {
+        const std::string w = (*it)[3];
+        ++seen[w];
+        middles[w] = (std::stod((*it)[1]) + std::stod((*it)[2])) / 2;
+    }
+    std::erase_if(middles, [&](const auto& entry) { return seen[entry.first] > 1; });
+    return middles;
+}
+
+}  // namespace
+
+// Rows of text with rules drawn between them stay on their rules through LibreOffice's reading:
+// the words of every row stand where the page sets them, within 2.5 pt. A table's head set as a
+// band of two columns, 6 pt above rows set as paragraphs, with rules between them as shapes (the
+// space below the columns was the space after a column's last paragraph, which a word processor
+// drops: every row stood 6 pt higher, the rules through the text); and a ruled table of forty rows
+// (each row was written less its top rule: the rows crept up half a point a row), in a blank area 2 pt
+// taller than the table (its free space was shared out among its rows: they crept down again).
+TEST(DocxSections, RowsStayOnTheRulesThatPartThem) {
+    if (!kx::test::haveCommand("soffice") || !kx::test::haveCommand("pdftotext")) GTEST_SKIP();
+    std::vector<std::pair<std::string, std::string>> pdfs;
+    {
+        std::string content = "BT /F2 11 Tf 150 760 Td (TABLE 125: COMPOSITION OF LIABILITIES) Tj ET\n";
+        const char* head[] = {"States", "Internal", "Debt", "Banks"};
+        for (int i = 0; i < 4; ++i) content += kx::format("BT /F1 9 Tf 60 %d Td (%s) Tj ET\n", 720 - 11 * i, head[i]);
+        const char* right[] = {"Loans", "from", "NCDC"};
+        for (int i = 0; i < 3; ++i) content += kx::format("BT /F1 9 Tf 520 %d Td (%s) Tj ET\n", 720 - 11 * i, right[i]);
+        content += "0.5 w 50 678 m 560 678 l S\n";
+        for (int row = 0; row < 30; ++row) {
+            const double y = 664 - 16.5 * row;
+            content += kx::format("BT /F1 9 Tf 60 %.2f Td (State%02d) Tj ET\n", y, row);
+            for (int cell = 0; cell < 6; ++cell)
+                content += kx::format("BT /F1 9 Tf %d %.2f Td (%d.%02d) Tj ET\n", 200 + 60 * cell, y, row + cell, row * 7 % 100);
+            content += kx::format("50 %.2f m 560 %.2f l S\n", y - 5.25, y - 5.25);
+        }
+        kx::test::PDFBuilder pdf;
+        pdf.addPage(content, flowtest::addFixtureFonts(pdf));
+        pdfs.emplace_back("rows-under-a-head-of-two-columns", pdf.build());
+    }
+    {
+        std::string content = "BT /F1 10 Tf 72 770 Td (A long table of rows) Tj ET\n0.45 w\n";
+        const double top = 745, pitch = 14.7;
+        for (int row = 0; row <= 40; ++row) content += kx::format("72 %.2f m 540 %.2f l S\n", top - pitch * row, top - pitch * row);
+        for (int x : {72, 200, 540}) content += kx::format("%d %.2f m %d %.2f l S\n", x, top, x, top - pitch * 40);
+        for (int row = 0; row < 40; ++row) {
+            const double base = top - pitch * row - 10.5;
+            content += kx::format("BT /F1 8 Tf 80 %.2f Td (Year%02d) Tj ET\n", base, row);
+            content += kx::format("BT /F1 8 Tf 210 %.2f Td (%d) Tj ET\n", base, 126762 + 977 * row);
+        }
+        content += kx::format("BT /F1 9 Tf 290 %.2f Td (\\(xx\\)) Tj ET\n", top - pitch * 40 - 14);
+        kx::test::PDFBuilder pdf;
+        pdf.addPage(content, flowtest::addFixtureFonts(pdf));
+        pdfs.emplace_back("a-long-ruled-table", pdf.build());
+    }
+    const std::vector<std::string> back = roundTrips("rows-on-their-rules", pdfs);
+    for (size_t i = 0; i < pdfs.size(); ++i) {
+        SCOPED_TRACE(pdfs[i].first);
+        const std::string source = kx::test::writeTemp(pdfs[i].first + ".pdf", pdfs[i].second);
+        const std::map<std::string, double> want = wordMiddles(source), got = wordMiddles(back[i]);
+        std::vector<double> offsets;
+        std::string far;
+        for (const auto& [w, y] : want) {
+            const auto at = got.find(w);
+            if (at == got.end()) continue;
+            offsets.push_back(at->second - y);
+            if (std::fabs(at->second - y) > 2.5) far += kx::format(" %s %+.1f", w.c_str(), at->second - y);
+        }
+        ASSERT_GT(offsets.size(), want.size() / 2) << "the words are found again";
+        std::sort(offsets.begin(), offsets.end());
+        EXPECT_LT(std::fabs(offsets[offsets.size() / 2]), 2.5) << "the median offset";
+        EXPECT_TRUE(far.empty()) << "words off their rows:" << far;
     }
 }

@@ -5,10 +5,13 @@
 // them empty, and a form of boxes within boxes whose labels all come back on its one page; the lines
 // beside a table nested in a cell stay beside it and are seen; each row of a table on a page scaled
 // down to the largest Word shows is a paragraph of its own; a report of shaded rows drawn in
-// clipped strips keeps each row's values whole on its one page.
+// clipped strips keeps each row's values whole on its one page; the rules of rows framed with a
+// chart beside them stay where the page draws them.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <regex>
 #include <string>
 #include <vector>
@@ -294,6 +297,51 @@ TEST(DocxTablePages, AWordCrossedByATableEdgeOrARuleStaysWhole) {
         const std::string text = documentText(docx);
         for (const std::string& w : c.whole)
             EXPECT_TRUE(std::regex_search(text, std::regex("(^|\\s)" + w + "(\\s|$)"))) << w << " in:\n" << text;
+    }
+}
+
+// A market report: rows of prices in blocks parted by rules, framed with a chart beside them whose
+// dashed gridlines run 14 points apart, one of them 5 points above a rule and past its end. Taken
+// for pieces of one rule, the gridline and the rule became one row border at the gridline's height:
+// the table cut the last row of the block above the rule, and the rule crossed its words. Each
+// rule stays where the page draws it: a shape there, or a table's row border within a point of it.
+TEST(DocxTablePages, TheRulesOfRowsBesideAChartStayWhereThePageDrawsThem) {
+    // A frame of bars round the rows and the chart, a bar between them.
+    std::vector<Show> page{
+        raw("0 g 50 300 500 1.8 re f 50 698.2 500 1.8 re f 50 300 1.8 400 re f "
+            "548.2 300 1.8 400 re f 330 300 1.8 400 re f")};
+    const double rules[] = {680, 600, 520, 440};
+    for (double y : rules) page.push_back(raw(kx::format("51.8 %g 278.2 0.96 re f", y)));
+    for (double top : {680.0, 600.0, 520.0})
+        for (int row = 0; row < 6; ++row) {
+            const double y = top - 11 - 12.6 * row;
+            page.push_back({"F1", 9, 60, y, 0, kx::format("Plants of the state %d", row)});
+            page.push_back({"F1", 9, 250, y, 0, kx::format("1.%d2", row)});
+        }
+    std::string chart = "q 0.24 w 0.502 G [0.72 0.24] 0 d";
+    for (double y = 535.1; y < 680; y += 14) chart += kx::format(" 370 %g m 530.7 %g l", y, y);
+    page.push_back(raw(chart + " S Q 0.96 w 0.502 G 370 521.1 160 154 re S"));
+    const std::string docx = convert("rules-beside-a-chart", flowtest::textDocument({page}));
+    ASSERT_FALSE(docx.empty());
+    std::string xml;
+    kx::test::runCommand("unzip -p '" + docx + "' word/document.xml", &xml);
+    // Where the page draws things, down from its top edge: the middle of each rule, and the borders
+    // of a table's rows from its top, the frame's top bar.
+    std::vector<double> drawn;
+    if (xml.find("<w:tbl>") != std::string::npos) {
+        const std::string table = xml.substr(xml.find("<w:tbl>"), xml.find("</w:tbl>") - xml.find("<w:tbl>"));
+        double border = 792 - 699.1;
+        const std::regex row("<w:trHeight w:val=\"(\\d+)\"");
+        for (auto it = std::sregex_iterator(table.begin(), table.end(), row); it != std::sregex_iterator(); ++it)
+            drawn.push_back(border += std::stod((*it)[1]) / 20);
+    }
+    const std::regex shape("margin-top:([0-9.]+)pt;width:[0-9.]+pt;height:([0-9.]+)pt");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), shape); it != std::sregex_iterator(); ++it)
+        drawn.push_back(std::stod((*it)[1]) + std::stod((*it)[2]) / 2);
+    for (double y : rules) {
+        const double middle = 792 - y - 0.48;
+        EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](double at) { return std::fabs(at - middle) < 1; }))
+            << "the rule at " << y;
     }
 }
 

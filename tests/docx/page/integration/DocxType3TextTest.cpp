@@ -98,8 +98,9 @@ TEST(DocxType3Text, AStatementPageInAMirroredType3FontStaysOnePageWithItsWords) 
 // The font's box says nothing of its glyphs (it is empty, absent or drawn for another em); the boxes
 // its glyph procedures declare with d1 do. The DOCX set every word at 58 points condensed to a
 // fifth, and read the word spaces, narrow against that size, as letters that touch: the document
-// said "AccountForcustomersmessageswho...", its two lines run into one. Upright or mirrored, the
-// runs stand at about 10 points and the document reads the page's words with their blanks.
+// said "AccountForcustomersmessageswho...", its two lines run into one. Upright or mirrored (also
+// drawn y-down under a mirroring font matrix), the runs stand at about 10 points, upright, and the
+// document reads the page's words with their blanks.
 TEST(DocxType3Text, AStatementInABitmapType3FontKeepsTheSizeOfItsLettersAndItsBlanks) {
     const std::vector<std::string> lines = {
         "Account messages", "For customers who qualify for benefits for the same transaction under CitiPrice"};
@@ -109,9 +110,10 @@ TEST(DocxType3Text, AStatementInABitmapType3FontKeepsTheSizeOfItsLettersAndItsBl
     };
     const Case cases[] = {
         {"type3-bitmaps-empty-box", {}},
-        {"type3-bitmaps-no-box", {""}},
-        {"type3-bitmaps-box-of-another-em", {"/FontBBox [0 -200 1000 800]"}},
-        {"type3-bitmaps-mirrored", {"/FontBBox [0 0 0 0]", true}},
+        {"type3-bitmaps-no-box", {.fontBBox = ""}},
+        {"type3-bitmaps-box-of-another-em", {.fontBBox = "/FontBBox [0 -200 1000 800]"}},
+        {"type3-bitmaps-mirrored", {.fontBBox = "/FontBBox [0 0 0 0]", .mirrored = true}},
+        {"type3-bitmaps-drawn-y-down", {.fontBBox = "/FontBBox [0 0 0 0]", .mirrored = true, .drawnDown = true}},
     };
     kx::installExporters();
     for (const Case& c : cases) {
@@ -127,6 +129,7 @@ TEST(DocxType3Text, AStatementInABitmapType3FontKeepsTheSizeOfItsLettersAndItsBl
         // as wide as the stand-in face draws them.
         std::string xml;
         ASSERT_EQ(kx::test::runCommand("unzip -p '" + docx + "' word/document.xml", &xml), 0);
+        EXPECT_EQ(xml.find("flip:y"), std::string::npos) << "upright text is no mirrored text path";
         size_t runs = 0;
         for (size_t at = xml.find("<w:r>"); at != std::string::npos; at = xml.find("<w:r>", at + 1)) {
             const std::string r = xml.substr(at, xml.find("</w:r>", at) - at);

@@ -1,6 +1,6 @@
 // Painted paths through whole DOCX conversions: rules, boxes, curves, dashed and coloured strokes
 // become VML shapes at their places; lines under and through text and boxes behind it become its
-// underline, strike-through and highlight; a white page background is not kept; colours of every
+// underline, strike-through and highlight, a rule a little lower under larger type its underline; a white page background is not kept; colours of every
 // colour space arrive in RGB; paths under a soft mask stay; each shape follows its own type;
 // and LibreOffice shows the result like the source.
 
@@ -140,6 +140,44 @@ TEST(DocxVectorContent, LinesAndBoxesAroundTextBecomeItsRunProperties) {
     EXPECT_EQ(runHolding(xml, "Highlighted").find("<w:u "), std::string::npos) << "each only where its path was";
     EXPECT_EQ(runHolding(xml, "Struck").find("<w:u "), std::string::npos);
     EXPECT_EQ(runHolding(xml, "Underlined").find("<w:strike"), std::string::npos);
+}
+
+// A word processor sets the underline of its words as a filled rule a little under the baseline,
+// lower the larger the type (1.2 points under 11-point type, 1.08 under 9.6-point). Taken for a
+// shape it stays at its place on the page while the words flow a little lower, and the rule runs
+// through them. Within 15 % of the size down and no thicker than an eighth of it, the rule is the
+// words' underline; a point down it is one whatever its thickness.
+TEST(DocxVectorContent, ARuleUnderTheWordsWithinAFractionOfTheirSizeIsTheirUnderline) {
+    struct Case {
+        const char* what;
+        double size, depth, thickness;  // of the type; of the rule's top under the baseline; of the rule
+        bool underline;
+    };
+    const Case cases[] = {
+        {"1.2 under 11.04-point type, 0.72 thick", 11.04, 1.2, 0.72, true},
+        {"1.08 under 9.6-point type, 0.96 thick", 9.6, 1.08, 0.96, true},
+        {"14.6 % of the size down", 12, 1.75, 0.6, true},
+        {"15.4 % of the size down", 12, 1.85, 0.6, false},
+        {"12.1 % of the size thick", 12, 1.5, 1.45, true},
+        {"12.9 % of the size thick", 12, 1.5, 1.55, false},
+        {"a point down, as thick as a fifth of the size", 6, 0.9, 1.2, true},
+        {"a quarter of the size down", 12, 3, 0.6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Courier: 0.6 of the size a character; the rule as long as the words.
+        const double width = 16 * 0.6 * c.size;
+        const std::string content = kx::format(
+            "1 1 1 rg 0 0 612 792 re f\n0 g BT /F1 %g Tf 72 700 Td (Underlined words) Tj ET\n"
+            "72 %.3f %.3f %.3f re f\n",
+            c.size, 700 - c.depth - c.thickness, width, c.thickness);
+        const Conversion conversion =
+            convert(writeFixture("rule-under-words.pdf", {{content, kCourier}}), "rule-under-words");
+        ASSERT_FALSE(conversion.error) << conversion.error->failureReason;
+        const std::string& xml = conversion.document;
+        EXPECT_EQ(runHolding(xml, "Underlined").find("<w:u w:val=\"single\"") != std::string::npos, c.underline);
+        EXPECT_EQ(all(xml, "<v:shape ").size(), c.underline ? 0u : 1u) << "the rule is the underline or a shape";
+    }
 }
 
 TEST(DocxVectorContent, ColoursOfEveryColourSpaceArriveInRGB) {

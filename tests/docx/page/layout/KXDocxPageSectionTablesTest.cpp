@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "TableFixtures.h"
 #include "docx/model/DocxModelFixtures.h"
 #include "docx/page/layout/KXDocxPageSection.h"
 #include "docx/page/layout/KXDocxTable.h"
+#include "docx/page/layout/KXDocxTableManager.h"
 
 namespace {
 
@@ -152,5 +154,47 @@ TEST(KXDocxPageSectionTables, TableInABlankArea) {
         if (above) {
             EXPECT_NEAR(above->pProperty().spacing.after, c.aboveAfter, 1e-4);
         }
+    }
+}
+
+// A table takes as much of the flow as its rows as written, and the space below it is reckoned from
+// where they end: rows that add up to more than the table stands high on the page (a grid of rows
+// cut finer than its rules) pushed the text below down by as much, and the foot of a full page onto
+// a page of its own.
+TEST(KXDocxPageSectionTables, TheSpaceBelowATableIsReckonedFromItsRowsAsWritten) {
+    using namespace kx::tabletest;
+    const kx::Rect blank{72, 90, 468, 200};
+    struct Case {
+        const char* what;
+        double shorter;  // how much less high the table's box is than its rows
+    };
+    const Case cases[] = {{"rows as high as the table", 0}, {"rows 14 pt higher than the table", 14}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryDocument document;
+        Grid grid;
+        grid.widths = {80, 120};
+        grid.heights = {20, 20, 20};  // the table from 100 to 160
+        std::uint64_t scan = 0;
+        auto page = pageWith(document, gridRuns(grid, scan), {cellText(grid, 0, 0, u"a", scan++)});
+        page->convertPath2TableIfNeed();
+        ASSERT_EQ(page->allTableArray().size(), 1u);
+        auto table = std::dynamic_pointer_cast<KXDocxTable>(page->allTableArray().front());
+        table->convertToXMLProperty();
+        const double rows = table->writtenHeight();
+        EXPECT_NEAR(rows, 60, 1) << "three rows of 20 less the last rule";
+        kx::Rect bounds = table->bounds();
+        bounds.size.height -= c.shorter;
+        table->setBounds(bounds);
+        KXDocxTableArray tables{table};
+        const KXDocxWriterObjectArray result =
+            KXDocxPageSection::CreateParagraphsAndTables(tables, blank, paragraph({}, u"", 1), nullptr, nullptr);
+        const auto at = std::find(result.begin(), result.end(), table);
+        ASSERT_NE(at, result.end());
+        double below = 0;
+        for (auto it = at + 1; it != result.end(); ++it)
+            if (auto p = std::dynamic_pointer_cast<KXDocxParagraph>(*it)) below += p->pProperty().spacing.line;
+        EXPECT_NEAR(below, blank.maxY() - (bounds.minY() + rows), 1e-3);
+        KXDocxTableManager::sharedInstance().setSuperPage(nullptr);
     }
 }

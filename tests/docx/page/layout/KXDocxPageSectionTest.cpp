@@ -204,6 +204,57 @@ TEST(KXDocxPageSection, TheSpaceAboveTheFirstColumnIsBlankParagraphs) {
     }
 }
 
+// A band of two columns with space below its lowest line before the band under it: the rows of a
+// table's head set as columns above rows set as paragraphs, rules drawn between them. The space
+// below is written after the break that closes the columns, in the flow of the text below: a word
+// processor ends a band of columns with its columns' lines and drops the space after a column's
+// last paragraph, and every row below stood that much higher, off its rules. At the page's foot
+// nothing follows the band, and the lowest column's last paragraph keeps it as before.
+TEST(KXDocxPageSection, TheSpaceBelowABandOfColumnsStaysBelowIt) {
+    struct Case {
+        const char* what;
+        double below;  // from the left column's last line to the band's end
+        bool pageFoot;
+        double after;  // the height written after the break that closes the columns
+    };
+    const Case cases[] = {{"6 pt below, text after the band", 6, false, 6},
+                          {"12 pt below, text after the band", 12, false, 12},
+                          {"6 pt below at the page's foot: nothing after the band", 6, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto section = std::make_shared<KXDocxPageSection>(pageRecord());
+        section->setIsDocumentFirstPage(true);
+        section->setIsPageFootSection(c.pageFoot);
+        section->setSectionFrame(kx::Rect(72, 200, 468, 24 + c.below));
+        section->setColumGroupFrame(kx::Rect(72, 200, 468, 24));
+        section->setColumGroupArray({{textLine(72, 200, u"left one", 0), textLine(72, 214, u"left two", 1)},
+                                     {textLine(322, 200, u"right one", 2)}});
+        const std::string xml = written(*section);
+        // The columns' heights as written up to the break that closes them, and what follows it.
+        const size_t close = xml.find("w:num=\"2\"");
+        ASSERT_NE(close, std::string::npos) << xml;
+        const size_t end = xml.find("</w:p>", close);
+        const std::regex p("<w:p>(.*?)</w:p>"), spacing("w:before=\"(\\d+)\" w:after=\"(\\d+)\" w:line=\"(\\d+)\"");
+        auto heights = [&](const std::string& part, bool splitColumns) {
+            std::vector<double> columns{0};
+            for (auto it = std::sregex_iterator(part.begin(), part.end(), p); it != std::sregex_iterator(); ++it) {
+                const std::string body = (*it)[1];
+                if (splitColumns && body.find("w:type=\"column\"") != std::string::npos) columns.push_back(0);
+                std::smatch m;
+                if (std::regex_search(body, m, spacing) && body.find("<w:sectPr>") == std::string::npos)
+                    columns.back() += (std::stod(m[1]) + std::stod(m[2]) + std::stod(m[3])) / 20;
+            }
+            return columns;
+        };
+        const std::vector<double> columns = heights(xml.substr(0, end), true);
+        ASSERT_EQ(columns.size(), 2u) << xml;
+        EXPECT_NEAR(columns[0], c.pageFoot ? 24 + c.below : 24, 0.1) << "the left column, to its last line" << xml;
+        EXPECT_LE(columns[1], columns[0]) << xml;
+        const std::vector<double> after = heights(xml.substr(end), false);
+        EXPECT_NEAR(after.front(), c.after, 0.1) << xml;
+    }
+}
+
 // The content of a box (a table cell, a text box) read on across the blanks taken out between its
 // words: a label of a form's narrow column, on a row with an item line that stands half a line
 // lower, keeps its words together instead of falling apart into one paragraph a word.

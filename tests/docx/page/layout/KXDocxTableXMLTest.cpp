@@ -142,17 +142,32 @@ TEST(KXDocxTableXML, ATableBesideTheTextStandsAtItsPlace) {
     }
 }
 
+// The free space above an inline table goes into its first row and the space below into its last:
+// the rules between its rows stay where the page draws them. (Shared out among the rows, each row
+// stood taller than on the page, and the rows of a long table crept down off their places.)
 TEST(KXDocxTableXML, FreeSpaceAroundAnInlineTableGoesToItsRows) {
     MemoryDocument document;
     std::unique_ptr<KXDocxPage> page;
-    auto table = gridTable(document, page);
-    ASSERT_TRUE(table);
+    Grid grid;
+    grid.widths = {80, 120};
+    grid.heights = {20, 20, 20};
+    std::uint64_t scan = 0;
+    KXDocxRunPathArray paths = gridRuns(grid, scan);
+    page = pageWith(document, paths, {cellText(grid, 0, 0, u"a", scan++)});
+    page->convertPath2TableIfNeed();
+    ASSERT_EQ(page->allTableArray().size(), 1u);
+    auto table = std::dynamic_pointer_cast<KXDocxTable>(page->allTableArray().front());
+    table->convertToXMLProperty();
     table->changeXMLPropertyTextWrappingToNone();
     table->setTextWrappingToNoneMarginTop(12);
     table->setTextWrappingToNoneMarginBottom(6);
-    const float before = table->tableRowArray()[1]->trProperty().trHeight.val;
+    std::vector<float> before;
+    for (const auto& row : table->tableRowArray()) before.push_back(row->trProperty().trHeight.val);
     table->writeWithXMLWriter(*document.writer);
-    EXPECT_FLOAT_EQ(table->tableRowArray()[1]->trProperty().trHeight.val, before + 9) << "18 pt over two rows";
+    ASSERT_EQ(table->tableRowArray().size(), 3u);
+    EXPECT_FLOAT_EQ(table->tableRowArray()[0]->trProperty().trHeight.val, before[0] + 12) << "the space above";
+    EXPECT_FLOAT_EQ(table->tableRowArray()[1]->trProperty().trHeight.val, before[1]) << "a row between rules";
+    EXPECT_FLOAT_EQ(table->tableRowArray()[2]->trProperty().trHeight.val, before[2] + 6) << "the space below";
     KXDocxTableManager::sharedInstance().setSuperPage(nullptr);
 }
 
@@ -216,7 +231,9 @@ TEST(KXDocxTableXML, RowHeights) {
         std::string trHeight;  // of the first row, holding a word in 10 pt type
     };
     const Case cases[] = {
-        {"texts that fit: at least the row less its top rule", 30, "<w:trHeight w:val=\"590\" w:hRule=\"atLeast\"/>"},
+        // From its top rule to the next row's, as on the page: less its top rule, every row stood
+        // shorter in the word processor than on the page, and the rows of a long table crept up.
+        {"texts that fit: at least the row, its rules included", 30, "<w:trHeight w:val=\"600\" w:hRule=\"atLeast\"/>"},
         {"texts taller than the row: exactly the row", 8, "<w:trHeight w:val=\"160\" w:hRule=\"exact\"/>"},
     };
     for (const Case& c : cases) {
@@ -239,7 +256,7 @@ TEST(KXDocxTableXML, RowsAddUpToNoMoreThanTheTable) {
     const double height = 573.1;  // rows of 12.7356 pt (254.7 twentieths) and 19.1033 pt
     const Case cases[] = {
         {"45 exact rows (the word does not fit): the table less its bottom rule", 45, (5731 - 5) * 2},
-        {"30 atLeast rows: each less its top rule, the last one less its bottom rule too", 30, (5731 - 150 - 5) * 2},
+        {"30 atLeast rows: the table less its bottom rule, as the exact ones", 30, (5731 - 5) * 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
