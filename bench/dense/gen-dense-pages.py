@@ -279,11 +279,14 @@ def dashed(n=2000000):
     return "\n".join(body), [(x0 + w / 2, y0 + h / 2)]
 
 
-def fills(n=5000000, same=False):
+def fills(n=5000000, same=False, page=False):
     """n filled squares, each its own `re f`, as crafted pages paint them: a point wide over the page,
-    a row of 590 at a time up the page and over it again, or (same) one 20-point square n times."""
+    a row of 590 at a time up the page and over it again, (same) one 20-point square n times, or
+    (page) the whole page n times."""
     if same:
         return "0 0 1 rg\n" + "10 10 20 20 re f\n" * n, [(20, 20)]
+    if page:
+        return "0 0 1 rg\n" + "0 0 %d %d re f\n" % (W, H) * n, [(W / 2, H / 2)]
     parts = ["0 0 1 rg"]
     marks = []
     for i in range(n):
@@ -326,6 +329,7 @@ PAGES = {
     "dashed-2m": dashed,
     "fills-5m": fills,
     "fills-same-5m": lambda: fills(same=True),
+    "fills-page-5m": lambda: fills(page=True),
 }
 
 if __name__ == "__main__":

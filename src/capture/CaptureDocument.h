@@ -58,6 +58,10 @@ public:
 
     // True once a file of the document could not be created, written or read back.
     bool hasFailed() const { return failed_; }
+    // Why, as the first step that failed said it (empty when it said nothing), and whether that was
+    // a file in the work folder (the conversion's temporary folder) rather than the output.
+    const std::string& failureReason() const { return failureReason_; }
+    bool failedInWorkFolder() const { return failedInWorkFolder_; }
 
     const std::string& savedFilePath() const { return savedFilePath_; }
     // Empty when the folder could not be made.
@@ -75,7 +79,13 @@ protected:
     virtual void finishPage(std::int64_t pageIndex) = 0;
     virtual void closeWriters() = 0;
 
-    void setFailed() { failed_ = true; }
+    void setFailed(std::string why = {}, bool inWorkFolder = false) {
+        if (!failed_ || failureReason_.empty()) {
+            failureReason_ = std::move(why);
+            failedInWorkFolder_ = inWorkFolder;
+        }
+        failed_ = true;
+    }
     // The work folder and the fresh folder made for it.
     void removeWorkFolder();
     // Ends the document: after a failure (`ok` false) it is marked failed and nothing
@@ -91,6 +101,8 @@ private:
     std::string workRoot_;
     std::int64_t currentDocxPageIndex_ = 0;
     bool failed_ = false;
+    std::string failureReason_;
+    bool failedInWorkFolder_ = false;
 };
 
 }  // namespace kx

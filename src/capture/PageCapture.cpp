@@ -37,7 +37,12 @@ void PageCapture::begainConvertPDF(const std::string& destPath, const std::share
         return;
     }
     document_->begainWriteDocument();
-    if (document_->hasFailed()) failOutput(kOutputWriteFailure);
+    if (document_->hasFailed()) failDocument();
+}
+
+void PageCapture::failDocument() {
+    failOutput(document_->failedInWorkFolder() ? kTemporaryWriteFailure : kOutputWriteFailure,
+               document_->failureReason());
 }
 
 bool PageCapture::convertPDFPage(const kx::PDFPage& page) {
@@ -52,7 +57,7 @@ bool PageCapture::convertPDFPage(const kx::PDFPage& page) {
 void PageCapture::endConvertPDF(const std::shared_ptr<kx::PDFDocument>&) {
     if (!document_) return;
     document_->endWriteDocument();
-    if (!document_->packetZipFileIfNeed()) failOutput(kOutputWriteFailure);
+    if (!document_->packetZipFileIfNeed()) failDocument();
 }
 
 void PageCapture::cancelConvertPDF() { setIsShouldCancel(true); }

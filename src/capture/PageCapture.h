@@ -110,7 +110,9 @@ public:
     // beginPage with the page's geometry and size, interpretPage, endPage; false once the document
     // failed.
     bool convertPDFPage(const kx::PDFPage& page) override;
-    // Ends the document and completes the output; kOutputWriteFailure when it could not be written.
+    // Ends the document and completes the output; kOutputWriteFailure when it could not be written
+    // (kTemporaryWriteFailure when what failed was a file in the temporary folder), with the
+    // document's reason.
     void endConvertPDF(const std::shared_ptr<kx::PDFDocument>& document) override;
     // The page work stops taking text at once; the engine then cleans up.
     void cancelConvertPDF() override;
@@ -408,6 +410,8 @@ protected:
                                                     const PictureEffects& effects) const;
 
 private:
+    // The export error of a document that failed, with its reason.
+    void failDocument();
     // A lone blank or control character: nothing to show at the start of a page or as a box.
     static bool isLoneBlank(const std::u16string& text) { return text.size() == 1 && text[0] < 0x21; }
     // Below 5 degrees, and (rounded) from 355 to 360 degrees: a baseline that rises slightly to the

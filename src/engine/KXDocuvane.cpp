@@ -255,6 +255,11 @@ std::optional<KXError> KXDocuvane::runPageLoop(const std::shared_ptr<kx::PDFDocu
                 }))
                 ok = false;
             const std::vector<kx::LeftOutItem> leftOut = kx::LeftOut::take();
+            // A page whose work the cancel stopped did not fail: the conversion ends cancelled.
+            if (!ok && isShouldCancel_.load()) {
+                tryBlock([&] { exporter->cleanConvertPDF(); });
+                return std::nullopt;
+            }
             if (ok) {
                 const std::uint64_t position = i + 1, before = converted;
                 safeInMainThread([n, position, before](KXDocuvane& engine) {

@@ -59,7 +59,8 @@ bool KXImagePDFExporter::convertPDFPage(const kx::PDFPage& page) {
     const std::optional<std::string> path = KXPDFPathUtilities::reserveNewPathBy(kx::pathJoin(folder, name));
     std::string why;
     if (path && CapturePDFPageToURL(page, KXPDFPageGeometry::ofPage(page), {dpi, dpi}, *path,
-                                    imageTypeForKey(extension), static_cast<float>(options.quality()), &why)) {
+                                    imageTypeForKey(extension), static_cast<float>(options.quality()), &why,
+                                    &cancelFlag())) {
         return true;
     }
     if (path) kx::removeFile(*path);
@@ -69,4 +70,6 @@ bool KXImagePDFExporter::convertPDFPage(const kx::PDFPage& page) {
 }
 
 void KXImagePDFExporter::endConvertPDF(const std::shared_ptr<kx::PDFDocument>&) {}
+
+void KXImagePDFExporter::cancelConvertPDF() { setIsShouldCancel(true); }
 

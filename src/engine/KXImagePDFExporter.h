@@ -6,7 +6,8 @@
 // the n-th requested page is always the n-th file. A name already taken in the folder gives the
 // next free one (IMG_000012.png), claimed in one step: runs writing into the same folder at the
 // same time never share a file. Every file is a whole page when its page ends, so a cancelled or
-// failed conversion leaves the pages it finished (the engine stops between pages).
+// failed conversion leaves the pages it finished. A cancel stops the drawing of the page under way
+// (which then leaves no file) soon after it comes.
 
 #include <string>
 
@@ -18,6 +19,7 @@ public:
     // False, with pageFailureReason() set, when the page could not be drawn or its file not written.
     bool convertPDFPage(const kx::PDFPage& page) override;
     void endConvertPDF(const std::shared_ptr<kx::PDFDocument>& document) override;
+    void cancelConvertPDF() override;
 
     // True for the image keys, in any letter case: jpg, jpeg, png, bmp, gif, tiff, tga, jp2.
     static bool supportType(const std::string& key);

@@ -16,6 +16,6 @@ void KXPDFExporter::cancelConvertPDF() {}
 
 void KXPDFExporter::cleanConvertPDF() {}
 
-void KXPDFExporter::failOutput(const std::string& reason) {
-    setExportError(KXError{KXDocuvaneErrorDomain, KXDocuvaneErrorUnknown, reason});
+void KXPDFExporter::failOutput(const std::string& reason, const std::string& underlying) {
+    setExportError(KXError{KXDocuvaneErrorDomain, KXDocuvaneErrorUnknown, reason, underlying});
 }

@@ -64,6 +64,8 @@ public:
     // Cancel request seen by the exporter.
     bool isShouldCancel() const { return isShouldCancel_.load(); }
     void setIsShouldCancel(bool v) { isShouldCancel_.store(v); }
+    // The flag itself, for work that looks at it while it runs.
+    const std::atomic<bool>& cancelFlag() const { return isShouldCancel_; }
     // 0-based output position of the page being converted.
     std::uint64_t pageIndex() const { return pageIndex_; }
     void setPageIndex(std::uint64_t v) { pageIndex_ = v; }
@@ -92,6 +94,9 @@ public:
 
     // The reason an exporter gives when its output file cannot be created or written.
     static constexpr const char* kOutputWriteFailure = "Can't write the output file.";
+    // The reason it gives when the files it makes on the way (the parts of a package, its pictures)
+    // cannot be written in the conversion's temporary folder: the output's own place may have room.
+    static constexpr const char* kTemporaryWriteFailure = "Can't write the temporary files.";
 
     // ---- Rasterising operations shared by the exporters ----
 
@@ -107,9 +112,11 @@ public:
     // resolution never lies whole in memory. Bitmaps beyond the budget of CapturePDFPage are drawn
     // for any page a PDF describes (200 inches a side). False, with the reason in `why` and the
     // messages of the capture and of KXWriteCGImageToURL on the standard error stream, when the page
-    // could not be drawn or the file not written; a partial file is removed.
+    // could not be drawn or the file not written; a partial file is removed. `cancel`, when given,
+    // stops the drawing soon after it is set.
     static bool CapturePDFPageToURL(const kx::PDFPage& page, const KXPDFPageGeometry& geometry, kx::Size dpi,
-                                    const std::string& path, kx::ImageFileType type, float quality, std::string* why);
+                                    const std::string& path, kx::ImageFileType type, float quality, std::string* why,
+                                    const std::atomic<bool>* cancel = nullptr);
     // Writes the image as a temporary PNG at 72 dpi; its path, or nullopt when there is no image or
     // the write failed.
     static std::optional<std::string> SaveTempCGImage(const kx::ImageRef& image);
@@ -198,9 +205,9 @@ public:
 
 protected:
     // Sets the export error to the reason, in the engine's error domain with the code of an
-    // unknown conversion error (KXDocuvaneErrorUnknown): how an exporter says that its output is
-    // unusable.
-    void failOutput(const std::string& reason);
+    // unknown conversion error (KXDocuvaneErrorUnknown), and the cause under it when known ("no
+    // space left on device"): how an exporter says that its output is unusable.
+    void failOutput(const std::string& reason, const std::string& underlying = {});
 
 private:
     std::shared_ptr<const KXPDFOptions> moreOptions_;

@@ -67,7 +67,7 @@ kx::ImageRef KXPDFExporter::CapturePDFPage(const kx::PDFPage& page, const KXPDFP
 
 bool KXPDFExporter::CapturePDFPageToURL(const kx::PDFPage& page, const KXPDFPageGeometry& geometry, kx::Size dpi,
                                         const std::string& path, kx::ImageFileType type, float quality,
-                                        std::string* why) {
+                                        std::string* why, const std::atomic<bool>* cancel) {
     auto failWith = [&](const char* message, std::string reason) {
         if (message) std::fputs(message, stderr);
         if (why) *why = std::move(reason);
@@ -86,7 +86,7 @@ bool KXPDFExporter::CapturePDFPageToURL(const kx::PDFPage& page, const KXPDFPage
                                    frame.points.width, frame.points.height, kLargestPagePoints));
     const int width = static_cast<int>(frame.width), height = static_cast<int>(frame.height);
 
-    kx::PDFPageBands bands(page, frame.transform, width, height);
+    kx::PDFPageBands bands(page, frame.transform, width, height, cancel);
     if (!bands.why().empty()) return failWith(nullptr, bands.why());
     kx::ImageWriteOptions options;
     options.dpiX = dpi.width;

@@ -33,8 +33,15 @@ protected:
         if (currentPage_) currentPage_->endWritePage(pageIndex);
     }
 
-    // Closes the writer (false when anything written to it was lost).
-    static bool closeWriter(FlowFileWriter* writer) { return writer && writer->closeFile(); }
+    // Closes the writer (false when anything written to it was lost: the document has then failed,
+    // saying why).
+    bool closeWriter(FlowFileWriter* writer) {
+        if (!writer) return false;
+        if (writer->closeFile()) return true;
+        const std::string& work = savedWorkFolder();
+        setFailed(writer->failureReason(), !work.empty() && writer->textPath().rfind(work, 0) == 0);
+        return false;
+    }
 
 private:
     std::unique_ptr<FlowPage> currentPage_;

@@ -1,5 +1,8 @@
 #include "flowtext/FlowFileWriter.h"
 
+#include <cerrno>
+
+#include "platform/FileSystem.h"
 #include "platform/Unicode.h"
 
 namespace kx::detail {
@@ -26,7 +29,7 @@ bool FlowFileWriter::open(const std::string& path) {
 
 void FlowFileWriter::flush() {
     if (pending_.empty() || !file_) return;
-    if (std::fwrite(pending_.data(), 1, pending_.size(), file_) != pending_.size()) failed_ = true;
+    if (std::fwrite(pending_.data(), 1, pending_.size(), file_) != pending_.size()) failedWrite();
     pending_.clear();
 }
 
@@ -79,10 +82,21 @@ void FlowFileWriter::writeLinebreak() { write(std::string_view(lineBreakWritten_
 
 void FlowFileWriter::writeIndentation() { write(std::string_view(indentationWritten_)); }
 
+void FlowFileWriter::failedWrite() {
+    if (!failed_) errorNumber_ = errno;
+    failed_ = true;
+}
+
+std::string FlowFileWriter::failureReason() const {
+    std::string reason = "Can't write \"" + textPath_ + "\"";
+    if (errorNumber_ != 0) reason += ": " + kx::errorText(errorNumber_);
+    return reason;
+}
+
 bool FlowFileWriter::closeFile() {
     if (file_) {
         flush();
-        if (std::fclose(file_) != 0) failed_ = true;
+        if (std::fclose(file_) != 0) failedWrite();
         file_ = nullptr;
     }
     return !failed_;

@@ -32,6 +32,8 @@ public:
     long long lineBreakCount() const { return lineBreakCount_; }
     // True once the file could not be written (full disk, closed file, ...).
     bool hasFailed() const { return failed_; }
+    // Why, naming the file: "Can't write "<path>": no space left on device".
+    std::string failureReason() const;
 
 protected:
     // `lineBreak` and `indentation` are compared for the cap; the "written" forms are what
@@ -45,6 +47,8 @@ private:
     void append(std::string_view bytes);
     // Sends the gathered bytes to the file.
     void flush();
+    // Notes a failed write with the error number the system gave it.
+    void failedWrite();
 
     static constexpr size_t kFlushSize = size_t(1) << 16;
 
@@ -58,6 +62,7 @@ private:
     std::string utf8Scratch_;  // the last UTF-16 text written, as UTF-8
     std::string pending_;      // bytes not yet given to the file
     bool failed_ = false;
+    int errorNumber_ = 0;  // of the first failed write
 };
 
 }  // namespace kx::detail

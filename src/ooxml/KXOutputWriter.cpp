@@ -1,5 +1,7 @@
 #include "ooxml/KXOutputWriter.h"
 
+#include <cerrno>
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -197,6 +199,29 @@ bool makeFoldersFor(const std::string& file) { return kx::createDirectories(kx::
 
 }  // namespace
 
+void KXOutputWriter::noteFailure(const std::string& reason, bool inWorkFolder) {
+    if (!firstFailure_.empty()) return;
+    firstFailure_ = reason;
+    failedInWorkFolder_ = inWorkFolder;
+}
+
+void KXOutputWriter::partFailed(std::string reason) {
+    noteFailure(reason, true);
+    partFailures_.push_back(std::move(reason));
+}
+
+namespace {
+
+// "Can't write "<file>": <why>", the system's error number told in words (the part's name when it
+// has no file).
+std::string failedFile(const char* what, const std::string& file, std::string_view partName, int error) {
+    std::string reason = std::string("Can't ") + what + " \"" + (file.empty() ? std::string(partName) : file) + "\"";
+    if (error != 0) reason += ": " + kx::errorText(error);
+    return reason;
+}
+
+}  // namespace
+
 std::unique_ptr<XMLFileWriter> KXOutputWriter::openXMLPart(std::string_view partName, std::string_view contentType,
                                                            bool inMemory) {
     std::optional<std::string> name = KXPartRegistry::normalisedPartName(partName);
@@ -206,11 +231,13 @@ std::unique_ptr<XMLFileWriter> KXOutputWriter::openXMLPart(std::string_view part
             writer = XMLFileWriter::initInMemory();
         } else {
             const std::string file = pathForPart(*name);
+            errno = 0;
             if (makeFoldersFor(file)) writer = XMLFileWriter::initWithPath(file);
         }
     }
+    const int error = writer ? 0 : errno;
     if (!writer || !parts_.addPart(partName, contentType)) {
-        partFailures_.push_back("Can't create the part " + std::string(partName) + ".");
+        partFailed(failedFile("create", pathForPart(partName), partName, error));
         return nullptr;
     }
     // A writer that died without endXMLPart may have left its address to this one.
@@ -241,7 +268,7 @@ bool KXOutputWriter::endXMLPart(XMLFileWriter& writer) {
         return true;
     }
     parts_.removePart(partName);
-    partFailures_.push_back("Can't write the part " + partName + ".");
+    partFailed(failedFile("write", writer.xmlPath(), partName, writer.writeErrorNumber()));
     return false;
 }
 
@@ -289,12 +316,15 @@ bool KXOutputWriter::finishPackage(KXError* error) {
     Failures failures;
     if (savedWorkFolder_.empty()) {
         failures.add(kCannotCreate, "There is no work folder.");
+        noteFailure("There is no work folder.", true);
         return failures.report(savedFilePath_, error);
     }
     for (const std::string& reason : partFailures_) failures.add(kCannotWrite, reason);
     for (const KXPartRegistry::Part& part : parts_.parts())
-        if (!memoryParts_.count(part.partName) && !kx::isRegularFile(pathForPart(part.partName)))
+        if (!memoryParts_.count(part.partName) && !kx::isRegularFile(pathForPart(part.partName))) {
             failures.add(kInconsistentPackage, "The part " + part.partName + " was not written.");
+            noteFailure("The part " + part.partName + " was not written.", true);
+        }
     for (const std::string& problem : parts_.problems()) failures.add(kInconsistentPackage, "A " + problem + ".");
 
     // The entries: the package's relationships, the content types, the document's properties, then
@@ -333,18 +363,24 @@ bool KXOutputWriter::finishPackage(KXError* error) {
         kx::ZipArchive archive(savedFilePath_);
         if (!archive.open(packageBytes < kMemoryPackageBytes)) {
             failures.add(kCannotCreate, archive.lastError());
+            noteFailure(archive.lastError(), false);
         } else {
             for (const std::string& entry : entries) {
                 auto inMemory = memoryParts_.find(entry);
                 const bool added = inMemory != memoryParts_.end()
                                        ? archive.writeBytes(inMemory->second, entry.substr(1), compressionLevel_)
                                        : archive.writeFileAtPath(pathForPart(entry), entry.substr(1), compressionLevel_);
-                if (!added) failures.add(kCannotAddEntry, archive.lastError());
+                if (!added) {
+                    failures.add(kCannotAddEntry, archive.lastError());
+                    noteFailure(archive.lastError(), false);
+                }
             }
-            if (!failures.empty())
+            if (!failures.empty()) {
                 archive.discard();
-            else if (!archive.close())
+            } else if (!archive.close()) {
                 failures.add(kCannotWrite, archive.lastError());
+                noteFailure(archive.lastError(), false);
+            }
         }
     }
     removeWorkFolder();

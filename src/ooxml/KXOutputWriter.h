@@ -95,6 +95,11 @@ public:
     // False, with every reason in `error`, when a part could not be written, the registry has
     // problems() or the archive cannot be written; the destination is then left as it was.
     bool finishPackage(KXError* error = nullptr);
+    // The first failure met, in one line ("Can't write "<work folder>/word/document.xml": no space
+    // left on device"); empty while there is none. Whether it happened in the work folder (a part
+    // could not be written), not in writing the package at its path.
+    const std::string& firstFailure() const { return firstFailure_; }
+    bool firstFailureInWorkFolder() const { return failedInWorkFolder_; }
 
     // The deflate level of every part, pictures included: negative (the default) for zlib's default
     // level (6), 1 (fastest) to 9 (smallest), 0 to store.
@@ -126,6 +131,9 @@ public:
 
 private:
     void removeWorkFolder();
+    // Keeps a part's failure for finishPackage, and the first failure for firstFailure().
+    void partFailed(std::string reason);
+    void noteFailure(const std::string& reason, bool inWorkFolder);
 
     std::string savedFilePath_;
     std::string savedWorkFolder_;
@@ -135,6 +143,8 @@ private:
     int compressionLevel_ = kDefaultCompressionLevel;
     // Parts whose files could not be written: reasons kept for finishPackage.
     std::vector<std::string> partFailures_;
+    std::string firstFailure_;
+    bool failedInWorkFolder_ = false;
     // The XML parts being written, for endXMLPart.
     struct OpenXMLPart {
         const XMLFileWriter* writer;

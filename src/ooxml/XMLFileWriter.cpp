@@ -1,5 +1,7 @@
 #include "ooxml/XMLFileWriter.h"
 
+#include <cerrno>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,12 +72,17 @@ XMLFileWriter::~XMLFileWriter() { closeFile(); }
 // --- Output ---------------------------------------------------------------------------------------
 
 
+void XMLFileWriter::failedWrite() {
+    if (!writeError_) writeErrno_ = errno;
+    writeError_ = true;
+}
+
 void XMLFileWriter::flushBuffer() {
     if (buffer_.empty()) return;
     if (inMemory_) {
         if (!memoryClosed_) memory_.append(buffer_);  // like a closed file, a closed writer takes no more
     } else if (file_) {
-        if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) writeError_ = true;
+        if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) failedWrite();
     }
     buffer_.clear();
     ++flushes_;
@@ -554,7 +561,7 @@ std::optional<std::string> XMLFileWriter::toString() {
     }
     if (xmlPath_.empty()) return std::nullopt;
     flushBuffer();
-    if (file_ && std::fflush(file_) != 0) writeError_ = true;
+    if (file_ && std::fflush(file_) != 0) failedWrite();
     return kx::readFile(xmlPath_);
 }
 
@@ -567,13 +574,13 @@ std::optional<std::vector<std::uint8_t>> XMLFileWriter::toData() {
 void XMLFileWriter::synchronizeFile() {
     flushBuffer();
     if (!file_) return;
-    if (std::fflush(file_) != 0 || fsync(fileno(file_)) != 0) writeError_ = true;
+    if (std::fflush(file_) != 0 || fsync(fileno(file_)) != 0) failedWrite();
 }
 
 void XMLFileWriter::closeFile() {
     flushBuffer();
     if (inMemory_) memoryClosed_ = true;
     if (!file_) return;
-    if (std::fclose(file_) != 0) writeError_ = true;
+    if (std::fclose(file_) != 0) failedWrite();
     file_ = nullptr;
 }

@@ -151,6 +151,8 @@ public:
     const std::string& encoding() const { return encoding_; }
     // A write to the file failed (disk full, I/O error): the part is incomplete.
     bool hasWriteError() const { return writeError_; }
+    // The system's error number of the first failed write (ENOSPC for a full disk); 0 when unknown.
+    int writeErrorNumber() const { return writeErrno_; }
 
 private:
     // Written to the file whenever this much is buffered.
@@ -166,6 +168,8 @@ private:
     void appendEscaped(std::u16string_view text, bool attribute);
     void appendEscaped(std::string_view text, bool attribute);
     void flushBuffer();
+    // Notes a failed write with the error number the system gave it.
+    void failedWrite();
     bool hasPendingBindings() const;
     void closeStartTagIfOpen();
     void writeLineBreakAndIndentation(int level);
@@ -191,6 +195,7 @@ private:
     std::string buffer_;
     std::uint64_t bytesWritten_ = 0;
     bool writeError_ = false;
+    int writeErrno_ = 0;
     std::string encoding_;
     int level_ = 0;
     bool newElement_ = false;

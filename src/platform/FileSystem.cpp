@@ -15,6 +15,8 @@
 #include <mutex>
 #include <random>
 
+#include "platform/WorkFolders.h"
+
 namespace fs = std::filesystem;
 
 namespace kx {
@@ -290,15 +292,54 @@ std::string newUUIDString() {
 
 namespace {
 
+// The umask the process had before keepNewFilesPrivate.
+mode_t userMask() {
+    static const mode_t mask = [] {
+        const mode_t before = ::umask(077);
+        ::umask(before | 077);
+        return before;
+    }();
+    return mask;
+}
+
+}  // namespace
+
+void keepNewFilesPrivate() { userMask(); }
+
+unsigned userPermissions(bool folder) { return (folder ? 0777u : 0666u) & ~static_cast<unsigned>(userMask()); }
+
+bool giveUserPermissions(const std::string& path) {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(path, ec);
+    if (ec || fs::is_symlink(status)) return !ec;
+    const bool folder = fs::is_directory(status);
+    bool ok = ::chmod(path.c_str(), userPermissions(folder)) == 0;
+    if (folder)
+        for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+            ok = giveUserPermissions(it->path().string()) && ok;
+    return ok && !ec;
+}
+
+namespace {
+
 std::mutex gRootMutex;
 std::string gCurrentRoot;
+
+// A new temporary root: a work folder of the system's temporary directory, made after the folders
+// of killed runs there are removed; a plain path (made later, or not at all) when none can be made.
+std::string newTemporaryFolder(int* lock) {
+    keepNewFilesPrivate();
+    const std::string parent = systemTempDirectory();
+    removeStaleWorkFolders(parent, kTemporaryFolderPrefix);
+    if (auto folder = createWorkFolder(parent, kTemporaryFolderPrefix, lock)) return *folder;
+    return pathJoin(parent, std::string(kTemporaryFolderPrefix) + newUUIDString());
+}
 
 // The process's own temporary folder, used outside conversions and removed at exit.
 struct ProcessTemporaryFolder {
     std::string path;
-    ~ProcessTemporaryFolder() {
-        if (!path.empty()) removeAll(path);
-    }
+    int lock = -1;
+    ~ProcessTemporaryFolder() { removeWorkFolder(path, lock); }
 };
 
 ProcessTemporaryFolder& processFolder() {
@@ -313,14 +354,14 @@ std::string temporaryRoot() {
     std::string root = gCurrentRoot;
     if (root.empty()) {
         ProcessTemporaryFolder& pf = processFolder();
-        if (pf.path.empty()) pf.path = pathJoin(systemTempDirectory(), "Docuvane-" + newUUIDString());
+        if (pf.path.empty()) pf.path = newTemporaryFolder(&pf.lock);
         root = pf.path;
     }
     createDirectories(root);
     return root;
 }
 
-ScopedTemporaryRoot::ScopedTemporaryRoot() : path_(pathJoin(systemTempDirectory(), "Docuvane-" + newUUIDString())) {
+ScopedTemporaryRoot::ScopedTemporaryRoot() : path_(newTemporaryFolder(&lock_)) {
     createDirectories(path_);
     std::lock_guard lock(gRootMutex);
     previous_ = gCurrentRoot;
@@ -332,7 +373,7 @@ ScopedTemporaryRoot::~ScopedTemporaryRoot() {
         std::lock_guard lock(gRootMutex);
         gCurrentRoot = previous_;
     }
-    removeAll(path_);
+    removeWorkFolder(path_, lock_);
 }
 
 }  // namespace kx

@@ -1,7 +1,7 @@
 #pragma once
 // Files, folders and temporary locations. Temporary files of a conversion live in one folder under
-// the system temporary directory (the temporary root), removed when the conversion ends, also on
-// failure or cancel.
+// the system temporary directory (the temporary root), its owner's alone, removed when the
+// conversion ends, also on failure or cancel, and by a later run when the process was killed.
 
 #include <cstdint>
 #include <functional>
@@ -87,12 +87,27 @@ std::string pathJoin(const std::string& a, const std::string& b);
 // A new random (version 4) UUID in its 36-character upper-case form.
 std::string newUUIDString();
 
+// From the first call on, the files and folders this process makes are its user's alone: the
+// process's umask gains 077 (and keeps it, as threads share it). What a temporary file holds (the
+// pictures, sheets and text of the document) is then never readable by other users. Outputs are
+// given back the permissions the user's own umask leaves when they are put in place
+// (giveUserPermissions).
+void keepNewFilesPrivate();
+// The permissions a new file (a folder, for `folder`) gets under the umask the process had before
+// keepNewFilesPrivate: 0644 and 0755 under the usual 022.
+unsigned userPermissions(bool folder);
+// Gives a file, or a folder and everything in it, the permissions of userPermissions. False when
+// one could not be changed.
+bool giveUserPermissions(const std::string& path);
+
 // The folder that temporary files of the running conversion go into; created on demand. Outside a
 // conversion it is a folder of the process, removed at exit.
 std::string temporaryRoot();
 
 // Makes a fresh folder the temporary root for its lifetime and removes it (with everything in it)
-// at the end.
+// at the end. The folder is a work folder of the system's temporary directory (WorkFolders.h):
+// readable by its owner only, as is every file in it (keepNewFilesPrivate), and removed by a later
+// run when this one is killed. Making one first removes the folders killed runs left there.
 class ScopedTemporaryRoot {
 public:
     ScopedTemporaryRoot();
@@ -104,6 +119,7 @@ public:
 private:
     std::string path_;
     std::string previous_;
+    int lock_ = -1;
 };
 
 }  // namespace kx

@@ -519,6 +519,27 @@ bool ZipArchive::fail(std::string message) {
     return false;
 }
 
+namespace {
+
+constexpr size_t kMostNameBytes = 255;
+// What the library adds to the archive's name for the file it writes before renaming it.
+constexpr size_t kLibraryTemporarySuffix = 7;  // ".XXXXXX"
+
+// A file beside the package that it is written to before it takes its name: the package's name and
+// ".partN", the name cut (between characters) to leave `room` bytes of the 255 a file name may have.
+std::string partPath(const std::string& path, long n, size_t room = 0) {
+    const std::string suffix = ".part" + std::to_string(n);
+    std::string name = pathFileName(path);
+    if (name.size() + suffix.size() + room > kMostNameBytes) {
+        size_t keep = kMostNameBytes - suffix.size() - room;
+        while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+        name.resize(keep);
+    }
+    return pathJoin(pathDirectory(path), name + suffix);
+}
+
+}  // namespace
+
 bool ZipArchive::open(bool inMemory) {
     if (isOpen()) return fail("The package is already open.");
     if (inMemory) {
@@ -540,13 +561,22 @@ bool ZipArchive::open(bool inMemory) {
         handle_->memory = memory;
         return true;
     }
+    openPath_ = path_;
+    if (pathFileName(path_).size() + kLibraryTemporarySuffix > kMostNameBytes) {
+        std::string whyNot;
+        const std::optional<std::string> shorter = reserveFreePath(
+            [&](long n) { return partPath(path_, n, kLibraryTemporarySuffix); }, 1000, false, &whyNot);
+        if (!shorter) return fail("Can't create the package: " + (whyNot.empty() ? std::string("every name is taken") : whyNot));
+        openPath_ = *shorter;
+    }
     int code = 0;
-    zip_t* zip = zip_open(path_.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t* zip = zip_open(openPath_.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!zip) {
         zip_error_t error;
         zip_error_init_with_code(&error, code);
         std::string message = zip_error_strerror(&error);
         zip_error_fini(&error);
+        if (openPath_ != path_) ::unlink(openPath_.c_str());
         return fail("Can't create the package: " + message);
     }
     handle_->zip = zip;
@@ -731,7 +761,7 @@ bool ZipArchive::writeMemoryToPath() {
     // a file takes that file's permissions.
     std::string whyNot;
     const std::optional<std::string> temp =
-        reserveFreePath([&](long n) { return path_ + ".part" + std::to_string(n); }, 1000, false, &whyNot);
+        reserveFreePath([&](long n) { return partPath(path_, n); }, 1000, false, &whyNot);
     if (!temp) {
         const std::string folder = pathDirectory(path_);
         return fail("Can't write the package: can't create a file in \"" + (folder.empty() ? std::string(".") : folder) +
@@ -786,9 +816,15 @@ bool ZipArchive::close() {
         zip_discard(zip);  // removes the temporary file; the path stays as it was
         handle_->zip = nullptr;
         handle_->releaseMemory();
+        if (!openPath_.empty() && openPath_ != path_) ::unlink(openPath_.c_str());
         return fail("Can't write the package: " + message);
     }
     handle_->zip = nullptr;
+    if (!openPath_.empty() && openPath_ != path_ && std::rename(openPath_.c_str(), path_.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(openPath_.c_str());
+        return fail("Can't write the package: " + systemMessage(error));
+    }
     bool written = true;
     if (handle_->memory) {
         written = writeMemoryToPath();
@@ -803,6 +839,7 @@ bool ZipArchive::close() {
 void ZipArchive::discard() {
     if (!handle_) return;
     if (handle_->zip) zip_discard(handle_->zip);
+    if (handle_->zip && !openPath_.empty() && openPath_ != path_) ::unlink(openPath_.c_str());
     handle_->zip = nullptr;
     handle_->releaseMemory();
 }

@@ -71,6 +71,9 @@ private:
     bool writeMemoryToPath();
 
     std::string path_;
+    // Where the library writes the archive: the path, or, for a name too long to take the library's
+    // temporary suffix, a shorter name beside it, renamed to the path at close().
+    std::string openPath_;
     std::unique_ptr<Handle> handle_;
     std::string lastError_;
     bool fixedEntryAttributes_ = false;

@@ -1,6 +1,7 @@
 #include "util/KXPictureWrites.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -16,36 +17,39 @@ KXPictureWrites::~KXPictureWrites() {
     while (!running_.empty()) finishOldest();
 }
 
+int KXPictureWrites::errorOf(const std::function<bool()>& write) {
+    errno = 0;
+    try {
+        if (write()) return 0;
+    } catch (...) {
+    }
+    return errno != 0 ? errno : EIO;
+}
+
 void KXPictureWrites::finishOldest() {
     Running oldest = std::move(running_.front());
     running_.pop_front();
     bytes_ -= oldest.bytes;
-    bool written = false;
+    int error = EIO;
     try {
-        written = oldest.result.get();
+        error = oldest.result.get();
     } catch (...) {
-        written = false;
+        error = EIO;
     }
-    if (!written) failed_.push_back(std::move(oldest.path));
+    if (error != 0) failed_.push_back({std::move(oldest.path), error});
 }
 
 void KXPictureWrites::runHere(const std::string& path, const std::function<bool()>& write) {
-    bool written = false;
-    try {
-        written = write();
-    } catch (...) {
-        written = false;
-    }
-    if (!written) failed_.push_back(path);
+    if (const int error = errorOf(write)) failed_.push_back({path, error});
 }
 
 void KXPictureWrites::add(const std::string& path, std::function<bool()> write, size_t bytes) {
     if (!write) return;
     if (maxRunning_ == 0) return runHere(path, write);
     while (!running_.empty() && (running_.size() >= maxRunning_ || bytes_ + bytes > maxBytes_)) finishOldest();
-    std::future<bool> result;
+    std::future<int> result;
     try {
-        result = std::async(std::launch::async, write);
+        result = std::async(std::launch::async, [write] { return errorOf(write); });
     } catch (const std::system_error&) {
         // No thread to be had: the write runs here.
         return runHere(path, write);
@@ -54,9 +58,9 @@ void KXPictureWrites::add(const std::string& path, std::function<bool()> write, 
     bytes_ += bytes;
 }
 
-std::vector<std::string> KXPictureWrites::wait() {
+std::vector<KXPictureWrites::Failure> KXPictureWrites::wait() {
     while (!running_.empty()) finishOldest();
-    std::vector<std::string> failed;
+    std::vector<Failure> failed;
     failed.swap(failed_);
     return failed;
 }

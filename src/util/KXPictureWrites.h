@@ -25,15 +25,23 @@ public:
 
     // Runs `write` (true when the file was written) for the file at `path`, holding `bytes`.
     void add(const std::string& path, std::function<bool()> write, size_t bytes);
-    // Waits for every write added; the paths whose write failed (or threw) since the last wait.
-    std::vector<std::string> wait();
+    // A write that failed (or threw): its file, and the system's error number the write left on
+    // its thread (0 when it left none).
+    struct Failure {
+        std::string path;
+        int error = 0;
+    };
+    // Waits for every write added; those that failed since the last wait.
+    std::vector<Failure> wait();
 
 private:
     struct Running {
         std::string path;
-        std::future<bool> result;
+        std::future<int> result;  // 0, or the error number of a write that failed
         size_t bytes = 0;
     };
+    // Runs the write: 0 when it wrote the file, else its error number (EIO when it gave none).
+    static int errorOf(const std::function<bool()>& write);
     void finishOldest();
     void runHere(const std::string& path, const std::function<bool()>& write);
 
@@ -41,5 +49,5 @@ private:
     size_t maxBytes_;
     size_t bytes_ = 0;
     std::deque<Running> running_;
-    std::vector<std::string> failed_;
+    std::vector<Failure> failed_;
 };

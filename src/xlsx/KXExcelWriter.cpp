@@ -92,7 +92,7 @@ void KXExcelWriter::finishPage(std::int64_t) {
             aiosWriter_->collectPageXMLToColumn(*currentPage_);
         if (aiosWriter_->hasFailed()) setFailed();
     } else if (!writeSheetPart(currentPage_.get())) {
-        setFailed();
+        setFailed(package_.firstFailure(), true);
     }
     currentPage_.reset();
 }
@@ -185,6 +185,7 @@ bool KXExcelWriter::packetZipFileIfNeed() {
                                     "docProps/app.xml");
         ok = package_.finishPackage();
     }
+    if (!ok && !package_.firstFailure().empty()) setFailed(package_.firstFailure(), package_.firstFailureInWorkFolder());
     closeWriters();
     finish(ok);
     return ok;

@@ -352,7 +352,7 @@ TEST(KXOutputWriterPackage, FailuresLeaveNoPackageAndNoWorkFolder) {
          false, KXOutputWriter::kInconsistentPackage, "points at a missing part /word/theme/theme1.xml"},
         {"a part whose file cannot be created",
          [](KXOutputWriter& w) { kx::writeFile(kx::pathJoin(w.savedWorkFolder(), "word"), "a file where a folder goes"); },
-         nullptr, false, KXOutputWriter::kCannotWrite, "Can't create the part /word/document.xml."},
+         nullptr, false, KXOutputWriter::kCannotWrite, "Can't create \""},
         {"a part whose writes fail",
          [](KXOutputWriter& w) {
              if (!kx::fileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
@@ -360,7 +360,7 @@ TEST(KXOutputWriterPackage, FailuresLeaveNoPackageAndNoWorkFolder) {
              kx::createDirectories(kx::pathDirectory(file));
              std::filesystem::create_symlink("/dev/full", file);
          },
-         nullptr, false, KXOutputWriter::kCannotWrite, "Can't write the part /word/document.xml."},
+         nullptr, false, KXOutputWriter::kCannotWrite, "/word/document.xml\": no space left on device"},
         {"a part registered but removed from the work folder", nullptr,
          [](KXOutputWriter& w) { kx::removeFile(w.pathForPart("/word/media/image1.png")); }, false,
          KXOutputWriter::kInconsistentPackage, "The part /word/media/image1.png was not written."},

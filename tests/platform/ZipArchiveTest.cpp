@@ -275,6 +275,24 @@ TEST(ZipArchive, InMemoryAndThroughAFileGiveTheSameArchive) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+// An archive whose name is up to the 255 bytes a file name may have is written, in memory or
+// through the library's own file, and leaves nothing else beside it: the file it is written to
+// first has a name that fits (the archive's name and ".part1", or the library's six letters, were
+// past the 255 bytes, and the archive failed).
+TEST(ZipArchive, ArchivesOfTheLongestNamesAreWritten) {
+    const std::string file = kx::test::writeTemp("zip-long-names.xml", "<w:document/>");
+    for (const size_t bytes : {248, 250, 255}) {
+        for (const bool inMemory : {true, false}) {
+            SCOPED_TRACE(std::to_string(bytes) + (inMemory ? " bytes, in memory" : " bytes, through a file"));
+            const std::string folder = kx::pathJoin(kx::test::tempDir(), "long-names-" + kx::newUUIDString());
+            ASSERT_TRUE(kx::createDirectories(folder));
+            const std::string name = std::string(bytes - 5, 'n') + ".docx";
+            ASSERT_TRUE(zipInto(kx::pathJoin(folder, name), inMemory, file));
+            EXPECT_EQ(kx::listDirectory(folder), std::vector<std::string>{name});
+        }
+    }
+}
+
 TEST(ZipArchive, AnArchiveInMemoryThatFailsLeavesThePathAsItWas) {
     struct Case {
         const char* what;

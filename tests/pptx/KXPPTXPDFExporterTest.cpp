@@ -678,7 +678,11 @@ TEST(KXPPTXPDFExporter, ASlideThatCannotBeWrittenFailsTheConversion) {
     BlockingReader reader;
     convert(reader, pdf.build(), out);
     ASSERT_TRUE(reader.exportError().has_value());
-    EXPECT_EQ(reader.exportError()->failureReason, "Can't write the output file.");
+    // The slide's part is a file of the conversion's temporary folder: that folder is named, with
+    // the part.
+    EXPECT_EQ(reader.exportError()->failureReason, "Can't write the temporary files.");
+    EXPECT_NE(reader.exportError()->underlyingReason.find("/ppt/slides/slide2.xml\""), std::string::npos)
+        << reader.exportError()->underlyingReason;
     EXPECT_FALSE(kx::fileExists(out));
 }
 

@@ -212,6 +212,50 @@ std::string deflate(const std::string& data) {
     return out;
 }
 
+std::vector<unsigned char> drawnByMuPDF(const std::string& pdf, float scale, int& width, int& height) {
+    fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    if (!ctx) return {};
+    fz_buffer* buf;
+    fz_stream* stm;
+    fz_document* doc;
+    fz_page* page;
+    fz_pixmap* pix;
+    fz_var(buf);
+    fz_var(stm);
+    fz_var(doc);
+    fz_var(page);
+    fz_var(pix);
+    buf = nullptr;
+    stm = nullptr;
+    doc = nullptr;
+    page = nullptr;
+    pix = nullptr;
+    std::vector<unsigned char> rows;
+    fz_try(ctx) {
+        fz_register_document_handlers(ctx);
+        buf = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(pdf.data()), pdf.size());
+        stm = fz_open_buffer(ctx, buf);
+        doc = fz_open_document_with_stream(ctx, "application/pdf", stm);
+        page = fz_load_page(ctx, doc, 0);
+        pix = fz_new_pixmap_from_page(ctx, page, fz_scale(scale, scale), fz_device_rgb(ctx), 0);
+        width = pix->w;
+        height = pix->h;
+        for (int y = 0; y < pix->h; ++y)
+            rows.insert(rows.end(), pix->samples + static_cast<size_t>(y) * pix->stride,
+                        pix->samples + static_cast<size_t>(y) * pix->stride + 3 * static_cast<size_t>(pix->w));
+    }
+    fz_always(ctx) {
+        fz_drop_pixmap(ctx, pix);
+        fz_drop_page(ctx, page);
+        fz_drop_document(ctx, doc);
+        fz_drop_stream(ctx, stm);
+        fz_drop_buffer(ctx, buf);
+    }
+    fz_catch(ctx) { rows.clear(); }
+    fz_drop_context(ctx);
+    return rows;
+}
+
 std::string circlePath(double cx, double cy, double r) {
     // The control points of a quarter circle lie this share of the radius along its end tangents.
     const double k = r * 0.5522847498;

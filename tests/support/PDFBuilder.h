@@ -62,6 +62,11 @@ std::string encryptPDF(const std::string& pdf, const std::string& userPassword, 
 // zlib-compressed bytes.
 std::string deflate(const std::string& data);
 
+// The first page as MuPDF draws it by itself, straight onto an RGB bitmap (as its command-line tool
+// draws without a display list), `scale` pixels a unit: three bytes a pixel, rows from the top of
+// the page. Empty when it cannot be drawn.
+std::vector<unsigned char> drawnByMuPDF(const std::string& pdf, float scale, int& width, int& height);
+
 // Content operators that build a circle of radius `r` around (cx, cy) from four Bezier curves,
 // closed, ready to be painted or clipped ("... h W n").
 std::string circlePath(double cx, double cy, double r);

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "util/KXPictureWrites.h"
 
@@ -45,20 +47,22 @@ TEST(KXPictureWrites, EveryWriteRunsWithinTheBoundsAndFailuresAreNamedOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Gauge gauge;
-        std::vector<std::string> failed;
+        std::vector<std::pair<std::string, int>> failed;
         {
             KXPictureWrites writes(c.maxRunning, c.maxBytes);
             for (int i = 0; i < 6; ++i) writes.add("ok-" + std::to_string(i), gauge.write(), c.bytesEach);
             writes.add("fails", gauge.write(false), c.bytesEach);
             writes.add("throws", [] () -> bool { throw std::runtime_error("no"); }, c.bytesEach);
             writes.add("empty", {}, c.bytesEach);
-            failed = writes.wait();
+            // A write that fails on a full disk: the error its thread was left with comes back.
+            writes.add("full", [] { errno = ENOSPC; return false; }, c.bytesEach);
+            for (const KXPictureWrites::Failure& f : writes.wait()) failed.emplace_back(f.path, f.error);
             EXPECT_EQ(gauge.done, 7);
             EXPECT_TRUE(writes.wait().empty()) << "named once";
             writes.add("after", gauge.write(), c.bytesEach);
         }
         EXPECT_EQ(gauge.done, 8) << "the object waits for what is left when it goes";
-        EXPECT_EQ(failed, (std::vector<std::string>{"fails", "throws"}));
+        EXPECT_EQ(failed, (std::vector<std::pair<std::string, int>>{{"fails", EIO}, {"throws", EIO}, {"full", ENOSPC}}));
         EXPECT_LE(gauge.most, c.mostAtOnce);
     }
 }

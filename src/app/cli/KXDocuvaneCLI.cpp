@@ -1,6 +1,7 @@
 #include "app/cli/KXDocuvaneCLI.h"
 
 #include <getopt.h>
+#include <signal.h>
 #include <spawn.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "app/jobs/PageRanges.h"
 #include "engine/KXDocuvaneErrors.h"
+#include "engine/KXPDFExporter.h"
 #include "platform/FileSystem.h"
 #include "platform/Format.h"
 #include "platform/pdf/PDFDocument.h"
@@ -53,12 +55,37 @@ void printUsage() {
     std::fflush(stdout);
 }
 
-// Opens the file with the desktop's default application, without waiting for it.
+// The most bytes of a file name (of one component of a path).
+constexpr size_t kMostNameBytes = 255;
+
+// Why nothing can be written at the path, as far as the path alone tells; empty when it may be.
+std::string unusableOutputPath(const std::string& path) {
+    if (path.empty()) return "the path is empty";
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    const std::string name = kx::pathFileName(trimmed);
+    if (name.size() > kMostNameBytes)
+        return kx::format("its name is %zu bytes long; a file name has at most %zu", name.size(), kMostNameBytes);
+    return {};
+}
+
+// Opens the file with the desktop's default application, without waiting for it. The program gets
+// the signals this process blocks or ignores (interruptions, a closed pipe) as any program does.
 void openWithDefaultApplication(const std::string& path) {
     pid_t pid;
     const char* argv[] = {"xdg-open", path.c_str(), nullptr};
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    if (posix_spawnp(&pid, "xdg-open", nullptr, &attributes, const_cast<char* const*>(argv), environ) != 0)
         say("Couldn't open the converted file.\n");
+    posix_spawnattr_destroy(&attributes);
 }
 
 }  // namespace
@@ -122,6 +149,13 @@ int KXDocuvaneCLI::runMain(int argc, char** argv) {
     }
 
     outputPath_ = output ? *output : kx::pathWithoutExtension(pdfPath_) + "." + type;
+    // What can be seen now is not left to the end of the work: an empty output path, or a name the
+    // file system cannot give a file.
+    if (const std::string whyNot = unusableOutputPath(outputPath_); !whyNot.empty()) {
+        refuse(kx::format("Can't write the output (%s): \"%s\"\n", whyNot.c_str(), outputPath_.c_str()));
+        pdfResult_ = 1;
+        return pdfResult_;
+    }
     // The output never replaces the input, and a folder at the output path is never removed (page
     // images go into it).
     if (kx::fileExists(pdfPath_) && kx::canonicalPath(outputPath_) == kx::canonicalPath(pdfPath_)) {
@@ -172,7 +206,9 @@ void KXDocuvaneCLI::didEndConversion(KXDocuvane& engine, const KXError* error) {
                 line += "; the command line opens no password-protected PDF";
             line += ")";
         }
-        if (error->code != KXDocuvaneErrorCanceled)
+        // The temporary files are not the output: their reason says where they were.
+        const bool aboutTemporaryFiles = error->failureReason == KXPDFExporter::kTemporaryWriteFailure;
+        if (error->code != KXDocuvaneErrorCanceled && !aboutTemporaryFiles)
             line += ": \"" + (aboutInput ? engine.pdfPath() : outputPath_) + "\"";
         fail(line + "\n");
         return;

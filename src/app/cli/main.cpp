@@ -3,9 +3,10 @@
 // and 3 when some of the requested pages failed. The exporter table is installed first: the engine
 // converts only to the keys it holds.
 //
-// SIGINT and SIGTERM cancel the conversion as the engine cancels (at the next page boundary); the
-// end report then removes the output written so far, and the process ends by the same signal, as
-// its caller expects of a program that was interrupted.
+// SIGINT and SIGTERM cancel the conversion as the engine cancels (at the next page boundary, or
+// within the page where its work looks at the cancel); the end report then removes the output
+// written so far, and the process ends by the same signal, as its caller expects of a program that
+// was interrupted. SIGPIPE is ignored: a closed standard output does not end the conversion.
 
 #include <pthread.h>
 #include <signal.h>
@@ -41,6 +42,9 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    // A standard output closed early (a pipe into a program that has read enough) ends nothing: what
+    // is written to it is lost, the conversion goes on and its status is the conversion's.
+    ::signal(SIGPIPE, SIG_IGN);
 
     kx::installExporters();
     KXDocuvaneCLI cli;

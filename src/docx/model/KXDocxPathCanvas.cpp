@@ -27,24 +27,31 @@ double KXDocxPathCanvas::scaleFor(const kx::Rect& area, int imageDPI) {
     return s;
 }
 
-std::unique_ptr<KXDocxPathCanvas> KXDocxPathCanvas::create(const kx::Rect& crop, double scale) {
+std::unique_ptr<kx::BitmapContext> KXDocxPathCanvas::newContext(const kx::Rect& crop, double scale) {
     const std::int64_t width = kx::toInt<std::int64_t>(crop.width()), height = kx::toInt<std::int64_t>(crop.height());
-    if (width < 1 || height < 1) {
-        std::fputs("Context Size Zero!\n", stderr);
-        return nullptr;
-    }
     std::unique_ptr<kx::BitmapContext> context = kx::BitmapContext::create(width, height);
-    if (!context) {
-        std::fputs("Context not created!\n", stderr);
-        return nullptr;
-    }
+    if (!context) return nullptr;
     // Display space (y down) onto the bitmap: a point (x, y) lands on column s·x and row s·y from the
     // top, less the corner of the part drawn.
     context->translateCTM(0, static_cast<double>(height));
     context->scaleCTM(1, -1);
     context->translateCTM(-crop.minX(), -crop.minY());
     context->scaleCTM(scale, scale);
-    return std::unique_ptr<KXDocxPathCanvas>(new KXDocxPathCanvas(std::move(context), scale));
+    return context;
+}
+
+std::unique_ptr<KXDocxPathCanvas> KXDocxPathCanvas::create(const kx::Rect& crop, double scale) {
+    const std::int64_t width = kx::toInt<std::int64_t>(crop.width()), height = kx::toInt<std::int64_t>(crop.height());
+    if (width < 1 || height < 1) {
+        std::fputs("Context Size Zero!\n", stderr);
+        return nullptr;
+    }
+    std::unique_ptr<kx::BitmapContext> context = newContext(crop, scale);
+    if (!context) {
+        std::fputs("Context not created!\n", stderr);
+        return nullptr;
+    }
+    return std::unique_ptr<KXDocxPathCanvas>(new KXDocxPathCanvas(std::move(context), crop, scale));
 }
 
 std::unique_ptr<KXDocxPathCanvas> KXDocxPathCanvas::createOver(const kx::Rect& area, int imageDPI) {
@@ -52,8 +59,8 @@ std::unique_ptr<KXDocxPathCanvas> KXDocxPathCanvas::createOver(const kx::Rect& a
     return create(kx::Rect(area.minX() * s, area.minY() * s, area.width() * s, area.height() * s).integral(), s);
 }
 
-KXDocxPathCanvas::KXDocxPathCanvas(std::unique_ptr<kx::BitmapContext> context, double scale)
-    : context_(std::move(context)), scale_(scale) {}
+KXDocxPathCanvas::KXDocxPathCanvas(std::unique_ptr<kx::BitmapContext> context, const kx::Rect& crop, double scale)
+    : context_(std::move(context)), crop_(crop), scale_(scale) {}
 
 KXDocxPathCanvas::~KXDocxPathCanvas() = default;
 
@@ -142,10 +149,46 @@ void KXDocxPathCanvas::holdClips(const kx::ClipPathChain* clips, const kx::Affin
     heldTransform_ = pageTransform;
 }
 
+bool KXDocxPathCanvas::coversAll(const kx::Path& path, const KXDocxPathInfo& info,
+                                 const kx::ClipPathChain* clips) const {
+    if (clips && !clips->empty()) return false;
+    if (!info.filled() || info.fillAlpha() < 1 || (info.stroked() && info.strokeAlpha() > 0)) return false;
+    if (info.fillcolor() && info.fillcolor()->alpha < 1) return false;
+    kx::Rect box;
+    if (!path.isRect(&box)) return false;
+    // The rectangle on the canvas's pixels holds every one of them.
+    return box.minX() * scale_ - crop_.minX() <= 0 && box.minY() * scale_ - crop_.minY() <= 0 &&
+           box.maxX() * scale_ - crop_.minX() >= pixelWidth() && box.maxY() * scale_ - crop_.minY() >= pixelHeight();
+}
+
+void KXDocxPathCanvas::paintCover() {
+    if (!cover_ || !context_) return;
+    const kx::Color colour = *cover_;
+    cover_.reset();
+    if (heldClips_) {
+        context_->restoreGState();
+        heldClips_.reset();
+    }
+    // Nothing drawn before shows: a fresh bitmap, with the whole of its budget, where one can be made.
+    if (std::unique_ptr<kx::BitmapContext> fresh = newContext(crop_, scale_)) context_ = std::move(fresh);
+    context_->saveGState();
+    context_->setFillColor(colour);
+    context_->fillRect(kx::Rect(crop_.minX() / scale_, crop_.minY() / scale_, crop_.width() / scale_,
+                                crop_.height() / scale_));
+    context_->restoreGState();
+}
+
 bool KXDocxPathCanvas::drawPath(const kx::Path& path, const KXDocxPathInfo& info,
                                 const kx::ClipPathChain* clips,
                                 const kx::AffineTransform& pageTransform) {
+    lastCoveredAll_ = false;
     if (!context_ || path.isEmpty()) return false;
+    if (coversAll(path, info, clips)) {
+        cover_ = info.fillcolor().value_or(kx::Color{0, 0, 0, 1});
+        lastCoveredAll_ = true;
+        return true;
+    }
+    paintCover();
     holdClips(clips, pageTransform);
     return paintPath(*context_, path, info);
 }
@@ -154,6 +197,7 @@ void KXDocxPathCanvas::drawImage(const kx::Image& image, const kx::AffineTransfo
                                  const kx::ClipPathChain* clips,
                                  const kx::AffineTransform& pageTransform) {
     if (!context_ || !image.isValid() || !(opacity > 0)) return;
+    paintCover();
     holdClips(clips, pageTransform);
     context_->saveGState();
     context_->setAlpha(std::min(1.0, opacity));
@@ -175,6 +219,7 @@ std::string shapesPicturePath() {
 
 std::optional<std::string> KXDocxPathCanvas::writePicture() {
     if (!context_) return std::nullopt;
+    paintCover();
     if (heldClips_) {
         context_->restoreGState();
         heldClips_.reset();
@@ -191,6 +236,7 @@ std::optional<std::string> KXDocxPathCanvas::writePicture() {
 
 std::optional<std::string> KXDocxPathCanvas::writePicture(const kx::Rect& pixels) {
     if (!context_ || pixels.isNull()) return std::nullopt;
+    paintCover();
     if (heldClips_) {
         context_->restoreGState();
         heldClips_.reset();

@@ -57,16 +57,25 @@ public:
                          const kx::AffineTransform& pageTransform);
     // Draws on this canvas: false when the path is not drawn (empty, or past the budget). Paints one
     // after another under the same clip paths (the same chain, or chains of the same paths) share
-    // one clip, made once while they follow each other.
+    // one clip, made once while they follow each other. An opaque fill of a rectangle over the
+    // whole canvas, unclipped, hides whatever was drawn before it: it costs nothing until something
+    // else is drawn over it (or the picture is made), and then the canvas starts afresh in its
+    // colour, with the whole of its budget (a page that paints its background over and over, five
+    // million times, paid a picture's worth of pixels each time).
     bool drawPath(const kx::Path& path, const KXDocxPathInfo& info,
                   const kx::ClipPathChain* clips = nullptr,
                   const kx::AffineTransform& pageTransform = kx::AffineTransform::identity());
+    // Whether the last path drawn covered the whole canvas opaquely: what was drawn before is hidden.
+    bool lastCoveredAll() const { return lastCoveredAll_; }
     // Draws a picture painted into the unit square under `imageTransform` (display space), at the
     // opacity given, within the clip paths when given.
     void drawImage(const kx::Image& image, const kx::AffineTransform& imageTransform, double opacity,
                    const kx::ClipPathChain* clips = nullptr,
                    const kx::AffineTransform& pageTransform = kx::AffineTransform::identity());
-    kx::BitmapContext& context() { return *context_; }
+    kx::BitmapContext& context() {
+        paintCover();
+        return *context_;
+    }
 
     // The picture written as a PNG file named after "ShapesImage" in the temporary folder (held in
     // memory instead while a KXPictureStore::Deferral is active), with its resolution; its path, or
@@ -82,13 +91,23 @@ public:
     double scale() const { return scale_; }
 
 private:
-    KXDocxPathCanvas(std::unique_ptr<kx::BitmapContext> context, double scale);
+    KXDocxPathCanvas(std::unique_ptr<kx::BitmapContext> context, const kx::Rect& crop, double scale);
+    // A bitmap of the canvas's pixels with display space set up on it.
+    static std::unique_ptr<kx::BitmapContext> newContext(const kx::Rect& crop, double scale);
+    // Whether the path, painted so, covers every pixel of the canvas with an opaque colour.
+    bool coversAll(const kx::Path& path, const KXDocxPathInfo& info, const kx::ClipPathChain* clips) const;
+    // Paints the covering fill not painted yet: a fresh bitmap in its colour.
+    void paintCover();
     // Puts the context under `clips` (none for null or empty), keeping the clip in force when it is
     // the same as the last one.
     void holdClips(const kx::ClipPathChain* clips, const kx::AffineTransform& pageTransform);
 
     std::unique_ptr<kx::BitmapContext> context_;
+    kx::Rect crop_;  // the canvas's pixels on the page scaled
     double scale_;
+    // The colour of an opaque fill over the whole canvas not painted yet.
+    std::optional<kx::Color> cover_;
+    bool lastCoveredAll_ = false;
     // The clip paths the context is under (in a state saved for them), and their transform.
     std::optional<kx::ClipPathChain> heldClips_;
     kx::AffineTransform heldTransform_ = kx::AffineTransform::identity();

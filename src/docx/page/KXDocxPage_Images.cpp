@@ -183,6 +183,8 @@ bool KXDocxPage::drawOnPathLayer(const kx::Path& path, const KXDocxPathInfo& inf
     if (!pathLayer_) return false;
     ++pathLayerPaths_;
     if (!pathLayer_->drawPath(path, info, &clips, currentPageTransform_)) return false;
+    // A fill over the whole layer hides the paths before it: the layer holds it alone.
+    if (pathLayer_->lastCoveredAll()) pathLayerPaths_ = 1;
     // What the path paints lies in its box, grown by half its stroke and a pixel for the edges.
     const double grow = (info.stroked() ? std::max(0.0, info.strokeweight()) / 2 : 0) + 1 / pathLayer_->scale();
     const kx::Rect painted = path.boundingBox().standardized().insetBy(-grow, -grow);

@@ -63,7 +63,10 @@ KXDocxWriter::KXDocxWriter(std::string path, std::int64_t numOfPages) : kx::Capt
 KXDocxWriter::~KXDocxWriter() = default;
 
 void KXDocxWriter::fail(std::string reason) {
-    setFailed();
+    // The package's own account of its first failure, where it has one, says where and why ("Can't
+    // write the part /word/document.xml in the work folder "...": no space left on device").
+    if (!firstFailure().empty()) setFailed(firstFailure(), firstFailureInWorkFolder());
+    else setFailed(reason, true);
     failures_.push_back(std::move(reason));
 }
 
@@ -382,7 +385,8 @@ void KXDocxWriter::addTemplatePart(std::string_view partName, std::string_view c
 bool KXDocxWriter::packetZipFileIfNeed() {
     // The document refers to every picture a page took: one that could not be written leaves
     // the package unusable.
-    for (const std::string& file : pictureWrites_.wait()) fail("Can't write the picture " + file);
+    for (const KXPictureWrites::Failure& f : pictureWrites_.wait())
+        fail("Can't write the picture \"" + f.path + "\": " + kx::errorText(f.error));
     if (!hasFailed() && documentWriter_) endWriteDocument();
     if (!hasFailed()) {
         writeAppProperties();

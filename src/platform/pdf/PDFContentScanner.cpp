@@ -177,33 +177,19 @@ using detail::PDFSession;
 
 constexpr size_t kMaxInlineImageBytes = size_t(256) << 20;
 
-fz_stream* openConcat(fz_context* ctx, int count) {
+// The parts of a contents array, opened one after another as they are read.
+fz_stream* openParts(PDFSession& s, std::vector<int> numbers, std::vector<PDFSession::StreamExtent> extents) {
+    fz_context* ctx = s.ctx;
     fz_stream* joined;
     fz_var(joined);
     joined = nullptr;
-    fz_try(ctx) { joined = fz_open_concat(ctx, count, 1); }
+    fz_try(ctx) { joined = openContentParts(s, std::move(numbers), std::move(extents)); }
     fz_catch(ctx) { joined = nullptr; }
     return joined;
 }
 
-// Adds one part to a joined stream; a part that cannot be opened is left out.
-void pushPart(fz_context* ctx, fz_stream* joined, pdf_document* doc, int num, const PDFSession::StreamExtent& extent) {
-    fz_try(ctx) { fz_concat_push_drop(ctx, joined, openStreamObject(ctx, doc, num, extent)); }
-    fz_catch(ctx) {}
-}
-
-// The parts of a contents array joined with a blank between them (as MuPDF joins them), each read
-// through its mended extent.
-fz_stream* openJoinedParts(fz_context* ctx, pdf_document* doc, const std::vector<int>& numbers,
-                           const std::vector<PDFSession::StreamExtent>& extents) {
-    fz_stream* joined = openConcat(ctx, static_cast<int>(numbers.size()));
-    if (!joined) return nullptr;
-    for (size_t i = 0; i < numbers.size(); ++i) pushPart(ctx, joined, doc, numbers[i], extents[i]);
-    return joined;
-}
-
-// Content given as bytes, as a contents array, or as one stream object (`num`).
-fz_stream* openPlain(fz_context* ctx, pdf_document* doc, const char* bytes, size_t size, pdf_obj* array, int num,
+// Content given as bytes, or as one stream object (`num`).
+fz_stream* openPlain(fz_context* ctx, pdf_document* doc, const char* bytes, size_t size, int num,
                      const PDFSession::StreamExtent& extent) {
     fz_stream* stm;
     fz_var(stm);
@@ -211,8 +197,6 @@ fz_stream* openPlain(fz_context* ctx, pdf_document* doc, const char* bytes, size
     fz_try(ctx) {
         if (bytes)
             stm = fz_open_memory(ctx, reinterpret_cast<const unsigned char*>(bytes), size);
-        else if (array)
-            stm = pdf_open_contents_stream(ctx, doc, array);
         else if (num > 0)
             stm = openStreamObject(ctx, doc, num, extent);
     }
@@ -220,83 +204,30 @@ fz_stream* openPlain(fz_context* ctx, pdf_document* doc, const char* bytes, size
     return stm;
 }
 
-// The decoded content of a small stream object, read once and then held by its document: a form
-// drawn over and over (the markers of a plot, a few hundred thousand uses of one form) is read
-// from memory at each use, not through the file, which took half of each use. A stream that
-// decodes to more than kMostHeldStreamBytes, or any past kMostHeldContentBytes for the document, is
-// read as it is scanned (null).
-constexpr std::size_t kMostHeldStreamBytes = 64 * 1024;
-constexpr std::size_t kMostHeldContentBytes = 16 * 1024 * 1024;
-
-// Reads at most `most` + 1 decoded bytes of the stream object into `into`; the count read, or -1
-// when it cannot be read.
-std::int64_t readStreamObject(fz_context* ctx, pdf_document* doc, int num, const PDFSession::StreamExtent& extent,
-                              unsigned char* into, std::size_t most) {
-    fz_stream* stm;
-    std::int64_t got;
-    fz_var(stm);
-    fz_var(got);
-    stm = nullptr;
-    got = 0;
-    fz_try(ctx) {
-        stm = openStreamObject(ctx, doc, num, extent);
-        for (std::size_t n = 1; n > 0 && static_cast<std::size_t>(got) <= most;) {
-            n = fz_read(ctx, stm, into + got, most + 1 - static_cast<std::size_t>(got));
-            got += static_cast<std::int64_t>(n);
-        }
-    }
-    fz_always(ctx) { fz_drop_stream(ctx, stm); }
-    fz_catch(ctx) { got = -1; }
-    return got;
-}
-
-std::shared_ptr<const std::string> heldContent(PDFSession& s, int num, const PDFSession::StreamExtent& extent) {
-    {
-        std::lock_guard lock(s.cacheMutex);
-        if (auto it = s.heldContents.find(num); it != s.heldContents.end()) return it->second;
-        if (s.heldContentBytes >= kMostHeldContentBytes) return nullptr;
-    }
-    auto buffer = std::make_unique_for_overwrite<unsigned char[]>(kMostHeldStreamBytes + 1);
-    const std::int64_t got = readStreamObject(s.ctx, s.doc, num, extent, buffer.get(), kMostHeldStreamBytes);
-    std::shared_ptr<const std::string> held;
-    if (got >= 0 && static_cast<std::size_t>(got) <= kMostHeldStreamBytes)
-        held = std::make_shared<const std::string>(reinterpret_cast<const char*>(buffer.get()), static_cast<std::size_t>(got));
-    std::lock_guard lock(s.cacheMutex);
-    // Two threads may read one object at once: the first one kept is the one counted.
-    const auto [kept, added] = s.heldContents.emplace(num, held);
-    if (added && held) s.heldContentBytes += held->size();
-    return kept->second;
-}
-
 fz_stream* openContents(PDFSession& s, const PDFContentStream& cs, std::shared_ptr<const std::string>& held) {
     fz_context* ctx = s.ctx;
     // A content stream shared by many pages is checked for a wrong /Length once (streamExtent),
     // before MuPDF is asked to read it.
-    std::vector<int> numbers;
-    std::vector<PDFSession::StreamExtent> extents;
-    bool mended = false;
-    if (!cs.bytes()) {
-        const PDFObject& contents = cs.contents();
-        if (contents.isArray()) {
-            for (size_t i = 0, n = contents.arrayCount(); i < n; ++i) {
-                const int num = contents.arrayAt(i).objectNumber();
-                if (num <= 0 || !contents.arrayAt(i).isStream()) continue;
-                numbers.push_back(num);
-                extents.push_back(streamExtent(s, num));
-                mended = mended || extents.back().dictionary;
-            }
-        } else if (contents.isStream() && contents.objectNumber() > 0) {
-            numbers.push_back(contents.objectNumber());
-            extents.push_back(streamExtent(s, numbers.back()));
+    if (const std::string* bytes = cs.bytes()) return openPlain(ctx, s.doc, bytes->data(), bytes->size(), 0, {});
+    const PDFObject& contents = cs.contents();
+    if (contents.isArray()) {
+        // The parts are opened one after another, however many the array names.
+        std::vector<int> numbers;
+        std::vector<PDFSession::StreamExtent> extents;
+        for (size_t i = 0, n = contents.arrayCount(); i < n; ++i) {
+            const int num = contents.arrayAt(i).objectNumber();
+            if (num <= 0 || !contents.arrayAt(i).isStream()) continue;
+            numbers.push_back(num);
+            extents.push_back(streamExtent(s, num));
         }
+        return openParts(s, std::move(numbers), std::move(extents));
     }
-    if (mended) return openJoinedParts(ctx, s.doc, numbers, extents);
-    if (const std::string* bytes = cs.bytes()) return openPlain(ctx, s.doc, bytes->data(), bytes->size(), nullptr, 0, {});
-    if (cs.contents().isArray()) return openPlain(ctx, s.doc, nullptr, 0, cs.contents().raw(), 0, {});
-    if (numbers.empty()) return nullptr;
-    held = heldContent(s, numbers.front(), extents.front());
-    if (held) return openPlain(ctx, s.doc, held->data(), held->size(), nullptr, 0, {});
-    return openPlain(ctx, s.doc, nullptr, 0, nullptr, numbers.front(), extents.front());
+    if (!contents.isStream() || contents.objectNumber() <= 0) return nullptr;
+    const int num = contents.objectNumber();
+    const PDFSession::StreamExtent extent = streamExtent(s, num);
+    held = heldContent(s, num, extent);
+    if (held) return openPlain(ctx, s.doc, held->data(), held->size(), 0, {});
+    return openPlain(ctx, s.doc, nullptr, 0, num, extent);
 }
 
 bool initLexbuf(fz_context* ctx, pdf_lexbuf* lb) {

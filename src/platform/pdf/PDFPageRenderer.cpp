@@ -36,9 +36,9 @@ namespace {
 constexpr std::int64_t kMaxSampledValues = std::int64_t(1) << 22;
 constexpr size_t kMaxCalculatorTokens = 65536;
 constexpr int kMaxCalculatorNesting = 64;
-// Containers (dictionaries and arrays) looked at per page at most; beyond it the page is drawn
-// unchecked, as it would be without the check.
-constexpr size_t kMaxCheckedContainers = 200000;
+// Objects looked at per page at most. A page that uses more has not been checked, and a page that
+// has not been checked is not drawn: beyond the bound a function the renderer cannot take may hide.
+constexpr size_t kMaxCheckedObjects = 200000;
 
 bool sampledFunctionIsSafe(const PDFObject& dict) {
     PDFObject size = dict.dictGet("Size");
@@ -74,43 +74,148 @@ bool calculatorFunctionIsSafe(const PDFObject& stream) {
     return true;
 }
 
-// Objects that belong to the document's structure rather than to what a page draws; a walk that
-// reaches one (through a back reference) goes no further.
-bool isStructure(const PDFObject& dict) {
-    PDFObject type = dict.dictGet("Type");
-    return type.isName("Page") || type.isName("Pages") || type.isName("Catalog") || type.isName("Annot") ||
-           type.isName("Outlines");
-}
+// The walk through what the renderer reads for a page, from its resources and annotations to the
+// functions it evaluates: the functions of shadings, the tint transforms of colour spaces (also
+// those of images, soft masks and transparency groups), transfer functions, and everything the
+// page's forms, patterns, soft masks, Type 3 fonts and appearance streams use in turn. Only the
+// entries the renderer reads are followed: an entry it never looks at (of any size) costs nothing.
+class FunctionCheck {
+public:
+    enum class Verdict { Safe, Unsafe, TooMany };
 
-// False when something the page draws (its resources, those of its forms, patterns, soft masks and
-// Type 3 fonts, and its annotations' appearances) holds a function the renderer cannot take.
-bool pageFunctionsAreSafe(const PDFPage& page) {
-    std::vector<PDFObject> pending{page.resources(), page.dictionary().dictGet("Group")};
-    PDFObject annots = page.dictionary().dictGet("Annots");
-    for (size_t i = 0; i < annots.arrayCount(); ++i) pending.push_back(annots.arrayAt(i).dictGet("AP"));
-
-    std::unordered_set<std::uintptr_t> seen;
-    while (!pending.empty()) {
-        PDFObject object = std::move(pending.back());
-        pending.pop_back();
-        if (!object.isArray() && !object.isDictionary()) continue;
-        if (!seen.insert(object.identity()).second) continue;
-        if (seen.size() > kMaxCheckedContainers) return true;
-        if (object.isArray()) {
-            for (size_t i = 0; i < object.arrayCount(); ++i) pending.push_back(object.arrayAt(i));
-            continue;
+    Verdict run(const PDFPage& page) {
+        push(page.resources(), Role::Resources);
+        push(page.dictionary().dictGet("Group"), Role::Group);
+        PDFObject annots = page.dictionary().dictGet("Annots");
+        for (size_t i = 0; i < annots.arrayCount(); ++i) push(annots.arrayAt(i).dictGet("AP"), Role::Appearances);
+        while (!pending_.empty()) {
+            auto [object, role] = std::move(pending_.back());
+            pending_.pop_back();
+            if (!object.isArray() && !object.isDictionary()) continue;
+            if (!seen_.insert(object.identity() * kRoles + static_cast<std::uintptr_t>(role)).second) continue;
+            if (seen_.size() > kMaxCheckedObjects) return Verdict::TooMany;
+            if (!visit(object, role)) return Verdict::Unsafe;
         }
-        if (isStructure(object)) continue;
-        std::int64_t functionType = -1;
-        if (object.dictGet("FunctionType").getInteger(functionType)) {
-            if (functionType == 0 && !sampledFunctionIsSafe(object)) return false;
-            if (functionType == 4 && object.isStream() && !calculatorFunctionIsSafe(object)) return false;
-        }
-        for (size_t i = 0; i < object.dictCount(); ++i)
-            if (object.dictKeyAt(i) != "Parent") pending.push_back(object.dictValueAt(i));
+        return Verdict::Safe;
     }
-    return true;
-}
+
+private:
+    enum class Role { Resources, ColorSpace, Function, Shading, Pattern, XObject, ExtGState, Font, Group, Appearances };
+    static constexpr std::uintptr_t kRoles = 16;
+
+    void push(PDFObject object, Role role) {
+        if (object.isArray() || object.isDictionary()) pending_.emplace_back(std::move(object), role);
+    }
+    // Each value of a dictionary (the entries of a resource category) in one role.
+    void pushValues(const PDFObject& dict, Role role) {
+        if (!dict.isDictionary()) return;
+        for (size_t i = 0; i < dict.dictCount(); ++i) push(dict.dictValueAt(i), role);
+    }
+    // A function, or an array of functions (a shading's, a transfer function's four).
+    void pushFunctions(const PDFObject& object) {
+        if (!object.isArray()) return push(object, Role::Function);
+        for (size_t i = 0; i < object.arrayCount(); ++i) push(object.arrayAt(i), Role::Function);
+    }
+
+    // False when the object is a function the renderer cannot take.
+    bool visit(const PDFObject& object, Role role) {
+        switch (role) {
+        case Role::Resources:
+            pushValues(object.dictGet("ColorSpace"), Role::ColorSpace);
+            pushValues(object.dictGet("Pattern"), Role::Pattern);
+            pushValues(object.dictGet("Shading"), Role::Shading);
+            pushValues(object.dictGet("XObject"), Role::XObject);
+            pushValues(object.dictGet("ExtGState"), Role::ExtGState);
+            pushValues(object.dictGet("Font"), Role::Font);
+            return true;
+        case Role::ColorSpace:
+            colorSpace(object);
+            return true;
+        case Role::Function:
+            return function(object);
+        case Role::Shading:
+            if (object.isArray()) return true;
+            pushFunctions(object.dictGet("Function"));
+            push(object.dictGet("ColorSpace"), Role::ColorSpace);
+            return true;
+        case Role::Pattern:
+            push(object.dictGet("Resources"), Role::Resources);
+            push(object.dictGet("Shading"), Role::Shading);
+            push(object.dictGet("ExtGState"), Role::ExtGState);
+            return true;
+        case Role::XObject:
+            // Forms and images alike: a form's resources and group, an image's colour space and masks.
+            push(object.dictGet("Resources"), Role::Resources);
+            push(object.dictGet("Group"), Role::Group);
+            push(object.dictGet("ColorSpace"), Role::ColorSpace);
+            if (object.dictGet("SMask").isStream()) push(object.dictGet("SMask"), Role::XObject);
+            if (object.dictGet("Mask").isStream()) push(object.dictGet("Mask"), Role::XObject);
+            return true;
+        case Role::ExtGState: {
+            PDFObject mask = object.dictGet("SMask");
+            if (mask.isDictionary()) {
+                push(mask.dictGet("G"), Role::XObject);
+                pushFunctions(mask.dictGet("TR"));
+            }
+            for (const char* key : {"TR", "TR2", "BG", "BG2", "UCR", "UCR2"}) pushFunctions(object.dictGet(key));
+            PDFObject font = object.dictGet("Font");
+            if (font.isArray() && font.arrayCount() > 0) push(font.arrayAt(0), Role::Font);
+            return true;
+        }
+        case Role::Font:
+            push(object.dictGet("Resources"), Role::Resources);
+            return true;
+        case Role::Group:
+            push(object.dictGet("CS"), Role::ColorSpace);
+            return true;
+        case Role::Appearances:
+            // /N, /D and /R: a form each, or a form for each state.
+            for (const char* key : {"N", "D", "R"}) {
+                PDFObject appearance = object.dictGet(key);
+                if (appearance.isStream()) push(appearance, Role::XObject);
+                else pushValues(appearance, Role::XObject);
+            }
+            return true;
+        }
+        return true;
+    }
+
+    // [/Separation name alternate tint], [/DeviceN names alternate tint attributes],
+    // [/Indexed base hival lookup], [/Pattern base], [/ICCBased stream] and the like: every array
+    // and dictionary in a colour space may lead to a function.
+    void colorSpace(const PDFObject& object) {
+        if (object.isArray()) {
+            for (size_t i = 1; i < object.arrayCount(); ++i) {
+                PDFObject part = object.arrayAt(i);
+                if (part.isArray()) push(part, Role::ColorSpace);
+                else if (part.dictHas("FunctionType")) push(part, Role::Function);
+                else if (part.isDictionary()) push(part, Role::ColorSpace);
+            }
+            return;
+        }
+        // An ICC profile's alternate; DeviceN attributes: their colorants and process space.
+        push(object.dictGet("Alternate"), Role::ColorSpace);
+        pushValues(object.dictGet("Colorants"), Role::ColorSpace);
+        PDFObject process = object.dictGet("Process");
+        if (process.isDictionary()) push(process.dictGet("ColorSpace"), Role::ColorSpace);
+    }
+
+    bool function(const PDFObject& object) {
+        if (object.isArray()) {
+            pushFunctions(object);
+            return true;
+        }
+        std::int64_t functionType = -1;
+        if (!object.dictGet("FunctionType").getInteger(functionType)) return true;
+        if (functionType == 0 && !sampledFunctionIsSafe(object)) return false;
+        if (functionType == 4 && object.isStream() && !calculatorFunctionIsSafe(object)) return false;
+        if (functionType == 3) pushFunctions(object.dictGet("Functions"));
+        return true;
+    }
+
+    std::vector<std::pair<PDFObject, Role>> pending_;
+    std::unordered_set<std::uintptr_t> seen_;
+};
 
 // ---- Bounded drawing ----
 //
@@ -136,8 +241,10 @@ constexpr double kSecondsPerPixel = 1e-6;
 class DrawingWatch {
 public:
     using Clock = std::chrono::steady_clock;
-    explicit DrawingWatch(std::chrono::milliseconds limit)
-        : deadline_(Clock::now() + limit), thread_([this] { run(); }) {}
+    // `cancel`, when given, is looked at every kCancelLook while the drawing runs: once it is set,
+    // the drawing is abandoned as when its time is up.
+    explicit DrawingWatch(std::chrono::milliseconds limit, const std::atomic<bool>* cancel = nullptr)
+        : deadline_(Clock::now() + limit), cancel_(cancel), thread_([this] { run(); }) {}
     ~DrawingWatch() {
         {
             std::lock_guard lock(mutex_);
@@ -173,17 +280,29 @@ public:
         std::lock_guard lock(mutex_);
         return abandoned_;
     }
+    // Abandoned because the conversion was cancelled.
+    bool cancelled() const {
+        std::lock_guard lock(mutex_);
+        return cancelled_;
+    }
 
 private:
+    static constexpr std::chrono::milliseconds kCancelLook{50};
     // The cookie is MuPDF's unsynchronised channel: the renderer polls `abort`.
     static void abort(fz_cookie& cookie) { std::atomic_ref<int>(cookie.abort).store(1, std::memory_order_relaxed); }
     void run() {
         std::unique_lock lock(mutex_);
         while (!done_) {
+            if (cancel_ && cancel_->load()) {
+                abandoned_ = cancelled_ = true;
+                if (cookie_) abort(*cookie_);
+                return;
+            }
             if (paused_) {
-                wake_.wait(lock);
+                if (cancel_) wake_.wait_for(lock, kCancelLook);
+                else wake_.wait(lock);
             } else if (Clock::now() < deadline_) {
-                wake_.wait_until(lock, deadline_);
+                wake_.wait_until(lock, cancel_ ? std::min(deadline_, Clock::now() + kCancelLook) : deadline_);
             } else {
                 abandoned_ = true;
                 if (cookie_) abort(*cookie_);
@@ -196,10 +315,12 @@ private:
     std::condition_variable wake_;
     Clock::time_point deadline_;
     Clock::time_point pausedAt_{};
+    const std::atomic<bool>* cancel_;
     fz_cookie* cookie_ = nullptr;
     bool paused_ = false;
     bool done_ = false;
     bool abandoned_ = false;
+    bool cancelled_ = false;
     std::thread thread_;
 };
 
@@ -262,6 +383,231 @@ void guardTiles(fz_device* device) {
 void releaseTileGuard() {
     tTileGuard.device = nullptr;
     tTileGuard.forwarded.clear();
+}
+
+// ---- Meshes drawn in pieces ----
+//
+// The draw device paints a mesh shading (free-form and lattice triangles, Coons and tensor
+// patches) in one call that does not look at the cookie: a mesh of millions of triangles over the
+// page draws for minutes past the page's time limit, and holds a cancel as long. The device's
+// shading fill is wrapped: a mesh is taken apart into its triangles (as the device itself takes
+// it apart, in the shading's own space), and the triangles are given to the device as meshes of
+// their own, a piece at a time, with a look at the cookie between two pieces and at each triangle.
+// Each piece keeps the shading's space, bounds, colours and function, so that the page looks as
+// it did when drawn in one call but for a pixel or a level of colour here and there (a piece's
+// corners are written in the shading's bounds and read back in single precision). A mesh that the
+// device draws within a few hundredths of a second (counted first, without drawing) is given to
+// it whole, as it was: a real page's mesh, of some thousands of triangles, is drawn exactly as
+// before.
+
+constexpr int kMeshPieceTriangles = 1024;
+// Pixels a piece may cover at most (its triangles' areas added up) before it is drawn.
+constexpr double kMeshPiecePixels = 4e6;
+// A mesh of at most so many triangles, covering at most so many pixels, is drawn in one call.
+constexpr int kMeshWholeTriangles = 64 * kMeshPieceTriangles;
+constexpr double kMeshWholePixels = 8 * kMeshPiecePixels;
+
+struct MeshGuard {
+    void (*fillShade)(fz_context*, fz_device*, fz_shade*, fz_matrix, float, fz_color_params) = nullptr;
+    const fz_cookie* cookie = nullptr;
+    double pagePixels = 0;  // of the bitmap: what one triangle can cover at most
+    // The piece being gathered: its vertices in the shading's space, three a triangle.
+    std::vector<fz_vertex> vertices;
+    double pixels = 0;
+    int components = 0;
+    fz_shade* shade = nullptr;  // the mesh taken apart
+    fz_device* device = nullptr;
+    fz_matrix ctm{};
+    double pixelsPerUnit = 0;  // of the shading's space on the bitmap
+    float alpha = 1;
+    fz_color_params params{};
+    bool backgroundDone = false;
+    int triangles = 0;      // counted by countMeshTriangle
+    bool tooLarge = false;  // the count went past the bounds of a mesh drawn whole
+};
+
+thread_local MeshGuard tMeshGuard;
+
+bool isAborted(const fz_cookie* cookie) {
+    return cookie && std::atomic_ref<const int>(cookie->abort).load(std::memory_order_relaxed) != 0;
+}
+
+void appendBits(fz_context* ctx, fz_buffer* buffer, std::uint32_t value, int bytes) {
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
+        fz_append_byte(ctx, buffer, static_cast<int>((value >> shift) & 0xff));
+}
+
+// `v` in the range lo..hi as an unsigned number of `bits` bits, as a mesh's data gives it.
+std::uint32_t encodeIn(float v, float lo, float hi, double most) {
+    double t = hi == lo ? 0.0 : (static_cast<double>(v) - lo) / (static_cast<double>(hi) - lo);
+    t = std::isfinite(t) ? std::clamp(t, 0.0, 1.0) : 0.0;
+    return static_cast<std::uint32_t>(t * most + 0.5);
+}
+
+// The gathered triangles as a free-form mesh of the shading's space, bounds, colour space, ranges
+// and function: 32-bit coordinates and 16-bit colours within the shading's own ranges.
+fz_shade* pieceOfMesh(fz_context* ctx) {
+    const MeshGuard& guard = tMeshGuard;
+    const fz_shade* whole = guard.shade;
+    fz_buffer* data;
+    fz_shade* piece;
+    fz_var(data);
+    fz_var(piece);
+    data = fz_new_buffer(ctx, guard.vertices.size() * (9 + 2 * static_cast<size_t>(guard.components)));
+    piece = nullptr;
+    fz_try(ctx) {
+        for (const fz_vertex& v : guard.vertices) {
+            fz_append_byte(ctx, data, 0);  // a new triangle each three vertices
+            appendBits(ctx, data, encodeIn(v.p.x, whole->u.m.x0, whole->u.m.x1, 4294967295.0), 4);
+            appendBits(ctx, data, encodeIn(v.p.y, whole->u.m.y0, whole->u.m.y1, 4294967295.0), 4);
+            for (int i = 0; i < guard.components; ++i)
+                appendBits(ctx, data, encodeIn(v.c[i], whole->u.m.c0[i], whole->u.m.c1[i], 65535.0), 2);
+        }
+        piece = fz_malloc_struct(ctx, fz_shade);
+        *piece = *whole;
+        FZ_INIT_STORABLE(piece, 1, fz_drop_shade_imp);
+        piece->colorspace = nullptr;
+        piece->buffer = nullptr;
+        piece->type = FZ_MESH_TYPE4;
+        piece->u.m.vprow = 0;
+        piece->u.m.bpflag = 8;
+        piece->u.m.bpcoord = 32;
+        piece->u.m.bpcomp = 16;
+        // The background of a pattern's shading is painted once, with the first piece.
+        piece->use_background = whole->use_background && !guard.backgroundDone;
+        piece->colorspace = fz_keep_colorspace(ctx, whole->colorspace);
+        piece->buffer = fz_malloc_struct(ctx, fz_compressed_buffer);
+        piece->buffer->params.type = FZ_IMAGE_RAW;
+        piece->buffer->buffer = data;
+        data = nullptr;
+    }
+    fz_catch(ctx) {
+        fz_drop_buffer(ctx, data);
+        fz_drop_shade(ctx, piece);
+        fz_rethrow(ctx);
+    }
+    return piece;
+}
+
+void drawPieceOfMesh(fz_context* ctx) {
+    MeshGuard& guard = tMeshGuard;
+    if (guard.vertices.empty()) return;
+    fz_shade* piece = pieceOfMesh(ctx);
+    guard.vertices.clear();
+    guard.pixels = 0;
+    fz_try(ctx) { guard.fillShade(ctx, guard.device, piece, guard.ctm, guard.alpha, guard.params); }
+    fz_always(ctx) { fz_drop_shade(ctx, piece); }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+    guard.backgroundDone = true;
+    if (isAborted(guard.cookie)) fz_throw(ctx, FZ_ERROR_ABORT, "drawing abandoned");
+}
+
+// The area a triangle covers on the bitmap, in pixels (at most the bitmap's).
+double trianglePixels(const fz_vertex* a, const fz_vertex* b, const fz_vertex* c) {
+    const MeshGuard& guard = tMeshGuard;
+    const double area = std::fabs((static_cast<double>(b->p.x) - a->p.x) * (static_cast<double>(c->p.y) - a->p.y) -
+                                  (static_cast<double>(c->p.x) - a->p.x) * (static_cast<double>(b->p.y) - a->p.y)) /
+                        2 * guard.pixelsPerUnit;
+    return std::isfinite(area) ? std::min(area, guard.pagePixels) : guard.pagePixels;
+}
+
+void skipMeshVertex(fz_context*, void*, fz_vertex*, const float*) {}
+
+void countMeshTriangle(fz_context* ctx, void*, fz_vertex* a, fz_vertex* b, fz_vertex* c) {
+    MeshGuard& guard = tMeshGuard;
+    if (isAborted(guard.cookie)) fz_throw(ctx, FZ_ERROR_ABORT, "drawing abandoned");
+    guard.pixels += trianglePixels(a, b, c);
+    if (++guard.triangles > kMeshWholeTriangles || guard.pixels > kMeshWholePixels) {
+        guard.tooLarge = true;
+        fz_throw(ctx, FZ_ERROR_ABORT, "a mesh drawn in pieces");
+    }
+}
+
+// The mesh is small enough to be drawn in one call: its triangles are counted (the count stops at
+// the bounds). False also when it cannot be read to its end: the pieces draw what can be read.
+// Throws when the drawing is abandoned meanwhile.
+bool drawnWhole(fz_context* ctx, fz_shade* shade) {
+    MeshGuard& guard = tMeshGuard;
+    guard.triangles = 0;
+    guard.pixels = 0;
+    guard.tooLarge = false;
+    bool whole;
+    fz_var(whole);
+    whole = false;
+    fz_try(ctx) {
+        fz_process_shade(ctx, shade, fz_identity, fz_infinite_rect, skipMeshVertex, countMeshTriangle, nullptr);
+        whole = true;
+    }
+    fz_catch(ctx) {
+        if (!guard.tooLarge && isAborted(guard.cookie)) fz_rethrow(ctx);
+    }
+    guard.pixels = 0;
+    return whole;
+}
+
+void keepMeshVertex(fz_context*, void*, fz_vertex* v, const float* c) {
+    std::copy(c, c + tMeshGuard.components, v->c);
+}
+
+void keepMeshTriangle(fz_context* ctx, void*, fz_vertex* a, fz_vertex* b, fz_vertex* c) {
+    MeshGuard& guard = tMeshGuard;
+    if (isAborted(guard.cookie)) fz_throw(ctx, FZ_ERROR_ABORT, "drawing abandoned");
+    guard.vertices.push_back(*a);
+    guard.vertices.push_back(*b);
+    guard.vertices.push_back(*c);
+    guard.pixels += trianglePixels(a, b, c);
+    if (guard.vertices.size() >= 3 * static_cast<size_t>(kMeshPieceTriangles) || guard.pixels >= kMeshPiecePixels)
+        drawPieceOfMesh(ctx);
+}
+
+void guardedFillShade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix ctm, float alpha,
+                      fz_color_params params) {
+    MeshGuard& guard = tMeshGuard;
+    if (!shade || shade->type < FZ_MESH_TYPE4 || shade->type > FZ_MESH_TYPE7 || guard.shade) {
+        guard.fillShade(ctx, dev, shade, ctm, alpha, params);
+        return;
+    }
+    const fz_matrix m = fz_concat(shade->matrix, ctm);
+    guard.shade = shade;
+    guard.device = dev;
+    guard.ctm = ctm;
+    guard.pixelsPerUnit = std::fabs(static_cast<double>(m.a) * m.d - static_cast<double>(m.b) * m.c);
+    guard.params = params;
+    guard.backgroundDone = false;
+    guard.components = shade->use_function ? 1 : fz_colorspace_n(ctx, shade->colorspace);
+    guard.components = std::clamp(guard.components, 0, static_cast<int>(FZ_MAX_COLORS));
+    guard.vertices.clear();
+    guard.pixels = 0;
+    // Translucent, the pieces are painted opaque into a group that is laid on the page once, as the
+    // device lays a whole mesh: where triangles of two pieces overlap, the later one covers.
+    const bool grouped = alpha < 1;
+    guard.alpha = grouped ? 1.0f : alpha;
+    fz_try(ctx) {
+        if (drawnWhole(ctx, shade)) {
+            guard.fillShade(ctx, dev, shade, ctm, alpha, params);
+        } else {
+            if (grouped) fz_begin_group(ctx, dev, fz_bound_shade(ctx, shade, ctm), nullptr, 1, 0, FZ_BLEND_NORMAL, alpha);
+            fz_process_shade(ctx, shade, fz_identity, fz_infinite_rect, keepMeshVertex, keepMeshTriangle, nullptr);
+            drawPieceOfMesh(ctx);
+            if (grouped) fz_end_group(ctx, dev);
+        }
+    }
+    fz_always(ctx) {
+        guard.shade = nullptr;
+        guard.vertices.clear();
+    }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
+// Wraps the draw device's shading fill for one drawing on this thread.
+void guardMeshes(fz_device* device, const fz_cookie* cookie, int width, int height) {
+    MeshGuard& guard = tMeshGuard;
+    guard.cookie = cookie;
+    guard.pagePixels = static_cast<double>(width) * height;
+    guard.shade = nullptr;
+    guard.vertices.reserve(3 * static_cast<size_t>(kMeshPieceTriangles));
+    guard.fillShade = device->fill_shade;
+    if (device->fill_shade) device->fill_shade = guardedFillShade;
 }
 
 // ---- Paths that cost more than any real page ----
@@ -787,18 +1133,6 @@ void countStream(fz_context* ctx, fz_stream* stm, ContentWork* work) {
     work->nesting += deepest;
 }
 
-void countStreamObject(fz_context* ctx, pdf_document* doc, pdf_obj* contents, bool isPage, ContentWork* work) {
-    fz_stream* stm;
-    fz_var(stm);
-    stm = nullptr;
-    fz_try(ctx) {
-        stm = isPage ? pdf_open_contents_stream(ctx, doc, contents) : pdf_open_stream(ctx, contents);
-        countStream(ctx, stm, work);
-    }
-    fz_always(ctx) { fz_drop_stream(ctx, stm); }
-    fz_catch(ctx) {}  // what was read until then counts
-}
-
 // What `get` answers, or `otherwise` when MuPDF throws on the way (`get` makes no object with a
 // destructor).
 template <typename T, typename Get>
@@ -809,6 +1143,35 @@ T unlessThrown(fz_context* ctx, T otherwise, const Get& get) {
     fz_try(ctx) { value = get(); }
     fz_catch(ctx) { value = otherwise; }
     return value;
+}
+
+// The object numbers of the streams a contents array names, in order.
+std::vector<int> partNumbers(fz_context* ctx, pdf_obj* contents) {
+    std::vector<int> numbers;
+    const int n = unlessThrown(ctx, 0, [&] { return pdf_is_array(ctx, contents) ? pdf_array_len(ctx, contents) : 0; });
+    for (int i = 0; i < n; ++i) {
+        pdf_obj* part = unlessThrown<pdf_obj*>(ctx, nullptr, [&] { return pdf_array_get(ctx, contents, i); });
+        if (unlessThrown(ctx, false, [&] { return pdf_is_stream(ctx, part) != 0; })) numbers.push_back(pdf_to_num(ctx, part));
+    }
+    return numbers;
+}
+
+// The page's contents (one stream, or an array of parts read one after another) or a form's.
+void countStreamObject(detail::PDFSession& session, pdf_obj* contents, bool isPage, ContentWork* work) {
+    fz_context* ctx = session.ctx;
+    pdf_document* doc = session.doc;
+    const bool parts = isPage && unlessThrown(ctx, false, [&] { return pdf_is_array(ctx, contents) != 0; });
+    std::vector<int> numbers = parts ? partNumbers(ctx, contents) : std::vector<int>{};
+    fz_stream* stm;
+    fz_var(stm);
+    stm = nullptr;
+    fz_try(ctx) {
+        stm = parts ? detail::openContentParts(session, std::move(numbers))
+                    : isPage ? pdf_open_contents_stream(ctx, doc, contents) : pdf_open_stream(ctx, contents);
+        countStream(ctx, stm, work);
+    }
+    fz_always(ctx) { fz_drop_stream(ctx, stm); }
+    fz_catch(ctx) {}  // what was read until then counts
 }
 
 pdf_obj* entryOf(fz_context* ctx, pdf_obj* dict, pdf_obj* key) {
@@ -836,9 +1199,10 @@ void collectForms(fz_context* ctx, pdf_obj* resources, std::vector<pdf_obj*>& pe
     }
 }
 
-ContentWork contentWork(fz_context* ctx, pdf_document* doc, pdf_page* page) {
+ContentWork contentWork(detail::PDFSession& session, pdf_page* page) {
+    fz_context* ctx = session.ctx;
     ContentWork work;
-    countStreamObject(ctx, doc, entryOf(ctx, page->obj, PDF_NAME(Contents)), true, &work);
+    countStreamObject(session, entryOf(ctx, page->obj, PDF_NAME(Contents)), true, &work);
     std::vector<pdf_obj*> pending;
     std::unordered_set<int> seen;
     // The page's resources are inherited from the page tree where the page has none.
@@ -847,10 +1211,74 @@ ContentWork contentWork(fz_context* ctx, pdf_document* doc, pdf_page* page) {
     while (!pending.empty()) {
         pdf_obj* form = pending.back();
         pending.pop_back();
-        countStreamObject(ctx, doc, form, false, &work);
+        countStreamObject(session, form, false, &work);
         collectForms(ctx, entryOf(ctx, form, PDF_NAME(Resources)), pending, seen, work);
     }
     return work;
+}
+
+// ---- Contents of many parts ----
+//
+// MuPDF opens every part of a page's contents array at once, each with its own buffers and decoder
+// (some 13 KB): a page that names one small stream 400,000 times took gigabytes, and under a bound
+// on memory the parts it could not open were left out without a word. A page of more than
+// kMostPartsAtOnce parts is drawn from one stream of its parts read one after another (each opened
+// when the reading reaches it), up to kMostReadBytes of content; what lies past them is left out,
+// and said.
+
+constexpr size_t kMostPartsAtOnce = 1024;
+
+// The joined contents of the page, added to the document as a stream of its own; null for a page
+// of fewer parts (or when it cannot be made). `cut` when the content went past kMostReadBytes.
+pdf_obj* joinedContents(detail::PDFSession& session, pdf_page* page, bool& cut) {
+    fz_context* ctx = session.ctx;
+    pdf_document* doc = session.doc;
+    pdf_obj* contents = entryOf(ctx, page->obj, PDF_NAME(Contents));
+    if (!unlessThrown(ctx, false, [&] { return pdf_is_array(ctx, contents) && pdf_array_len(ctx, contents) > 0; }))
+        return nullptr;
+    std::vector<int> numbers = partNumbers(ctx, contents);
+    if (numbers.size() <= kMostPartsAtOnce) return nullptr;
+    fz_stream* stm;
+    fz_buffer* buffer;
+    pdf_obj* joined;
+    fz_var(stm);
+    fz_var(buffer);
+    fz_var(joined);
+    stm = nullptr;
+    buffer = nullptr;
+    joined = nullptr;
+    fz_try(ctx) {
+        stm = detail::openContentParts(session, std::move(numbers));
+        buffer = fz_new_buffer(ctx, 1 << 16);
+        for (;;) {
+            unsigned char* data = nullptr;
+            const size_t n = fz_available(ctx, stm, 1 << 16);
+            if (n == 0) break;
+            data = stm->rp;
+            const size_t room = kMostReadBytes - std::min<std::uint64_t>(kMostReadBytes, buffer->len);
+            fz_append_data(ctx, buffer, data, std::min(n, room));
+            stm->rp += n;
+            if (n > room) {
+                cut = true;
+                break;
+            }
+        }
+        joined = pdf_add_stream(ctx, doc, buffer, nullptr, 0);
+    }
+    fz_always(ctx) {
+        fz_drop_stream(ctx, stm);
+        fz_drop_buffer(ctx, buffer);
+    }
+    fz_catch(ctx) { joined = nullptr; }
+    return joined;
+}
+
+// Takes the joined contents out of the document again.
+void dropJoinedContents(fz_context* ctx, pdf_document* doc, pdf_obj* joined) {
+    if (!joined) return;
+    fz_try(ctx) { pdf_delete_object(ctx, doc, pdf_to_num(ctx, joined)); }
+    fz_catch(ctx) {}
+    pdf_drop_obj(ctx, joined);
 }
 
 // ---- Graphics states nested without end ----
@@ -948,10 +1376,11 @@ void capStates(pdf_processor* proc) {
 
 #undef KX_CAPPED_DRAWING
 
-// The page's content run as pdf_run_page runs it (the page's default colour spaces, its
-// transparency group), through an interpreter whose q and Q keep at most kMostSavedStates states;
-// then its annotations and widgets as MuPDF draws them.
-void runPageCapped(fz_context* ctx, pdf_page* page, fz_device* dev, fz_matrix ctm, fz_cookie* cookie) {
+// The page's content (or `contents` in its place, when given) run as pdf_run_page runs it (the
+// page's default colour spaces, its transparency group), through an interpreter whose q and Q keep
+// at most kMostSavedStates states; then its annotations and widgets as MuPDF draws them.
+void runPageCapped(fz_context* ctx, pdf_page* page, pdf_obj* contents, fz_device* dev, fz_matrix ctm,
+                   fz_cookie* cookie) {
     fz_default_colorspaces* defaults;
     fz_colorspace* groupSpace;
     pdf_processor* proc;
@@ -983,7 +1412,8 @@ void runPageCapped(fz_context* ctx, pdf_page* page, fz_device* dev, fz_matrix ct
         }
         proc = pdf_new_run_processor(ctx, dev, contentCtm, "View", nullptr, defaults, cookie);
         capStates(proc);
-        pdf_process_contents(ctx, proc, page->doc, pdf_page_resources(ctx, page), pdf_page_contents(ctx, page),
+        pdf_process_contents(ctx, proc, page->doc, pdf_page_resources(ctx, page),
+                             contents ? contents : pdf_page_contents(ctx, page),
                              cookie);
         pdf_close_processor(ctx, proc);
         if (page->transparency) fz_end_group(ctx, dev);
@@ -1099,10 +1529,10 @@ struct Trouble {
 };
 
 // Runs the page onto `device`, with its path and tile guards, as pdf_run_page does (through the
-// capped interpreter when the page's content nests deeper than kMostSavedStates); false when MuPDF
-// gave up.
-bool runPage(fz_context* ctx, pdf_page* page, fz_device* device, fz_matrix userToDevice, int width, int height,
-             bool capped, fz_cookie* cookie, Trouble& trouble) {
+// capped interpreter when the page's content nests deeper than kMostSavedStates, or when `contents`
+// stands in for the page's own); false when MuPDF gave up.
+bool runPage(fz_context* ctx, pdf_page* page, pdf_obj* contents, fz_device* device, fz_matrix userToDevice, int width,
+             int height, bool capped, fz_cookie* cookie, Trouble& trouble) {
     bool ok;
     fz_var(ok);
     ok = false;
@@ -1115,7 +1545,7 @@ bool runPage(fz_context* ctx, pdf_page* page, fz_device* device, fz_matrix userT
         fz_matrix ctm = fz_concat(fz_invert_matrix(pageTransform), userToDevice);
         guardTiles(device);
         guardPaths(device, width, height);
-        if (capped) runPageCapped(ctx, page, device, ctm, cookie);
+        if (capped || contents) runPageCapped(ctx, page, contents, device, ctm, cookie);
         else pdf_run_page(ctx, page, device, ctm, cookie);
         fz_close_device(ctx, device);
         ok = true;
@@ -1142,8 +1572,8 @@ fz_pixmap* wrapRows(fz_context* ctx, std::uint8_t* pixels, int width, int top, i
 
 // Records the page into a new display list; nullptr when MuPDF gave up (or the list grew past its
 // bound: `full`).
-fz_display_list* recordPage(fz_context* ctx, pdf_page* page, fz_matrix userToDevice, int width, int height,
-                            bool capped, fz_cookie* cookie, Trouble& trouble, bool& full) {
+fz_display_list* recordPage(fz_context* ctx, pdf_page* page, pdf_obj* contents, fz_matrix userToDevice, int width,
+                            int height, bool capped, fz_cookie* cookie, Trouble& trouble, bool& full) {
     fz_display_list* list;
     fz_device* device;
     fz_var(list);
@@ -1160,7 +1590,7 @@ fz_display_list* recordPage(fz_context* ctx, pdf_page* page, fz_matrix userToDev
         return nullptr;
     }
     guardList(device, cookie);
-    const bool ok = runPage(ctx, page, device, userToDevice, width, height, capped, cookie, trouble);
+    const bool ok = runPage(ctx, page, contents, device, userToDevice, width, height, capped, cookie, trouble);
     full = tListGuard.full;
     fz_drop_device(ctx, device);
     if (ok && !full) return list;
@@ -1182,6 +1612,7 @@ bool drawBand(fz_context* ctx, fz_display_list* list, std::uint8_t* pixels, int 
     ok = false;
     fz_try(ctx) {
         device = fz_new_draw_device(ctx, fz_identity, pixmap);
+        guardMeshes(device, cookie, width, rows);
         fz_run_display_list(ctx, list, device, fz_identity,
                             fz_make_rect(0, static_cast<float>(top), static_cast<float>(width),
                                          static_cast<float>(top + rows)),
@@ -1234,10 +1665,13 @@ struct PDFPageBands::State {
     int width = 0, height = 0;
     std::size_t bandRows = 0;
     bool whole = true;
+    const std::atomic<bool>* cancel = nullptr;
 
     bool prepared = false;
     bool usable = false;
     pdf_page* page = nullptr;
+    // The parts of a contents array of many, read one after another into one stream (or null).
+    pdf_obj* joined = nullptr;
     ContentWork work;
     std::shared_ptr<Image> image;        // a bitmap drawn whole, kept for the next pass
     fz_display_list* list = nullptr;     // a page drawn in bands
@@ -1246,6 +1680,7 @@ struct PDFPageBands::State {
 
     ~State() {
         if (!session || !session->ctx) return;
+        dropJoinedContents(session->ctx, session->doc, joined);
         fz_drop_display_list(session->ctx, list);
         if (page) fz_drop_page(session->ctx, &page->super);
     }
@@ -1271,6 +1706,7 @@ struct PDFPageBands::State {
         return false;
     }
     bool failDrawing(const DrawingWatch& watch, const Trouble& trouble, bool withPixels = true) {
+        if (watch.cancelled()) return fail("the drawing was stopped: the conversion was cancelled");
         if (watch.abandoned()) return fail(tookTooLong(withPixels));
         return fail(trouble.message[0] ? std::string("MuPDF could not draw the page (") + trouble.message + ")"
                                        : "MuPDF could not draw the page");
@@ -1281,11 +1717,24 @@ struct PDFPageBands::State {
         if (prepared) return usable;
         prepared = true;
         if (!session || !session->ctx || !session->doc) return fail("the document is not open");
-        if (!pageFunctionsAreSafe(source)) return fail("the page holds a function the renderer cannot evaluate safely");
+        switch (FunctionCheck().run(source)) {
+        case FunctionCheck::Verdict::Safe:
+            break;
+        case FunctionCheck::Verdict::Unsafe:
+            return fail("the page holds a function the renderer cannot evaluate safely");
+        case FunctionCheck::Verdict::TooMany:
+            return fail("the page uses more than " + withThousands(kMaxCheckedObjects) +
+                        " objects: too many to make sure the renderer can evaluate its functions safely");
+        }
         Trouble trouble;
         page = loadPage(session->ctx, session->doc, index, trouble);
         if (!page) return fail(std::string("MuPDF could not load the page (") + trouble.message + ")");
-        work = contentWork(session->ctx, session->doc, page);
+        work = contentWork(*session, page);
+        bool cut = false;
+        joined = joinedContents(*session, page, cut);
+        if (cut)
+            LeftOut::note("content past the " + withThousands(kMostReadBytes) +
+                          " bytes a page image reads from the parts of its contents");
         usable = true;
         return true;
     }
@@ -1306,10 +1755,12 @@ struct PDFPageBands::State {
         }
         fz_device* device = newDrawDevice(ctx, pixmap);
         fz_cookie cookie{};
-        DrawingWatch watch(limit(true));
+        if (device) guardMeshes(device, &cookie, width, height);
+        DrawingWatch watch(limit(true), cancel);
         watch.watch(&cookie);
         Trouble trouble;
-        bool ok = device && runPage(ctx, page, device, userToDevice, width, height, capped(), &cookie, trouble);
+        bool ok =
+            device && runPage(ctx, page, joined, device, userToDevice, width, height, capped(), &cookie, trouble);
         fz_drop_device(ctx, device);
         fz_drop_pixmap(ctx, pixmap);
         noteStatesNotRestored();
@@ -1361,8 +1812,10 @@ void setUp(PDFPageBands::State& s, const PDFPage& page, const AffineTransform& t
 
 }  // namespace
 
-PDFPageBands::PDFPageBands(const PDFPage& page, const AffineTransform& transform, int width, int height)
+PDFPageBands::PDFPageBands(const PDFPage& page, const AffineTransform& transform, int width, int height,
+                           const std::atomic<bool>* cancel)
     : state_(std::make_unique<State>()) {
+    state_->cancel = cancel;
     setUp(*state_, page, transform, width, height);
 }
 
@@ -1380,11 +1833,12 @@ bool PDFPageBands::draw(const Rows& rows) {
     }
     if (!s.list) {
         fz_cookie cookie{};
-        DrawingWatch watch(s.limit(false));
+        DrawingWatch watch(s.limit(false), s.cancel);
         watch.watch(&cookie);
         Trouble trouble;
         bool full = false;
-        s.list = recordPage(ctx, s.page, s.userToDevice, s.width, s.height, s.capped(), &cookie, trouble, full);
+        s.list = recordPage(ctx, s.page, s.joined, s.userToDevice, s.width, s.height, s.capped(), &cookie, trouble,
+                            full);
         s.noteStatesNotRestored();
         if (full)
             return s.fail(kx::format("the page draws more than a page image of %d x %d pixels can be drawn from "
@@ -1397,7 +1851,7 @@ bool PDFPageBands::draw(const Rows& rows) {
         }
     }
     fz_cookie cookie{};
-    DrawingWatch watch(s.limit(true));
+    DrawingWatch watch(s.limit(true), s.cancel);
     watch.watch(&cookie);
     const std::size_t stride = static_cast<std::size_t>(s.width) * 3;
     s.band.resize(stride * std::min<std::size_t>(s.bandRows, static_cast<std::size_t>(s.height)));

@@ -2,6 +2,7 @@
 // Drawing a whole PDF page into a bitmap with MuPDF's renderer (the page-capture operation), whole
 // or a band of rows at a time.
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +37,9 @@ public:
     // stops the drawing.
     using Rows = std::function<bool(const std::uint8_t* rows, std::size_t stride, int count)>;
 
-    PDFPageBands(const PDFPage& page, const AffineTransform& transform, int width, int height);
+    // `cancel`, when given, stops the drawing soon after it is set (why() then says so).
+    PDFPageBands(const PDFPage& page, const AffineTransform& transform, int width, int height,
+                 const std::atomic<bool>* cancel = nullptr);
     ~PDFPageBands();
     PDFPageBands(const PDFPageBands&) = delete;
     PDFPageBands& operator=(const PDFPageBands&) = delete;

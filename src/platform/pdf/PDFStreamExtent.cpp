@@ -8,7 +8,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/pdf/PDFSession_p.h"
 
@@ -112,6 +116,138 @@ PDFSession::StreamExtent streamExtent(PDFSession& session, int num) {
 fz_stream* openStreamObject(fz_context* ctx, pdf_document* doc, int num, const PDFSession::StreamExtent& extent) {
     if (extent.dictionary) return pdf_open_stream_with_offset(ctx, doc, num, extent.dictionary, extent.offset);
     return pdf_open_stream_number(ctx, doc, num);
+}
+
+namespace {
+
+// The decoded content of a small stream object, read once and then held by its document: a form
+// drawn over and over (the markers of a plot, a few hundred thousand uses of one form) is read
+// from memory at each use, not through the file, which took half of each use. A stream that
+// decodes to more than kMostHeldStreamBytes, or any past kMostHeldContentBytes for the document, is
+// read as it is scanned (null).
+constexpr std::size_t kMostHeldStreamBytes = 64 * 1024;
+constexpr std::size_t kMostHeldContentBytes = 16 * 1024 * 1024;
+
+// Reads at most `most` + 1 decoded bytes of the stream object into `into`; the count read, or -1
+// when it cannot be read.
+std::int64_t readStreamObject(fz_context* ctx, pdf_document* doc, int num, const PDFSession::StreamExtent& extent,
+                              unsigned char* into, std::size_t most) {
+    fz_stream* stm;
+    std::int64_t got;
+    fz_var(stm);
+    fz_var(got);
+    stm = nullptr;
+    got = 0;
+    fz_try(ctx) {
+        stm = openStreamObject(ctx, doc, num, extent);
+        for (std::size_t n = 1; n > 0 && static_cast<std::size_t>(got) <= most;) {
+            n = fz_read(ctx, stm, into + got, most + 1 - static_cast<std::size_t>(got));
+            got += static_cast<std::int64_t>(n);
+        }
+    }
+    fz_always(ctx) { fz_drop_stream(ctx, stm); }
+    fz_catch(ctx) { got = -1; }
+    return got;
+}
+
+}  // namespace
+
+std::shared_ptr<const std::string> heldContent(PDFSession& s, int num, const PDFSession::StreamExtent& extent) {
+    {
+        std::lock_guard lock(s.cacheMutex);
+        if (auto it = s.heldContents.find(num); it != s.heldContents.end()) return it->second;
+        if (s.heldContentBytes >= kMostHeldContentBytes) return nullptr;
+    }
+    auto buffer = std::make_unique_for_overwrite<unsigned char[]>(kMostHeldStreamBytes + 1);
+    const std::int64_t got = readStreamObject(s.ctx, s.doc, num, extent, buffer.get(), kMostHeldStreamBytes);
+    std::shared_ptr<const std::string> held;
+    if (got >= 0 && static_cast<std::size_t>(got) <= kMostHeldStreamBytes)
+        held = std::make_shared<const std::string>(reinterpret_cast<const char*>(buffer.get()), static_cast<std::size_t>(got));
+    std::lock_guard lock(s.cacheMutex);
+    // Two threads may read one object at once: the first one kept is the one counted.
+    const auto [kept, added] = s.heldContents.emplace(num, held);
+    if (added && held) s.heldContentBytes += held->size();
+    return kept->second;
+}
+
+
+namespace {
+
+// The parts of a page's contents, opened one at a time as the reading reaches them: each open part
+// holds its own buffers and decoder state (some thirteen kilobytes), so a contents array that
+// names one small stream hundreds of thousands of times, opened all at once, takes gigabytes.
+struct ContentParts {
+    PDFSession* session = nullptr;
+    std::vector<int> numbers;
+    std::vector<PDFSession::StreamExtent> extents;
+    size_t next = 0;                // the part to open next
+    fz_stream* current = nullptr;   // the part being read
+    std::shared_ptr<const std::string> held;  // its decoded bytes, when the document holds them
+    unsigned char blank = ' ';      // between two parts, as a token may not run from one into the next
+    bool blankDue = false;
+};
+
+// MuPDF's reading callback: the next bytes of the current part, a blank where a part ends, then the
+// next part. Plain code: it runs inside MuPDF's error handling.
+int nextOfParts(fz_context* ctx, fz_stream* stm, size_t max) {
+    auto* parts = static_cast<ContentParts*>(stm->state);
+    for (;;) {
+        if (parts->current) {
+            // A part that cannot be read on is read as ended there (MuPDF warns), as when the parts
+            // are joined all at once.
+            const size_t n = fz_available(ctx, parts->current, max);
+            if (n > 0) {
+                stm->rp = parts->current->rp;
+                stm->wp = stm->rp + n;
+                parts->current->rp += n;
+                stm->pos += static_cast<std::int64_t>(n);
+                return *stm->rp++;
+            }
+            fz_drop_stream(ctx, parts->current);
+            parts->current = nullptr;
+            parts->held.reset();
+            parts->blankDue = true;
+        }
+        if (parts->next >= parts->numbers.size()) return EOF;
+        if (parts->blankDue) {
+            parts->blankDue = false;
+            stm->rp = &parts->blank;
+            stm->wp = stm->rp + 1;
+            stm->pos += 1;
+            return *stm->rp++;
+        }
+        const size_t i = parts->next++;
+        // A small part is read from the bytes its document holds (one stream named over and over
+        // is read through the file once); a part that cannot be opened is left out, as MuPDF leaves
+        // it out.
+        parts->held = heldContent(*parts->session, parts->numbers[i], parts->extents[i]);
+        fz_try(ctx) {
+            parts->current =
+                parts->held ? fz_open_memory(ctx, reinterpret_cast<const unsigned char*>(parts->held->data()),
+                                             parts->held->size())
+                            : openStreamObject(ctx, parts->session->doc, parts->numbers[i], parts->extents[i]);
+        }
+        fz_catch(ctx) { parts->current = nullptr; }
+    }
+}
+
+void dropParts(fz_context* ctx, void* state) {
+    auto* parts = static_cast<ContentParts*>(state);
+    fz_drop_stream(ctx, parts->current);
+    delete parts;
+}
+
+}  // namespace
+
+fz_stream* openContentParts(PDFSession& session, std::vector<int> numbers,
+                            std::vector<PDFSession::StreamExtent> extents) {
+    auto* parts = new ContentParts;
+    parts->session = &session;
+    parts->numbers = std::move(numbers);
+    parts->extents = std::move(extents);
+    parts->extents.resize(parts->numbers.size());
+    // On failure MuPDF drops the state itself.
+    return fz_new_stream(session.ctx, parts, nextOfParts, dropParts);
 }
 
 }  // namespace kx::detail

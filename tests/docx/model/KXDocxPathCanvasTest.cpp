@@ -265,3 +265,57 @@ TEST(KXDocxPathCanvas, CraftedPathsPastTheBudgetSayWhatTheyLeaveOut) {
         EXPECT_GT(pixelAt(*picture, 50, 50)[3], 0) << "the square";
     }
 }
+
+// A page that paints its background over and over (a fill of the whole picture, opaque, five
+// million times on a crafted page) hides at each fill whatever came before: it costs the picture
+// nothing until something is drawn over it, and takes none of its budget. Every fill is drawn
+// and nothing is said to be left out; the picture shows the last colour under the square drawn
+// after it. Each fill painted the picture's pixels again and took from its budget, which ran out
+// after some thousands of them: the rest were said to be left out. A fill that does not hide the
+// whole picture (under a clip, or translucent) is painted over what it does not hide.
+TEST(KXDocxPathCanvas, FillsOverTheWholePictureHideWhatCameBefore) {
+    const kx::Color blue{0, 0, 1, 1}, green{0, 1, 0, 1}, red{1, 0, 0, 1};
+    auto filled = [](const kx::Color& colour, double alpha = 1) {
+        KXDocxPathInfo info;
+        info.setFilled(true);
+        info.setFillAlpha(static_cast<float>(alpha));
+        info.setFillcolor(colour);
+        return info;
+    };
+    const auto leftHalf = clipTo(rectangle(kx::Rect(0, 0, 306, 792)));
+    struct Case {
+        const char* name;
+        std::function<void(KXDocxPathCanvas&)> last;  // drawn after the 50,000 fills, before the square
+        RGBA left, right;                              // the page's colour in its two halves
+    };
+    const Case cases[] = {
+        {"the last fill hides the others", nullptr, {0, 0, 255, 255}, {0, 0, 255, 255}},
+        {"one more under a clip of the left half",
+         [&](KXDocxPathCanvas& c) { c.drawPath(rectangle(kPage), filled(green), leftHalf.get()); },
+         {0, 255, 0, 255}, {0, 0, 255, 255}},
+        {"one more, translucent", [&](KXDocxPathCanvas& c) { c.drawPath(rectangle(kPage), filled(green, 0.5)); },
+         {0, 128, 128, 255}, {0, 128, 128, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kx::LeftOut::begin();
+        auto canvas = KXDocxPathCanvas::createOver(kPage, 144);
+        ASSERT_TRUE(canvas);
+        int drawn = 0;
+        for (int i = 0; i < 50'000; ++i)
+            drawn += canvas->drawPath(rectangle(kx::Rect(-1, -1, 614, 794)), filled(i % 2 ? blue : green));
+        EXPECT_EQ(drawn, 50'000);
+        if (c.last) c.last(*canvas);
+        EXPECT_TRUE(canvas->drawPath(rectangle(kx::Rect(20, 20, 10, 10)), filled(red)));
+        kx::ImageRef picture = canvas->context().makeImage();
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(kx::LeftOut::describe(kx::LeftOut::take()), "");
+        EXPECT_EQ(pixelAt(*picture, 50, 50), (RGBA{255, 0, 0, 255})) << "the square";
+        // At 144 dpi: (100, 400) and (500, 400) points.
+        const RGBA left = pixelAt(*picture, 200, 800), right = pixelAt(*picture, 1000, 800);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_NEAR(left[k], c.left[k], 2) << "the left half, channel " << k;
+            EXPECT_NEAR(right[k], c.right[k], 2) << "the right half, channel " << k;
+        }
+    }
+}

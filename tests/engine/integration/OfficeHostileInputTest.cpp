@@ -512,6 +512,8 @@ TEST(OfficeOutputsCancel, CancelInTheMiddleLeavesNothing) {
         EXPECT_EQ(delegate.last().error->code, 406);
         EXPECT_LT(delegate.ofKind("converted").size(), pages.size());
         EXPECT_FALSE(kx::fileExists(dest)) << "a cancelled conversion left its output";
-        EXPECT_EQ(filesUnder(temporary.path()), std::vector<std::string>{});
+        // Only the mark that tells a later run the folder is this program's stays, until the folder goes.
+        const std::string mark = kx::pathJoin(temporary.path(), kx::pathFileName(temporary.path()));
+        EXPECT_EQ(filesUnder(temporary.path()), std::vector<std::string>{mark});
     }
 }

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <regex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/Format.h"
@@ -515,4 +519,271 @@ TEST(PDFPageRenderer, ContentIsReadOperatorByOperator) {
                   std::string::npos)
             << stopped.why;
     }
+}
+
+namespace {
+
+// 200,001 empty arrays: one more than the function check used to look at before it gave up.
+std::string emptyArrays() { return "[" + repeat("[] ", 200001) + "]"; }
+
+// A sampled function that claims 65536 x 65536 samples of 32 bits with 16 bytes of them: the
+// renderer reads far outside its table.
+const char* const kHugeSampledFunction =
+    "/FunctionType 0 /Domain [0 1 0 1] /Range [0 1 0 1 0 1] /Size [65536 65536] /BitsPerSample 32";
+
+}  // namespace
+
+// The check of the page's functions looks at what the page draws with (its shadings, patterns,
+// colour spaces, graphics states, forms and fonts) and not at entries the renderer never reads, of
+// any size; where what it has to look at is more than it can, the page is refused, not drawn
+// unchecked. The check used to walk every array and dictionary the resources hold and pass the page
+// after 200,000 of them: empty arrays ahead of a shading with a function the renderer cannot take
+// ended the process.
+TEST(PDFPageRenderer, TheFunctionCheckLooksAtWhatThePageUsesAndRefusesWhatItCannotFinish) {
+    struct Case {
+        const char* name;
+        std::string functionDict;
+        bool padUsed;  // the arrays stand where the renderer reads (a stitching function's parts)
+        bool drawn;
+        const char* why;
+    } cases[] = {
+        {"arrays in an entry nothing reads, a function the renderer cannot take", kHugeSampledFunction, false, false,
+         "the page holds a function the renderer cannot evaluate safely"},
+        {"arrays in an entry nothing reads, a sound function",
+         "/FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /Size [2] /BitsPerSample 8", false, true, ""},
+        {"arrays among the parts of a function, one the renderer cannot take", kHugeSampledFunction, true, false,
+         "the page uses more than 200,000 objects: too many to make sure the renderer can evaluate its functions "
+         "safely"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PDFBuilder b;
+        const int function = b.addStream(c.functionDict, std::string(16, '\x10'));
+        const std::string used =
+            c.padUsed ? "<< /FunctionType 3 /Domain [0 1] /Bounds [] /Encode [0 1] /Functions [" + ref(function) + " " +
+                            emptyArrays().substr(1) + " >>"
+                      : ref(function);
+        const int shading =
+            b.add("<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] /Function " + used + " >>");
+        // The shading comes first: the unused entry is what a walk from the last entry reaches first.
+        b.addPage("/Sh sh", "<< /Shading << /Sh " + ref(shading) + " >> /Pad " + emptyArrays() + " >>",
+                  "/MediaBox [0 0 100 100]");
+        auto doc = PDFDocument::openFromMemory(b.build());
+        ASSERT_TRUE(doc);
+        const auto start = std::chrono::steady_clock::now();
+        PDFPageBands bands(*doc->page(1), AffineTransform(), 100, 100);
+        const bool drawn = bands.draw([](const std::uint8_t*, std::size_t, int) { return true; });
+        EXPECT_EQ(drawn, c.drawn);
+        EXPECT_EQ(bands.why(), c.why);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kx::test::hangLimit(1));
+    }
+}
+
+namespace {
+
+// Big-endian bytes of a value.
+std::string bytesOf(std::uint32_t value, int count) {
+    std::string out;
+    for (int shift = 8 * (count - 1); shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xff);
+    return out;
+}
+
+// A free-form triangle mesh over a page of `side` x `side` units: 16-bit coordinates over the page,
+// 8-bit colour components (one for a function, else three RGB); `triangles` gives each triangle's
+// corners as (x, y, colour...) in page units and 0..255.
+struct MeshVertex {
+    double x, y;
+    std::vector<int> colour;
+};
+
+std::string meshData(const std::vector<MeshVertex>& vertices, double side) {
+    std::string data;
+    for (const MeshVertex& v : vertices) {
+        data += '\0';  // each triangle on its own
+        data += bytesOf(static_cast<std::uint32_t>(std::lround(v.x / side * 65535)), 2);
+        data += bytesOf(static_cast<std::uint32_t>(std::lround(v.y / side * 65535)), 2);
+        for (int c : v.colour) data += static_cast<char>(c);
+    }
+    return data;
+}
+
+// The shading dictionary's entries of such a mesh (RGB, or through a red-to-blue function).
+std::string meshEntries(double side, bool function) {
+    const std::string range = kx::format("0 %g 0 %g", side, side);
+    return "/ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 16 /BitsPerComponent 8 /BitsPerFlag 8 " +
+           std::string(function ? "/Decode [" + range + " 0 1] /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] "
+                                                        "/C1 [0 0 1] /N 1 >>"
+                                : "/Decode [" + range + " 0 1 0 1 0 1]");
+}
+
+// `count` triangles each covering the whole page, through the function.
+std::string pageCoveringTriangles(PDFBuilder& b, int count, double side) {
+    const std::string one = meshData({{0, 0, {0}}, {side, 0, {128}}, {0, side, {255}}}, side) +
+                            meshData({{side, side, {255}}, {side, 0, {128}}, {0, side, {0}}}, side);
+    return ref(b.addFlateStream(meshEntries(side, true), repeat(one, count / 2)));
+}
+
+}  // namespace
+
+// The draw device paints a mesh shading without looking at the time or at a cancel; a mesh of a
+// few hundred thousand triangles over the page drew for minutes past the page's time limit, and a
+// cancel waited as long. Drawn a piece at a time, the page fails at its time limit, whole or in
+// bands, and soon after a cancel.
+TEST(PDFPageRenderer, AMeshShadingStopsAtTheTimeLimitAndAtACancel) {
+    PDFBuilder b;
+    const std::string mesh = pageCoveringTriangles(b, 200000, 1000);
+    b.addPage("/Sh sh", "<< /Shading << /Sh " + mesh + " >> >>", "/MediaBox [0 0 1000 1000]");
+    auto doc = PDFDocument::openFromMemory(b.build());
+    ASSERT_TRUE(doc);
+    const PDFPage page = *doc->page(1);
+    auto drawIt = [&](const std::atomic<bool>* cancel) {
+        PDFPageBands bands(page, AffineTransform(), 1000, 1000, cancel);
+        const bool drawn = bands.draw([](const std::uint8_t*, std::size_t, int) { return true; });
+        return std::make_pair(drawn, bands.why());
+    };
+    {
+        // The least time a page gets, a quarter of a second, and a second for its million pixels.
+        kx::test::PageDrawingTimeLimit limit(std::chrono::milliseconds(250));
+        for (const std::size_t bandBytes : {pageBandBytes(), std::size_t(1000) * 3 * 100}) {
+            SCOPED_TRACE(bandBytes < pageBandBytes() ? "in bands" : "whole");
+            BandBytes bandsOf(bandBytes);
+            const auto start = std::chrono::steady_clock::now();
+            const auto [drawn, why] = drawIt(nullptr);
+            EXPECT_FALSE(drawn);
+            EXPECT_NE(why.find("drawing the page took longer than the 1.25 s allowed"), std::string::npos) << why;
+            EXPECT_LT(std::chrono::steady_clock::now() - start, kx::test::hangLimit(1.5));
+        }
+    }
+    std::atomic<bool> cancel{false};
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        cancel = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const auto [drawn, why] = drawIt(&cancel);
+    canceller.join();
+    EXPECT_FALSE(drawn);
+    EXPECT_EQ(why, "the drawing was stopped: the conversion was cancelled");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kx::test::hangLimit(0.3));
+}
+
+// Meshes drawn a piece at a time look as they did drawn in one piece: colours interpolated across
+// each triangle (Gouraud) or through the shading's function, the triangles of every piece in
+// place, a translucent mesh laid on the page once (where its triangles overlap, the later covers,
+// as within one piece), and a pattern's background painted once, under the first piece.
+TEST(PDFPageRenderer, MeshShadingsDrawnInPiecesLookAsTheyDid) {
+    const double side = 100;
+    // 50 x 50 squares of two triangles each (5,000 triangles: five pieces): red where x + y of the
+    // square is even, blue where it is odd.
+    std::vector<MeshVertex> checks;
+    for (int i = 0; i < 50; ++i)
+        for (int j = 0; j < 50; ++j) {
+            const std::vector<int> c = (i + j) % 2 ? std::vector<int>{0, 0, 255} : std::vector<int>{255, 0, 0};
+            const double x = i * 2, y = j * 2;
+            for (const MeshVertex& v : std::vector<MeshVertex>{{x, y, c}, {x + 2, y, c}, {x, y + 2, c},
+                                                              {x + 2, y + 2, c}, {x + 2, y, c}, {x, y + 2, c}})
+                checks.push_back(v);
+        }
+    // The left half of the page in 1,100 thin red triangles (two pieces).
+    std::vector<MeshVertex> leftHalf;
+    for (int i = 0; i < 1100; ++i) {
+        const double y0 = 100.0 * i / 1100, y1 = 100.0 * (i + 1) / 1100;
+        for (const MeshVertex& v : std::vector<MeshVertex>{{0, y0, {255, 0, 0}}, {50, y0, {255, 0, 0}}, {0, y1, {255, 0, 0}}})
+            leftHalf.push_back(v);
+        for (const MeshVertex& v : std::vector<MeshVertex>{{50, y1, {255, 0, 0}}, {50, y0, {255, 0, 0}}, {0, y1, {255, 0, 0}}})
+            leftHalf.push_back(v);
+    }
+    // The page in two red triangles 600 times over: two pieces over each other.
+    std::vector<MeshVertex> overlapping;
+    const std::vector<int> red = {255, 0, 0};
+    for (int i = 0; i < 600; ++i)
+        for (const MeshVertex& v : std::vector<MeshVertex>{{0, 0, red}, {100, 0, red}, {0, 100, red},
+                                                          {100, 100, red}, {100, 0, red}, {0, 100, red}})
+            overlapping.push_back(v);
+    struct Probe {
+        int x, y;
+        std::array<int, 3> rgb;
+    };
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string resources;  // %s: the mesh
+        std::vector<MeshVertex> vertices;
+        bool function;
+        std::vector<Probe> probes;
+    } cases[] = {
+        {"red at the left, blue at the right, in two triangles", "/Sh sh", "<< /Shading << /Sh %s >> >>",
+         {{0, 0, {255, 0, 0}}, {100, 0, {0, 0, 255}}, {0, 100, {255, 0, 0}},
+          {100, 100, {0, 0, 255}}, {100, 0, {0, 0, 255}}, {0, 100, {255, 0, 0}}},
+         false, {{25, 10, {191, 0, 64}}, {25, 90, {191, 0, 64}}, {75, 50, {64, 0, 191}}}},
+        {"through the function", "/Sh sh", "<< /Shading << /Sh %s >> >>",
+         {{0, 0, {0}}, {100, 0, {255}}, {0, 100, {0}}, {100, 100, {255}}, {100, 0, {255}}, {0, 100, {0}}},
+         true, {{25, 10, {191, 0, 64}}, {75, 90, {64, 0, 191}}}},
+        {"squares in five pieces", "/Sh sh", "<< /Shading << /Sh %s >> >>", checks, false,
+         {{1, 1, {255, 0, 0}}, {3, 1, {0, 0, 255}}, {51, 51, {255, 0, 0}}, {97, 99, {0, 0, 255}}, {99, 99, {255, 0, 0}}}},
+        {"translucent over green", "0 1 0 rg 0 0 100 100 re f /GS gs /Sh sh",
+         "<< /Shading << /Sh %s >> /ExtGState << /GS << /ca 0.5 >> >> >>", overlapping, false,
+         {{20, 20, {128, 128, 0}}, {80, 80, {128, 128, 0}}}},
+        {"a pattern's background under the first piece", "/Pattern cs /P scn 0 0 100 100 re f",
+         "<< /Pattern << /P << /PatternType 2 /Shading %s >> >> >>", leftHalf, false,
+         {{10, 2, {255, 0, 0}}, {40, 98, {255, 0, 0}}, {75, 50, {0, 255, 0}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PDFBuilder b;
+        std::string entries = meshEntries(side, c.function);
+        if (c.content.find("/P scn") != std::string::npos) entries += " /Background [0 1 0]";
+        // Followed by 65,536 triangles of no area, so that the mesh is too large to be drawn whole.
+        std::vector<MeshVertex> vertices = c.vertices;
+        vertices.insert(vertices.end(), 3 * 65536, MeshVertex{0, 0, c.vertices.front().colour});
+        const int mesh = b.addFlateStream(entries, meshData(vertices, side));
+        b.addPage(c.content, kx::format(c.resources.c_str(), ref(mesh).c_str()), "/MediaBox [0 0 100 100]");
+        // Four pixels a unit: each probe stands a unit or more inside its square.
+        auto doc = PDFDocument::openFromMemory(b.build());
+        ASSERT_TRUE(doc);
+        ImageRef image = renderPDFPage(*doc->page(1), AffineTransform::makeScale(4, 4), 400, 400);
+        ASSERT_NE(image, nullptr);
+        for (const Probe& p : c.probes) {
+            const std::uint8_t* px = pixelAt(*image, 4 * p.x, 4 * p.y);
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(px[k], p.rgb[k], 4) << "at " << p.x << ", " << p.y << " channel " << k;
+        }
+    }
+}
+
+// A mesh that the device draws in a few hundredths of a second is given to it whole. Drawn in
+// pieces (each piece's corners written in the shading's bounds and read back), a map's mesh of some
+// thousands of Gouraud triangles came out a level of colour or a pixel off at hundreds of places.
+TEST(PDFPageRenderer, AMeshOfSomeThousandTrianglesIsDrawnAsMuPDFDrawsIt) {
+    // 30 x 30 squares of two triangles each over a page of 100 units, their inner corners moved off
+    // the grid, each corner a colour of its own.
+    const int n = 30;
+    auto corner = [&](int i, int j) {
+        const bool inner = i > 0 && i < n && j > 0 && j < n;
+        const double x = i * 100.0 / n + (inner ? std::sin(i * 7.0 + j * 3.0) : 0);
+        const double y = j * 100.0 / n + (inner ? std::cos(i * 5.0 - j * 2.0) : 0);
+        return MeshVertex{x, y, {i * 37 % 256, j * 53 % 256, (i + j) * 17 % 256}};
+    };
+    std::vector<MeshVertex> vertices;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            for (const auto& [a, b] : std::vector<std::pair<int, int>>{{i, j}, {i + 1, j}, {i, j + 1},
+                                                                      {i + 1, j + 1}, {i + 1, j}, {i, j + 1}})
+                vertices.push_back(corner(a, b));
+    PDFBuilder b;
+    const int mesh = b.addFlateStream(meshEntries(100, false), meshData(vertices, 100));
+    b.addPage("/Sh sh", "<< /Shading << /Sh " + ref(mesh) + " >> >>", "/MediaBox [0 0 100 100]");
+    const std::string pdf = b.build();
+    int width = 0, height = 0;
+    const std::vector<unsigned char> theirs = kx::test::drawnByMuPDF(pdf, 2, width, height);
+    ASSERT_EQ(width, 200);
+    ASSERT_EQ(height, 200);
+    auto doc = PDFDocument::openFromMemory(pdf);
+    ASSERT_TRUE(doc);
+    ImageRef ours = renderPDFPage(*doc->page(1), AffineTransform::makeScale(2, 2), width, height);
+    ASSERT_NE(ours, nullptr);
+    ASSERT_EQ(ours->pixels.size(), theirs.size());
+    int differing = 0;
+    for (size_t k = 0; k < theirs.size(); k += 3)
+        differing += !std::equal(theirs.begin() + k, theirs.begin() + k + 3, ours->pixels.begin() + k);
+    EXPECT_EQ(differing, 0) << "pixels of " << width * height;
 }

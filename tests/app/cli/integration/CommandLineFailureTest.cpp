@@ -14,8 +14,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <map>
+#include <optional>
 
 #include "CommandLineHarness.h"
 #include "platform/FileSystem.h"
@@ -118,6 +120,32 @@ std::string letterPagesFile() {
     PDFBuilder b;
     for (int i = 0; i < 300; ++i) b.addPage(textPage("Letter"), kHelvetica);
     return pdfFile("letter-pages", b.build());
+}
+
+// A letter page, then a page that draws for many minutes: a mesh shading of 200,000 triangles each
+// covering the page, after 2.4 million operators that allow it ten minutes.
+std::string pageThatDrawsForMinutesFile() {
+    auto big = [](std::uint32_t v) { return std::string{static_cast<char>(v >> 8), static_cast<char>(v & 0xff)}; };
+    auto vertex = [&](std::uint32_t x, std::uint32_t y, int t) { return '\0' + big(x) + big(y) + static_cast<char>(t); };
+    std::string pair = vertex(0, 0, 0) + vertex(65535, 0, 128) + vertex(0, 65535, 255) + vertex(65535, 65535, 255) +
+                       vertex(65535, 0, 128) + vertex(0, 65535, 0);
+    std::string mesh, operators;
+    for (int i = 0; i < 100000; ++i) mesh += pair;
+    for (int i = 0; i < 2400000; ++i) operators += "0 g\n";
+    PDFBuilder b;
+    const int shading = b.addFlateStream(
+        "/ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 16 /BitsPerComponent 8 /BitsPerFlag 8 "
+        "/Decode [0 612 0 792 0 1] /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >>",
+        mesh);
+    const int content = b.addFlateStream("", operators + "/Sh sh\n");
+    const int pages = b.reserve();
+    const int first = b.add(format("<< /Type /Page /Parent %d 0 R /MediaBox [0 0 612 792] /Contents %d 0 R /Resources %s >>",
+                                   pages, b.addStream("", textPage("Letter")), kHelvetica));
+    const int second = b.add(format("<< /Type /Page /Parent %d 0 R /MediaBox [0 0 612 792] /Contents %d 0 R "
+                                    "/Resources << /Shading << /Sh %d 0 R >> >> >>",
+                                    pages, content, shading));
+    b.set(pages, format("<< /Type /Pages /Kids [%d 0 R %d 0 R] /Count 2 >>", first, second));
+    return pdfFile("draws-for-minutes", b.buildWithRoot(b.add(format("<< /Type /Catalog /Pages %d 0 R >>", pages))));
 }
 
 // Runs the program and sends it the signal once it has reported its first page (the conversion is
@@ -302,11 +330,14 @@ TEST(CommandLineFailure, FolderFormatsLeaveAFileAtTheOutputPath) {
     }
 }
 
-// SIGINT and SIGTERM cancel the conversion at the next page: the output written so far goes, a file
-// that was at the output path stays, the run says it was cancelled, and the process ends by the
-// signal it was sent, as a shell expects of an interrupted program.
+// SIGINT and SIGTERM cancel the conversion at the next page, or within a page image being drawn:
+// the output written so far goes, a file that was at the output path stays, the run says it was
+// cancelled, and the process ends by the signal it was sent, as a shell expects of an interrupted
+// program. A page image that draws for minutes (a mesh shading the renderer painted without looking
+// at a cancel) held the signal as long.
 TEST(CommandLineFailure, AnInterruptedRunLeavesNothingBehind) {
     const std::string manyPages = manyPagesFile(), letterPages = letterPagesFile();
+    const std::string drawsForMinutes = pageThatDrawsForMinutesFile();
     struct Case {
         const char* name;
         int signal;
@@ -317,6 +348,7 @@ TEST(CommandLineFailure, AnInterruptedRunLeavesNothingBehind) {
         {"SIGINT, text over a file", SIGINT, manyPages, "txt", true},
         {"SIGTERM, text", SIGTERM, manyPages, "txt", false},
         {"SIGINT, page images into a new folder", SIGINT, letterPages, "png", false},
+        {"SIGTERM, a page image drawing for minutes", SIGTERM, drawsForMinutes, "png", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,7 +357,9 @@ TEST(CommandLineFailure, AnInterruptedRunLeavesNothingBehind) {
         if (c.existing) writeFile(out, "precious\n");
 
         std::string output;
+        const auto start = std::chrono::steady_clock::now();
         const int status = runSignalledAfterTheFirstPage({"-i", c.input, "-o", out, "-f", c.format}, c.signal, &output);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, hangLimit(2));
         ASSERT_NE(status, -1) << output;
         ASSERT_TRUE(WIFSIGNALED(status)) << output;
         EXPECT_EQ(WTERMSIG(status), c.signal);
@@ -466,6 +500,229 @@ TEST(CommandLineFailure, TheNextRunRemovesOnlyTheFoldersItsKilledRunsLeft) {
         EXPECT_EQ(readFile(pathJoin(dest, c.name + "/keep.txt")), "mine\n");
     }
     EXPECT_EQ(readFile(pathJoin(elsewhere, ".KXDocuvane-" + pid + "-abcxyz/keep.txt")), "mine\n");
+}
+
+namespace {
+
+// Sets an environment variable for the runs a test starts, and puts it back when the test ends.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+        if (const char* before = std::getenv(name)) previous_ = before;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment() {
+        if (previous_) setenv(name_, previous_->c_str(), 1);
+        else unsetenv(name_);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> previous_;
+};
+
+// The permissions of every file and folder under `folder`, by path.
+std::map<std::string, mode_t> permissionsUnder(const std::string& folder) {
+    std::map<std::string, mode_t> modes;
+    for (const std::string& name : listDirectory(folder)) {
+        const std::string path = pathJoin(folder, name);
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0) continue;
+        modes[path] = st.st_mode & 0777;
+        if (S_ISDIR(st.st_mode)) modes.merge(permissionsUnder(path));
+    }
+    return modes;
+}
+
+}  // namespace
+
+// The conversion's temporary folder (pictures, sheets, the text of the document) is its user's
+// alone: the folder readable by its owner only (700), every file in it too (600). A run that is
+// killed leaves it behind; the next run removes it, with the same care as the output's hidden
+// folders: only a folder of the exact name, marked, of a process that is gone. The output itself
+// keeps the permissions a new file gets. The folder was made with the default permissions (755,
+// files 644) and stayed for good.
+TEST(CommandLineFailure, TheTemporaryFolderIsItsOwnersAloneAndTheNextRunRemovesAKilledRunsFolder) {
+    using Names = std::vector<std::string>;
+    const std::string temporary = freshFolder("temporary");
+    ScopedEnvironment tmpdir("TMPDIR", temporary);
+    const std::string dest = freshFolder("private");
+    std::string output;
+    const int status = runSignalledAfterTheFirstPage(
+        {"-i", letterPagesFile(), "-o", pathJoin(dest, "out.docx"), "-f", "docx"}, SIGKILL, &output);
+    ASSERT_NE(status, -1) << output;
+    const Names left = listDirectory(temporary);
+    ASSERT_EQ(left.size(), 1u) << "the temporary folder of the killed run";
+    const std::string killed = pathJoin(temporary, left[0]);
+    const std::map<std::string, mode_t> modes = permissionsUnder(killed);
+    EXPECT_GT(modes.size(), 2u) << "what the killed run had written";
+    struct stat st {};
+    ASSERT_EQ(stat(killed.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << killed;
+    for (const auto& [path, mode] : modes) EXPECT_EQ(mode & 077, 0u) << path << " is " << std::oct << mode;
+
+    // Folders named like it that the next run leaves: one without the mark, one of a process that
+    // runs (this one).
+    const std::string pid = left[0].substr(left[0].find('-') + 1, left[0].rfind('-') - left[0].find('-') - 1);
+    const std::optional<std::string> mark = readFile(pathJoin(killed, left[0]));
+    ASSERT_TRUE(mark) << "the mark of " << killed;
+    const std::string unmarked = "KXDocuvane-" + pid + "-abcdef";
+    const std::string running = "KXDocuvane-" + std::to_string(getpid()) + "-abcdef";
+    for (const std::string& name : {unmarked, running}) {
+        ASSERT_TRUE(createDirectories(pathJoin(temporary, name)));
+        writeFile(pathJoin(temporary, name + "/keep.txt"), "mine\n");
+    }
+    writeFile(pathJoin(temporary, running + "/" + running), *mark);
+
+    Outcome next = run("-i " + shellQuoted(pdfFile("one-page", pagesDocument(1))) + " -o " +
+                       shellQuoted(pathJoin(dest, "next.docx")) + " -f docx");
+    EXPECT_EQ(next.status, 0) << next.output;
+    Names expected = {running, unmarked};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listDirectory(temporary), expected) << "the killed run's folder goes, and the run's own";
+    EXPECT_EQ(readFile(pathJoin(temporary, unmarked + "/keep.txt")), "mine\n");
+    ASSERT_EQ(stat(pathJoin(dest, "next.docx").c_str(), &st), 0);
+    const mode_t mask = umask(022);
+    umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask) << "the output's permissions";
+}
+
+// What the output path alone tells is checked before any page is converted: an empty path, or a
+// name longer than the 255 bytes a file name may have, ends the run at once, saying why, with
+// nothing made. A name of 250 to 255 bytes is written in every format: the packages were written
+// beside their place under their name and ".part1", past the 255 bytes, and the run failed at the
+// very end without a reason; an empty path converted every page first.
+TEST(CommandLineFailure, OutputNamesAreCheckedBeforeTheWorkAndLongOnesAreWritten) {
+    const std::string input = pdfFile("two-pages", pagesDocument(2));
+    struct Case {
+        const char* name;
+        size_t nameBytes;  // of the output's name; 0 for an empty path
+        const char* format;
+        const char* refusal;  // nullptr: converted
+    } cases[] = {
+        {"250 bytes, docx", 250, "docx", nullptr},
+        {"252 bytes, pptx", 252, "pptx", nullptr},
+        {"255 bytes, xlsx", 255, "xlsx", nullptr},
+        {"255 bytes, docx", 255, "docx", nullptr},
+        {"256 bytes", 256, "docx", "its name is 256 bytes long; a file name has at most 255"},
+        {"an empty path", 0, "txt", "the path is empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dest = freshFolder("names");
+        const std::string suffix = std::string(".") + c.format;
+        const std::string out = c.nameBytes == 0 ? std::string()
+                                                 : pathJoin(dest, std::string(c.nameBytes - suffix.size(), 'n') + suffix);
+        Outcome r = runSplit("-i " + shellQuoted(input) + " -o " + shellQuoted(out) + " -f " + c.format);
+        if (!c.refusal) {
+            EXPECT_EQ(r.status, 0) << r.output << r.errors;
+            EXPECT_EQ(listDirectory(dest), std::vector<std::string>{pathFileName(out)});
+            EXPECT_GT(fileSize(out).value_or(0), 1000u);
+            continue;
+        }
+        EXPECT_EQ(r.status, 1) << r.output;
+        const std::string line = "Can't write the output (" + std::string(c.refusal) + "): \"" + out + "\"";
+        EXPECT_EQ(lastLine(r.output), line);
+        EXPECT_EQ(lastLine(r.errors), line);
+        EXPECT_FALSE(contains(r.output, "Conversion Started")) << r.output;
+        EXPECT_TRUE(listDirectory(dest).empty());
+    }
+}
+
+// A standard output that its reader closes early (a pipe into head) ends nothing: the conversion
+// goes on, its output is written and its status is the conversion's. The run ended by SIGPIPE.
+TEST(CommandLineFailure, AStandardOutputClosedEarlyEndsNothing) {
+    const std::string dest = freshFolder("closed-output");
+    const std::string out = pathJoin(dest, "out.txt"), status = pathJoin(dest, "status");
+    std::string firstLine;
+    ASSERT_EQ(runCommand("{ " + shellQuoted(program()) + " -i " + shellQuoted(letterPagesFile()) + " -o " +
+                             shellQuoted(out) + " -f txt 2>/dev/null; echo $? > " + shellQuoted(status) + "; } | head -1",
+                         &firstLine),
+              0);
+    EXPECT_EQ(firstLine, "The input file: \"" + letterPagesFile() + "\"\n");
+    EXPECT_EQ(readFile(status), "0\n");
+    EXPECT_NE(readFile(out).value_or("").find("Letter"), std::string::npos);
+}
+
+namespace {
+
+// A file system of `bytes` bytes mounted at a fresh folder, filled up to `room` bytes; unmounted at
+// the end. Only the superuser mounts one, where the system allows it.
+class SmallDisk {
+public:
+    SmallDisk(std::size_t bytes, std::size_t room) : path_(freshFolder("small-disk")) {
+        mounted_ = isRoot() && runCommand("mount -t tmpfs -o size=" + std::to_string(bytes) + " tmpfs " +
+                                          shellQuoted(path_) + " 2>/dev/null") == 0;
+        if (mounted_)
+            runCommand("head -c " + std::to_string(bytes - room) + " /dev/zero > " +
+                       shellQuoted(pathJoin(path_, "filler")) + " 2>/dev/null");
+    }
+    ~SmallDisk() {
+        if (mounted_) runCommand("umount " + shellQuoted(path_));
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return mounted_; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    bool mounted_ = false;
+};
+
+// A page with a picture of 120 KB that does not compress.
+std::string pagesWithANoisyPicture() {
+    std::string pixels(200 * 200 * 3, '\0');
+    std::uint32_t state = 1;
+    for (char& p : pixels) {
+        state = state * 1664525u + 1013904223u;
+        p = static_cast<char>(state >> 24);
+    }
+    PDFBuilder b;
+    const int image = b.addStream("/Type /XObject /Subtype /Image /Width 200 /Height 200 /ColorSpace /DeviceRGB "
+                                  "/BitsPerComponent 8",
+                                  pixels);
+    b.addPage(textPage("A picture") + " q 200 0 0 200 50 20 cm /Im Do Q",
+              format("<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> /XObject << /Im %d 0 R >> >>",
+                     image),
+              "/MediaBox [0 0 300 300]");
+    return b.build();
+}
+
+}  // namespace
+
+// A write that fails says why and where: a full disk at the output names the output and the
+// reason; a full temporary folder says that the temporary files could not be written, and where,
+// and does not blame the output, whose disk has room. Both ended "Can't write the output file."
+// without a reason, the second naming the output.
+TEST(CommandLineFailure, AFailedWriteSaysWhyAndWhere) {
+    const std::string input = pdfFile("noisy-picture", pagesWithANoisyPicture());
+    for (const char* format : {"docx", "pptx", "xlsx"}) {
+        SCOPED_TRACE(format);
+        SmallDisk full(256 * 1024, 48 * 1024);
+        if (!full.mounted()) GTEST_SKIP() << "no small file system can be mounted here";
+        const std::string out = pathJoin(full.path(), std::string("out.") + format);
+        Outcome r = runSplit("-i " + shellQuoted(input) + " -o " + shellQuoted(out) + " -f " + format);
+        if (std::string(format) != "xlsx") {  // a sheet of a line of text fits
+            EXPECT_EQ(r.status, 1) << r.output << r.errors;
+            EXPECT_TRUE(contains(lastLine(r.errors), "Conversion end Failed: \"Can't write the output file.\" (")) << r.errors;
+            EXPECT_TRUE(contains(lastLine(r.errors), "No space left on device")) << r.errors;
+            EXPECT_TRUE(contains(lastLine(r.errors), "): \"" + out + "\"")) << r.errors;
+        }
+
+        SmallDisk temporary(256 * 1024, 16 * 1024);
+        ScopedEnvironment tmpdir("TMPDIR", temporary.path());
+        const std::string elsewhere = pathJoin(freshFolder("room"), std::string("out.") + format);
+        r = runSplit("-i " + shellQuoted(input) + " -o " + shellQuoted(elsewhere) + " -f " + format);
+        EXPECT_EQ(r.status, 1) << r.output << r.errors;
+        const std::string line = lastLine(r.errors);
+        EXPECT_TRUE(contains(line, "Conversion end Failed: \"Can't write the temporary files.\" (")) << line;
+        EXPECT_TRUE(contains(line, "no space left on device")) << line;
+        EXPECT_TRUE(contains(line, temporary.path())) << line;
+        EXPECT_FALSE(contains(line, elsewhere)) << line;
+    }
 }
 
 // A page that fails is said on standard error with the engine's message and why, the run ends

@@ -10,12 +10,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "CommandLineHarness.h"
 #include "platform/FileSystem.h"
+#include "platform/ImageDecoding.h"
 #include "platform/Format.h"
 #include "support/PDFBuilder.h"
 #include "support/TestSupport.h"
@@ -221,5 +223,59 @@ TEST(CommandLineHostile, PagesMadeToExhaustMemoryConvertInBoundedMemory) {
             removeAll(dest);
         }
         removeFile(input);
+    }
+}
+
+// A page whose contents list one small stream 400,000 times, then a part with a line of text and a
+// drawn line: the parts are read one after another, each opened when the reading reaches it, in
+// the memory of one of them. Opened all at once (some 13 KB each, 5 GB in all), they failed under
+// the limit from some point on and were left out without a word: the line after them was missing,
+// and the run ended with success.
+TEST(CommandLineHostile, HundredsOfThousandsOfContentPartsAreReadOneAfterAnother) {
+#if defined(KX_TEST_UNDER_ASAN)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#endif
+    PDFBuilder b;
+    const int pages = b.reserve();
+    const int before = b.addStream("", "BT /F1 12 Tf 20 700 Td (Before the parts) Tj ET\n");
+    const int small = b.addFlateStream("", "0 g\n");
+    const int after = b.addStream("", "BT /F1 12 Tf 20 400 Td (After the parts) Tj ET\n0 0 1 RG 6 w 20 300 m 590 300 l S\n");
+    std::string parts = std::to_string(before) + " 0 R ";
+    for (int i = 0; i < 400'000; ++i) parts += std::to_string(small) + " 0 R ";
+    parts += std::to_string(after) + " 0 R";
+    const int page = b.add("<< /Type /Page /Parent " + std::to_string(pages) + " 0 R /MediaBox [0 0 612 792] /Contents [" +
+                           parts + "] /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> >>");
+    b.set(pages, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
+    const std::string input =
+        writeTemp("content-parts.pdf", b.buildWithRoot(b.add("<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>")));
+    for (const char* format : {"txt", "docx", "png"}) {
+        SCOPED_TRACE(format);
+        const std::string dest = freshFolder(std::string("content-parts-") + format);
+        const LimitedRun run = runLimited({"-i", input, "-o", pathJoin(dest, "out"), "-f", format});
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_LT(run.peakKilobytes, kMostResidentKB);
+        EXPECT_LT(run.seconds, kMostSeconds);
+        if (std::string(format) == "png") {
+            // The blue line across the page at 144 dpi: y = 300 pt is row 1584 - 600 from the top.
+            ImageRef image = readImageFile(pathJoin(dest, "out/IMG_00001.png"));
+            ASSERT_TRUE(image);
+            ASSERT_EQ(image->height, 1584);
+            ASSERT_GE(bytesPerPixel(image->format), 3);
+            const std::uint8_t* p = image->row(1584 - 600) + 600 * static_cast<size_t>(bytesPerPixel(image->format));
+            EXPECT_TRUE(p[0] < 40 && p[1] < 40 && p[2] > 200) << "the line after the parts";
+            removeAll(dest);
+            continue;
+        }
+        std::string text;
+        if (std::string(format) == "txt") {
+            text = readFile(pathJoin(dest, "out")).value_or("");
+        } else {
+            std::string xml;
+            ASSERT_EQ(runCommand("unzip -p " + shellQuoted(pathJoin(dest, "out")) + " word/document.xml", &xml), 0);
+            text = std::regex_replace(xml, std::regex("<[^>]*>"), "");
+        }
+        EXPECT_NE(text.find("Before the parts"), std::string::npos);
+        EXPECT_NE(text.find("After the parts"), std::string::npos) << "the text after the parts";
+        removeAll(dest);
     }
 }
