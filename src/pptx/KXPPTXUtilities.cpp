@@ -64,6 +64,6 @@ std::optional<std::string> KXPPTXUtilities::templateData(std::string_view name) 
 
 std::string KXPPTXUtilities::applicationDisplayName() {
     std::string name = infoString("CFBundleDisplayName");
-    return name.empty() ? "Docuvane" : name;
+    return name.empty() ? "Solbrin" : name;
 }
 

@@ -69,6 +69,8 @@ public:
     // own), aligned left, or centred when it spans columns and starts 3 points or more into its
     // cell; shared with an equal plain text format, else appended.
     std::uint32_t getStyleIndexCellFrame(const KXExcelStringItem& item, const kx::Rect& cellFrame);
+    // The plain cell format, 0.
+    std::uint32_t getStyleIndex() const { return 0; }
     // The cell format of a number cell: its number format (registered when custom), its run's font
     // and the fill under it.
     std::uint32_t styleIndexFrom(KXExcelRunText& run, KXExcelNumber& number, std::uint32_t fillID);

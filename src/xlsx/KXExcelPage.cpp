@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "ooxml/KXOpenXMLNameSpace.h"
 #include "ooxml/XMLFileWriter.h"
 #include "xlsx/ExcelSheetXML_p.h"
 #include "xlsx/KXExcelCell.h"
@@ -213,6 +214,49 @@ void KXExcelPage::writeSheetXML(XMLFileWriter& w, bool tabSelected) const {
     kx::detail::writeWorksheetMergeCells(w, mergeCells_);
     kx::detail::writeWorksheetEnd(w, pageMargin_);
 }
+
+bool KXExcelPage::writeRels(XMLFileWriter& w) const {
+    if (sheetRelsArr_.empty()) return false;
+    w.setLineBreak("");
+    w.setIndentation("");
+    w.writeStartDocumentWithEncodingAndVersion("UTF-8", "1.0", "yes");
+    w.writeStartElement("Relationships");
+    w.writeAttribute("xmlns", KXOpenXMLNameSpace::nameSpace_Rels());
+    std::size_t id = 0;
+    for (const std::map<std::string, std::string>& rel : sheetRelsArr_) {
+        const auto value = [&rel](const char* key) {
+            const auto it = rel.find(key);
+            return it == rel.end() ? std::string() : it->second;
+        };
+        w.writeStartElement("Relationship");
+        w.writeAttribute("Id", "rId" + std::to_string(++id));
+        w.writeAttribute("Type", value("Type"));
+        w.writeAttribute("Target", value("Target"));
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    w.writeEndDocument();
+    return true;
+}
+
+void KXExcelPage::setDefaultValue() {
+    const kx::Rect frame{{0, 0}, {15.0, 20.0}};
+    KXExcelColumn column;
+    column.setMin(1);
+    column.setMax(1);
+    column.setFrame(frame);
+    column.setCustomWidth(true);
+    columns_.push_back(std::move(column));
+    KXExcelRow row;
+    row.setFrame(frame);
+    row.setCustomHeight(true);
+    auto cell = std::make_shared<KXExcelCell>();
+    cell->setStyleIndex(0);
+    row.cells().push_back(std::move(cell));
+    sheetRows_.push_back(std::move(row));
+}
+
+std::string KXExcelPage::cellContent(const KXExcelCell&) { return {}; }
 
 namespace {
 

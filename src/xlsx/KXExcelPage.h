@@ -10,6 +10,7 @@
 // runs one column to the right, and a span pass measures how far each run reaches.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,6 +93,9 @@ public:
     static bool isRowsInRunTexts(const RunList& runs);
     // The first run at exactly that row and column.
     KXExcelRunText* runTextAtRow(std::uint64_t row, std::uint64_t column) const;
+    // The rows of the row-first cut counted with the sub-rows of each: the number of top-level rows
+    // plus, for each, its maxNumSubRows less 1.
+    std::size_t maxNumRows() const;
 
     // ---- Cell texts ----
 
@@ -113,6 +117,17 @@ public:
     static kx::Rect getCellFrame(const KXExcelCell& cell, const std::vector<KXExcelColumn>& columns);
     // The worksheet part; `tabSelected` for the workbook's first sheet.
     void writeSheetXML(XMLFileWriter& writer, bool tabSelected) const;
+    // The sheet's own relationships ("Type" and "Target" of each), in order; the conversion adds none.
+    const std::vector<std::map<std::string, std::string>>& sheetRelsArr() const { return sheetRelsArr_; }
+    std::vector<std::map<std::string, std::string>>& sheetRelsArr() { return sheetRelsArr_; }
+    // The sheet's relationships part: "Relationships" with one "Relationship" per entry of
+    // sheetRelsArr, "rId1" onwards. Writes nothing and says false when the sheet has none.
+    bool writeRels(XMLFileWriter& writer) const;
+    // Adds a column 1 (15 by 20, custom width) and a row of that frame (custom height) holding one
+    // cell of style 0.
+    void setDefaultValue();
+    // A cell's content as text: always empty.
+    static std::string cellContent(const KXExcelCell& cell);
 
     // ---- CSV ----
 
@@ -131,6 +146,7 @@ private:
     std::vector<KXExcelRow> sheetRows_;
     std::vector<KXMergedCell> mergeCells_;
     std::vector<std::shared_ptr<KXExcelStringItem>> stringItems_;
+    std::vector<std::map<std::string, std::string>> sheetRelsArr_;
     KXExcelPageMargin pageMargin_;
     kx::Size pageSize_;
 };

@@ -281,6 +281,12 @@ KXExcelRunText* KXExcelPage::runTextAtRow(std::uint64_t row, std::uint64_t colum
     return nullptr;
 }
 
+std::size_t KXExcelPage::maxNumRows() const {
+    std::size_t rows = allTempRowArray_.size();
+    for (const auto& row : allTempRowArray_) rows += row->maxNumSubRows() - 1;
+    return rows;
+}
+
 void KXExcelPage::caculateRunTextMergeLength() {
     const RunList byTop =
         KXExcelSortUtilities::SortRunTextsByY(KXExcelSortUtilities::SortRunTextsByX(allRunTextArray_));

@@ -51,6 +51,8 @@ public:
     bool isAttributeRunText() const;
     // The sum of the runs' widths.
     double textWidth() const;
+    // The last run; none when the item has none.
+    KXExcelRunText* lastTextRun() const { return runArray_.empty() ? nullptr : runArray_.back(); }
     // One "si" element holding each run as a rich-text run.
     void writeXMLWith(XMLFileWriter& writer) const;
 

@@ -22,7 +22,8 @@ constexpr std::string_view kSharedStringsType =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml";
 constexpr std::string_view kStylesType = "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml";
 
-std::string applicationName() { return KXLibBundle::InfoDictionaryString("CFBundleDisplayName", "Docuvane"); }
+// The application's display name from its information list, "Quendrel" when it has none.
+std::string applicationName() { return KXLibBundle::InfoDictionaryString("CFBundleDisplayName", "Quendrel"); }
 
 void startPart(XMLFileWriter& w) {
     w.setLineBreak("");

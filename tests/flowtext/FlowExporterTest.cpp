@@ -905,3 +905,20 @@ TEST(FlowExporter, LinesGoOnWithABlankOrWithoutByTheirScript) {
             EXPECT_EQ(flowtest::joined(flowtest::linesIn(f, bytes)), c.joined()) << c.script << " as " << flowtest::nameOf(f);
     }
 }
+
+// A line set a few degrees off the horizontal is read as level text, but each of its characters
+// stands a little higher than the one before: over a long line that came to more than one line's
+// height, and the line fell apart into pieces read bottom up ("y dog and runs far away", "r the laz
+// mps ove brown fox ju", "The quick"). Its characters are held to the top and bottom of its first
+// one, and the line is read whole, before the level line under it.
+TEST(FlowExporter, ALineTiltedAFewDegreesIsReadWholeInItsOrder) {
+    const std::string line = "The quick brown fox jumps over the lazy dog and runs far away";
+    for (double degrees : {1.0, 3.0, 4.5}) {
+        SCOPED_TRACE(degrees);
+        const std::string text =
+            plainTextOf(page({{"F1", 12, 72, 600, degrees, line}, {"F1", 12, 72, 520, 0, "Next line below"}}));
+        const size_t at = text.find(line);
+        EXPECT_NE(at, std::string::npos) << text;
+        EXPECT_LT(at, text.find("Next line below")) << text;
+    }
+}

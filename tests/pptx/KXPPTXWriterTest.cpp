@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "ooxml/XMLFileWriter.h"
@@ -391,4 +392,22 @@ TEST(KXPPTXWriter, TemplatesAreBuiltInAsTheyShip) {
     }
     EXPECT_FALSE(KXPPTXUtilities::builtInTemplate("slideLayout12.xml"));
     EXPECT_FALSE(KXPPTXUtilities::templateData("../Info.plist"));
+}
+
+// The display name comes from the program's information list; without one, the presentation is
+// signed "Solbrin".
+TEST(KXPPTXWriter, WithoutAnInformationListThePresentationIsSignedSolbrin) {
+    kx::ScopedTemporaryRoot root;
+    const std::string empty = pathJoin(kx::test::tempDir(), "no-info");
+    kx::createDirectories(empty);
+    const char* previous = std::getenv("KX_RESOURCE_DIR");
+    const std::string kept = previous ? previous : "";
+    setenv("KX_RESOURCE_DIR", empty.c_str(), 1);
+    auto writer = newWriter("unsigned.pptx", 1);
+    const std::string core = written([&](XMLFileWriter& w) { writer->writeDocPropsCore(w); });
+    if (previous)
+        setenv("KX_RESOURCE_DIR", kept.c_str(), 1);
+    else
+        unsetenv("KX_RESOURCE_DIR");
+    EXPECT_NE(core.find("<cp:lastModifiedBy>Solbrin</cp:lastModifiedBy>"), std::string::npos) << core;
 }

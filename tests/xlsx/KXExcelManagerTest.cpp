@@ -6,6 +6,7 @@
 #include "XlsxTestSupport.h"
 #include "xlsx/KXExcelNumber.h"
 #include "xlsx/KXExcelStringItem.h"
+#include "xlsx/KXExcelStyleUtils.h"
 
 using kx::test::formatStyle;
 using kx::test::freshManager;
@@ -225,4 +226,31 @@ TEST(KXExcelManager, NumberCellFormats) {
     EXPECT_EQ(m.excelStyle().numFmtsArr().size(), 2u);
     EXPECT_EQ(styleOf(u"12%", 0), styleOf(u"50%", 0)) << "built-in percent format";
     EXPECT_EQ(m.excelStyle().cellXfsArr()[styleOf(u"12.50%", 0)].formatedElm().numFmtId, 10);
+}
+
+// The shorter forms of the lookup by value take 0 for the ids they are not given; the plain cell
+// format is 0.
+TEST(KXExcelManager, ShorterStyleLookupsTakeZeroForTheIdsTheyAreNotGiven) {
+    EXPECT_EQ(freshManager().getStyleIndex(), 0u);
+    std::vector<KXExcelStyleXf> xfs;
+    const KXExcel_Xf_Alignment left = KXExcelMakeAlignment("left", "center", false);
+    const KXExcel_Xf_Alignment centred = KXExcelMakeAlignment("center", "center", false);
+    EXPECT_EQ(KXExcelStyleUtils::getStyleIndexFromFontAlignment(xfs, 3, left), 0u);
+    ASSERT_EQ(xfs.size(), 1u);
+    EXPECT_EQ(xfs[0].formatedElm().numFmtId, 0);
+    EXPECT_EQ(xfs[0].formatedElm().fontId, 3);
+    EXPECT_EQ(xfs[0].formatedElm().fillId, 0);
+    EXPECT_EQ(xfs[0].formatedElm().borderId, 0);
+    // Found again by the full lookup and by the form with a number format of 0.
+    EXPECT_EQ(KXExcelStyleUtils::getStyleIndexFrom(xfs, 0, 3, 0, 0, left), 0u);
+    EXPECT_EQ(KXExcelStyleUtils::getStyleIndexFromWithNumberFormatFontAlignment(xfs, 0, 3, left), 0u);
+    EXPECT_EQ(xfs.size(), 1u);
+    // Another number format or alignment is another format.
+    EXPECT_EQ(KXExcelStyleUtils::getStyleIndexFromWithNumberFormatFontAlignment(xfs, 164, 3, left), 1u);
+    EXPECT_EQ(xfs[1].formatedElm().numFmtId, 164);
+    EXPECT_EQ(xfs[1].formatedElm().fillId, 0);
+    EXPECT_EQ(xfs[1].formatedElm().borderId, 0);
+    EXPECT_EQ(KXExcelStyleUtils::getStyleIndexFromFontAlignment(xfs, 3, centred), 2u);
+    EXPECT_EQ(KXExcelStyleUtils::getStyleIndexFrom(xfs, 164, 3, 0, 0, left), 1u);
+    EXPECT_EQ(xfs.size(), 3u);
 }

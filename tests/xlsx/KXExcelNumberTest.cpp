@@ -4,6 +4,7 @@
 
 #include "XlsxTestSupport.h"
 #include "xlsx/KXExcelNumber.h"
+#include "xlsx/KXExcelTypes.h"
 
 namespace {
 
@@ -131,4 +132,8 @@ TEST(KXExcelNumber, TypeTables) {
         EXPECT_EQ(KXExcelNumber::getThousandSepartor(t), thousands[t]) << t;
         EXPECT_EQ(KXExcelNumber::getDecimalSepartor(t), decimals[t]) << t;
     }
+}
+
+TEST(KXExcelTypes, NumberFormatCodeShowsTwoDecimalsAndNegativesInRedParentheses) {
+    EXPECT_EQ(KXExcelTypes::numberFormatCode(), "0.00_);[Red]\\(0.00\\)");
 }

@@ -5,6 +5,7 @@
 #include "XlsxTestSupport.h"
 #include "platform/Unicode.h"
 #include "xlsx/KXExcelStringItem.h"
+#include "xlsx/KXExcelTempRow.h"
 
 using kx::test::addGrid;
 using kx::test::addRun;
@@ -235,4 +236,41 @@ TEST(KXExcelPageLayout, ColumnCorrection) {
             EXPECT_EQ(r->columnIndex(), k > 4 ? 2u : 1u) << k;
         }
     }
+}
+
+// The rows of the row-first cut with the sub-rows of each: a top-level row whose tall label stands
+// beside two lines counts as two.
+TEST(KXExcelPageLayout, MaxNumRowsCountsTheSubRowsOfEachRow) {
+    freshManager();
+    {
+        KXExcelPage page(1);
+        page.typesetRunTexts();
+        EXPECT_EQ(page.maxNumRows(), 0u);
+    }
+    {
+        KXExcelPage page(1);
+        addGrid(page, {{u"Name", u"Qty"}, {u"Tea", u"2"}, {u"Cake", u"4"}});
+        page.typesetRunTexts();
+        EXPECT_EQ(page.allTempRowArray().size(), 3u);
+        EXPECT_EQ(page.maxNumRows(), 3u);
+    }
+    {
+        KXExcelPage page(1);
+        addRun(page, u"Label", 0, 0, 50, 30, 24);
+        addRun(page, u"first", 100, 0, 50, 10);
+        addRun(page, u"second", 100, 15, 50, 10);
+        addRun(page, u"Total", 0, 60, 50, 10);
+        page.typesetRunTexts();
+        ASSERT_EQ(page.allTempRowArray().size(), 2u);
+        EXPECT_EQ(page.allTempRowArray()[0]->maxNumSubRows(), 2u);
+        EXPECT_EQ(page.maxNumRows(), 3u);
+    }
+}
+
+TEST(KXExcelStringItem, LastTextRunIsTheLastOfItsRunsOrNone) {
+    KXExcelStringItem item;
+    EXPECT_EQ(item.lastTextRun(), nullptr);
+    KXExcelRunText a = kx::test::makeRun(u"Net", 0, 0, 10, 10), b = kx::test::makeRun(u" due", 10, 0, 10, 10);
+    item.runArray() = {&a, &b};
+    EXPECT_EQ(item.lastTextRun(), &b);
 }

@@ -7,6 +7,7 @@
 #include "XlsxTestSupport.h"
 #include "xlsx/KXExcelCell.h"
 #include "xlsx/KXExcelStringItem.h"
+#include "xlsx/KXExcelWidth.h"
 
 using kx::test::addGrid;
 using kx::test::addRun;
@@ -234,4 +235,50 @@ TEST(KXExcelPageSheet, CSVText) {
         addGrid(page, c.grid);
         EXPECT_EQ(page.creatCSV().value_or(u"<none>"), c.csv) << c.what;
     }
+}
+
+// The sheet's own relationships part: none for a sheet without relationships (the conversion adds
+// none), else one relationship per entry, numbered from rId1.
+TEST(KXExcelPageSheet, RelationshipsPartOfTheSheet) {
+    KXExcelPage page(1);
+    bool wrote = true;
+    EXPECT_EQ(writtenXML([&](XMLFileWriter& w) { wrote = page.writeRels(w); }), "");
+    EXPECT_FALSE(wrote);
+    page.sheetRelsArr().push_back({{"Type", "http://example.com/drawing"}, {"Target", "../drawings/drawing1.xml"}});
+    page.sheetRelsArr().push_back({{"Type", "http://example.com/comments"}, {"Target", "../comments1.xml"}});
+    EXPECT_EQ(writtenXML([&](XMLFileWriter& w) { wrote = page.writeRels(w); }),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>"
+              "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+              "<Relationship Id=\"rId1\" Type=\"http://example.com/drawing\" Target=\"../drawings/drawing1.xml\"/>"
+              "<Relationship Id=\"rId2\" Type=\"http://example.com/comments\" Target=\"../comments1.xml\"/>"
+              "</Relationships>");
+    EXPECT_TRUE(wrote);
+}
+
+// The default sheet: column 1 of 15 by 20 with a custom width, and a row of that frame with a custom
+// height holding one cell of style 0. A cell's content as text is empty.
+TEST(KXExcelPageSheet, DefaultValueIsOneColumnAndOneRowOfOneCell) {
+    KXExcelPage page(1);
+    page.setDefaultValue();
+    ASSERT_EQ(page.columns().size(), 1u);
+    const KXExcelColumn& column = page.columns()[0];
+    EXPECT_EQ(column.min(), 1u);
+    EXPECT_EQ(column.max(), 1u);
+    EXPECT_TRUE(column.customWidth());
+    EXPECT_EQ(column.frame(), kx::Rect(0, 0, 15, 20));
+    ASSERT_EQ(page.sheetRows().size(), 1u);
+    const KXExcelRow& row = page.sheetRows()[0];
+    EXPECT_TRUE(row.customHeight());
+    EXPECT_EQ(row.frame(), kx::Rect(0, 0, 15, 20));
+    ASSERT_EQ(row.cells().size(), 1u);
+    EXPECT_EQ(row.cells()[0]->styleIndex(), 0u);
+    EXPECT_EQ(KXExcelPage::cellContent(*row.cells()[0]), "");
+}
+
+TEST(KXExcelWidth, HoldsTheWidthsItIsGiven) {
+    EXPECT_TRUE(KXExcelWidth().subWidths().empty());
+    KXExcelWidth widths({15.0, 20.5});
+    EXPECT_EQ(widths.subWidths(), (std::vector<double>{15.0, 20.5}));
+    widths.subWidths().push_back(3);
+    EXPECT_EQ(widths.subWidths().size(), 3u);
 }

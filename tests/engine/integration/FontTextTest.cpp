@@ -339,3 +339,45 @@ TEST(FontText, EveryFormatKeepsJustifiedTextOfACompositeFontInItsPlace) {
         expectPhrases(type, kx::test::linesOfOutput(type, out), {"REGLE VOS PRESTATIONS DES", "ASSURANCES MALADIE"});
     }
 }
+
+// A blank is as wide as the pen moves for it along the baseline, whatever the slant of the glyphs
+// (12-point Helvetica: 3.336 points). Measured from the top of the first glyph's box to where the
+// pen stands after the blank, a face slanted forward a third of its height had a blank of a tenth
+// of a point, and slanted back one of twice its width: the sheet put two words one blank apart into
+// cells of their own, and the slide read a gap of 3.5 blanks as a row of dozens of blanks, or as one.
+TEST(FontText, EveryFormatMeasuresTheBlankOfSlantedTypeAlongItsBaseline) {
+    if (!kx::test::haveCommand("unzip")) GTEST_SKIP() << "unzip is not installed";
+    // Helvetica: "for" is 14.004 points wide at 12 points, "net" 16.68, the blank 3.336.
+    auto page = [](const char* slant) {
+        const std::string m = kx::format("1 0 %s 1", slant);
+        kx::test::PDFBuilder b;
+        b.addPage(kx::format("BT /F1 12 Tf %s 72 700 Tm (for) Tj %s %.3f 700 Tm (profit) Tj "
+                             "%s 72 650 Tm (net) Tj %s %.3f 650 Tm (income) Tj ET",
+                             m.c_str(), m.c_str(), 72 + 14.004 + 3.336, m.c_str(), m.c_str(),
+                             72 + 16.68 + 3.5 * 3.336),
+                  "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>");
+        return b.build();
+    };
+    // The sheet joins words one blank apart into a cell; the slide puts the whole blanks a gap holds
+    // before the next word.
+    struct Case {
+        const char* type;
+        const char* expected;
+    } cases[] = {{"xlsx", "for profit"}, {"pptx", "net   income"}};
+    for (const char* slant : {"0", "0.35", "-0.35"}) {
+        SCOPED_TRACE(std::string("slant ") + slant);
+        for (const Case& c : cases) {
+            const std::string out = convert(page(slant), std::string("slanted-blank-") + slant, c.type);
+            if (out.empty()) continue;
+            std::string text;
+            if (c.type == std::string("pptx")) {
+                std::string xml;
+                kx::test::runCommand("unzip -p '" + out + "' ppt/slides/slide1.xml", &xml);
+                text = kx::test::textOfMarkup(xml);
+            } else {
+                text = joined(kx::test::linesOfOutput(c.type, out));
+            }
+            EXPECT_NE(text.find(c.expected), std::string::npos) << c.type << ": \"" << c.expected << "\" in\n" << text;
+        }
+    }
+}

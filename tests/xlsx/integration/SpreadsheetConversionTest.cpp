@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "exporters/ExporterTable.h"
 #include "flowtext/FlowTextFixtures.h"
 #include "platform/FileSystem.h"
+#include "platform/Resources.h"
 #include "platform/Unicode.h"
 #include "support/PDFBuilder.h"
 #include "support/TestSupport.h"
@@ -397,6 +399,28 @@ TEST(SpreadsheetConversion, TheKeyDecidesTheTarget) {
     const std::string tables = kx::pathJoin(kx::test::tempDir(), "named-like-a-workbook.xlsx");
     ASSERT_FALSE(convert(threePagePDF(), "csv", tables));
     EXPECT_TRUE(kx::isDirectory(tables));
+}
+
+// The display name comes from the program's information list; without one, the workbook is
+// signed "Quendrel".
+TEST(SpreadsheetConversion, WithoutAnInformationListTheWorkbookIsSignedQuendrel) {
+    const std::string resources = kx::pathJoin(kx::test::tempDir(), "resources-without-info");
+    kx::createDirectories(resources);
+    for (const auto& entry : std::filesystem::directory_iterator(kx::resourceDirectory()))
+        if (entry.path().filename() != "Info.plist")
+            std::filesystem::create_symlink(entry.path(), std::filesystem::path(resources) / entry.path().filename());
+    const char* previous = std::getenv("KX_RESOURCE_DIR");
+    const std::string kept = previous ? previous : "";
+    setenv("KX_RESOURCE_DIR", resources.c_str(), 1);
+    const std::string out = kx::pathJoin(kx::test::tempDir(), "unsigned.xlsx");
+    const std::optional<KXError> error = convert(threePagePDF(), "xlsx", out);
+    if (previous)
+        setenv("KX_RESOURCE_DIR", kept.c_str(), 1);
+    else
+        unsetenv("KX_RESOURCE_DIR");
+    ASSERT_FALSE(error);
+    const std::string core = partOf(out, "docProps/core.xml");
+    EXPECT_NE(core.find("<cp:lastModifiedBy>Quendrel</cp:lastModifiedBy>"), std::string::npos) << core;
 }
 
 TEST(SpreadsheetConversion, FailuresAreReported) {
