@@ -1,6 +1,13 @@
 #include "pdf/KXCPDFUtilities.h"
 
+#include "pdf/KXPDFUtilities.h"
+#include "pdf/xobject/ImageExtraction.h"
 #include "platform/FileSystem.h"
+#include "platform/ImageDecoding.h"
+#include "platform/ImageMasking.h"
+#include "platform/pdf/PDFStreamReading.h"
+#include "util/KXPDFPathUtilities.h"
+#include "util/KXWriteCGImageToURL.h"
 
 namespace {
 
@@ -38,4 +45,46 @@ std::shared_ptr<kx::PDFDocument> KXCPDFUtilities::initPDFDocumentAtPath(const st
     if (!doc) return nullptr;
     if (!password.empty() && (!doc->unlockWithPassword(password) || locked(*doc))) return nullptr;
     return doc;
+}
+
+bool KXCPDFUtilities::extractPDFStream(const kx::PDFObject& stream, const kx::PDFObject& colorSpaces,
+                                       const std::string& path, float jpegQuality) {
+    if (!stream.isStream() || path.empty()) return false;
+    kx::createDirectories(kx::pathDirectory(path));
+    auto made = kx::olderCopyOfImageStream(
+        stream, colorSpaces, [](const kx::PDFObject& mask) { return extractPDFMaskStream(mask); },
+        [](const kx::ImageRef& image, const kx::ImageRef& mask) {
+            return maskCGImage(image, mask, kx::AffineTransform::identity());
+        });
+    if (!made) return false;
+    kx::ImageRef image = ConvertToARGBImageIfNeed(made->image);
+    return image && KXWriteCGImageToURL(image, path, made->type, 72, 72, jpegQuality);
+}
+
+bool KXCPDFUtilities::extractPDFStreamToFile(const kx::PDFObject& stream, const std::string& path, float jpegQuality) {
+    return extractPDFStream(stream, kx::PDFObject(), path, jpegQuality);
+}
+
+std::string KXCPDFUtilities::extractPDFMaskStream(const kx::PDFObject& stream) {
+    std::string name = "SMask.image";
+    switch (kx::streamDataFormat(stream)) {
+        case kx::PDFDataFormat::Raw: name = "SMask.png"; break;
+        case kx::PDFDataFormat::JPEGEncoded: name = "SMask.jpeg"; break;
+        case kx::PDFDataFormat::JPEG2000: name = "SMask.jp2"; break;
+        default: break;
+    }
+    const std::string path = KXPDFPathUtilities::getNewPathby(kx::pathJoin(kx::temporaryRoot(), name));
+    extractPDFStreamToFile(stream, path, 1.0f);
+    return path;
+}
+
+kx::ImageRef KXCPDFUtilities::maskCGImage(const kx::ImageRef& image, const kx::ImageRef& mask,
+                                          const kx::AffineTransform& transform) {
+    if (!image) return nullptr;
+    if (!mask) return kx::toRGBA8(image);
+    return kx::maskImage(image, mask, transform, true);
+}
+
+kx::ImageRef KXCPDFUtilities::ConvertToARGBImageIfNeed(const kx::ImageRef& image) {
+    return KXPDFUtilities::ConvertToARGBImageIfNeed(image);
 }
