@@ -1,5 +1,8 @@
 #include "pdf/KXCPDFUtilities.h"
 
+#include <cctype>
+#include <string_view>
+
 #include "pdf/KXPDFUtilities.h"
 #include "pdf/xobject/ImageExtraction.h"
 #include "platform/FileSystem.h"
@@ -87,4 +90,37 @@ kx::ImageRef KXCPDFUtilities::maskCGImage(const kx::ImageRef& image, const kx::I
 
 kx::ImageRef KXCPDFUtilities::ConvertToARGBImageIfNeed(const kx::ImageRef& image) {
     return KXPDFUtilities::ConvertToARGBImageIfNeed(image);
+}
+
+bool KXCPDFUtilities::isPDFDocumentValidAtFileURL(const std::string& fileURL) {
+    constexpr std::string_view scheme = "file://";
+    if (fileURL.compare(0, scheme.size(), scheme) != 0) return false;
+    std::string path;
+    for (size_t i = scheme.size(); i < fileURL.size(); ++i) {
+        const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+        if (fileURL[i] == '%' && i + 2 < fileURL.size() && hex(fileURL[i + 1]) && hex(fileURL[i + 2])) {
+            path.push_back(static_cast<char>(std::stoi(fileURL.substr(i + 1, 2), nullptr, 16)));
+            i += 2;
+        } else {
+            path.push_back(fileURL[i]);
+        }
+    }
+    return isPDFDocumentValidAtPath(path);
+}
+
+bool KXCPDFUtilities::isPDFDocumentIsUnlocked(const kx::PDFDocument& document) { return document.isUnlocked(); }
+
+bool KXCPDFUtilities::isPDFDocumentIsEncrypted(const kx::PDFDocument& document) { return document.isEncrypted(); }
+
+bool KXCPDFUtilities::isPDFDocumentAllowsPrinting(const kx::PDFDocument& document) { return document.allowsPrinting(); }
+
+bool KXCPDFUtilities::isPDFDocumentAllowsCopying(const kx::PDFDocument& document) { return document.allowsCopying(); }
+
+bool KXCPDFUtilities::isPDFDcoument(kx::PDFDocument& document, const std::string& password) {
+    return document.unlockWithPassword(password);
+}
+
+bool KXCPDFUtilities::isUnlockPDFDcoumentAtPath(const std::string& path, const std::string& password) {
+    auto doc = openFile(path);
+    return doc && doc->unlockWithPassword(password);
 }

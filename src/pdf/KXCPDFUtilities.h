@@ -26,6 +26,19 @@ public:
     // empty password it is returned as opened, locked or not.
     static std::shared_ptr<kx::PDFDocument> initPDFDocumentAtPath(const std::string& path, const std::string& password);
 
+    // Further document tests, which nothing in the system calls. A file URL ("file://" and a
+    // percent-encoded path) of something that opens as a PDF; any other URL is none.
+    static bool isPDFDocumentValidAtFileURL(const std::string& fileURL);
+    // The opened document's own answers.
+    static bool isPDFDocumentIsUnlocked(const kx::PDFDocument& document);
+    static bool isPDFDocumentIsEncrypted(const kx::PDFDocument& document);
+    static bool isPDFDocumentAllowsPrinting(const kx::PDFDocument& document);
+    static bool isPDFDocumentAllowsCopying(const kx::PDFDocument& document);
+    // isPDFDcoument:unlockWithPassword: whether the password unlocks the document.
+    static bool isPDFDcoument(kx::PDFDocument& document, const std::string& password);
+    // Whether the file opens and the password unlocks it.
+    static bool isUnlockPDFDcoumentAtPath(const std::string& path, const std::string& password);
+
     // The older copy of the image extraction (see kx::olderCopyOfImageStream): the stream decoded with
     // the resources' colour-space dictionary (or none) and written to `path`, every image redrawn as
     // RGBA first when it is neither gray nor RGB. True when the file was written.
