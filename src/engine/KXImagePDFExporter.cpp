@@ -56,14 +56,14 @@ bool KXImagePDFExporter::convertPDFPage(const kx::PDFPage& page) {
     }
     // A page that could not be drawn or written is a failed page, not a converted one; it leaves
     // nothing behind, and says why.
-    const std::optional<std::string> path = KXPDFPathUtilities::reserveNewPathBy(kx::pathJoin(folder, name));
+    const std::string path = KXPDFPathUtilities::getNewPathby(kx::pathJoin(folder, name));
+    const bool wasFree = !kx::fileExists(path);
     std::string why;
-    if (path && CapturePDFPageToURL(page, KXPDFPageGeometry::ofPage(page), {dpi, dpi}, *path,
-                                    imageTypeForKey(extension), static_cast<float>(options.quality()), &why,
-                                    &cancelFlag())) {
+    if (CapturePDFPageToURL(page, KXPDFPageGeometry::ofPage(page), {dpi, dpi}, path, imageTypeForKey(extension),
+                            static_cast<float>(options.quality()), &why, &cancelFlag())) {
         return true;
     }
-    if (path) kx::removeFile(*path);
+    if (wasFree) kx::removeFile(path);
     if (madeFolder && kx::listDirectory(folder).empty()) kx::removeAll(folder);
     setPageFailureReason(why);
     return false;

@@ -4,10 +4,11 @@
 // named "<imageName>_<position>.<key>" by its position in the page
 // list (IMG_00001.png, IMG_00002.png, ...), so that a page that failed leaves its number unused and
 // the n-th requested page is always the n-th file. A name already taken in the folder gives the
-// next free one (IMG_000012.png), claimed in one step: runs writing into the same folder at the
-// same time never share a file. Every file is a whole page when its page ends, so a cancelled or
-// failed conversion leaves the pages it finished. A cancel stops the drawing of the page under way
-// (which then leaves no file) soon after it comes.
+// next free one (IMG_000012.png). The command line and the window's jobs give the exporter a
+// folder of the run's own, and put the pages beside what stands at the destination themselves
+// (StagedOutput), so no other run writes into its folder. Every file is a whole page when its page
+// ends, so a cancelled or failed conversion leaves the pages it finished. A cancel stops the drawing
+// of the page under way (which then leaves no file) soon after it comes.
 
 #include <string>
 

@@ -1,6 +1,16 @@
 #include "pdf/KXCPDFUtilities.h"
 
+#include <cctype>
+#include <string_view>
+
+#include "pdf/KXPDFUtilities.h"
+#include "pdf/xobject/ImageExtraction.h"
 #include "platform/FileSystem.h"
+#include "platform/ImageDecoding.h"
+#include "platform/ImageMasking.h"
+#include "platform/pdf/PDFStreamReading.h"
+#include "util/KXPDFPathUtilities.h"
+#include "util/KXWriteCGImageToURL.h"
 
 namespace {
 
@@ -38,4 +48,79 @@ std::shared_ptr<kx::PDFDocument> KXCPDFUtilities::initPDFDocumentAtPath(const st
     if (!doc) return nullptr;
     if (!password.empty() && (!doc->unlockWithPassword(password) || locked(*doc))) return nullptr;
     return doc;
+}
+
+bool KXCPDFUtilities::extractPDFStream(const kx::PDFObject& stream, const kx::PDFObject& colorSpaces,
+                                       const std::string& path, float jpegQuality) {
+    if (!stream.isStream() || path.empty()) return false;
+    kx::createDirectories(kx::pathDirectory(path));
+    auto made = kx::olderCopyOfImageStream(
+        stream, colorSpaces, [](const kx::PDFObject& mask) { return extractPDFMaskStream(mask); },
+        [](const kx::ImageRef& image, const kx::ImageRef& mask) {
+            return maskCGImage(image, mask, kx::AffineTransform::identity());
+        });
+    if (!made) return false;
+    kx::ImageRef image = ConvertToARGBImageIfNeed(made->image);
+    return image && KXWriteCGImageToURL(image, path, made->type, 72, 72, jpegQuality);
+}
+
+bool KXCPDFUtilities::extractPDFStreamToFile(const kx::PDFObject& stream, const std::string& path, float jpegQuality) {
+    return extractPDFStream(stream, kx::PDFObject(), path, jpegQuality);
+}
+
+std::string KXCPDFUtilities::extractPDFMaskStream(const kx::PDFObject& stream) {
+    std::string name = "SMask.image";
+    switch (kx::streamDataFormat(stream)) {
+        case kx::PDFDataFormat::Raw: name = "SMask.png"; break;
+        case kx::PDFDataFormat::JPEGEncoded: name = "SMask.jpeg"; break;
+        case kx::PDFDataFormat::JPEG2000: name = "SMask.jp2"; break;
+        default: break;
+    }
+    const std::string path = KXPDFPathUtilities::getNewPathby(kx::pathJoin(kx::temporaryRoot(), name));
+    extractPDFStreamToFile(stream, path, 1.0f);
+    return path;
+}
+
+kx::ImageRef KXCPDFUtilities::maskCGImage(const kx::ImageRef& image, const kx::ImageRef& mask,
+                                          const kx::AffineTransform& transform) {
+    if (!image) return nullptr;
+    if (!mask) return kx::toRGBA8(image);
+    return kx::maskImage(image, mask, transform, true);
+}
+
+kx::ImageRef KXCPDFUtilities::ConvertToARGBImageIfNeed(const kx::ImageRef& image) {
+    return KXPDFUtilities::ConvertToARGBImageIfNeed(image);
+}
+
+bool KXCPDFUtilities::isPDFDocumentValidAtFileURL(const std::string& fileURL) {
+    constexpr std::string_view scheme = "file://";
+    if (fileURL.compare(0, scheme.size(), scheme) != 0) return false;
+    std::string path;
+    for (size_t i = scheme.size(); i < fileURL.size(); ++i) {
+        const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+        if (fileURL[i] == '%' && i + 2 < fileURL.size() && hex(fileURL[i + 1]) && hex(fileURL[i + 2])) {
+            path.push_back(static_cast<char>(std::stoi(fileURL.substr(i + 1, 2), nullptr, 16)));
+            i += 2;
+        } else {
+            path.push_back(fileURL[i]);
+        }
+    }
+    return isPDFDocumentValidAtPath(path);
+}
+
+bool KXCPDFUtilities::isPDFDocumentIsUnlocked(const kx::PDFDocument& document) { return document.isUnlocked(); }
+
+bool KXCPDFUtilities::isPDFDocumentIsEncrypted(const kx::PDFDocument& document) { return document.isEncrypted(); }
+
+bool KXCPDFUtilities::isPDFDocumentAllowsPrinting(const kx::PDFDocument& document) { return document.allowsPrinting(); }
+
+bool KXCPDFUtilities::isPDFDocumentAllowsCopying(const kx::PDFDocument& document) { return document.allowsCopying(); }
+
+bool KXCPDFUtilities::isPDFDcoument(kx::PDFDocument& document, const std::string& password) {
+    return document.unlockWithPassword(password);
+}
+
+bool KXCPDFUtilities::isUnlockPDFDcoumentAtPath(const std::string& path, const std::string& password) {
+    auto doc = openFile(path);
+    return doc && doc->unlockWithPassword(password);
 }

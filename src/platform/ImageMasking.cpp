@@ -30,7 +30,7 @@ void sampleBilinear(const Image& img, double fx, double fy, std::uint8_t* out, i
 
 }  // namespace
 
-ImageRef maskImage(const ImageRef& image, const ImageRef& mask, const AffineTransform& transform) {
+ImageRef maskImage(const ImageRef& image, const ImageRef& mask, const AffineTransform& transform, bool canvasOfMask) {
     if (!image) return nullptr;
     if (!mask) return image;
     ImageRef rgba = toRGBA8(image);
@@ -39,6 +39,7 @@ ImageRef maskImage(const ImageRef& image, const ImageRef& mask, const AffineTran
     // Compared in single precision, as sizes are elsewhere.
     int W = static_cast<float>(rgba->width) >= static_cast<float>(gray->width) ? rgba->width : gray->width;
     int H = static_cast<float>(rgba->height) >= static_cast<float>(gray->height) ? rgba->height : gray->height;
+    if (canvasOfMask) W = gray->width, H = gray->height;
     auto out = Image::make(W, H, PixelFormat::RGBA8);
     if (!out) return nullptr;
     AffineTransform inv = transform.inverted();

@@ -42,3 +42,27 @@ kx::Rect KXRectFromString(std::string_view text) {
     auto v = readNumbers(text, 4);
     return kx::Rect(v[0], v[1], v[2], v[3]);
 }
+
+std::string KXStringFromCGAffineTransform(const kx::AffineTransform& t) {
+    return kx::format("[%f, %f, %f, %f, %f, %f]", t.a, t.b, t.c, t.d, t.tx, t.ty);
+}
+
+kx::Size KXSizeFromString(std::string_view text) {
+    auto v = readNumbers(text, 2);
+    return {v[0], v[1]};
+}
+
+kx::AffineTransform KXAffineTransformFromString(std::string_view text) {
+    auto v = readNumbers(text, 6);
+    return {v[0], v[1], v[2], v[3], v[4], v[5]};
+}
+
+std::string KXStringFromIntegerPoint(KXIntegerPoint p) {
+    return kx::format("%lld,%lld", static_cast<long long>(p.x), static_cast<long long>(p.y));
+}
+
+KXIntegerPoint KXIntegerPointFromString(std::string_view text) {
+    const size_t comma = text.find(',');
+    const auto read = [](std::string_view part) { return static_cast<std::int64_t>(kx::parseInteger(part).value_or(0)); };
+    return {read(text.substr(0, comma)), comma == std::string_view::npos ? 0 : read(text.substr(comma + 1))};
+}

@@ -45,10 +45,6 @@ std::string KXPDFPathUtilities::getNewPathby(const std::string& path) {
     return candidate;
 }
 
-std::optional<std::string> KXPDFPathUtilities::reserveNewPathBy(const std::string& path) {
-    return kx::reserveFreePath([&](long number) { return numberedPath(path, number); }, kLastNumber);
-}
-
 std::optional<std::string> KXPDFPathUtilities::moveToNewPathBy(const std::string& from, const std::string& path,
                                                                std::string* whyNot) {
     return kx::moveToFreePath(from, [&](long number) { return numberedPath(path, number); }, kLastNumber, whyNot);

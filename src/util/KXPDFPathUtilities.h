@@ -22,11 +22,6 @@ public:
     // The path itself when nothing exists there, otherwise the first of base2.ext, base3.ext, ...
     // that is free. Gives up at 99,999,999 and answers that last candidate.
     static std::string getNewPathby(const std::string& path);
-    // The same candidates, each claimed by creating an empty file there in one step (another
-    // process writing into the same folder cannot take the same name between the look and the
-    // write); the path of the file made, or nullopt when none could be created (a folder that
-    // cannot be written, a full disk, every candidate taken). The caller writes into the file.
-    static std::optional<std::string> reserveNewPathBy(const std::string& path);
     // Puts the finished file at `from` at the first free one of the same candidates, each taken in
     // one step that never replaces what stands there: the path it now has. nullopt when every
     // candidate is taken (`whyNot` left empty) or when it could not be moved (`whyNot` says why).

@@ -156,6 +156,8 @@ TEST(KXPDFOutLineManager, NamedDestinationsResolveInEveryForm) {
         {"string, value dictionary, in a kid", "(alpha)", true, 2},
         {"string, value array, in the second kid", "(gamma)", true, 1},
         {"string outside every kid's limits", "(zzz)", true, -1},
+        // Writers that sort names otherwise give kids limits that leave some of their names out.
+        {"string in a kid whose limits leave it out", "(omega)", true, 3},
         {"string not in the tree", "(delta)", false, -1},
         {"name, /Dests value dictionary with /D", "/One", false, 1},
         {"name, /Dests value array", "/Two", false, 3},
@@ -166,7 +168,7 @@ TEST(KXPDFOutLineManager, NamedDestinationsResolveInEveryForm) {
         auto doc = makeDoc([&](PDFBuilder& b, int p1, int p2, int p3) {
             std::string a = "(alpha) << /D [" + ref(p2) + " /Fit] >> ";
             std::string bta = "(beta) [" + ref(p3) + " /FitB] ";
-            std::string g = "(gamma) [" + ref(p1) + " /FitV 5] ";
+            std::string g = "(gamma) [" + ref(p1) + " /FitV 5] (omega) [" + ref(p3) + " /Fit] ";
             int tree;
             if (c.kidsTree) {
                 int k1 = b.add("<< /Limits [(alpha) (beta)] /Names [" + a + bta + "] >>");

@@ -439,3 +439,40 @@ TEST(KXCPDFUtilities, DocumentChecks) {
     EXPECT_FALSE(KXCPDFUtilities::initPDFDocumentAtPath(lockedPath, "wrong"));
     EXPECT_FALSE(KXCPDFUtilities::initPDFDocumentAtPath(junkPath, ""));
 }
+
+// The further document tests, of a file URL and of an opened document.
+TEST(KXCPDFUtilities, FurtherDocumentTests) {
+    PDFBuilder b;
+    b.addPage("");
+    const std::string plain = b.build();
+    const std::string plainPath = test::writeTemp("plain file.pdf", plain);
+    const std::string lockedPath = test::writeTemp("locked.pdf", test::encryptPDF(plain, "user", "owner"));
+    const std::string noCopyPath = test::writeTemp("nocopy.pdf", test::encryptPDF(plain, "", "owner", -20));
+
+    std::string url = "file://";
+    for (char c : plainPath) url += c == ' ' ? std::string("%20") : std::string(1, c);
+    EXPECT_TRUE(KXCPDFUtilities::isPDFDocumentValidAtFileURL(url));
+    EXPECT_FALSE(KXCPDFUtilities::isPDFDocumentValidAtFileURL(plainPath)) << "a path is no URL";
+    EXPECT_FALSE(KXCPDFUtilities::isPDFDocumentValidAtFileURL("https://example.invalid/plain.pdf"));
+
+    auto open = [](const std::string& path) { return PDFDocument::open(path); };
+    auto plainDoc = open(plainPath), lockedDoc = open(lockedPath), noCopyDoc = open(noCopyPath);
+    ASSERT_TRUE(plainDoc && lockedDoc && noCopyDoc);
+    EXPECT_FALSE(KXCPDFUtilities::isPDFDocumentIsEncrypted(*plainDoc));
+    EXPECT_TRUE(KXCPDFUtilities::isPDFDocumentIsUnlocked(*plainDoc));
+    EXPECT_TRUE(KXCPDFUtilities::isPDFDocumentAllowsPrinting(*plainDoc));
+    EXPECT_TRUE(KXCPDFUtilities::isPDFDocumentAllowsCopying(*plainDoc));
+    EXPECT_TRUE(KXCPDFUtilities::isPDFDocumentIsEncrypted(*noCopyDoc));
+    EXPECT_FALSE(KXCPDFUtilities::isPDFDocumentAllowsCopying(*noCopyDoc));
+    EXPECT_TRUE(KXCPDFUtilities::isPDFDocumentAllowsPrinting(*noCopyDoc));
+
+    EXPECT_TRUE(KXCPDFUtilities::isPDFDocumentIsEncrypted(*lockedDoc));
+    EXPECT_FALSE(KXCPDFUtilities::isPDFDocumentIsUnlocked(*lockedDoc));
+    EXPECT_FALSE(KXCPDFUtilities::isPDFDcoument(*lockedDoc, "wrong"));
+    EXPECT_TRUE(KXCPDFUtilities::isPDFDcoument(*lockedDoc, "user"));
+    EXPECT_TRUE(KXCPDFUtilities::isPDFDocumentIsUnlocked(*lockedDoc));
+
+    EXPECT_TRUE(KXCPDFUtilities::isUnlockPDFDcoumentAtPath(lockedPath, "owner"));
+    EXPECT_FALSE(KXCPDFUtilities::isUnlockPDFDcoumentAtPath(lockedPath, "wrong"));
+    EXPECT_FALSE(KXCPDFUtilities::isUnlockPDFDcoumentAtPath(test::tempDir() + "/missing.pdf", "user"));
+}

@@ -110,8 +110,9 @@ kx::ColorSpaceRef fromArray(const kx::PDFObject& array, int depth) {
     if (family == "Separation") return separation(array, depth);
     if (family == "DeviceN") return deviceN(array, depth);
     if (family == "Pattern") {
-        kx::PDFObject under = array.arrayAt(1);
-        return kx::ColorSpace::pattern(under.isArray() || under.isName() ? fromObject(under, depth + 1) : nullptr);
+        // [/Pattern name base]: the base is an array at entry 2; entry 1 is not used.
+        kx::PDFObject base = array.arrayAt(2);
+        return kx::ColorSpace::pattern(base.isArray() ? fromArray(base, depth + 1) : nullptr);
     }
     return nullptr;
 }

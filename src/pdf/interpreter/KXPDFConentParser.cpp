@@ -142,7 +142,7 @@ kx::PDFObject KXPDFConentParser::resourceSubDictionary(const kx::PDFObject& dict
 void KXPDFConentParser::collectionPageInfoIfNeed(const kx::PDFObject& dict) {
     pageRotationAngle_ = 0;
     if (dict.isDictionary()) {
-        kx::PDFObject rotate = dict.inheritedGet("Rotate");
+        kx::PDFObject rotate = dict.dictGet("Rotate");
         std::int64_t angle = 0;
         double real = 0;
         if (rotate.getInteger(angle)) {
@@ -152,7 +152,7 @@ void KXPDFConentParser::collectionPageInfoIfNeed(const kx::PDFObject& dict) {
         }
     }
     double box[4] = {0, 0, 0, 0};
-    kx::PDFObject mediaBox = dict.isDictionary() ? dict.inheritedGet("MediaBox") : kx::PDFObject();
+    kx::PDFObject mediaBox = dict.isDictionary() ? dict.dictGet("MediaBox") : kx::PDFObject();
     for (size_t i = 0; i < 4; ++i) mediaBox.arrayAt(i).getNumber(box[i]);
     pageMediaBox_ = kx::Rect(box[0], box[1], box[2], box[3]);
     pageTransform_ = kx::AffineTransform::identity();

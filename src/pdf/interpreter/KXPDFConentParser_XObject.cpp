@@ -102,6 +102,20 @@ void doXObject(KXPDFConentParser& p, const std::shared_ptr<KXPDFXObject>& object
 
 namespace kx::detail {
 
+PDFObject popInlineImageDictionary(PDFScanner& s) {
+    PDFObject stream;
+    if (!s.popStream(stream)) {
+        std::fputs("Couldn't create stream from inline image!\n", stderr);
+        return {};
+    }
+    PDFObject dict = stream.streamDictionary();
+    if (!dict.isDictionary()) {
+        std::fputs("Couldn't get dict from inline image stream!\n", stderr);
+        return {};
+    }
+    return dict;
+}
+
 void opDo(PDFScanner& s, void* info) {
     KXPDFConentParser& p = parserOf(info);
     std::string name;

@@ -104,6 +104,10 @@ void opy(PDFScanner& s, void* info);
 // XObjects and inline images (KXPDFConentParser_XObject.cpp).
 void opDo(PDFScanner& s, void* info);
 void opEI(PDFScanner& s, void* info);
+// Pops an inline-image stream and returns its dictionary; on failure the null object, after the
+// messages EI writes ("Couldn't create stream from inline image!", "Couldn't get dict from inline
+// image stream!"). The interpreter's EI pops the stream itself.
+PDFObject popInlineImageDictionary(PDFScanner& s);
 
 // Painting helpers of the graphics operators, shared with text and annotations.
 // Reports the path under construction (in page space) with the flags, applies a pending clip, and

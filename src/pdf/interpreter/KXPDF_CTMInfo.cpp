@@ -126,3 +126,9 @@ KXPDF_CTMInfo KXCTMInfoWidenRight(KXPDF_CTMInfo r, double e) {
     r.xRight = r.xLeft + r.frame.size.width;
     return r;
 }
+
+bool KXFloatIsNearFloat(float a, float b) { return std::fabs(a - b) < 2.0f; }
+
+bool KXPointIsNearPoint(kx::Point p1, kx::Point p2) {
+    return std::fabs(p1.x - p2.x) < 2.0 && std::fabs(p1.y - p2.y) < 2.0;
+}

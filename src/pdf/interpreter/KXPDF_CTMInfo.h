@@ -56,3 +56,7 @@ kx::Rect KXDisplaySpaceRect(const kx::AffineTransform& t1, const kx::AffineTrans
 KXPDF_CTMInfo KXCTMInfoWidenLeftToWidth(KXPDF_CTMInfo info, double width);
 // Widens the frame rightwards by e.
 KXPDF_CTMInfo KXCTMInfoWidenRight(KXPDF_CTMInfo info, double amount);
+// Tolerance tests: two values (in single precision), or both coordinates of two points, differ by
+// less than 2.0.
+bool KXFloatIsNearFloat(float a, float b);
+bool KXPointIsNearPoint(kx::Point p1, kx::Point p2);

@@ -35,3 +35,11 @@ std::optional<kx::Path> KXPDFCGPathUtilities::CGPathWithNSArray(const KXPDFPathE
     }
     return path;
 }
+
+kx::Path KXPDFCGPathUtilities::CreateCirclePathRefForRect(const kx::Rect& rect) {
+    const kx::Rect r = rect.standardized();
+    const double radius = r.width() / 2;
+    kx::Path path;
+    path.addEllipseInRect(kx::Rect(r.midX() - radius, r.midY() - radius, 2 * radius, 2 * radius));
+    return path;
+}

@@ -30,4 +30,7 @@ public:
     // nullopt when an element has a type other than 0 to 4 or fewer points than its type needs; an
     // array without elements gives an empty path.
     static std::optional<kx::Path> CGPathWithNSArray(const KXPDFPathElementArray& array);
+    // A closed circle of four arcs about the rectangle's centre, of half its width as radius: through
+    // the mid-points of its sides when it is square. Nothing in the system draws it.
+    static kx::Path CreateCirclePathRefForRect(const kx::Rect& rect);
 };

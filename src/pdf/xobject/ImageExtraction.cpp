@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -108,8 +109,12 @@ struct Decoded {
 // samples) for masks. `colorKey` (raw sample ranges) makes matching pixels transparent. An image
 // beyond the decode budget comes out reduced (sampleReductionFactor, down to `needed` pixels when
 // given); `overBudget` is set when it cannot be had within the budget at all.
+// `older`: the rules of the application's older copy of the extraction (olderCopyOfImageStream):
+// a stencil's samples read as an image, the codecs' samples without the decode array, and no
+// reading of the data by its content when the codec gives nothing.
 std::optional<Decoded> decodePixels(const kx::PDFObject& stream, const kx::PDFObject& colorSpaces, bool asMask,
-                                    const std::vector<std::int64_t>& colorKey, kx::Size needed, bool& overBudget) {
+                                    const std::vector<std::int64_t>& colorKey, kx::Size needed, bool& overBudget,
+                                    bool older = false) {
     kx::PDFObject dict = stream.streamDictionary();
     ImageEntries e = readEntries(dict);
     Decoded out;
@@ -122,7 +127,7 @@ std::optional<Decoded> decodePixels(const kx::PDFObject& stream, const kx::PDFOb
                                                  kx::roundToInt<std::int64_t>(needed.height),
                                                  asMask || e.imageMask || !colorKey.empty() ? 3 : decodedBytesPerPixel(e, colorSpaces));
     out.format = kx::streamDataFormat(stream);
-    asMask = asMask || e.imageMask;
+    asMask = asMask || (e.imageMask && !older);
     // JPEG 2000 data carries its own depth; a stencil mask is one bit when it does not say.
     if (!e.hasBitsPerComponent) {
         if (out.format == kx::PDFDataFormat::JPEG2000) e.bitsPerComponent = 8;
@@ -190,6 +195,7 @@ std::optional<Decoded> decodePixels(const kx::PDFObject& stream, const kx::PDFOb
                                               ? kx::decodeJPEG(*data, factor, kx::JPEGInks::AsStored)
                                               : kx::decodeJPEG2000(*data);
     if (s) {
+        if (older) p.decode.clear();
         p.width = s->width;
         p.height = s->height;
         p.bitsPerComponent = 8;
@@ -217,6 +223,7 @@ std::optional<Decoded> decodePixels(const kx::PDFObject& stream, const kx::PDFOb
         overBudget = true;
         return std::nullopt;
     }
+    if (older) return std::nullopt;
     // Last resort: whatever image the data holds, read by its content.
     out.image = kx::readImageData(*data);
     if (!out.image) return std::nullopt;
@@ -333,6 +340,45 @@ ImageExtraction extractImageStreamWithin(const PDFObject& stream, const PDFObjec
                                       jpegQuality, kKXPackagePictureDeflateLevel)
                ? ImageExtraction::Written
                : failed;
+}
+
+std::optional<OlderCopyImage> olderCopyOfImageStream(
+    const PDFObject& stream, const PDFObject& colorSpaces,
+    const std::function<std::string(const PDFObject&)>& extractMask,
+    const std::function<ImageRef(const ImageRef&, const ImageRef&)>& mask) {
+    if (!stream.isStream()) return std::nullopt;
+    const ImageEntries e = readEntries(stream.streamDictionary());
+    if (e.width <= 0 || e.height <= 0 || !e.hasBitsPerComponent) return std::nullopt;
+    if (!imageColorSpace(e, colorSpaces)) return std::nullopt;
+    const PDFDataFormat format = kx::streamDataFormat(stream);
+    const bool raw = format == PDFDataFormat::Raw;
+    if (!raw && format != PDFDataFormat::JPEGEncoded && format != PDFDataFormat::JPEG2000) return std::nullopt;
+
+    // Masks, of raw images only: an SMask stream, else a Mask stream or colour key.
+    std::vector<std::int64_t> colorKey;
+    PDFObject maskStream;
+    if (raw && !e.imageMask) {
+        if (e.smask.isStream()) maskStream = e.smask;
+        else if (e.smask.isNull() && e.mask.isArray()) colorKey = colorKeyOf(e.mask);
+        else if (e.smask.isNull() && e.mask.isStream()) maskStream = e.mask;
+    }
+    bool overBudget = false;
+    std::optional<Decoded> decoded = decodePixels(stream, colorSpaces, false, colorKey, Size{}, overBudget, true);
+    if (!decoded || !decoded->image) return std::nullopt;
+    ImageRef image = decoded->image;
+    const bool masked = !colorKey.empty() || !maskStream.isNull();
+    if (!maskStream.isNull()) {
+        const std::string maskPath = extractMask(maskStream);
+        if (ImageRef coverage = toGray8(readImageFile(maskPath))) {
+            if (ImageRef m = mask(image, coverage)) image = m;
+        }
+        kx::removeFile(maskPath);
+    }
+    // A JPEG stays JPEG and JPEG 2000 stays JPEG 2000; raw samples are JPEG unless masked.
+    const ImageFileType type = format == PDFDataFormat::JPEG2000 ? ImageFileType::JPEG2000
+                               : raw && masked                   ? ImageFileType::PNG
+                                                                 : ImageFileType::JPEG;
+    return OlderCopyImage{image, type};
 }
 
 std::string extractMaskStream(const PDFObject& stream) {

@@ -4,11 +4,15 @@
 // their names say what they hold: "IMG_<uuid>.jpeg" for JPEG data written as JPEG, "IMG_<uuid>.png"
 // for other images, "IMG_Masked_<uuid>.png" for images with a mask, each made unique once more.
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/Color.h"
 #include "platform/Geometry.h"
+#include "platform/Image.h"
+#include "platform/ImageFileType.h"
 #include "platform/pdf/PDFObject.h"
 
 namespace kx {
@@ -42,6 +46,20 @@ ImageExtraction extractImageStreamWithin(const PDFObject& stream, const PDFObjec
                                          float jpegQuality, bool isMaskStream, const Color* stencilColor, Size needed);
 // The factor extractImageStreamWithin reduces the image of `stream` by (1: not reduced).
 int imageDecodeReduction(const PDFObject& stream, const PDFObject& colorSpaces, Size needed);
+// The application's older copy of the extraction: no colour space (none given, named or found)
+// answers false; the codecs' samples are read without the decode array and nothing else is tried
+// when they give no image; a stencil's samples are read as an image; masks apply to raw images only
+// (a colour key, or a mask stream written by `extractMask` to the file it answers, read back as
+// gray, applied by `mask` and removed); raw samples are to be written as JPEG unless masked (PNG),
+// a JPEG stays JPEG and JPEG 2000 stays JPEG 2000. The image and its file type; nothing when no
+// image is had.
+struct OlderCopyImage {
+    ImageRef image;
+    ImageFileType type;
+};
+std::optional<OlderCopyImage> olderCopyOfImageStream(const PDFObject& stream, const PDFObject& colorSpaces,
+                                                     const std::function<std::string(const PDFObject&)>& extractMask,
+                                                     const std::function<ImageRef(const ImageRef&, const ImageRef&)>& mask);
 // Writes a mask stream as a gray PNG ("SMask_<uuid>.png") and returns the path, written or not.
 std::string extractMaskStream(const PDFObject& stream);
 

@@ -5,6 +5,7 @@
 #include "pdf/annot/AnnotFixture.h"
 #include "pdf/annot/KXPDFAnnotCircel.h"
 #include "pdf/annot/KXPDFAnnotInk.h"
+#include "pdf/annot/KXPDFAnnotSquiggly.h"
 #include "pdf/annot/KXPDFAnnotText.h"
 #include "pdf/annot/KXPDFAnnotTextMarkup.h"
 
@@ -101,6 +102,23 @@ TEST(KXPDFAnnotTextMarkup, HighlightFillsUnderlineAndStrikeOutStroke) {
     ASSERT_EQ(malformed.size(), 1u);
     EXPECT_TRUE(malformed[0].path.isEmpty());
     EXPECT_EQ(malformed[0].lineWidth, 1);
+}
+
+// A squiggly annotation made as its own class is markup of type 3, stroked like an underline; the
+// factory still makes a plain annotation of the same dictionary.
+TEST(KXPDFAnnotTextMarkup, ASquigglyIsStrokedAsAnUnderline) {
+    AnnotPage page({"<< /Type /Annot /Subtype /Squiggly /QuadPoints [10 32 110 32 10 20 110 20] /C [0 0 1] >>"});
+    EXPECT_EQ(typeid(*page.annot(0)), typeid(KXPDFAnnot));
+    KXPDFAnnotSquiggly squiggly(page.annots().arrayAt(0));
+    EXPECT_EQ(squiggly.markupType(), 3);
+    EXPECT_EQ(squiggly.lineRects(), std::vector<kx::Rect>{kx::Rect(10, 20, 100, 12)});
+    RecordingAnnotDelegate recorder;
+    squiggly.setDelegate(&recorder);
+    squiggly.startParser();
+    ASSERT_EQ(recorder.reports.size(), 1u);
+    EXPECT_EQ(segments(recorder.reports[0].path), (std::vector<std::pair<kx::Point, kx::Point>>{{{10, 22}, {110, 22}}}));
+    EXPECT_TRUE(recorder.reports[0].stroke);
+    EXPECT_EQ(recorder.reports[0].strokeColor, rgbColor(0, 0, 255));
 }
 
 TEST(KXPDFAnnotGeometry, SquareAndCircleStrokeAndFill) {

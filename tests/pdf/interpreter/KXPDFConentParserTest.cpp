@@ -8,6 +8,7 @@
 #include "pdf/interpreter/FormResourcesFixture.h"
 #include "pdf/interpreter/InterpreterTestSupport.h"
 #include "pdf/interpreter/KXPDFConentParser.h"
+#include "pdf/interpreter/KXPDFConentParser_p.h"
 #include "platform/LeftOut.h"
 
 using namespace kx;
@@ -77,7 +78,9 @@ TEST(KXPDFConentParser, PageRotationMediaBoxAndTransform) {
 }
 
 TEST(KXPDFConentParser, PageAttributesAreInheritedFromAnyAncestor) {
-    // Resources, MediaBox and Rotate sit on the root of a two-level page tree.
+    // Resources, MediaBox and Rotate sit on the root of a two-level page tree: the resources are
+    // found there; the interpreter's own MediaBox and Rotate are those of the page's dictionary
+    // (the page geometry reads the inherited ones for the exporters).
     PDFBuilder b;
     int root = b.reserve(), mid = b.reserve(), page = b.reserve();
     int content = b.addStream("", "/CS0 cs 0 0 1 1 re f");
@@ -97,8 +100,9 @@ TEST(KXPDFConentParser, PageAttributesAreInheritedFromAnyAncestor) {
     KXPDFConentParser parser(p->dictionary(), PDFContentStream::forPage(*p));
     parser.setDelegate(&recorder);
     parser.startParser();
-    EXPECT_EQ(parser.pageRotationAngle(), 90);
-    EXPECT_EQ(parser.pageMediaBox(), Rect(0, 0, 200, 100));
+    EXPECT_EQ(parser.pageRotationAngle(), 0);
+    EXPECT_EQ(parser.pageMediaBox(), Rect(0, 0, 0, 0));
+    EXPECT_EQ(parser.pageTransform(), AffineTransform::identity());
     ASSERT_EQ(recorder.paths.size(), 1u);
     EXPECT_EQ(recorder.paths[0].state.fillColorSpace()->getMode(), KXPDFColorSpace::ModeDeviceCMYK);
     EXPECT_EQ(KXPDFConentParser::resourceSubDictionary(p->dictionary(), "ColorSpace").dictCount(), 1u);
@@ -340,5 +344,46 @@ TEST(KXPDFConentParser, ThePagesGeometryReachesReportsFromFormsAndAppearances) {
         const std::int64_t expected = handed ? 90 : -1;
         const std::vector<std::pair<std::int32_t, std::int64_t>> want = {{0, expected}, {1, expected}, {1, expected}};
         EXPECT_EQ(recorder.seen, want) << (handed ? "handed: the page, its form, its annotation" : "not handed");
+    }
+}
+
+namespace {
+
+void popDictionaryProbe(PDFScanner& s, void* info) {
+    *static_cast<PDFObject*>(info) = kx::detail::popInlineImageDictionary(s);
+}
+
+}  // namespace
+
+// The inline-image pop that answers the image's dictionary: an inline image gives its entries as
+// written (abbreviated keys too); anything else gives nothing and says so as EI does.
+TEST(KXPDFConentParser, PoppingAnInlineImageAnswersItsDictionary) {
+    PDFBuilder b;
+    b.addPage("");
+    auto doc = PDFDocument::openFromMemory(b.build());
+    ASSERT_TRUE(doc);
+    PDFOperatorTable table;
+    table.setCallback("EI", popDictionaryProbe);
+    struct Case {
+        const char* content;
+        std::int64_t width;  // of the dictionary; 0 for none
+        const char* said;
+    } cases[] = {
+        {"BI /W 2 /H 1 /BPC 8 /CS /G ID \x01\x02 EI", 2, ""},
+        {"(not an image) EI", 0, "Couldn't create stream from inline image!\n"},
+        {"EI", 0, "Couldn't create stream from inline image!\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        PDFObject dict;
+        PDFContentStream stream = PDFContentStream::forBytes(doc->session(), c.content);
+        PDFScanner scanner(stream, table, &dict);
+        testing::internal::CaptureStderr();
+        scanner.scan();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+        std::int64_t width = 0;
+        EXPECT_EQ(dict.isDictionary(), c.width != 0);
+        dict.dictGet("Width", "W").getInteger(width);
+        EXPECT_EQ(width, c.width);
     }
 }

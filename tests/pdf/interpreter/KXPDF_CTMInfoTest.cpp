@@ -137,3 +137,17 @@ TEST(KXPDF_CTMInfo, WideningTheFrame) {
     EXPECT_EQ(right.xRight, 124);
     EXPECT_EQ(right.xLeft, 100);
 }
+
+TEST(KXPDF_CTMInfo, ToleranceTestsTakeWhatDiffersByLessThanTwo) {
+    const float nan = std::nanf("");
+    struct Case {
+        float a, b;
+        bool near;
+    } values[] = {{1, 2.9f, true}, {1, 3, false}, {-1, 0.99f, true}, {5, 2.5f, false}, {nan, nan, false}, {0, nan, false}};
+    for (const Case& c : values) EXPECT_EQ(KXFloatIsNearFloat(c.a, c.b), c.near) << c.a << " " << c.b;
+    // Each coordinate on its own: a point 1.9 away both ways is near, one 2 away one way is not.
+    EXPECT_TRUE(KXPointIsNearPoint(Point{10, 10}, Point{11.9, 8.1}));
+    EXPECT_FALSE(KXPointIsNearPoint(Point{10, 10}, Point{12, 10}));
+    EXPECT_FALSE(KXPointIsNearPoint(Point{10, 10}, Point{10, 7.5}));
+    EXPECT_FALSE(KXPointIsNearPoint(Point{0, 0}, Point{0, std::nan("")}));
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "pdf/state/KXPDFCGPathUtilities.h"
 #include "support/TestSupport.h"
 #include "util/KXGeometryStrings.h"
@@ -63,4 +65,50 @@ TEST(KXGeometryStrings, PrintAndReadBackWhateverTheLocale) {
     EXPECT_EQ(KXRectFromString("[1.0, 2.0]"), Rect(1, 2, 0, 0));
     EXPECT_EQ(KXPointFromString(""), (Point{0, 0}));
     EXPECT_EQ(KXPointFromString("[x, 2]"), (Point{0, 2}));
+}
+
+TEST(KXGeometryStrings, TransformsSizesAndIntegerPoints) {
+    test::ScopedLocale german("de_DE.UTF-8");
+    const AffineTransform t{1, 0.5, -2, 3, 10.25, -7};
+    EXPECT_EQ(KXStringFromCGAffineTransform(t), "[1.000000, 0.500000, -2.000000, 3.000000, 10.250000, -7.000000]");
+    EXPECT_EQ(KXAffineTransformFromString(KXStringFromCGAffineTransform(t)), t);
+    EXPECT_EQ(KXAffineTransformFromString(KXStringFromCGAffineTransform({0.1, 0, 0, 1, 0, 0})).a, static_cast<double>(0.1f));
+    EXPECT_EQ(KXSizeFromString(KXStringFromCGSize({3.5, -4})), (Size{3.5, -4}));
+    EXPECT_EQ(KXAffineTransformFromString("[2, 0]"), (AffineTransform{2, 0, 0, 0, 0, 0}));
+
+    struct Case {
+        KXIntegerPoint point;
+        const char* text;
+    } cases[] = {{{3, 4}, "3,4"}, {{-12, 0}, "-12,0"}, {{INT64_MAX, INT64_MIN}, "9223372036854775807,-9223372036854775808"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(KXStringFromIntegerPoint(c.point), c.text);
+        EXPECT_EQ(KXIntegerPointFromString(c.text), c.point) << c.text;
+    }
+    EXPECT_EQ(KXIntegerPointFromString("7"), (KXIntegerPoint{7, 0}));
+    EXPECT_EQ(KXIntegerPointFromString("x,5"), (KXIntegerPoint{0, 5}));
+    EXPECT_EQ(KXIntegerPointFromString(""), (KXIntegerPoint{0, 0}));
+}
+
+TEST(KXPDFCGPathUtilities, ACirclePathOfHalfTheWidthAboutTheCentre) {
+    struct Case {
+        Rect rect;
+        Point centre;
+        double radius;
+    } cases[] = {{Rect(0, 0, 20, 20), {10, 10}, 10}, {Rect(10, 0, 40, 10), {30, 5}, 20}, {Rect(50, 50, -20, -20), {40, 40}, 10}};
+    for (const Case& c : cases) {
+        const Path path = KXPDFCGPathUtilities::CreateCirclePathRefForRect(c.rect);
+        const auto& e = path.elements();
+        ASSERT_EQ(e.size(), 6u);  // a move, four arcs, a close
+        EXPECT_EQ(e[0].type, PathElementType::MoveToPoint);
+        EXPECT_EQ(e[5].type, PathElementType::CloseSubpath);
+        const Point ends[] = {e[0].points[0], e[1].points[2], e[2].points[2], e[3].points[2], e[4].points[2]};
+        const Point expected[] = {{c.centre.x + c.radius, c.centre.y}, {c.centre.x, c.centre.y + c.radius},
+                                  {c.centre.x - c.radius, c.centre.y}, {c.centre.x, c.centre.y - c.radius},
+                                  {c.centre.x + c.radius, c.centre.y}};
+        for (size_t i = 0; i < 5; ++i) {
+            EXPECT_NEAR(ends[i].x, expected[i].x, 1e-9) << i;
+            EXPECT_NEAR(ends[i].y, expected[i].y, 1e-9) << i;
+        }
+        for (size_t i = 1; i < 5; ++i) EXPECT_EQ(e[i].type, PathElementType::AddCurveToPoint);
+    }
 }

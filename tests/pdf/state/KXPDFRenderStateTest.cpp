@@ -153,6 +153,7 @@ TEST(KXPDFExtGState, ParsesTheEntriesItKnows) {
     int streamMask = doc.add("<< /SMask " + std::to_string(image) + " 0 R >>");
     int badMask = doc.add("<< /SMask << /S /Luminosity /G " + std::to_string(other) + " 0 R >> /LC 1.5 /D [3 2] >>");
     int namedMask = doc.add("<< /SMask /None /BM 7 >>");
+    int fineDash = doc.add("<< /D [[0.5 1.5] 0] >>");
 
     KXPDFExtGState gs(doc.get(full), "GS1");
     const auto& m = gs.gStateValue();
@@ -195,6 +196,10 @@ TEST(KXPDFExtGState, ParsesTheEntriesItKnows) {
     EXPECT_EQ(*named.at("SMask-Name").string(), "None");
     EXPECT_EQ(named.at("SMask-haveSoftMask").boolean(), false);
     EXPECT_FALSE(named.count("BM"));
+
+    // Dashes finer than a unit keep their lengths (read as integers, they made a solid line).
+    const KXPDFExtGState gs5(doc.get(fineDash), "GS5");
+    EXPECT_EQ(*gs5.gStateValue().at("D").numbers(), (std::vector<double>{0.5, 1.5}));
 }
 
 TEST(KXPDFExtGState, BlendModes) {

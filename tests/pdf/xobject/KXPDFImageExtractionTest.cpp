@@ -162,6 +162,10 @@ TEST(ImageExtraction, EveryDepthColourSpaceCodecAndMaskGivesTheRightPixels) {
              return "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Mask " + std::to_string(mask) + " 0 R";
          },
          bytes({255, 0, 0, 0, 255, 0}), {255, 0, 0, 255, 0, 255, 0, 0}, {}, 0, ImageFileType::PNG, "IMG_Masked_"},
+        // An array is no soft mask: black stays black (read as a colour key of zeros, it went).
+        {"SMask array masks nothing",
+         plain("/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB /SMask [0 0 0 0 0 0]"),
+         bytes({0, 0, 0, 255, 0, 0}), {0, 0, 0, 255, 255, 0, 0, 255}, {}, 0, ImageFileType::PNG, "IMG_Masked_"},
         {"1-bit without a colour space reads as gray", plain("/Width 2 /Height 1 /BitsPerComponent 1"), bytes({0x80}),
          {255, 255, 255, 255, 0, 0, 0, 255}},
         {"8-bit without a colour space reads as RGB", plain("/Width 2 /Height 1 /BitsPerComponent 8"), bytes({1, 2, 3, 4, 5, 6}),
@@ -402,7 +406,8 @@ TEST(ImageExtraction, ColourSpacesFromObjects) {
               "/CalRGB [/CalRGB << /WhitePoint [0.9505 1 1.089] /Gamma [1 1 1] >>] "
               "/CalGray [/CalGray << /WhitePoint [0.9505 1 1.089] >>] "
               "/Lab [/Lab << /WhitePoint [0.9505 1 1.089] /Range [-50 50 -60 60] >>] "
-              "/NotAName [1 2 3] /Unknown [/Foo] /Pattern [/Pattern /DeviceRGB] /Device /DeviceCMYK >>");
+              "/NotAName [1 2 3] /Unknown [/Foo] /Pattern [/Pattern /DeviceRGB] /PatternBase [/Pattern /P0 [/DeviceCMYK]] "
+              "/Device /DeviceCMYK >>");
     auto doc = PDFDocument::openFromMemory(b.build());
     ASSERT_TRUE(doc);
     PDFObject t = doc->page(1)->dictionary().dictGet("Test");
@@ -429,6 +434,10 @@ TEST(ImageExtraction, ColourSpacesFromObjects) {
     EXPECT_FALSE(cs("NotAName"));
     EXPECT_FALSE(cs("Unknown"));
     EXPECT_EQ(cs("Pattern")->kind(), ColorSpace::Kind::Pattern);
+    // A pattern space's base is an array at entry 2; the name at entry 1 is none.
+    EXPECT_FALSE(cs("Pattern")->base());
+    ASSERT_TRUE(cs("PatternBase")->base());
+    EXPECT_EQ(cs("PatternBase")->base()->kind(), ColorSpace::Kind::DeviceCMYK);
     EXPECT_EQ(cs("Device")->kind(), ColorSpace::Kind::DeviceCMYK);
     EXPECT_EQ(KXPDFUtilities::ColorSpaceFromName("G"), ColorSpace::deviceGray());
     EXPECT_FALSE(KXPDFUtilities::ColorSpaceFromName("Pattern"));
