@@ -8,6 +8,7 @@
 #include "docx/model/KXDocxRunTab.h"
 #include "docx/model/KXDocxUtilities.h"
 #include "platform/Format.h"
+#include "platform/Numeric.h"
 #include "platform/Unicode.h"
 #include "util/KXConverterUtilities.h"
 
@@ -274,7 +275,12 @@ double KXDocxParagraph::resolvePProperty() {
     if (setIndent) pProperty_.ind.left = static_cast<float>(indentLeft);
 
     if (!writeRunGroupArray_.front().empty())
-        if (std::shared_ptr<KXDocxRunText> last = lastRunText()) rProperty_ = last->rProperty();
+        if (std::shared_ptr<KXDocxRunText> last = lastRunText()) {
+            // The mark takes the run's properties with the run's spacing (the runs of one style
+            // share a record that keeps none).
+            rProperty_ = last->rProperty();
+            rProperty_.spacing = static_cast<float>(kx::finiteOr(last->insideSpacing()));
+        }
     return resolvedHeight_;
 }
 

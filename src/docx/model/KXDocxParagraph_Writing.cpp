@@ -126,14 +126,6 @@ void KXDocxParagraph::writeWithXMLWriter(XMLFileWriter& writer) {
         writer.writeEndElement();
     }
 
-    // Neighbouring text runs written alike share one "w:r".
-    std::vector<const KXDocxRunText*> alike;
-    KXDocx_RPr alikeProperty;
-    auto flush = [&] {
-        if (alike.empty()) return;
-        KXDocxRunText::WriteRunTextsWithXMLWriter(alike, alikeProperty, writer);
-        alike.clear();
-    };
     // Spacing is written in whole twentieths of a point a character: the rounding of each run is
     // carried into the next one of its line, or a line as wide as its paragraph could come out
     // wider than its place on the page by the rounding of all its runs and wrap. A tab or a
@@ -143,7 +135,6 @@ void KXDocxParagraph::writeWithXMLWriter(XMLFileWriter& writer) {
         for (const auto& run : group) {
             auto text = std::dynamic_pointer_cast<KXDocxRunText>(run);
             if (!text) {
-                flush();
                 run->writeWithXMLWriter(writer);
                 carried = 0;
                 continue;
@@ -155,14 +146,8 @@ void KXDocxParagraph::writeWithXMLWriter(XMLFileWriter& writer) {
                 property.szCs = line;
                 text->setRProperty(property);
             }
-            KXDocx_RPr property = text->writtenRProperty(carried);
-            if (alike.empty() || !KXDocxRPrIsWrittenAlike(property, alikeProperty)) {
-                flush();
-                alikeProperty = std::move(property);
-            }
-            alike.push_back(text.get());
+            text->writeWithRProperty(text->writtenRProperty(carried), writer);
         }
     }
-    flush();
     writer.writeEndElement();
 }

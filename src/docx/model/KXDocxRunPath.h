@@ -61,7 +61,8 @@ public:
     KXDocxRunPath() = default;
     ~KXDocxRunPath() override = default;
 
-    // A run of its own: path, sub-paths, clip list, points and paint record are all the copy's.
+    // A run of its own: path, sub-paths, clip list, points and paint record are all the copy's, the
+    // paint (fill, outline, colours) kept: a copy is painted on the page in place of its source.
     std::shared_ptr<KXDocxRun> copy() const override;
     std::shared_ptr<KXDocxRunPath> copyRunPath() const;
     std::string description() const;

@@ -26,6 +26,15 @@ struct KXDocxRunPictInfo {
         displayWidth = frame.size.width;
         displayHeight = frame.size.height;
     }
+    // Takes the placement of another record (its transform, frame and wrapping), nothing of its style.
+    void placeAs(const KXDocxRunPictInfo& other) {
+        pdfTransform = other.pdfTransform;
+        displayX = other.displayX;
+        displayY = other.displayY;
+        displayWidth = other.displayWidth;
+        displayHeight = other.displayHeight;
+        wrapType = other.wrapType;
+    }
     // "\ndisplayX: %f\r\ndisplayY: %f\r\ndisplayWidth: %f\r\ndisplayHeight: %f".
     std::string description() const;
 };

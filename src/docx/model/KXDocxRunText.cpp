@@ -355,22 +355,17 @@ KXDocx_RPr KXDocxRunText::writtenRProperty(double& carried) const {
 }
 
 void KXDocxRunText::writeWithXMLWriter(XMLFileWriter& writer) {
-    WriteRunTextsWithXMLWriter({this}, writtenRProperty(), writer);
+    writeWithRProperty(writtenRProperty(), writer);
 }
 
-void KXDocxRunText::WriteRunTextsWithXMLWriter(const std::vector<const KXDocxRunText*>& runs,
-                                               const KXDocx_RPr& property, XMLFileWriter& writer) {
+void KXDocxRunText::writeWithRProperty(const KXDocx_RPr& property, XMLFileWriter& writer) const {
     writer.writeStartElementWithNamespace(W, "r");
     KXDocxUtilities::WriteRProperty(property, writer);
     writer.writeStartElementWithNamespace(W, "t");
-    // Word drops blanks at either end of a text unless it is told to keep them; readers may fold
-    // the blanks where two of the texts meet as well.
-    const bool keepBlanks = std::any_of(runs.begin(), runs.end(), [](const KXDocxRunText* run) {
-        const std::u16string& t = run->runText_;
-        return !t.empty() && (isBlankUnit(t.front()) || isBlankUnit(t.back()));
-    });
-    if (keepBlanks) writer.writeAttributeWithNamespace(kXMLNamespace, "space", "preserve");
-    for (const KXDocxRunText* run : runs) writer.writeCharacters(std::u16string_view(run->runText_));
+    // Word drops blanks at either end of a text unless it is told to keep them.
+    if (!runText_.empty() && (isBlankUnit(runText_.front()) || isBlankUnit(runText_.back())))
+        writer.writeAttributeWithNamespace(kXMLNamespace, "space", "preserve");
+    writer.writeCharacters(std::u16string_view(runText_));
     writer.writeEndElement();
     writer.writeEndElement();
 }

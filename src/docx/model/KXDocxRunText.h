@@ -72,10 +72,8 @@ public:
     // fraction, an accent) keeps its shape: its overlap is where it stands, not the width of a
     // face, and stays spacing.
     bool isScaledToItsPlace() const;
-    // One "w:r" of `property` holding the texts of the runs, one after the other: neighbouring
-    // runs written alike (KXDocxRPrIsWrittenAlike) share a run in the document.
-    static void WriteRunTextsWithXMLWriter(const std::vector<const KXDocxRunText*>& runs, const KXDocx_RPr& property,
-                                           XMLFileWriter& writer);
+    // The run's "w:r" with `property` as its run properties.
+    void writeWithRProperty(const KXDocx_RPr& property, XMLFileWriter& writer) const;
 
     double spaceWidth() const { return spaceWidth_; }
     void setSpaceWidth(double width) { spaceWidth_ = width; }

@@ -26,7 +26,10 @@ std::string points(double v) { return kx::format("%0.0fpt", kx::finiteOr(v)); }
 }  // namespace
 
 std::shared_ptr<KXDocxRun> KXDocxRunTextBox::copy() const {
-    return std::shared_ptr<KXDocxRun>(new KXDocxRunTextBox(*this));
+    auto copied = std::shared_ptr<KXDocxRunTextBox>(new KXDocxRunTextBox(*this));
+    copied->pictInfo_ = KXDocxTextBoxInfo{};
+    copied->pictInfo_.placeAs(pictInfo_);
+    return copied;
 }
 
 kx::Rect KXDocxRunTextBox::displayRect() const { return pictInfo_.placedFrame(); }

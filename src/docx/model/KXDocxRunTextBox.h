@@ -18,7 +18,8 @@ public:
     KXDocxRunTextBox() = default;
     ~KXDocxRunTextBox() override = default;
 
-    // A copy with the same record and content (the content objects are shared).
+    // A copy with the same run properties, frame and content (the content objects are shared); its
+    // record keeps only the frame, the box's style left at the default.
     std::shared_ptr<KXDocxRun> copy() const override;
 
     // Where the box stands on the page, turned as it is written (KXDocxTextBoxInfo::placedFrame).

@@ -21,7 +21,10 @@ constexpr std::string_view W10 = KXOpenXMLNameSpace::nameSpace_w10();
 }  // namespace
 
 std::shared_ptr<KXDocxRun> KXDocxRunTextPath::copy() const {
-    return std::shared_ptr<KXDocxRun>(new KXDocxRunTextPath(*this));
+    auto copied = std::shared_ptr<KXDocxRunTextPath>(new KXDocxRunTextPath(*this));
+    copied->pictInfo_ = KXDocxTextPathInfo{};
+    copied->pictInfo_.placeAs(pictInfo_);
+    return copied;
 }
 
 kx::Rect KXDocxRunTextPath::displayRect() const { return pictInfo_.displayFrame(); }

@@ -15,7 +15,8 @@ public:
     KXDocxRunTextPath() = default;
     ~KXDocxRunTextPath() override = default;
 
-    // A copy with the same text and record.
+    // A copy with the same text, run properties and frame, in the default style: not filled, not
+    // stroked, no colours, turned by nothing, its record's run properties the default ones.
     std::shared_ptr<KXDocxRun> copy() const override;
 
     // (displayX, displayY, displayWidth, displayHeight) of the record, not turned.

@@ -38,9 +38,6 @@ bool KXRectEqualWithTolerance(const kx::Rect& r1, const kx::Rect& r2, double tol
 bool KXDocxRPrHasSameFont(const KXDocx_RPr& a, const KXDocx_RPr& b);
 // Same font and size (within one point), colours, background, bold, italic, underline, strike and script.
 bool KXDocxRPrIsEqual(const KXDocx_RPr& a, const KXDocx_RPr& b);
-// Whether the two records are written as the same "w:rPr": every field the same, the character
-// spacing in whole twips as it is written.
-bool KXDocxRPrIsWrittenAlike(KXDocx_RPr a, const KXDocx_RPr& b);
 // Same first-line and left indents, spacing, line rule and alignment (the right indent is ignored).
 bool KXDocxPPrIsEqual(const KXDocx_PPr& a, const KXDocx_PPr& b);
 bool KXDocxBorderIsEqual(const KXDocx_Border& a, const KXDocx_Border& b);

@@ -47,7 +47,9 @@ TEST(KXDocxRunPictInfo, FreshRecordAndDescription) {
     info.setDisplayFrame({1.5, 2, 30, 40.25});
     EXPECT_EQ(info.description(), "\ndisplayX: 1.500000\r\ndisplayY: 2.000000\r\ndisplayWidth: 30.000000\r\n"
                                   "displayHeight: 40.250000");
-    // A copy of a style record keeps its style with its frame.
+    // A record is a value: assigned, it keeps every field, its style with its frame (the runs hold
+    // their records by value and hand them on so). What a copy of a run carries is the run's own
+    // choice.
     KXDocxTextBoxInfo styled;
     styled.setDisplayFrame({5, 6, 7, 8});
     styled.filled = true;
@@ -233,6 +235,20 @@ TEST(KXDocxRunTextBox, ContentOfTheBox) {
     EXPECT_NE(xml.find("<w:txbxContent><w:p>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("Up"), std::string::npos);
     EXPECT_NE(xml.find("right"), std::string::npos);
+
+    // A copy shares the content and keeps the frame; the box's style is the default one.
+    filled->pictInfo().filled = true;
+    filled->pictInfo().fillcolor = kx::Color::rgb(1, 0, 0);
+    filled->pictInfo().strokeweight = 2;
+    auto copy = std::dynamic_pointer_cast<KXDocxRunTextBox>(filled->copy());
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->pictInfo().displayFrame(), filled->pictInfo().displayFrame());
+    EXPECT_EQ(copy->allRunTextArray().size(), 2u);
+    EXPECT_EQ(copy->paragraphArray().front(), paragraph);
+    EXPECT_FALSE(copy->pictInfo().filled);
+    EXPECT_FALSE(copy->pictInfo().fillcolor);
+    EXPECT_EQ(copy->pictInfo().strokeweight, 0);
+    EXPECT_EQ(copy->pictInfo().rotation, 0);
 }
 
 TEST(KXDocxRunTextPath, WritesItsTextVisibly) {
@@ -279,16 +295,26 @@ TEST(KXDocxRunTextPath, WritesItsTextVisibly) {
         EXPECT_NE(shape.find("fillcolor=\"#008000\""), std::string::npos) << c.name;
         EXPECT_EQ(shape.find("<v:stroke"), std::string::npos) << c.name << ": the outline is solid";
     }
-    // A copy keeps the text and the whole record.
+    // A copy keeps the text and the frame, in the default style.
     KXDocxRunTextPath original;
     original.setRunText(u"copy");
     KXDocxTextPathInfo info;
+    info.setDisplayFrame({5, 6, 70, 8});
     info.rotation = 30;
     info.filled = true;
+    info.stroked = true;
+    info.fillcolor = kx::Color::rgb(1, 0, 0);
+    info.strokecolor = kx::Color::rgb(0, 0, 1);
+    info.rProperty.sz = 20;
     original.setPictInfo(info);
     auto copy = std::dynamic_pointer_cast<KXDocxRunTextPath>(original.copy());
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->runText(), u"copy");
-    EXPECT_EQ(copy->pictInfo().rotation, 30);
-    EXPECT_TRUE(copy->pictInfo().filled);
+    EXPECT_EQ(copy->pictInfo().displayFrame(), kx::Rect(5, 6, 70, 8));
+    EXPECT_EQ(copy->pictInfo().rotation, 0);
+    EXPECT_FALSE(copy->pictInfo().filled);
+    EXPECT_FALSE(copy->pictInfo().stroked);
+    EXPECT_FALSE(copy->pictInfo().fillcolor);
+    EXPECT_FALSE(copy->pictInfo().strokecolor);
+    EXPECT_EQ(copy->pictInfo().rProperty, KXDocxUtilities::defaultRProperty());
 }

@@ -378,7 +378,19 @@ TEST(KXDocxParagraph, WritesOneParagraph) {
     }
 }
 
-TEST(KXDocxParagraph, NeighbouringRunsWrittenAlikeShareOneRun) {
+TEST(KXDocxParagraph, TheParagraphMarkTakesThePropertiesAndSpacingOfItsLastRun) {
+    // "Hello" condensed by a point: the run spreads it over its characters (5 twips each of the
+    // four that are drawn condensed), the mark after it takes the run's whole spacing.
+    auto hello = makeRun(word(u"Hello", 100, 0));
+    hello->setInsideSpacing(-1);
+    auto p = KXDocxParagraph::initWithLineArray({KXDocxRunTextLine::initWithRunTextArray({hello})}, 6, 10, 4,
+                                                kx::Rect(72, 0, 468, 700), 0, KXDocxUtilities::defaultSectPropertyHiden());
+    const std::string xml = wordFragment([&](XMLFileWriter& w) { p->writeWithXMLWriter(w); });
+    EXPECT_NE(xml.find(rPr(20, "<w:spacing w:val=\"-20\"/>") + "</w:pPr>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find(run("Hello", 20, "<w:spacing w:val=\"-5\"/>")), std::string::npos) << xml;
+}
+
+TEST(KXDocxParagraph, EachTextRunIsWrittenAsARunOfItsOwn) {
     // "Hello" 100 .. 130 and a run after it that the line does not fuse with it (not next in the
     // content stream); the gap between touching runs is shared out as spacing over their
     // characters. The runs after the paragraph's properties are compared.
@@ -398,16 +410,17 @@ TEST(KXDocxParagraph, NeighbouringRunsWrittenAlikeShareOneRun) {
         std::string runs;       // and the runs written
     };
     const Case cases[] = {
-        {"touching, the same format: one run", u"Hello", word(u"World", 130, 5), u"Hello,World", run("HelloWorld")},
-        {"touching, another font: two runs", u"Hello", sans, u"Hello,World", run("Hello") + sansRun("World")},
-        {"half a point apart: a twip a character on both sides, one run", u"Hello", word(u"World", 130.5, 5),
-         u"Hello,World", run("HelloWorld", 20, spaced1)},
-        {"half a point apart after two characters: 3 twips and 1, two runs", u"Hi", word(u"World", 130.5, 5),
+        {"touching, the same format", u"Hello", word(u"World", 130, 5), u"Hello,World", run("Hello") + run("World")},
+        {"touching, another font", u"Hello", sans, u"Hello,World", run("Hello") + sansRun("World")},
+        {"half a point apart: a twip a character on both sides", u"Hello", word(u"World", 130.5, 5),
+         u"Hello,World", run("Hello", 20, spaced1) + run("World", 20, spaced1)},
+        {"half a point apart after two characters: 3 twips and 1", u"Hi", word(u"World", 130.5, 5),
          u"Hi,World", run("Hi", 20, "<w:spacing w:val=\"3\"/>") + run("World", 20, spaced1)},
-        {"a tab between: three runs", u"Hello", word(u"World", 140, 5), u"Hello,<tab>,World",
+        {"a tab between", u"Hello", word(u"World", 140, 5), u"Hello,<tab>,World",
          run("Hello") + "<w:r>" + rPr(20) + "<w:tab/></w:r>" + run("World")},
-        {"blanks at the ends of the shared run are kept", u"Hello ", word(u" World", 130, 5), u"Hello , World",
-         "<w:r>" + rPr(20) + "<w:t xml:space=\"preserve\">Hello  World</w:t></w:r>"},
+        {"blanks at the ends of the runs are kept", u"Hello ", word(u" World", 130, 5), u"Hello , World",
+         "<w:r>" + rPr(20) + "<w:t xml:space=\"preserve\">Hello </w:t></w:r><w:r>" + rPr(20) +
+             "<w:t xml:space=\"preserve\"> World</w:t></w:r>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

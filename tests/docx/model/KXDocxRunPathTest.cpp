@@ -211,6 +211,9 @@ TEST(KXDocxRunPath, CoverageColourAndNeighbourTests) {
     EXPECT_FALSE(a->isBorderEqualToPath(*pathRun(linePath(0, 10, 50, 10), stroked(1, kBlue))));
 }
 
+// A copy of a path run keeps its paint: the boxes of a fill that shade no cell of a table are
+// painted on the page as a copy of the fill's path, and a copy without its fill, outline and colours
+// would leave them unpainted.
 TEST(KXDocxRunPath, ACopyIsARunOfItsOwnWithItsPaint) {
     Paint paint = filled(kRed);
     paint.stroke = true;

@@ -86,8 +86,8 @@ TEST(KXDocxSerialisation, RunProperties) {
          },
          "<w:rPr>" + fonts("Sans") +
              "<w:sz w:val=\"24\"/><w:szCs w:val=\"24\"/><w:color w:val=\"000000\"/><w:i/><w:noProof/></w:rPr>"},
-        // A name past 127 bytes, its 127th byte inside a two-byte "é": cut there, the part would
-        // hold half a character, which is no UTF-8, and no reader opens the document.
+        // The writer writes the name the record holds. The exporters put no more than 127 bytes of
+        // a name into it, cut where a character begins (DocxConversion.WhatTextIsKeptAndTheRunPropertiesItGets).
         {"a long font name is written whole",
          [](KXDocx_RPr& r) { r.rFonts.ascii = std::string(126, 'F') + "\u00e9 Sans"; },
          "<w:rPr>" + fonts(std::string(126, 'F') + "\u00e9 Sans") +

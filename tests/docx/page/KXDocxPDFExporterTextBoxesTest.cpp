@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -36,7 +37,8 @@ constexpr double kHelloWorldAdvance = 5.167 * kSize;
 
 // The exporter over every page of the document; `inspect` sees the page built last, before the
 // document ends. Returns the document part written.
-std::string convert(const std::string& pdf, const std::function<void(KXDocxPage&)>& inspect = {}) {
+std::string convert(const std::string& pdf, const std::function<void(KXDocxPage&)>& inspect = {},
+                    std::shared_ptr<KXPDFOptions> options = std::make_shared<KXPDFOptions>()) {
     kx::ScopedTemporaryRoot root;
     auto document = kx::PDFDocument::openFromMemory(pdf);
     EXPECT_TRUE(document);
@@ -44,7 +46,7 @@ std::string convert(const std::string& pdf, const std::function<void(KXDocxPage&
     static int n = 0;
     const std::string out = kx::pathJoin(kx::test::tempDir(), "floating" + std::to_string(++n) + ".docx");
     KXDocxPDFExporter exporter;
-    exporter.setMoreOptions(std::make_shared<KXPDFOptions>());
+    exporter.setMoreOptions(std::move(options));
     exporter.setNumberOfPagesToConvert(static_cast<std::uint64_t>(document->pageCount()));
     exporter.begainConvertPDF(out, document);
     for (int i = 1; i <= document->pageCount(); ++i) EXPECT_TRUE(exporter.convertPDFPage(*document->page(i)));
@@ -217,6 +219,39 @@ TEST(KXDocxPDFExporterTextBoxes, AGapAlongTheLineIsBlanks) {
             EXPECT_NEAR(length, (0.667 + 0.667 + 0.722 + 0.722) * 10 + gap + 10, 0.05);
         });
     }
+}
+
+// Type condensed with the horizontal scaling draws its blanks as narrow as its letters, and a gap
+// along its line is counted in blanks of that width: in a box, and in the main text where no face
+// of the machine measures it (fonts not replaced). Counted in blanks of the full width, words two
+// and a half drawn blanks apart stood one blank apart in a box and in the main text, where the same
+// words at full width stand two blanks or a tab apart.
+TEST(KXDocxPDFExporterTextBoxes, GapsOfCondensedTextAreCountedInTheBlanksItDraws) {
+    // Helvetica 10, whose blank is 278 thousandths of an em; a TJ number moves the pen condensed
+    // with the type.
+    std::map<int, std::string> body;
+    for (int scale : {100, 50}) {
+        SCOPED_TRACE(kx::format("at %d percent", scale));
+        const std::string line = kx::format("BT /F1 10 Tf %d Tz 72 740 Td [(Name) -695 (total)] TJ ET", scale);
+        const std::string box = kx::format("BT /F1 10 Tf %d Tz 0 -1 1 0 300 600 Tm [(AB) -695 (CD)] TJ ET", scale);
+        auto options = std::make_shared<KXPDFOptions>();
+        options->wordOptions().setIsNeedReplaceFont(false);
+        const std::string xml = convert(page({raw(line), raw(box)}), [&](KXDocxPage& p) {
+            ASSERT_EQ(p.allRunTextBoxArray().size(), 1u);
+            EXPECT_EQ(allRunText(p.allRunTextBoxArray().front()->allRunTextArray()), "AB  CD");
+        }, options);
+        // The main text's words and tabs in their order (the box's pictures left out).
+        const std::string main = std::regex_replace(xml, std::regex("<w:pict>.*?</w:pict>"), "");
+        for (size_t at = main.find("<w:"); at != std::string::npos; at = main.find("<w:", at + 1)) {
+            if (main.compare(at, 8, "<w:tab/>") == 0) body[scale] += "[tab]";
+            if (main.compare(at, 4, "<w:t") == 0 && (main[at + 4] == '>' || main[at + 4] == ' ')) {
+                const size_t from = main.find('>', at) + 1;
+                body[scale] += main.substr(from, main.find("</w:t>", from) - from);
+            }
+        }
+    }
+    EXPECT_EQ(body[100], "Name[tab]total");
+    EXPECT_EQ(body[50], body[100]);
 }
 
 TEST(KXDocxPDFExporterTextBoxes, ABoxWithAGapInItsLineIsAsLongAsTheLine) {

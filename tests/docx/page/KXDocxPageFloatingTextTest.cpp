@@ -208,9 +208,28 @@ TEST(KXDocxPage, PaintedLaterOver) {
     for (const Case& c : cases) EXPECT_EQ(page.haveTextUpperInRect(c.rect, c.minScan), c.expected) << c.name;
 }
 
-// Floating pictures go to the page's first paragraph with text; a page without any paragraph gets
-// one to carry them, so that they are not lost.
+// Floating pictures go to the page's first paragraph with text; a page whose only paragraph is the
+// one that ends its section gives them to that one, and a page without any paragraph gets one to
+// carry them, so that they are not lost.
 TEST(KXDocxPage, FloatingPicturesFindAParagraph) {
+    {
+        // A section holding nothing but its break paragraph.
+        DocumentPart part;
+        KXDocxPage page(part.writer.get(), kPage, true, true);
+        auto path = std::make_shared<KXDocxRunTextPath>();
+        path->setRunText(u"Along");
+        page.allRunTextPathArray().push_back(path);
+        auto section = std::make_shared<KXDocxPageSection>(page.sectProperty());
+        auto closing = std::make_shared<KXDocxParagraph>();
+        KXDocx_SectPr record = page.sectProperty();
+        record.shouldWrite = true;
+        closing->setSectProperty(record);
+        section->setParagraphGroupArray({{closing}});
+        page.setAllPageSectionArray({section});
+        page._insertFloatRunPicts();
+        ASSERT_EQ(closing->writeRunGroupArray().size(), 1u);
+        EXPECT_EQ(closing->writeRunGroupArray().front().size(), 1u) << "the break paragraph carries the picture";
+    }
     for (bool withText : {true, false}) {
         DocumentPart part;
         KXDocxPage page(part.writer.get(), kPage, true, true);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "docx/model/KXDocxUtilities.h"
@@ -120,6 +121,37 @@ TEST(KXDocxWriter, WritesPagesIntoOnePackage) {
                              "_rels/.rels", "word/_rels/document.xml.rels", "docProps/core.xml"})
         EXPECT_FALSE(unzipPart(path, part).empty()) << part;
 
+    if (const std::optional<std::string> validator = kx::test::sharedTool("ooxml-validate")) {
+        std::string report;
+        EXPECT_EQ(kx::test::runCommand("'" + *validator + "' '" + path + "'", &report), 0) << report;
+    }
+}
+
+// Without the library's templates (a bundle that lacks them), the parts they give are still in the
+// package, from the program's own copies: the document's relationships name them, and a package
+// whose relationship names a missing part is refused by word processors.
+TEST(KXDocxWriter, PartsWhoseTemplatesAreMissingAreStillWritten) {
+    const std::string empty = kx::pathJoin(kx::test::tempDir(), "no-templates");
+    kx::createDirectories(empty);
+    const char* previous = std::getenv("KX_RESOURCE_DIR");
+    const std::string saved = previous ? previous : "";
+    setenv("KX_RESOURCE_DIR", empty.c_str(), 1);
+    const std::string path = output("no-templates.docx");
+    {
+        KXDocxWriter writer(path, 1);
+        writer.begainWriteDocument();
+        ASSERT_FALSE(writer.hasFailed());
+        writer.begainWritePage({612, 792}, 0);
+        fillPage(*writer.currentPage(), 2);
+        writer.endWritePage();
+        EXPECT_TRUE(writer.packetZipFileIfNeed()) << writer.failureError().failureReason;
+    }
+    if (previous)
+        setenv("KX_RESOURCE_DIR", saved.c_str(), 1);
+    else
+        unsetenv("KX_RESOURCE_DIR");
+    for (const char* part : {"word/styles.xml", "word/theme/theme1.xml", "word/webSettings.xml"})
+        EXPECT_FALSE(unzipPart(path, part).empty()) << part;
     if (const std::optional<std::string> validator = kx::test::sharedTool("ooxml-validate")) {
         std::string report;
         EXPECT_EQ(kx::test::runCommand("'" + *validator + "' '" + path + "'", &report), 0) << report;
