@@ -389,6 +389,25 @@ TEST(XMLFileWriter, StreamsThroughItsBufferAndReportsTheFile) {
     });
     EXPECT_TRUE(out == expected) << "the streamed list differs";
 
+    // The file takes the part in pieces of the buffer: the 120,000 fragments of that list reach it in
+    // a few dozen writes, not in a system call each, while what the writer holds stays bounded.
+    {
+        auto w = XMLFileWriter::initWithPath(tempPath("batched.xml"));
+        ASSERT_TRUE(w);
+        w->writeStartElement("list");
+        for (int i = 0; i < 20000; ++i) {
+            w->writeStartElement("item");
+            w->writeAttribute("n", std::to_string(i));
+            w->writeCharacters(u"\u00E9t\u00E9 & hiver");
+            w->writeEndElement();
+        }
+        w->writeEndElement();
+        const std::uint64_t writes = w->beginFragment().flushes;
+        EXPECT_GE(writes, 10u) << "the part was held in memory, not streamed";
+        EXPECT_LE(writes, 40u) << "the part was written a fragment at a time";
+        w->closeFile();
+    }
+
     // toString flushes what is buffered; the file replaces what was at the path.
     std::string path = kx::test::writeTemp("replaced.xml", "old contents that are longer");
     auto w = XMLFileWriter::initWithPath(path);
