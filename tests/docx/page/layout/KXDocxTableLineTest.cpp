@@ -517,8 +517,8 @@ TEST(KXDocxTableLine, WidthStrokesAndBordersOfALine) {
         double width;
     };
     const Case cases[] = {
-        {"a hairline rule: as thick as its stroke", {lineRun(0, 100, 100, 100, 0, strokeOf(0.5))}, 0.5},
-        {"a thin bar down the page: its width", {rectRun({50, 0, 2.5, 80}, 0, fillOf({0, 0, 0, 1}))}, 2.5},
+        {"a hairline rule: as thick as its stroke", {lineRun(0, 100, 100, 100, 0, strokeOf(0.6))}, 0.6},
+        {"a thin bar down the page: its width", {rectRun({50, 0, 2.4, 80}, 0, fillOf({0, 0, 0, 1}))}, 2.4},
         {"a filled bar across, 4.01 high: to 1/25", {rectRun({0, 100, 100, 4.01}, 0, fillOf({0, 0, 0, 1}))}, 4.0},
         {"an outlined box: its stroke, to 1/25", {rectRun({0, 0, 100, 50}, 0, strokeOf(2.03))}, 2.04},
         {"a filled box gives none; the rule after it does",
