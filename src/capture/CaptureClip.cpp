@@ -21,6 +21,7 @@ void CaptureClip::beginPage(kx::Size pageSize, const kx::AffineTransform& pageTr
     clipCache_.reset();
     clipBoundsCache_.reset();
     pathClipCache_.reset();
+    regionCache_.reset();
 }
 
 // ---- What the clip lets show ----
@@ -88,6 +89,26 @@ bool CaptureClip::showsPath(const ClipPaths& paths, const kx::Path& path, double
     const std::optional<kx::Rect>& box = pathClipCache_->box;
     if (clipBound) *clipBound = box ? *box : kx::Rect();
     return box && KXPDFExporter::PathBoxMeetsClipBox(path, lineWidth, *box) && !path.isEmpty();
+}
+
+const std::vector<PaintedRegion>& CaptureClip::regionsOf(const ClipPaths& paths) const {
+    if (!regionCache_ || regionCache_->paths != paths) {
+        std::vector<PaintedRegion> regions;
+        for (const auto& clip : paths.paths()) {
+            if (!clip) continue;
+            std::optional<kx::Path> path = KXPDFCGPathUtilities::CGPathWithNSArray(clip->pathArray());
+            if (!path) continue;
+            regions.emplace_back(path->transformed(pageTransform_), clip->clipType() == KXPDFClipPath::EvenOdd);
+        }
+        regionCache_ = RegionCache{paths, std::move(regions)};
+    }
+    return regionCache_->regions;
+}
+
+bool CaptureClip::meetsRect(const ClipPaths& paths, const kx::Rect& rect) const {
+    for (const PaintedRegion& region : regionsOf(paths))
+        if (!region.meets(rect)) return false;
+    return true;
 }
 
 // ---- Pictures drawn through the clip ----

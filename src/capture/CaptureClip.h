@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/PaintedRegion.h"
 #include "capture/PictureEffects.h"
 #include "docx/model/KXDocxPathInfo.h"
 #include "pdf/state/ClipPathChain.h"
@@ -51,6 +52,13 @@ public:
     // Whether a path (page space) stroked `lineWidth` wide shows through the clip; `clipBound`
     // receives the clip's box in page space.
     bool showsPath(const ClipPaths& paths, const kx::Path& path, double lineWidth, kx::Rect* clipBound) const;
+    // Whether any of a rectangle of display space lies within the clip: within every clip path by
+    // its rule (a rectangle that meets each of two apart paths is taken as shown). A glyph whose box
+    // lies wholly outside its clip is not seen.
+    bool meetsRect(const ClipPaths& paths, const kx::Rect& rect) const;
+    // The clip's paths as regions of display space, each with its rule; kept for the clip met
+    // last.
+    const std::vector<PaintedRegion>& regionsOf(const ClipPaths& paths) const;
 
     // The image drawn under `imageTransform` into `imageRect` (display space), cut by the clip and
     // drawn at `dpi` with the effects, written as a PNG of that resolution named after `name`;
@@ -106,6 +114,12 @@ private:
         std::optional<kx::Rect> box;
     };
     mutable std::optional<PathClipCache> pathClipCache_;
+    // The regions of the clip met last (regionsOf).
+    struct RegionCache {
+        ClipPaths paths;
+        std::vector<PaintedRegion> regions;
+    };
+    mutable std::optional<RegionCache> regionCache_;
 };
 
 }  // namespace kx

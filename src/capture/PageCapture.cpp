@@ -8,8 +8,12 @@
 
 #include "capture/CaptureDocument.h"
 #include "fonts/KXPDFFont.h"
+#include "pdf/annot/KXPDFAnnot.h"
 #include "pdf/interpreter/KXPDFConentParser.h"
+#include "pdf/color/KXPDFColorSpace.h"
 #include "pdf/interpreter/KXPDFRenderStateStack.h"
+#include "pdf/shading/KXPDFPattern.h"
+#include "pdf/state/KXPDFRenderState.h"
 #include "pdf/xobject/KXPDFImageXObject.h"
 #include "platform/LeftOut.h"
 #include "platform/pdf/PDFContentScanner.h"
@@ -77,6 +81,7 @@ void PageCapture::beginPage(const KXPDFPageGeometry& geometry, kx::Size pageSize
     styleCache_.clear();
     clip_.beginPage(pageSize_, pageGeometry_.pageTransform);
     fillCache_ = {};
+    patternColorCache_.reset();
     scanIndexCounter_ = 0;
     if (again)
         document_->beginWritePageAgain(pageSize_);
@@ -130,6 +135,7 @@ void PageCapture::didScanText(KXPDFConentParser& parser, const std::u16string& t
                   setBack > 0 ? displayWidthAt(currentDisplayTextTransform(), setBack) : 0.0};
     if (!acceptsText(text)) return;
     const kx::Size advance{drawnWidth(offset.width), offset.height};
+    if (dropsTextOutsideClip() && isOutsideClip(advance)) return;
     switch (openText_) {
         case OpenText::Box: usingDocxTextBox(text, advance); break;
         case OpenText::Path: usingDocxTextPath(text, advance); break;
@@ -328,6 +334,39 @@ PageCapture::PendingGeometry PageCapture::pendingGeometry(const kx::AffineTransf
 
 KXPDF_CTMInfo PageCapture::geometry(const kx::AffineTransform& t) const { return pendingGeometry(t).get(); }
 
+kx::Rect PageCapture::glyphBoxAt(const kx::AffineTransform& t, kx::Size advance) const {
+    const KXPDF_CTMInfo start = geometry(t), end = geometry(t.translated(advance.width, advance.height));
+    const kx::Point corners[4] = {{start.xTop, start.yTop}, {start.xBottom, start.yBottom},
+                                  {end.xTop, end.yTop}, {end.xBottom, end.yBottom}};
+    double x0 = corners[0].x, y0 = corners[0].y, x1 = x0, y1 = y0;
+    for (const kx::Point& p : corners) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    return kx::Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+bool PageCapture::isOutsideClip(kx::Size advance) const {
+    const auto* paths = clipPaths();
+    if (!paths) return false;
+    const kx::Rect box = glyphBoxAt(currentDisplayTextTransform(), advance);
+    // A glyph the matrix puts nowhere is left to the family's own rules.
+    if (!std::isfinite(box.origin.x) || !std::isfinite(box.origin.y) || !std::isfinite(box.size.width) ||
+        !std::isfinite(box.size.height))
+        return false;
+    return !clip_.meetsRect(*paths, box);
+}
+
+bool PageCapture::isShownWholeByClip(const kx::Rect& rect) const {
+    const auto* paths = clipPaths();
+    if (!paths) return true;
+    for (const PaintedRegion& region : clip_.regionsOf(*paths))
+        if (!region.covers(rect)) return false;
+    return true;
+}
+
 void PageCapture::advanceNextChar(kx::Size offset) { advanceNextCharTo(nextDisplayTextTransform(offset)); }
 
 void PageCapture::advanceNextCharTo(const kx::AffineTransform& next) {
@@ -381,9 +420,32 @@ KXPDFRGB PageCapture::fillRGB() const {
     return fillCache_.rgb;
 }
 
+KXPDFRGB PageCapture::textRGB() const {
+    const KXPDFRenderState* state = topState();
+    if (!state) return {};
+    const int mode = state->textRenderMode();
+    const bool stroked = mode == 1 || mode == 5;
+    const auto& space = stroked ? state->strokeColorSpace() : state->fillColorSpace();
+    if (!space || space->getMode() != KXPDFColorSpace::ModePattern)
+        return stroked ? state->currentStrokeRGBColor() : fillRGB();
+    const std::shared_ptr<KXPDFPattern>& pattern = stroked ? state->strokePattern() : state->fillPattern();
+    if (!pattern) return {};
+    // The glyph's em square where the text stands: from its foot to its top, one em along the line.
+    const kx::Rect box = glyphBoxAt(currentDisplayTextTransform(), {drawnWidth(fontSize()), 0});
+    if (patternColorCache_ && patternColorCache_->pattern.get() == pattern.get() && patternColorCache_->box == box)
+        return patternColorCache_->rgb;
+    KXPDFRGB rgb;
+    if (std::optional<kx::Color> c = KXPDFExporter::PatternColorInRect(*pattern, box, pageGeometry_.pageTransform)) {
+        auto level = [](double v) { return static_cast<std::int16_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); };
+        rgb = {level(c->red), level(c->green), level(c->blue)};
+    }
+    patternColorCache_ = PatternColorCache{pattern, box, rgb};
+    return rgb;
+}
+
 PageCapture::StyleKey PageCapture::styleKeyAt(const kx::AffineTransform& t) const {
     const int mode = topState() ? topState()->textRenderMode() : 0;
-    return {currentFont(), fontSize(), t.a, t.b, t.c, t.d, mode, fillRGB()};
+    return {currentFont(), fontSize(), t.a, t.b, t.c, t.d, mode, textRGB()};
 }
 
 std::shared_ptr<const void> PageCapture::findStyle(const StyleKey& key, const std::type_info& type) const {
@@ -506,6 +568,17 @@ std::optional<DisplayPath> PageCapture::displayPathOf(const kx::Path& path, bool
         }
     }
     return d;
+}
+
+bool PageCapture::paintsUnderText(KXPDFConentParser& parser) const {
+    const KXPDFRenderState* state = topState();
+    if (!state) return false;
+    // The blend modes as the render state numbers them.
+    constexpr std::int32_t kMultiply = 1, kDarken = 4;
+    if (state->blendMode() == kMultiply || state->blendMode() == kDarken) return true;
+    if (!state->isParseringAnnotion()) return false;
+    const KXPDFAnnot* annot = parser.annotForPDFAnnotionIndex(state->pdfAnnotionIndex());
+    return annot && annot->type() && (*annot->type() == "Highlight" || *annot->type() == "Widget");
 }
 
 void PageCapture::closeTextForPicture() {

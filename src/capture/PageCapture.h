@@ -53,6 +53,7 @@
 class KXPDFColorSpace;
 class KXPDFFont;
 class KXPDFImageXObject;
+class KXPDFPattern;
 class KXPDFRenderState;
 class KXPDFRenderStateStack;
 class KXPDFShading;
@@ -212,6 +213,9 @@ protected:
     // Whether a shown string is looked at at all (visibility, annotations, the family's own
     // blank rule); every string by default.
     virtual bool acceptsText(const std::u16string& /*text*/) const { return true; }
+    // Whether a glyph whose box lies wholly outside the clip is left out (one partly outside is
+    // kept whole: text is not cut). Not by default.
+    virtual bool dropsTextOutsideClip() const { return false; }
     // Where a string whose glyph geometry is `g` goes. Given: below 5 degrees and from 355 to 360
     // the main text, above 85 and below 95 or above 265 and below 275 a text box, any other angle
     // a text path.
@@ -294,6 +298,14 @@ protected:
     // The glyph geometry of a string at the display transform `t`, with the size its glyphs stand
     // at and the font's ascent and descent.
     KXPDF_CTMInfo geometry(const kx::AffineTransform& t) const;
+    // The box of display space a string takes at the display transform `t`: from its foot to its
+    // top, as far as `advance` (text space) moves the pen.
+    kx::Rect glyphBoxAt(const kx::AffineTransform& t, kx::Size advance) const;
+    // Whether the string shown now, `advance` long, lies wholly outside the state's clip.
+    bool isOutsideClip(kx::Size advance) const;
+    // Whether the state's clip lets all of a rectangle of display space show (always without a
+    // clip).
+    bool isShownWholeByClip(const kx::Rect& rect) const;
 
     // The next-character position after an advance by `offset` from the current position.
     void advanceNextChar(kx::Size offset);
@@ -319,6 +331,11 @@ protected:
     // The fill colour in RGB, converted again only when the colour or its space changes (a
     // conversion through a profile costs more than the rest of a character's run properties).
     KXPDFRGB fillRGB() const;
+    // The colour the text shown now is seen in, in RGB: its fill, or its stroke when it is only
+    // stroked (render modes 1 and 5). Text painted with a pattern (a gradient across a title) takes
+    // the colour the pattern paints where the glyph stands: the pattern colour space gives no
+    // colour of its own, and the text came out black.
+    KXPDFRGB textRGB() const;
     // The family's run properties of the current text state at the display transform `t`, made
     // by `make` once per style and shared by the runs of that style: the text state changes far
     // less often than the characters it shows. A family keeps one record type. The styles of a
@@ -358,6 +375,10 @@ protected:
     // when the box is null or infinite. A stroked path whose box is thinner than `hairline` takes
     // the line width in that direction, centred on the line.
     std::optional<DisplayPath> displayPathOf(const kx::Path& path, bool stroke, double lineWidth, double hairline) const;
+    // Whether what the state paints now lies under the text it meets, whenever it is painted: the
+    // appearance of a highlight or a form field, and a paint that multiplies (or darkens) what lies
+    // under it, under which black letters stay black as they would over it.
+    bool paintsUnderText(KXPDFConentParser& parser) const;
     // A picture takes the place of the text around it: the open text box or text path closes and
     // the next-character position goes back to the main text's.
     void closeTextForPicture();
@@ -475,6 +496,14 @@ private:
         KXPDFRGB rgb;
     };
     mutable FillCache fillCache_;
+    // The colour a pattern gave the text last, and where: the glyphs of a string in one place ask
+    // again for each style detail.
+    struct PatternColorCache {
+        std::shared_ptr<const KXPDFPattern> pattern;  // kept, so that its address stays its own
+        kx::Rect box;
+        KXPDFRGB rgb;
+    };
+    mutable std::optional<PatternColorCache> patternColorCache_;
     mutable std::optional<const KXPDFRenderState*> heldTopState_;
     struct TiltedLine {
         double theta;        // direction of the baseline in display space, radians

@@ -21,6 +21,7 @@
 #include "engine/KXPDFOptions.h"
 #include "pdf/interpreter/KXPDFConentParserDelegate.h"
 #include "pdf/page/KXPDFPageGeometry.h"
+#include "platform/Color.h"
 #include "platform/Geometry.h"
 #include "platform/Image.h"
 #include "platform/ImageFileType.h"
@@ -187,6 +188,13 @@ public:
     static std::optional<kx::Rect> ClipBoxInContextSize(kx::Size size, const kx::AffineTransform& transform,
                                                         const std::vector<std::shared_ptr<const KXPDFClipPath>>& clipBezierPaths);
     static bool PathBoxMeetsClipBox(const kx::Path& cgPath, double lineWidth, const kx::Rect& clipBox);
+    // The colour a pattern paints a rectangle of display space with (`pageTransform` maps page
+    // space, where the pattern's matrix leads, to display space): the mean of what it paints there,
+    // its transparent parts left out. Text filled with a gradient is given the colour the gradient
+    // has where the text stands. Nothing when the rectangle is empty or the pattern paints nothing
+    // there.
+    static std::optional<kx::Color> PatternColorInRect(const KXPDFPattern& pattern, const kx::Rect& rect,
+                                                       const kx::AffineTransform& pageTransform);
 
 protected:
     // Sets the export error to the reason, in the engine's error domain with the code of an

@@ -470,3 +470,37 @@ std::optional<kx::Path> KXPDFExporter::ClipPathInContextSize(kx::Size size, cons
     if (!PathBoxMeetsClipBox(cgPath, lineWidth, *clipBox)) return std::nullopt;
     return cgPath;
 }
+
+std::optional<kx::Color> KXPDFExporter::PatternColorInRect(const KXPDFPattern& pattern, const kx::Rect& rect,
+                                                           const kx::AffineTransform& pageTransform) {
+    // A few pixels over the rectangle: the mean of a gradient across a glyph, or of a cell's
+    // colours, needs no more.
+    constexpr int kSide = 4;
+    const kx::Rect r = rect.standardized();
+    if (!(r.size.width > 0) || !(r.size.height > 0) || !std::isfinite(r.minX()) || !std::isfinite(r.minY()) ||
+        !std::isfinite(r.maxX()) || !std::isfinite(r.maxY()))
+        return std::nullopt;
+    auto ctx = kx::BitmapContext::create(kSide, kSide);
+    if (!ctx) return std::nullopt;
+    ctx->translateCTM(0, kSide);
+    ctx->scaleCTM(1, -1);
+    ctx->concatCTM(kx::AffineTransform::makeTranslation(-r.minX(), -r.minY())
+                       .concat(kx::AffineTransform::makeScale(kSide / r.size.width, kSide / r.size.height)));
+    ctx->clipToRect(r);
+    pattern.drawInContext(*ctx, pageTransform);
+    const kx::ImageRef image = ctx->makeImage();
+    if (!image || image->format != kx::PixelFormat::RGBA8) return std::nullopt;
+    double red = 0, green = 0, blue = 0, weight = 0;
+    for (int y = 0; y < image->height; ++y) {
+        const std::uint8_t* p = image->row(y);
+        for (int x = 0; x < image->width; ++x, p += 4) {
+            const double a = p[3];
+            red += a * p[0];
+            green += a * p[1];
+            blue += a * p[2];
+            weight += a;
+        }
+    }
+    if (!(weight > 0)) return std::nullopt;
+    return kx::Color::rgb(red / weight / 255.0, green / weight / 255.0, blue / weight / 255.0);
+}

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
 
 #include "capture/ShownMediaBox.h"
 #include "docx/model/KXDocxPathCanvas.h"
@@ -97,6 +98,26 @@ bool isSlanted(const kx::AffineTransform& t) {
     return shear > 0.1 || ratio > 1.1 || ratio < 0.9;
 }
 
+// The area of the slide a text box stands on: from the corner where its text starts, along its
+// direction and across it (the way its glyphs' feet point).
+kx::Rect textBoxArea(const KXPPTXTextBoxInfo& i) {
+    const bool turned = isTurned(i.rotation);
+    const double along = turned ? i.displayHeight : i.displayWidth, across = turned ? i.displayWidth : i.displayHeight;
+    const kx::Point d = direction(i.rotation), n{-d.y, d.x};
+    const kx::Point corners[4] = {{i.displayX, i.displayY},
+                                  {i.displayX + d.x * along, i.displayY + d.y * along},
+                                  {i.displayX + n.x * across, i.displayY + n.y * across},
+                                  {i.displayX + d.x * along + n.x * across, i.displayY + d.y * along + n.y * across}};
+    double x0 = corners[0].x, y0 = corners[0].y, x1 = x0, y1 = y0;
+    for (const kx::Point& p : corners) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    return kx::Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
 }  // namespace
 
 KXPPTXPDFExporter::KXPPTXPDFExporter() = default;
@@ -122,11 +143,13 @@ kx::CaptureDocument* KXPPTXPDFExporter::openDocument(const std::string& destPath
     // Each slide's text is compared with its own only.
     document_->setBeforeSlideEnds([this] {
         placePathPicture();
+        showCopiesInTheirColours();
         shownText_.clear();
         std::vector<ShownRun>().swap(shownRuns_);
     });
     shownText_.clear();
     shownRuns_.clear();
+    recolourings_.clear();
     pathPicture_.reset();
     freeformsOnSlide_ = pathElementsOnSlide_ = picturesOnSlide_ = 0;
     return document_.get();
@@ -198,8 +221,9 @@ KXPPTX_RunPr KXPPTXPDFExporter::currentRProperty() const {
               mode == 2 || mode == 6;
         r.i = KXPDFFontUtilities::isItalicFontName(font->baseFontName_New()) ||
               (descriptor && descriptor->isItalic()) || isSlanted(t);
-        const KXPDFRGB rgb = fillRGB();
+        const KXPDFRGB rgb = textRGB();
         r.rgbColor = kx::format("%02x%02x%02x", rgb.r & 0xFF, rgb.g & 0xFF, rgb.b & 0xFF);
+        r.noFill = mode == 3 || mode == 7;
         return r;
     });
 }
@@ -215,7 +239,7 @@ std::size_t KXPPTXPDFExporter::shownKey(std::u16string_view text, double angle) 
 }
 
 bool KXPPTXPDFExporter::isLeftOut(const std::u16string& text, kx::Size offset, const KXPDF_CTMInfo& g,
-                                  double angle) const {
+                                  double angle) {
     // The slide is the page's box as shown, already in display space (pageGeometryOf); the glyph's
     // box runs to where the next glyph starts.
     if (const kx::Rect& slide = pageGeometry().mediaBox; !slide.isNull() && !slide.isInfinite()) {
@@ -239,8 +263,57 @@ bool KXPPTXPDFExporter::isLeftOut(const std::u16string& text, kx::Size offset, c
         if (!style) style = currentRProperty();
         KXPPTX_RunPr mine = *style;
         mine.rgbColor = shown.run->rProperty.rgbColor;
-        return KXPPTXRunPrIsEqual(shown.run->rProperty, mine);
+        if (!KXPPTXRunPrIsEqual(shown.run->rProperty, mine)) return false;
+        // Painted last, the copy is what the page shows.
+        if (style->rgbColor != shown.run->rProperty.rgbColor)
+            recolourings_.push_back(Recolouring{shown.run, s.offset, s.length, style->rgbColor});
+        return true;
     });
+}
+
+void KXPPTXPDFExporter::showCopiesInTheirColours() {
+    if (recolourings_.empty()) return;
+    std::vector<Recolouring> recolourings;
+    recolourings.swap(recolourings_);
+    KXPPTXPage* slide = currentSlide();
+    if (!slide) return;
+    // Each character's colour, for the runs that change.
+    std::unordered_map<const KXPPTXRun*, std::vector<std::optional<std::string>>> colours;
+    for (const Recolouring& r : recolourings) {
+        auto [it, made] = colours.try_emplace(r.run);
+        if (made) it->second.assign(r.run->text.size(), r.run->rProperty.rgbColor);
+        std::vector<std::optional<std::string>>& each = it->second;
+        for (std::size_t k = r.offset; k < std::min<std::size_t>(each.size(), std::size_t{r.offset} + r.length); ++k)
+            each[k] = r.color;
+    }
+    for (const auto& shape : slide->sharepsArr()) {
+        if (!dynamic_cast<const KXPPTXTextbox*>(shape.get())) continue;
+        for (const auto& paragraph : shape->paragraphs()) {
+            std::vector<std::unique_ptr<KXPPTXRun>>& runs = paragraph->runArray();
+            std::vector<std::unique_ptr<KXPPTXRun>> cut;
+            for (std::unique_ptr<KXPPTXRun>& run : runs) {
+                auto found = colours.find(run.get());
+                if (found == colours.end() || run->text.empty()) {
+                    cut.push_back(std::move(run));
+                    continue;
+                }
+                // A piece for each stretch of one colour, its share of the run's width by its length.
+                const std::vector<std::optional<std::string>>& each = found->second;
+                const double share = run->textWidth / static_cast<double>(run->text.size());
+                for (std::size_t from = 0; from < run->text.size();) {
+                    std::size_t to = from + 1;
+                    while (to < run->text.size() && each[to] == each[from]) ++to;
+                    auto piece = std::make_unique<KXPPTXRun>(*run);
+                    piece->text = run->text.substr(from, to - from);
+                    piece->textWidth = share * static_cast<double>(to - from);
+                    piece->rProperty.rgbColor = each[from];
+                    cut.push_back(std::move(piece));
+                    from = to;
+                }
+            }
+            runs = std::move(cut);
+        }
+    }
 }
 
 void KXPPTXPDFExporter::paintedOverText() {
@@ -458,7 +531,7 @@ KXPPTXImageInfo drawnPictureInfo(const kx::AffineTransform& t, const KXPDFRender
 
 }  // namespace
 
-void KXPPTXPDFExporter::didScanPath(KXPDFConentParser&, const kx::Path& path, bool stroke, bool fill) {
+void KXPPTXPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& path, bool stroke, bool fill) {
     KXPPTXPage* slide = currentSlide();
     const KXPDFRenderState* state = topState();
     if (!slide || !state || path.isEmpty()) return;
@@ -494,7 +567,6 @@ void KXPPTXPDFExporter::didScanPath(KXPDFConentParser&, const kx::Path& path, bo
     info.setFillcolor(fill ? fillColor : kx::Color::rgb(1, 1, 1));
     closeTextForPicture();
     if (fill) paintedOverText();
-
     // A path seen through a soft mask is a picture of it through the mask; one the mask hides
     // wholly is not seen. (A shape is painted as it is: its blend mode is not drawn.)
     bool hidden = false;
@@ -519,12 +591,25 @@ void KXPPTXPDFExporter::didScanPath(KXPDFConentParser&, const kx::Path& path, bo
         return;
     }
 
+    // A path its clip cuts shows only what the clip lets show: a freeform would stand whole,
+    // beyond the clip (a line of a stamp running out of its circle across the page).
+    const kx::ClipPathChain& clips = state->clipBezierPaths();
+    const kx::Rect reach = b.insetBy(stroke ? -width / 2 : 0, stroke ? -width / 2 : 0);
+    if (!clips.empty() && !pathPicture_ && !isShownWholeByClip(reach)) {
+        const std::optional<kx::Rect> bounds = clipDisplayBounds();
+        const kx::Rect area = bounds ? reach.intersection(*bounds).intersection(kx::Rect(0, 0, slideSize.width, slideSize.height))
+                                     : reach;
+        // Nothing of it shows.
+        if (area.isNull() || !(area.width() > 0) || !(area.height() > 0)) return;
+        if (placeClippedPath(shown->path, info, clips, area)) return;
+    }
+
     const std::size_t elements = shown->path.elements().size();
     if (pathPicture_ || freeformsOnSlide_ >= kMostFreeforms || elements > kMostFreeformElements ||
         pathElementsOnSlide_ + elements > kMostPathElements) {
         // Without a picture the slide keeps its shapes.
         if (pathPicture_ || startPathPicture(*slide)) {
-            drawOnPathPicture(shown->path, info);
+            drawOnPathPicture(shown->path, info, &state->clipBezierPaths());
             return;
         }
     }
@@ -534,7 +619,16 @@ void KXPPTXPDFExporter::didScanPath(KXPDFConentParser&, const kx::Path& path, bo
     shape->setRunCGPath(std::move(shown->path));
     shape->setSpInfo(info);
     shape->paragraphs().push_back(std::make_unique<KXPPTXParagraph>());
-    slide->addShape(std::move(shape));
+    // A highlight (or a paint that multiplies) goes under the first box of text it meets, which the
+    // page drew before it: laid over the box, it hid the words it marks.
+    std::vector<std::unique_ptr<KXPPTXShape>>& shapes = slide->sharepsArr();
+    auto at = shapes.end();
+    if (paintsUnderText(parser))
+        at = std::find_if(shapes.begin(), shapes.end(), [&](const std::unique_ptr<KXPPTXShape>& s) {
+            const auto* box = dynamic_cast<const KXPPTXTextbox*>(s.get());
+            return box && textBoxArea(box->spInfo()).intersects(b);
+        });
+    shapes.insert(at, std::move(shape));
 }
 
 int KXPPTXPDFExporter::pictureDPI() const {
@@ -564,7 +658,10 @@ bool KXPPTXPDFExporter::startPathPicture(KXPPTXPage& slide) {
     return true;
 }
 
-void KXPPTXPDFExporter::drawOnPathPicture(const kx::Path& displayPath, const KXPPTXFreeformInfo& info) {
+namespace {
+
+// The paint of a freeform, for drawing it into a picture.
+KXDocxPathInfo paintOf(const KXPPTXFreeformInfo& info) {
     KXDocxPathInfo paint;
     paint.setFilled(info.filled());
     paint.setFillcolor(info.fillcolor());
@@ -575,7 +672,36 @@ void KXPPTXPDFExporter::drawOnPathPicture(const kx::Path& displayPath, const KXP
     paint.setStrokeweight(info.strokeweight());
     paint.setStrokeDashPattern(info.strokeDashPattern());
     paint.setStrokeDashPhase(info.strokeDashPhase());
-    pathPicture_->drawPath(displayPath, paint);
+    return paint;
+}
+
+}  // namespace
+
+void KXPPTXPDFExporter::drawOnPathPicture(const kx::Path& displayPath, const KXPPTXFreeformInfo& info,
+                                          const kx::ClipPathChain* clips) {
+    pathPicture_->drawPath(displayPath, paintOf(info), clips && !clips->empty() ? clips : nullptr,
+                           currentPageTransform());
+}
+
+bool KXPPTXPDFExporter::placeClippedPath(const kx::Path& displayPath, const KXPPTXFreeformInfo& info,
+                                         const kx::ClipPathChain& clips, const kx::Rect& area) {
+    const int dpi = static_cast<int>(kClipDPI);
+    std::unique_ptr<KXDocxPathCanvas> canvas = KXDocxPathCanvas::createOver(area, dpi);
+    if (!canvas || !canvas->drawPath(displayPath, paintOf(info), &clips, currentPageTransform())) return false;
+    const double scale = canvas->scale();
+    const kx::Rect pixels =
+        kx::Rect(area.minX() * scale, area.minY() * scale, area.width() * scale, area.height() * scale).integral();
+    KXPPTXImageInfo picture;
+    picture.pixelWidth = canvas->pixelWidth();
+    picture.pixelHeight = canvas->pixelHeight();
+    picture.setDisplayRect(kx::Rect(pixels.minX() / scale, pixels.minY() / scale, picture.pixelWidth / scale,
+                                    picture.pixelHeight / scale));
+    picture.horizontalResolution = picture.verticalResolution = std::round(scale * 72.0);
+    std::optional<std::string> file = canvas->writePicture();
+    if (!file) return false;
+    picture.imageTitle = file->substr(file->find_last_of('/') + 1);
+    addPicture(*file, picture);
+    return true;
 }
 
 bool KXPPTXPDFExporter::isCrowdedWithPictures(KXPPTXPage& slide) {
@@ -691,11 +817,23 @@ void KXPPTXPDFExporter::didScanXObjectImage(KXPDFConentParser&, const std::share
 }
 
 
+void KXPPTXPDFExporter::closeTextUnder(const kx::Rect& area) {
+    KXPPTXPage* slide = currentSlide();
+    if (!slide || !slide->isUsingTextBox()) return;
+    KXPPTXTextBoxInfo info = slide->cachedTextBoxInfo();
+    const bool turned = isTurned(info.rotation);
+    const double along = slide->cachedTextBoxWidthMax() + 10.0, across = slide->cachedTextBoxHeight();
+    info.displayWidth = turned ? across : along;
+    info.displayHeight = turned ? along : across;
+    if (textBoxArea(info).intersects(area)) closeTextForPicture();
+}
+
 void KXPPTXPDFExporter::didScanPaintShading(KXPDFConentParser&, const std::shared_ptr<KXPDFShading>& shading) {
     const KXPDFRenderState* state = topState();
     if (!state || !shading) return;
     std::optional<kx::CapturedPicture> picture = writeShadingPicture(*shading, kPictureScale);
     if (!picture) return;
+    closeTextUnder(picture->displayRect);
     addPicture(picture->path, drawnPictureInfo(paintTransform(), *state, *picture, true));
 }
 
@@ -704,5 +842,6 @@ void KXPPTXPDFExporter::didScanPatternPath(KXPDFConentParser&, const kx::Path& p
     if (!state || path.isEmpty()) return;
     std::optional<kx::CapturedPicture> picture = writePatternPicture(path, stroke, fill, kPictureScale);
     if (!picture) return;
+    closeTextUnder(picture->displayRect);
     addPicture(picture->path, drawnPictureInfo(paintTransform(), *state, *picture, false));
 }

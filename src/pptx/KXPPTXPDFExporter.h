@@ -79,6 +79,8 @@ protected:
     kx::CaptureDocument* openDocument(const std::string& destPath, const std::shared_ptr<kx::PDFDocument>& document) override;
     KXPDFPageGeometry pageGeometryOf(const kx::PDFPage& page) const override;
     kx::Size pageSizeOf(const KXPDFPageGeometry& geometry) const override { return geometry.cropBox.size; }
+    // Text the clip hides wholly is not written.
+    bool dropsTextOutsideClip() const override { return true; }
     // All text goes into text boxes.
     kx::TextPlace placeOfText(const KXPDF_CTMInfo&) const override { return kx::TextPlace::TextBox; }
     // 90 above 85 and below 95 degrees, 270 above 265 and below 275, 0 below 5, else the angle.
@@ -98,8 +100,13 @@ private:
     // direction, the corner of the box that its turn keeps in place.
     kx::Point textTop(const kx::AffineTransform& t, double angle) const;
     // Whether the string about to be shown, of geometry `g`, in a box at `angle`, is left out: its
-    // glyph lies wholly outside the slide, or it copies a string shown before on the slide.
-    bool isLeftOut(const std::u16string& text, kx::Size offset, const KXPDF_CTMInfo& g, double angle) const;
+    // glyph lies wholly outside the slide, or it copies a string shown before on the slide. A copy
+    // in another colour is the one seen (a label drawn as a white halo, then in its colour): the
+    // string it copies takes its colour when the slide ends (showCopiesInTheirColours).
+    bool isLeftOut(const std::u16string& text, kx::Size offset, const KXPDF_CTMInfo& g, double angle);
+    // The strings whose copies were painted in another colour take that colour: their runs are
+    // cut where the colour changes.
+    void showCopiesInTheirColours();
     // An area is painted over the slide's text so far (a fill, a picture): a string drawn again
     // after it stands over it and is no copy to leave out, as the string it copies may lie hidden
     // under the paint (text drawn, covered by a box, and drawn again on the box). The strings
@@ -110,12 +117,24 @@ private:
     void appendPPTXTextBox(const std::u16string& text, kx::Size offset, double blankWidth, std::size_t blanks = 0);
     // A new paragraph of the box for the string at `top`, `lineSpacing` below the last one.
     void newParagraph(const kx::Point& top, double lineSpacing, double height);
+    // A picture drawn over the text of the open text box (a shading or a pattern over `area`)
+    // stands in front of it: the box ends before the picture. Left open, it was placed after the
+    // picture, over it. A picture elsewhere leaves the box open.
+    void closeTextUnder(const kx::Rect& area);
     // A picture of the page: the file placed as `info` says.
     void addPicture(const std::string& file, const struct KXPPTXImageInfo& info);
     // The slide's paths become one picture: the freeforms made so far are drawn into it and leave
     // the slide; false when no picture can be made.
     bool startPathPicture(KXPPTXPage& slide);
-    void drawOnPathPicture(const kx::Path& displayPath, const KXPPTXFreeformInfo& info);
+    // Draws a path (display space) on the picture of the slide's paths, within the clip paths when
+    // given (page space).
+    void drawOnPathPicture(const kx::Path& displayPath, const KXPPTXFreeformInfo& info,
+                           const kx::ClipPathChain* clips = nullptr);
+    // A path the clip cuts becomes a picture of what the clip lets show of it, over `area` (display
+    // space; the part of the slide where it may show), placed where a freeform would go. False when
+    // no picture could be made.
+    bool placeClippedPath(const kx::Path& displayPath, const KXPPTXFreeformInfo& info, const kx::ClipPathChain& clips,
+                          const kx::Rect& area);
     // The picture of the slide's paths, if there is one, takes the place of its first freeform;
     // the next slide starts without.
     void placePathPicture();
@@ -132,7 +151,7 @@ private:
         std::uint32_t run = 0, offset = 0, length = 0;
     };
     struct ShownRun {
-        const KXPPTXRun* run = nullptr;
+        KXPPTXRun* run = nullptr;
         double angle = 0;
     };
     static std::size_t shownKey(std::u16string_view text, double angle);
@@ -143,6 +162,14 @@ private:
     double pagePointOnSlide() const;
     kx::OverprintIndex<ShownString> shownText_;
     std::vector<ShownRun> shownRuns_;
+    // The parts of the slide's runs to be shown in the colour of a copy painted over them, in the
+    // order the copies came.
+    struct Recolouring {
+        KXPPTXRun* run = nullptr;
+        std::uint32_t offset = 0, length = 0;
+        std::optional<std::string> color;
+    };
+    std::vector<Recolouring> recolourings_;
 
     std::unique_ptr<kx::detail::PPTXCaptureDocument> document_;
     // The open box's anchor (the top of its first character) and direction.

@@ -40,10 +40,14 @@ struct KXPPTX_RunPr {
     float sz = 0;  // points
     char b = 0, i = 0, dirty = 0, smtClean = 0;
     std::optional<std::string> rgbColor;  // hexadecimal RGB, a leading "#" allowed
+    // Text the page does not paint (render modes 3 and 7): written without a fill, so that it is
+    // not seen and can still be searched, as on the page.
+    bool noFill = false;
     KXPPTX_RunPr_Font latin, cs;
 };
 
-// True when the two records agree in language, size, flags, colour and both fonts (typeface,
+// True when the two records agree in language, size, flags, colour (and whether the text is
+// filled) and both fonts (typeface,
 // pitch family, character set), bold and italic included. A first record without a colour is
 // unequal to any record. The replacement typefaces are not compared.
 bool KXPPTXRunPrIsEqual(const KXPPTX_RunPr& a, const KXPPTX_RunPr& b);

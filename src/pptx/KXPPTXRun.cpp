@@ -34,13 +34,18 @@ void KXPPTXRun::writeRunWithXMLWriter(XMLFileWriter& w) const {
     w.writeAttribute("b", flag(r.b));
     w.writeAttribute("i", flag(r.i));
     w.writeAttribute("smtClean", flag(r.smtClean));
-    w.writeStartElementWithNamespace(A, "solidFill");
-    if (std::string color = r.rgbColor ? kx::detail::hexColor(*r.rgbColor) : std::string(); !color.empty()) {
-        w.writeStartElementWithNamespace(A, "srgbClr");
-        w.writeAttribute("val", color);
+    if (r.noFill) {
+        w.writeStartElementWithNamespace(A, "noFill");
+        w.writeEndElement();
+    } else {
+        w.writeStartElementWithNamespace(A, "solidFill");
+        if (std::string color = r.rgbColor ? kx::detail::hexColor(*r.rgbColor) : std::string(); !color.empty()) {
+            w.writeStartElementWithNamespace(A, "srgbClr");
+            w.writeAttribute("val", color);
+            w.writeEndElement();
+        }
         w.writeEndElement();
     }
-    w.writeEndElement();
     writeFont(w, "latin", r.latin);
     writeFont(w, "cs", r.cs);
     w.writeEndElement();  // rPr

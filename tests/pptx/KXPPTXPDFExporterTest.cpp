@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "engine/KXPDFOptions.h"
@@ -780,4 +781,146 @@ TEST(KXPPTXPDFExporter, AScanDecodedSmallerThanItIsIsNoted) {
         }
         EXPECT_EQ(kx::LeftOut::describe(kx::LeftOut::take()), c.leftOut);
     }
+}
+
+namespace {
+
+// The slide part written for `pdf`.
+std::string slidePartOf(const std::string& pdf) {
+    SlideReader reader;
+    convert(reader, pdf, kx::pathJoin(kx::test::tempDir(), "shown.pptx"));
+    return reader.slideParts.empty() ? std::string() : reader.slideParts[0];
+}
+
+// Each run of the slide part as "text:paint", its paint the colour of its fill or "none" without
+// one, in the order written.
+std::vector<std::string> runsOf(const std::string& part) {
+    std::vector<std::string> runs;
+    for (size_t at = part.find("<a:r>"); at != std::string::npos; at = part.find("<a:r>", at + 1)) {
+        const std::string run = part.substr(at, part.find("</a:r>", at) - at);
+        const size_t t = run.find("<a:t>");
+        const std::string text = t == std::string::npos ? "" : run.substr(t + 5, run.find("</a:t>", t) - t - 5);
+        const size_t color = run.find("<a:srgbClr val=\"");
+        const std::string paint = run.find("<a:noFill/>") != std::string::npos ? "none"
+                                  : color == std::string::npos            ? "?"
+                                                                          : run.substr(color + 16, 6);
+        runs.push_back(text + ":" + paint);
+    }
+    return runs;
+}
+
+std::string shadingPattern(const char* c0, const char* c1) {
+    return format("<< /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 612 0] "
+                  "/Function << /FunctionType 2 /Domain [0 1] /C0 [%s] /C1 [%s] /N 1 >> /Extend [true true] >> >>",
+                  c0, c1);
+}
+
+}  // namespace
+
+// The colour text is seen in: a pattern paints it in its own colour where the text stands (the
+// text was black), and text the page does not paint (invisible, or clip only) is kept unseen, as
+// on the page, searchable but without a fill (it stood in black over the scan it was laid over).
+TEST(KXPPTXPDFExporter, TextShowsInTheColourThePagePaintsItIn) {
+    const std::string patterns = std::string("<< ") + kFonts + " /Pattern << /Red " + shadingPattern("1 0 0", "1 0 0") + " >> >>";
+    struct Case {
+        const char* what;
+        std::string content;
+        std::vector<std::string> runs;
+    };
+    const Case cases[] = {
+        {"filled with a red gradient", "/Pattern cs /Red scn " + shown(72, 700, 0, "Title"), {"Title:ff0000"}},
+        {"stroked with it only", "0 g /Pattern CS /Red SCN 1 Tr " + shown(72, 700, 0, "Outline"), {"Outline:ff0000"}},
+        {"invisible over a scan", "3 Tr " + shown(72, 700, 0, "Scanned"), {"Scanned:none"}},
+        {"adding to the clip only", "7 Tr " + shown(72, 700, 0, "Clipping"), {"Clipping:none"}},
+        {"filled and added to the clip", "0 0 1 rg 4 Tr " + shown(72, 700, 0, "Shown"), {"Shown:0000ff"}},
+    };
+    for (const Case& c : cases) {
+        kx::test::PDFBuilder pdf;
+        pdf.addPage(c.content, patterns);
+        EXPECT_EQ(runsOf(slidePartOf(pdf.build())), c.runs) << c.what;
+    }
+}
+
+// What the clip hides is not on the slide: a glyph wholly outside it is left out (one partly
+// outside stays whole), and a path it cuts is a picture of the part it shows. A stamp's "PDF file"
+// clipped to a circle around "file" showed whole, and a line through the stamp ran out of it
+// across the page.
+TEST(KXPPTXPDFExporter, WhatTheClipHidesIsNotOnTheSlide) {
+    const std::string circle = kx::test::circlePath(165, 710, 22);
+    struct Case {
+        const char* what;
+        std::string content;
+        std::string want;
+    };
+    const Case cases[] = {
+        // At 32 points "PDF " runs from 72 to 145 and "file" on to 186.
+        {"a circle around the second word", "q " + circle + " W n BT /F1 32 Tf 72 700 Td (PDF file) Tj ET Q",
+         "box 0 at 145,67: [m0 (file)]"},
+        {"a clip away from the text", "q 300 300 100 100 re W n " + shown(72, 700, 0, "Away") + "Q", ""},
+        // The clip ends in the "v" (90 to 96) of "Halved": its "ed" is left out.
+        {"a clip that cuts a letter", "q 72 690 20 30 re W n " + shown(72, 700, 0, "Halved") + "Q",
+         "box 0 at 72,83: [m0 (Halv)]"},
+        // The line runs from 40 to 300 across the circle, which lets 143 to 187 of it show; the
+        // picture is as tall as the line is wide, and a point more for its edges.
+        {"a line the circle cuts", "q " + circle + " W n 2 w 40 710 m 300 710 l S Q", "picture rId2 143,80 44x4 (88x8 px)"},
+        {"a line within the circle", "q " + circle + " W n 2 w 150 710 m 180 710 l S Q",
+         "freeform 150.0,81.0 30.0x2.0 w2.0 stroked"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(joined(slideOf(c.content)), c.want) << c.what;
+}
+
+// What the page draws later stands in front of what it drew before, but for highlights: a
+// shading drawn over the text of the box still open ends the box before its picture (the box
+// stood after it, in front), and a highlight lies under the box of the words it marks, at its
+// opacity (an opaque box after the text, hiding it).
+TEST(KXPPTXPDFExporter, WhatIsDrawnLaterStandsInFrontButHighlightsLieUnder) {
+    kx::test::PDFBuilder pdf;
+    const int highlight = pdf.add(
+        "<< /Type /Annot /Subtype /Highlight /Rect [72 596 112 612] /QuadPoints [72 612 112 612 72 596 112 596] "
+        "/C [1 0.5 0] /CA 0.4 >>");
+    const std::string resources =
+        std::string("<< ") + kFonts +
+        " /Shading << /Sh << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 612 0] "
+        "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 1 0] /C1 [1 1 0] /N 1 >> >> >> >>";
+    pdf.addPage(shown(72, 700, 0, "Under") + "q 60 690 100 30 re W n /Sh sh Q " + shown(120, 700, 0, "Over") +
+                    shown(72, 600, 0, "Marked"),
+                resources, format("/MediaBox [0 0 612 792] /Annots [%d 0 R]", highlight));
+    SlideReader reader;
+    convert(reader, pdf.build(), kx::pathJoin(kx::test::tempDir(), "order.pptx"));
+    ASSERT_EQ(reader.slides.size(), 1u);
+    EXPECT_EQ(joined(reader.slides[0]),
+              "box 0 at 72,83: [m0 (Under)]\n"
+              "picture rId2 60,72 100x30 (200x60 px)\n"
+              "box 0 at 120,83: [m0 (Over)]\n"
+              "freeform 72.0,180.0 40.0x16.0 w1.0 filled\n"
+              "box 0 at 72,183: [m0 (Marked)]");
+    ASSERT_EQ(reader.slideParts.size(), 1u);
+    const std::string part = reader.slideParts[0];
+    // The highlight's orange at 40 %.
+    const size_t orange = part.find("<a:srgbClr val=\"ff7f00\">");
+    ASSERT_NE(orange, std::string::npos);
+    const std::string alpha = "<a:alpha val=\"";
+    const size_t at = part.find(alpha, orange);
+    ASSERT_LT(at, part.find("</a:srgbClr>", orange));
+    EXPECT_NEAR(std::atoi(part.c_str() + at + alpha.size()), 40000, 2);
+}
+
+// A label drawn first as a white halo and again in its colour reads once, in the colour of the
+// copy painted last, also where the copy covers a part of the run it copies.
+TEST(KXPPTXPDFExporter, OfTwoShowingsOfATextTheOnePaintedLastGivesItsColour) {
+    struct Case {
+        const char* what;
+        std::string content;
+        std::vector<std::string> runs;
+    };
+    const Case cases[] = {
+        {"a white halo, then the label", "1 g " + shown(73, 699, 0, "LAC-BRETON") + "0.6 0.2 0.4 rg " + shown(72, 700, 0, "LAC-BRETON"),
+         {"LAC-BRETON:993366"}},
+        {"the label, then white over it", "0.6 0.2 0.4 rg " + shown(72, 700, 0, "LAC-BRETON") + "1 g " + shown(73, 699, 0, "LAC-BRETON"),
+         {"LAC-BRETON:ffffff"}},
+        {"a halo under a longer line, its first word drawn again",
+         "1 g " + shown(72, 700, 0, "LAC BRETON") + "0.6 0.2 0.4 rg " + shown(72, 700, 0, "LAC"),
+         {"LAC:993366", " BRETON:ffffff"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(runsOf(slidePartOf(page(c.content))), c.runs) << c.what;
 }

@@ -29,7 +29,7 @@ std::shared_ptr<KXDocxRun> KXDocxRunTextBox::copy() const {
     return std::shared_ptr<KXDocxRun>(new KXDocxRunTextBox(*this));
 }
 
-kx::Rect KXDocxRunTextBox::displayRect() const { return pictInfo_.displayFrame(); }
+kx::Rect KXDocxRunTextBox::displayRect() const { return pictInfo_.placedFrame(); }
 
 KXDocxRunTextArray KXDocxRunTextBox::allRunTextArray() const {
     if (!allPageSectionArray_.empty()) return sectionRuns_;
@@ -90,17 +90,9 @@ void KXDocxRunTextBox::_writeTextBox(XMLFileWriter& writer) {
     const double r = i.rotation;
     KXDocxVMLShapeTypes::sharedInstance().writeStartShape(writer, KXDocxVMLShapeTypes::Kind::TextBox, "TextBox 1");
 
-    // A turned box is placed by the corner where its text starts: the right edge for text running
-    // down the page, the bottom for text running up, the bottom right for text upside down.
-    double left = i.displayX, top = i.displayY;
-    if (r == 90) {
-        left = i.displayX - i.displayWidth;
-    } else if (r == 180) {
-        left = i.displayX - i.displayWidth;
-        top = i.displayY - i.displayHeight;
-    } else if (r == 270) {
-        top = i.displayY - i.displayHeight;
-    }
+    // A turned box is placed by the corner where its text starts.
+    const kx::Rect placed = i.placedFrame();
+    const double left = placed.origin.x, top = placed.origin.y;
     std::string style = "position:absolute;left:0;text-align:left;";
     style += "margin-left:" + points(left) + ";margin-top:" + points(top) + ";";
     style += "width:" + points(i.displayWidth) + ";height:" + points(i.displayHeight) + ";";

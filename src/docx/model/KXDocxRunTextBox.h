@@ -21,7 +21,7 @@ public:
     // A copy with the same record and content (the content objects are shared).
     std::shared_ptr<KXDocxRun> copy() const override;
 
-    // (displayX, displayY, displayWidth, displayHeight) of the record, not turned.
+    // Where the box stands on the page, turned as it is written (KXDocxTextBoxInfo::placedFrame).
     kx::Rect displayRect() const override;
     // The runs of the sections when the box has sections, else those of its paragraphs.
     KXDocxRunTextArray allRunTextArray() const;

@@ -40,3 +40,16 @@ KXDocx_Color KXDocxTextBoxInfo::strokeColorKX() const {
 KXDocx_Color KXDocxTextBoxInfo::fillColorKX() const {
     return KXDocxUtilities::KXDocxColorFromCGColor(fillcolor ? &*fillcolor : nullptr);
 }
+
+kx::Rect KXDocxTextBoxInfo::placedFrame() const {
+    double left = displayX, top = displayY;
+    if (rotation == 90) {
+        left = displayX - displayWidth;
+    } else if (rotation == 180) {
+        left = displayX - displayWidth;
+        top = displayY - displayHeight;
+    } else if (rotation == 270) {
+        top = displayY - displayHeight;
+    }
+    return kx::Rect(left, top, displayWidth, displayHeight);
+}

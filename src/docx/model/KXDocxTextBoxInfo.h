@@ -36,6 +36,10 @@ struct KXDocxTextBoxInfo : KXDocxRunPictInfo {
 
     // (displayX, displayY, displayWidth, displayHeight).
     kx::Rect textBoxRect() const { return displayFrame(); }
+    // Where the box stands on the page: a turned box is placed by the corner where its text
+    // starts, the right edge for text running down the page (90), the bottom for text running up
+    // (270), the bottom right for text upside down (180).
+    kx::Rect placedFrame() const;
 
     // "#RRGGBB" of a colour, each channel round(component × 255) held to 0..255; none for none.
     static std::optional<std::string> colorString(const std::optional<kx::Color>& color);

@@ -123,7 +123,9 @@ bool KXDocxPDFExporter::acceptsText(const std::u16string& text) const {
         if (shown.width() < 1 || shown.height() < 1) return false;
     }
     if (state->currentFillAlpha() < static_cast<double>(0.01f)) return false;
-    if (state->textRenderMode() == 3) return false;
+    // Text the page does not paint: invisible (3, the text layer over a scanned page) or only
+    // added to the clip (7).
+    if (state->textRenderMode() == 3 || state->textRenderMode() == 7) return false;
     if (isNotScanTextYet()) {
         // Before the page's first run, text of nothing but blanks and control characters is
         // nothing to start a line with.
@@ -180,7 +182,7 @@ KXDocx_RPr KXDocxPDFExporter::currentRProperty(const kx::AffineTransform& t) con
     const double slant = baselineToDownAngle(t);
     r.i = KXPDFFontUtilities::isItalicFontName(font->baseFontName_New()) || (descriptor && descriptor->isItalic()) ||
           slant < 88 || slant > 92;
-    const KXPDFRGB rgb = fillRGB();
+    const KXPDFRGB rgb = textRGB();
     r.color = {rgb.r, rgb.g, rgb.b, 255};
     r.spacing = 0;
     r.w = 100;

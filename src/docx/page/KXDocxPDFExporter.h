@@ -7,11 +7,13 @@
 // (KXDocxPDFExporter_Images.cpp, _Shadings.cpp, _SoftMasks.cpp). The page is then built and
 // written by the writer's page (KXDocxPage).
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "capture/PageCapture.h"
+#include "capture/PaintedRegion.h"
 #include "docx/model/KXDocxPropertyRecords.h"
 #include "docx/model/KXDocxRunImage.h"
 #include "docx/model/KXDocxRunPath.h"
@@ -92,12 +94,22 @@ public:
     void removeObjectsHidenBehindInRect(const kx::Rect& rect);
     // Whether the annotation is one that lies under the text (a highlight or a form field).
     bool isUnderTextAnnotForPDFAnnotionIndex(KXPDFConentParser& parser, std::int64_t index) const;
+    // Text painted before an opaque paint that covers it whole, as far as the clip lets the paint
+    // show, is hidden by it: the main-text runs whose letters (from the baseline up) and the text
+    // boxes and texts along paths whose boxes lie within `paint` leave the page. `opaque` is asked once, before the first of them goes (a
+    // picture is read for its transparency only when it covers text). The number that went.
+    size_t removeTextHiddenBy(const kx::PaintedRegion& paint, const std::function<bool()>& opaque = {});
+    // Whether what the state paints now stands over what lies under it as it is: at full opacity,
+    // blended normally, not through a soft mask nor into one.
+    bool paintsOpaque(const KXPDFRenderState& state) const;
 
 protected:
     kx::CaptureDocument* openDocument(const std::string& destPath, const std::shared_ptr<kx::PDFDocument>& document) override;
     KXPDFPageGeometry pageGeometryOf(const kx::PDFPage& page) const override;
     kx::Size pageSizeOf(const KXPDFPageGeometry& geometry) const override { return geometry.cropBox.size; }
     bool acceptsText(const std::u16string& text) const override;
+    // Text the clip hides wholly is not written.
+    bool dropsTextOutsideClip() const override { return true; }
     void makeMainTextRun(const std::u16string& text, kx::Size offset, const kx::AffineTransform& t,
                          const KXPDF_CTMInfo& g) override;
     // Turned and mirrored text (KXDocxPDFExporter_TextBoxes.cpp): text turned by about a right

@@ -41,6 +41,18 @@ double pointsOf(const kx::Rect& area) {
     return points > 0 && std::isfinite(points) ? points : 0;
 }
 
+// No pixel lets what lies under the picture show through.
+bool isWhollyOpaque(const kx::Image& image) {
+    if (!kx::hasAlpha(image.format)) return true;
+    const int step = kx::bytesPerPixel(image.format);
+    for (int y = 0; y < image.height; ++y) {
+        const std::uint8_t* p = image.row(y) + step - 1;
+        for (int x = 0; x < image.width; ++x, p += step)
+            if (*p != 255) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 double KXDocxPDFExporter::pictureScale(const kx::Rect& area, double scale) const {
@@ -132,6 +144,18 @@ void KXDocxPDFExporter::didScanXObjectImage(KXPDFConentParser&, const std::share
     noteReducedImage(xobject);
 
     closeTextForPicture();
+    // The text an opaque picture covers is hidden by it; whether the picture has transparent parts
+    // is read only when it covers text.
+    if (paintsOpaque(*state) && !xobject.isStencilMask()) {
+        kx::Path quad;
+        quad.moveTo(placed.vertices[0]);
+        for (int k = 1; k < 4; ++k) quad.lineTo(placed.vertices[k]);
+        quad.closeSubpath();
+        removeTextHiddenBy(kx::PaintedRegion(quad, false), [&] {
+            const kx::ImageRef image = KXPictureStore::shared().read(decoded);
+            return image && isWhollyOpaque(*image);
+        });
+    }
 
     std::string file = decoded;
     double detail = 0;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "docx/model/KXDocxCounters.h"
@@ -32,6 +34,8 @@ constexpr size_t kMaxPathRuns = 120000;
 constexpr size_t kCrowdedPathRuns = 2000;
 // Below this alpha a paint is not seen.
 constexpr double kVisibleAlpha = 0.01;
+// From this alpha on a paint hides what lies under it.
+constexpr double kOpaqueAlpha = 0.999;
 
 bool isFinite(const kx::Rect& r) {
     return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
@@ -51,6 +55,32 @@ void KXDocxPDFExporter::removeObjectsHidenBehindInRect(const kx::Rect& rect) {
     if (!page) return;
     std::erase_if(page->allRunTextArray(), [&rect](const auto& run) { return rect.contains(run->displayRect()); });
     std::erase_if(page->allRunPathArray(), [&rect](const auto& run) { return rect.contains(run->displayRect()); });
+}
+
+bool KXDocxPDFExporter::paintsOpaque(const KXPDFRenderState& state) const {
+    return state.currentFillAlpha() >= kOpaqueAlpha && state.blendMode() == 0 && !state.haveSoftMask() &&
+           !state.isParseringExtGState();
+}
+
+size_t KXDocxPDFExporter::removeTextHiddenBy(const kx::PaintedRegion& paint, const std::function<bool()>& opaque) {
+    KXDocxPage* page = writer_ ? writer_->currentPage() : nullptr;
+    if (!page || paint.box().isNull()) return 0;
+    std::optional<bool> isOpaque;
+    auto hidden = [&](const kx::Rect& box) {
+        if (!paint.covers(box) || !isShownWholeByClip(box)) return false;
+        if (!isOpaque) isOpaque = !opaque || opaque();
+        return *isOpaque;
+    };
+    // A line's letters stand between its baseline and its ascent: the tails of a few letters below
+    // the baseline do not show the text (nor are they measured: the font's descent reaches as far
+    // below as its deepest letter, and a heading in capitals on a bar reached out of it).
+    size_t count = std::erase_if(page->allRunTextArray(), [&](const auto& run) {
+        const KXPDF_CTMInfo& g = run->ctmInfo();
+        return hidden(kx::Rect(g.xLeft, g.yTop, g.xRight - g.xLeft, g.yBase - g.yTop));
+    });
+    count += std::erase_if(page->allRunTextBoxArray(), [&](const auto& box) { return hidden(box->displayRect()); });
+    count += std::erase_if(page->allRunTextPathArray(), [&](const auto& path) { return hidden(path->displayRect()); });
+    return count;
 }
 
 bool KXDocxPDFExporter::isUnderTextAnnotForPDFAnnotionIndex(KXPDFConentParser& parser, std::int64_t index) const {
@@ -196,6 +226,10 @@ void KXDocxPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
 
     // The path ends the text box or text path in progress, which comes before it in reading order.
     closeTextForPicture();
+    // The text a fill covers is hidden by it; a paint that lies under the text hides none.
+    const bool underText = paintsUnderText(parser);
+    if (fill && !crowded && !underText && paintsOpaque(*state))
+        removeTextHiddenBy(kx::PaintedRegion(shown, state->usesEvenOddFillRule()));
 
     // A path seen through a soft mask is a picture of it through the mask; one the mask hides
     // wholly is not seen. (A shape is painted as it is: its blend mode is not drawn.)
@@ -222,8 +256,7 @@ void KXDocxPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     run->setPdfScanIndex(nextScanIndex());
     run->setPictZIndex(KXDocxCounters::sharedInstance().nextShapeZIndex());
     // Highlights and form fields lie under the text.
-    if (state->isParseringAnnotion() && isUnderTextAnnotForPDFAnnotionIndex(parser, state->pdfAnnotionIndex()))
-        run->setPdfScanIndex(0);
+    if (underText) run->setPdfScanIndex(0);
     run->setPictInfo(info);
     run->setRProperty(currentRProperty(currentDisplayTextTransform()));
     run->setClipBezierPaths(clips);

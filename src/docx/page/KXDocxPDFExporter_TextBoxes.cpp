@@ -294,9 +294,10 @@ KXDocxTextPathInfo KXDocxPDFExporter::textPathInfoAt(const KXPDF_CTMInfo& g) {
     info.strokeweight = 1.0;
     if (state) {
         info.strokecolor = state->currentStrokeColor();
-        // The path is drawn by filling its text: it takes the text's fill colour with the text's
-        // opacity.
-        info.fillcolor = state->currentFillColor();
+        // The path is drawn by filling its text: it takes the colour the text is seen in with the
+        // text's opacity.
+        const KXPDFRGB rgb = textRGB();
+        info.fillcolor = kx::Color::rgb(rgb.r / 255.0, rgb.g / 255.0, rgb.b / 255.0);
         info.fillcolor->alpha = std::clamp(kx::finiteOr(state->currentFillAlpha(), 1.0), 0.0, 1.0);
     }
     info.rotation = g.rotation;

@@ -27,6 +27,13 @@ bool sameColorExactly(const KXDocx_Color& a, const KXDocx_Color& b) {
     return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
 }
 
+// A colour painted at its alpha over white paper, opaque.
+KXDocx_Color colorSeenOverWhite(const KXDocx_Color& c) {
+    const double a = std::clamp(c.alpha, 0, 255) / 255.0;
+    auto seen = [a](int channel) { return static_cast<int>(std::lround(255.0 - a * (255.0 - channel))); };
+    return {seen(c.red), seen(c.green), seen(c.blue), 255};
+}
+
 // Whether a rule whose top lies `depth` below the baseline of type `size` points tall, `thickness`
 // thick, underlines it. A font sets its underline within a fraction of its size under the
 // baseline, and thin: up to 15 % of the size down for a rule no thicker than an eighth of it (a
@@ -169,10 +176,13 @@ void KXDocxPage::convertPathsForHighLightIfNeed() {
         if (std::fabs(info->displayWidth - width) >= 3.0 || std::fabs(info->displayHeight - height) >= 2 * height)
             continue;
         taken.push_back(path);
+        // The colour the mark shows on the page: a highlight at 40 % opacity is a light tint of
+        // its colour, not the colour at full strength.
+        const KXDocx_Color shown = colorSeenOverWhite(info->fillColorFP());
         for (const auto& run : group) {
             KXDocx_RPr r = run->rProperty();
             r.background = true;
-            r.backgroundcolor = info->fillColorFP();
+            r.backgroundcolor = shown;
             run->setRProperty(r);
         }
     }

@@ -1,5 +1,8 @@
 #include "pdf/annot/KXPDFAnnotCollection.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "pdf/annot/KXPDFAnnot.h"
 #include "pdf/state/KXPDFRenderState.h"
 
@@ -28,6 +31,11 @@ void KXPDFAnnotCollection::startAllParser() {
         KXPDFRenderState state;
         state.setIsParseringAnnotion(true);
         state.setPdfAnnotionIndex(static_cast<std::int64_t>(i));
+        // The annotation's opacity (/CA) is that of what it paints: a highlight at 40 % is a tint
+        // over the words, not a block of its colour.
+        const double opacity = std::isfinite(annot.opacity()) ? std::clamp(annot.opacity(), 0.0, 1.0) : 1.0;
+        state.setFillAlpha(opacity);
+        state.setStrokeAlpha(opacity);
         annot.setPdfAnnotionIndex(state.pdfAnnotionIndex());
         if (annot.isHiddenByFlags()) continue;
         delegate_->KXPDFAnnotPushRenderingState(&state);

@@ -476,13 +476,18 @@ TEST(KXDocxPDFExporterTextBoxes, ATextPathIsFilledWithItsTextsColourAndOpacity) 
         {"opaque red", "1 0 0 rg", "FF0000", nullptr},
         {"black at a quarter", "/Quarter gs 0 g", "000000", "16448f"},
         {"grey at a half", "/Half gs 0.5 g", nullptr, "32896f"},
+        // A pattern gives no colour of its own: the text takes the colour it paints.
+        {"a red gradient", "/Pattern cs /Red scn", "FF0000", nullptr},
     };
     kx::test::PDFBuilder pdf;
     const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
     const int quarter = pdf.add("<< /Type /ExtGState /ca 0.25 >>");
     const int half = pdf.add("<< /Type /ExtGState /ca 0.5 >>");
     const std::string resources =
-        kx::format("<< /Font << /F1 %d 0 R >> /ExtGState << /Quarter %d 0 R /Half %d 0 R >> >>", font, quarter, half);
+        kx::format("<< /Font << /F1 %d 0 R >> /ExtGState << /Quarter %d 0 R /Half %d 0 R >> /Pattern << /Red << "
+                   "/PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 612 0] /Function << "
+                   "/FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [1 0 0] /N 1 >> /Extend [true true] >> >> >> >>",
+                   font, quarter, half);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         kx::test::PDFBuilder document = pdf;

@@ -186,3 +186,39 @@ TEST(KXPDFConentParserAnnot, AppearanceBoxIsFittedToTheRectangle) {
         EXPECT_NEAR(b.y, 210, 1e-9);
     }
 }
+
+// An annotation's opacity (/CA) is that of what it paints, drawn from its own entries or replayed
+// from its appearance: a highlight at 40 % reached the exporter at full strength and was written
+// as a solid block over the words. An appearance's own graphics state sets its own.
+TEST(KXPDFConentParserAnnot, WhatAnAnnotationPaintsHasItsOpacity) {
+    struct Case {
+        const char* what;
+        std::string annot;
+        double fill, stroke;
+    };
+    const Case cases[] = {
+        {"a highlight at 40 %", "<< /Type /Annot /Subtype /Highlight /QuadPoints [0 10 10 10 0 0 10 0] /C [1 1 0] /CA 0.4 >>",
+         0.4, 0.4},
+        {"an underline at half", "<< /Type /Annot /Subtype /Underline /QuadPoints [0 10 10 10 0 0 10 0] /C [0 0 1] /CA 0.5 >>",
+         0.5, 0.5},
+        {"a square replayed from its appearance", "<< /Type /Annot /Subtype /Square /Rect [0 0 20 10] /CA 0.25 /AP << /N {AP} >> >>",
+         0.25, 0.25},
+        {"an annotation without one", "<< /Type /Annot /Subtype /Highlight /QuadPoints [0 10 10 10 0 0 10 0] /C [1 1 0] >>", 1.0,
+         1.0},
+        {"an opacity past the whole", "<< /Type /Annot /Subtype /Highlight /QuadPoints [0 10 10 10 0 0 10 0] /CA 3 >>", 1.0, 1.0},
+    };
+    for (const Case& c : cases) {
+        auto run = runPage("", {c.annot});
+        ASSERT_TRUE(run->parser) << c.what;
+        ASSERT_EQ(run->recorder.paths.size(), 1u) << c.what;
+        EXPECT_NEAR(run->recorder.paths[0].state.currentFillAlpha(), c.fill, 1e-6) << c.what;
+        EXPECT_NEAR(run->recorder.paths[0].state.currentStrokeAlpha(), c.stroke, 1e-6) << c.what;
+    }
+    // The appearance's own fill opacity takes the place of the annotation's.
+    auto own = runPage("", {"<< /Type /Annot /Subtype /Square /Rect [0 0 20 10] /CA 0.25 /AP << /N {AP} >> >>"}, true,
+                       "/Type /XObject /Subtype /Form /BBox [0 0 20 10] /Resources << /ExtGState << /G << /ca 0.8 >> >> >>",
+                       "/G gs 0 0 20 10 re f");
+    ASSERT_TRUE(own->parser);
+    ASSERT_EQ(own->recorder.paths.size(), 1u);
+    EXPECT_NEAR(own->recorder.paths[0].state.currentFillAlpha(), 0.8, 1e-6);
+}

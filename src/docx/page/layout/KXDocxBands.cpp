@@ -119,6 +119,28 @@ std::vector<bool> wordSpacesOnlyMarkingABoundary(const KXDocxRunTextArray& row) 
     return keep;
 }
 
+// Of the showings of one text, the one painted last is the one seen: a map's label drawn first in
+// white, as a halo, and again in its colour reads in its colour (and a line drawn again in the
+// colour it shows over a tint, in that colour). The run kept, wherever it reads, takes the colour of
+// the copy painted last.
+void showLastPaintedCopy(KXDocxRunTextArray& runs, const std::vector<bool>& removed, const std::vector<size_t>& copyOf) {
+    std::vector<size_t> last(runs.size());
+    for (size_t i = 0; i < runs.size(); ++i) last[i] = i;
+    for (size_t j = 0; j < runs.size(); ++j) {
+        if (!removed[j]) continue;
+        size_t& shown = last[copyOf[j]];
+        if (runs[j]->pdfScanIndex() > runs[shown]->pdfScanIndex()) shown = j;
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (removed[i] || last[i] == i) continue;
+        const KXDocx_Color& color = runs[last[i]]->rProperty().color;
+        if (runs[i]->rProperty().color == color) continue;
+        KXDocx_RPr property = runs[i]->rProperty();
+        property.color = color;
+        runs[i]->setRProperty(property);
+    }
+}
+
 // Text drawn twice, the first showing clipped so that its writer left out the letters it would not
 // show (the points and commas below a strip's edge) and set the letters after them on by their
 // width, leaves those letters alone once the copies go. Read where their own showing put them, after
@@ -233,7 +255,10 @@ size_t removeDuplicateRunTexts(KXDocxRunTextArray& runs) {
             }
         }
     }
-    if (count) removeCopiesReadingLeftLettersInPlace(runs, removed, copyOf);
+    if (count) {
+        showLastPaintedCopy(runs, removed, copyOf);
+        removeCopiesReadingLeftLettersInPlace(runs, removed, copyOf);
+    }
     return count;
 }
 

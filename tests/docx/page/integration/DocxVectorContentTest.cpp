@@ -110,11 +110,12 @@ TEST(DocxVectorContent, ShapesAreVMLShapesAtTheirPlaces) {
     expectValid(c.path);
     const std::string& xml = c.document;
     EXPECT_EQ(all(xml, "<v:shape ").size(), 6u) << "rule, two boxes, curve, dashed and thick strokes";
-    // The rule from (72, 92) to (540, 92) in display space, 1 point wide.
-    EXPECT_TRUE(hasShapeAt(xml, 71, 90.5)) << xml;
+    // The rule from (72, 92) to (540, 92) in display space, 1 point wide: its shape's box is the
+    // band the stroke covers, no wider.
+    EXPECT_TRUE(hasShapeAt(xml, 72, 91.5)) << xml;
     EXPECT_NE(xml.find("path=\"m1440,1840l10800,1840e\""), std::string::npos);
     // The stroked box (72, 132, 200, 100) and the filled one (320, 132, 200, 100).
-    EXPECT_TRUE(hasShapeAt(xml, 71, 131));
+    EXPECT_TRUE(hasShapeAt(xml, 72, 132));
     EXPECT_NE(xml.find("filled=\"t\" fillcolor=\"#00FF00\""), std::string::npos);
     EXPECT_NE(xml.find("strokeweight=\"2.00pt\" strokecolor=\"#0000FF\""), std::string::npos);
     // The curve keeps its curves (in the shape and its type); the dash is a dash; the thick stroke

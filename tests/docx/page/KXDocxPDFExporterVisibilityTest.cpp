@@ -1,0 +1,298 @@
+// What the page shows, the document shows: the colour text is painted in when a pattern paints
+// it, text the page does not paint or its clip hides, text an opaque paint covers after it, the
+// stacking of shapes against turned text drawn over them, the copy of a label the page shows when
+// it draws the label twice, and annotations at their opacity, under the words they mark.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "docx/page/KXDocxPDFExporter.h"
+#include "engine/KXPDFOptions.h"
+#include "platform/FileSystem.h"
+#include "platform/Format.h"
+#include "platform/pdf/PDFDocument.h"
+#include "support/PDFBuilder.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using kx::format;
+
+const char* kFont = "/F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+
+// The document part of the package written for `pdf`.
+std::string documentOf(const std::string& pdf) {
+    auto document = kx::PDFDocument::openFromMemory(pdf);
+    EXPECT_TRUE(document);
+    if (!document) return {};
+    static int n = 0;
+    const std::string out = kx::pathJoin(kx::test::tempDir(), "visibility" + std::to_string(++n) + ".docx");
+    KXDocxPDFExporter exporter;
+    exporter.setMoreOptions(std::make_shared<KXPDFOptions>());
+    exporter.setNumberOfPagesToConvert(1);
+    exporter.begainConvertPDF(out, document);
+    EXPECT_TRUE(exporter.convertPDFPage(*document->page(1)));
+    exporter.endConvertPDF(document);
+    std::string xml;
+    kx::test::runCommand("unzip -p '" + out + "' word/document.xml", &xml);
+    return xml;
+}
+
+// One page of `content` over Helvetica as F1 and the resource entries `resources`.
+std::string onePage(const std::string& content, const std::string& resources = "") {
+    kx::test::PDFBuilder pdf;
+    pdf.addPage(content, std::string("<< /Font << ") + kFont + " >> " + resources + " >>");
+    return pdf.build();
+}
+
+std::string line(double x, double y, const std::string& text, double size = 12) {
+    return format("BT /F1 %g Tf %g %g Td (%s) Tj ET\n", size, x, y, text.c_str());
+}
+
+// The text of every run of the part, in order.
+std::string textOf(const std::string& xml) {
+    std::string text;
+    const std::regex t("<w:t(?: [^>]*)?>([^<]*)</w:t>");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), t); it != std::sregex_iterator(); ++it)
+        text += (*it)[1].str();
+    return text;
+}
+
+bool holds(const std::string& xml, const std::string& word) { return textOf(xml).find(word) != std::string::npos; }
+
+// The colour (w:color) of the run that holds `word`; empty when none does.
+std::string colorOfRunWith(const std::string& xml, const std::string& word) {
+    const std::regex run("<w:r>(.*?)</w:r>");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), run); it != std::sregex_iterator(); ++it) {
+        const std::string r = (*it)[1].str();
+        if (textOf(r).find(word) == std::string::npos) continue;
+        std::smatch m;
+        if (std::regex_search(r, m, std::regex("<w:color w:val=\"([0-9A-F]{6})\"/>"))) return m[1].str();
+    }
+    return {};
+}
+
+// The shading (w:shd fill) of the run that holds `word`; empty when it has none.
+std::string shadingOfRunWith(const std::string& xml, const std::string& word) {
+    const std::regex run("<w:r>(.*?)</w:r>");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), run); it != std::sregex_iterator(); ++it) {
+        const std::string r = (*it)[1].str();
+        if (textOf(r).find(word) == std::string::npos) continue;
+        std::smatch m;
+        if (std::regex_search(r, m, std::regex("<w:shd w:fill=\"([0-9A-F]{6})\""))) return m[1].str();
+    }
+    return {};
+}
+
+// The stacking value of the first shape filled with `fill` ("#FFFF00"), and of the first text box.
+long long zIndexOfShapeFilled(const std::string& xml, const std::string& fill) {
+    std::smatch m;
+    if (!std::regex_search(xml, m, std::regex("<v:shape [^>]*z-index:(-?[0-9]+)[^>]*fillcolor=\"" + fill + "\"")))
+        return 0;
+    return std::atoll(m[1].str().c_str());
+}
+
+long long zIndexOfTextBox(const std::string& xml) {
+    std::smatch m;
+    if (!std::regex_search(xml, m, std::regex("<v:shape [^>]*type=\"#_x0000_t202\"[^>]*z-index:(-?[0-9]+)"))) return 0;
+    return std::atoll(m[1].str().c_str());
+}
+
+int channel(const std::string& hex, int k) { return std::stoi(hex.substr(2 * static_cast<size_t>(k), 2), nullptr, 16); }
+
+// A shading pattern of an axial gradient across x from `x0` to `x1`, from colour `c0` to `c1`.
+std::string gradient(double x0, double x1, const char* c0, const char* c1) {
+    return format("<< /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [%g 0 %g 0] "
+                  "/Function << /FunctionType 2 /Domain [0 1] /C0 [%s] /C1 [%s] /N 1 >> /Extend [true true] >> >>",
+                  x0, x1, c0, c1);
+}
+
+}  // namespace
+
+// Text filled (or stroked) with a pattern takes the colour the pattern paints where the text
+// stands; the pattern colour space has no colour of its own, and such text was written black.
+TEST(KXDocxPDFExporterVisibility, TextPaintedWithAPatternTakesThePatternsColour) {
+    struct Case {
+        const char* what;
+        std::string content;
+        const char* word;
+        int red, green, blue;
+    };
+    const Case cases[] = {
+        {"filled and stroked with a red gradient (a title in bold)",
+         "/Pattern cs /Red scn /Pattern CS /Red SCN 2 Tr " + line(72, 700, "Title"), "Title", 255, 0, 0},
+        {"at the blue end of a gradient to green", "/Pattern cs /BlueToGreen scn " + line(72, 700, "Blue", 10), "Blue", 0, 0, 255},
+        {"at the green end of it", "/Pattern cs /BlueToGreen scn " + line(440, 700, "Green", 10), "Green", 0, 255, 0},
+        {"stroked only, with the pattern as the stroke", "0 g /Pattern CS /Red SCN 1 Tr " + line(72, 700, "Outline"),
+         "Outline", 255, 0, 0},
+        {"filled with a tiling pattern of green cells", "/Pattern cs /Cells scn " + line(72, 700, "Tiled"), "Tiled", 0, 128, 0},
+    };
+    for (const Case& c : cases) {
+        kx::test::PDFBuilder pdf;
+        const int cells = pdf.addStream(
+            "/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 4 4] /XStep 4 /YStep 4 /Resources << >>",
+            "0 0.5 0 rg 0 0 4 4 re f");
+        pdf.addPage(c.content, format("<< /Font << %s >> /Pattern << /Red %s /BlueToGreen %s /Cells %d 0 R >> >>", kFont,
+                                      gradient(0, 612, "1 0 0", "1 0 0").c_str(),
+                                      gradient(72, 472, "0 0 1", "0 1 0").c_str(), cells));
+        const std::string xml = documentOf(pdf.build());
+        // Along a gradient each letter has a colour of its own: the first letter's is looked at.
+        const std::string color = colorOfRunWith(xml, std::string(1, c.word[0]));
+        ASSERT_EQ(color.size(), 6u) << c.what << ": " << textOf(xml);
+        EXPECT_NEAR(channel(color, 0), c.red, 24) << c.what << ": " << color;
+        EXPECT_NEAR(channel(color, 1), c.green, 24) << c.what << ": " << color;
+        EXPECT_NEAR(channel(color, 2), c.blue, 24) << c.what << ": " << color;
+    }
+}
+
+// Text the page does not paint is not written: invisible text (the text layer over a scan) and
+// text that only adds to the clip. Text painted and then added to the clip shows.
+TEST(KXDocxPDFExporterVisibility, TextThePageDoesNotPaintIsNotWritten) {
+    struct Case {
+        int mode;
+        bool shown;
+    };
+    const Case cases[] = {{0, true}, {1, true}, {2, true}, {3, false}, {4, true}, {6, true}, {7, false}};
+    for (const Case& c : cases) {
+        const std::string xml =
+            documentOf(onePage(format("BT /F1 12 Tf 72 700 Td %d Tr (Moded) Tj 0 Tr 0 -20 Td (Plain) Tj ET", c.mode)));
+        EXPECT_EQ(holds(xml, "Moded"), c.shown) << "render mode " << c.mode;
+        EXPECT_TRUE(holds(xml, "Plain")) << "render mode " << c.mode;
+    }
+}
+
+// A glyph whose box lies wholly outside the clip is not written; one the clip cuts is written
+// whole. A stamp's "PDF file" clipped to a circle around "file" was written whole.
+TEST(KXDocxPDFExporterVisibility, TextWhollyOutsideItsClipIsNotWritten) {
+    struct Case {
+        const char* what;
+        std::string content;
+        std::vector<std::string> shown, hidden;
+    };
+    const Case cases[] = {
+        {"a clip away from the text", "q 300 300 100 100 re W n " + line(72, 700, "Away") + "Q " + line(72, 600, "Free"),
+         {"Free"}, {"Away"}},
+        // At 32 points "PDF " runs from 72 to 145 and "file" on to 186.
+        {"a circle around the second word", "q " + kx::test::circlePath(165, 710, 22) + " W n " +
+                                                line(72, 700, "PDF file", 32) + "Q",
+         {"file"}, {"PDF"}},
+        // "Halved" at 12 points: the clip ends in the "v" (90 to 96) and leaves "ed" out.
+        {"a clip that cuts a letter", "q 72 690 20 30 re W n " + line(72, 700, "Halved") + "Q", {"Halv"}, {"Halve"}},
+        {"the hole of a ring clipped even-odd",
+         "q 50 650 300 100 re 60 690 100 30 re W* n " + line(72, 700, "Hole") + line(200, 660, "Ring") + "Q",
+         {"Ring"}, {"Hole"}},
+    };
+    for (const Case& c : cases) {
+        const std::string xml = documentOf(onePage(c.content));
+        for (const std::string& w : c.shown) EXPECT_TRUE(holds(xml, w)) << c.what << ": " << w << " in " << textOf(xml);
+        for (const std::string& w : c.hidden) EXPECT_FALSE(holds(xml, w)) << c.what << ": " << w << " in " << textOf(xml);
+    }
+}
+
+// Text wholly covered by an opaque paint drawn after it is hidden: a running head drawn, covered
+// by its bar and drawn anew read "EXECUTIVE APPENDIX SUMMARY A". A paint that lets the text show
+// (translucent, multiplied, clipped off it, or covering only part of it) hides nothing.
+TEST(KXDocxPDFExporterVisibility, TextUnderALaterOpaquePaintIsHidden) {
+    const std::string covered = "1 g " + line(72, 700, "Covered") + "0 g ";
+    const std::string bar = "60 690 200 30 re f\n";
+    struct Case {
+        const char* what;
+        std::string content;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {"a grey bar painted over it", covered + "0.5 g " + bar, true},
+        {"a white box painted over it", "0.9 0.9 1 rg 40 680 300 60 re f " + covered + "1 g " + bar, true},
+        {"a bar at half opacity", covered + "/Half gs 0.5 g " + bar, false},
+        {"a bar that multiplies", covered + "/Multiply gs 0.5 g " + bar, false},
+        {"a bar over its upper half only", covered + "0.5 g 60 706 200 30 re f", false},
+        {"a bar clipped away from it", covered + "q 60 715 200 10 re W n 0.5 g " + bar + "Q", false},
+        {"a bar painted before it", "0.5 g " + bar + covered, false},
+        {"an opaque picture drawn over it", covered + "q 200 0 0 30 60 690 cm /Grey Do Q", true},
+        {"a picture with a soft mask drawn over it", covered + "q 200 0 0 30 60 690 cm /Masked Do Q", false},
+    };
+    for (const Case& c : cases) {
+        kx::test::PDFBuilder pdf;
+        const int mask = pdf.addStream(
+            "/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 "
+            "/Filter /ASCIIHexDecode",
+            "FF00>");
+        const int grey = pdf.addStream(
+            "/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+            "/Filter /ASCIIHexDecode",
+            "808080808080>");
+        const int masked = pdf.addStream(format("/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB "
+                                                "/BitsPerComponent 8 /Filter /ASCIIHexDecode /SMask %d 0 R",
+                                                mask),
+                                         "808080808080>");
+        pdf.addPage(c.content + "\n" + line(72, 600, "Shown"),
+                    format("<< /Font << %s >> /ExtGState << /Half << /ca 0.5 >> /Multiply << /BM /Multiply >> >> "
+                           "/XObject << /Grey %d 0 R /Masked %d 0 R >> >>",
+                           kFont, grey, masked));
+        const std::string xml = documentOf(pdf.build());
+        EXPECT_EQ(holds(xml, "Covered"), !c.hidden) << c.what << ": " << textOf(xml);
+        EXPECT_TRUE(holds(xml, "Shown")) << c.what << ": " << textOf(xml);
+    }
+}
+
+// What the page draws later stands in front: a fill painted before a turned text box that is
+// drawn over it stays behind the box, and one painted after the box stands in front of it. The
+// box was taken to stand where its record starts, not where its text runs (up the page from
+// there), and the fill before it came in front of it.
+TEST(KXDocxPDFExporterVisibility, AFillStandsBehindTheTurnedTextDrawnOverIt) {
+    // Turned a quarter counter-clockwise, the text runs up the page from (300, 500).
+    const std::string turned = "BT /F1 12 Tf 0 1 -1 0 300 500 Tm (Sample Vertical Text From Bottom) Tj ET\n";
+    const std::string yellow = "1 1 0 rg 288 560 15 60 re f 0 g\n";
+    const std::string behind = documentOf(onePage(yellow + turned + line(72, 300, "Body")));
+    EXPECT_LT(zIndexOfShapeFilled(behind, "#FFFF00"), 0);
+    EXPECT_GT(zIndexOfTextBox(behind), 0);
+    const std::string before = documentOf(onePage(turned + yellow + line(72, 300, "Body")));
+    EXPECT_GT(zIndexOfShapeFilled(before, "#FFFF00"), zIndexOfTextBox(before));
+}
+
+// A label drawn first as a white halo and again in its colour (a map's place names) reads once,
+// in the colour of the copy painted last: the copy kept was the first, and the labels were white.
+TEST(KXDocxPDFExporterVisibility, OfTwoShowingsOfATextTheOnePaintedLastGivesItsColour) {
+    struct Case {
+        const char* what;
+        std::string content;
+        const char* color;
+    };
+    const Case cases[] = {
+        {"a white halo, then the label", "1 g " + line(73, 699, "LAC-BRETON") + "0.6 0.2 0.4 rg " + line(72, 700, "LAC-BRETON"),
+         "993366"},
+        {"the label, then white over it", "0.6 0.2 0.4 rg " + line(72, 700, "LAC-BRETON") + "1 g " + line(73, 699, "LAC-BRETON"),
+         "FFFFFF"},
+    };
+    for (const Case& c : cases) {
+        const std::string xml = documentOf(onePage(c.content));
+        EXPECT_EQ(textOf(xml), "LAC-BRETON") << c.what;
+        EXPECT_EQ(colorOfRunWith(xml, "LAC-BRETON"), c.color) << c.what;
+    }
+}
+
+// An annotation keeps its opacity and a highlight lies under the words it marks: a highlight at
+// 40 % became the words' background at full strength, and a square whose appearance multiplies
+// stood in front of the paragraph under it.
+TEST(KXDocxPDFExporterVisibility, AnnotationsKeepTheirOpacityUnderTheWordsTheyMark) {
+    kx::test::PDFBuilder pdf;
+    const int appearance = pdf.addStream(
+        "/Type /XObject /Subtype /Form /BBox [0 0 200 30] /Resources << /ExtGState << /M << /BM /Multiply >> >> >>",
+        "/M gs 1 1 0 rg 0 0 200 30 re f");
+    const int highlight = pdf.add(
+        "<< /Type /Annot /Subtype /Highlight /Rect [72 596 112 612] /QuadPoints [72 612 112 612 72 596 112 596] "
+        "/C [1 0.5 0] /CA 0.4 >>");
+    const int square = pdf.add(format("<< /Type /Annot /Subtype /Square /Rect [60 690 260 720] /C [1 1 0] /AP << /N %d 0 R >> >>",
+                                      appearance));
+    pdf.addPage(line(72, 700, "Squared") + line(72, 600, "Marked"), std::string("<< /Font << ") + kFont + " >> >>",
+                format("/MediaBox [0 0 612 792] /Annots [%d 0 R %d 0 R]", highlight, square));
+    const std::string xml = documentOf(pdf.build());
+    // Orange at 40 % over white paper.
+    EXPECT_EQ(shadingOfRunWith(xml, "Marked"), "FFCC99");
+    EXPECT_TRUE(holds(xml, "Squared"));
+    EXPECT_LT(zIndexOfShapeFilled(xml, "#FFFF00"), 0);
+}
