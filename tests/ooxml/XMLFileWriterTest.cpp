@@ -229,6 +229,16 @@ TEST(XMLFileWriter, PrefixBindingsAreDeclaredOnTheNextStartElementAndEndWithIt) 
                   EXPECT_FALSE(w.getPrefix("urn:x").has_value());
               }),
               "\n<a xmlns:x=\"urn:x\">\n\t<x:b/>\n</a>");
+    // writeDefaultNamespace the same with no prefix: the element and the ones inside it are in it.
+    EXPECT_EQ(written([](XMLFileWriter& w) {
+                  w.writeStartElement("a");
+                  w.writeDefaultNamespace("urn:d");
+                  w.writeStartElementWithNamespace("urn:d", "b");
+                  w.writeEndElement();
+                  w.writeEndElement();
+                  EXPECT_FALSE(w.getNamespaceURI("").has_value());
+              }),
+              "\n<a xmlns=\"urn:d\">\n\t<b/>\n</a>");
 
     // A URI may be bound again once its first binding has ended.
     EXPECT_EQ(written([](XMLFileWriter& w) {
@@ -264,6 +274,7 @@ TEST(XMLFileWriter, MisuseThrowsWithItsReason) {
          },
          "No open start element"},
         {[](XMLFileWriter& w) { w.writeNamespace("x", "urn:x"); }, "No open start element"},
+        {[](XMLFileWriter& w) { w.writeDefaultNamespace("urn:x"); }, "No open start element"},
         {[](XMLFileWriter& w) { w.setPrefix("x", std::nullopt); }, "Namespace cannot be NULL"},
         {[](XMLFileWriter& w) { w.setPrefix(std::nullopt, "urn:x"); }, "Prefix cannot be NULL"},
         {[](XMLFileWriter& w) {

@@ -15,8 +15,11 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/KXPDFOptions.h"
+
+class KXDocxRunTextBox;
 
 class KXDocxManager {
 public:
@@ -49,11 +52,19 @@ public:
     const KXPDFOptions& moreOptions() const { return moreOptions_; }
     void setMoreOptions(const KXPDFOptions& options) { moreOptions_ = options; }
 
+    // Text boxes kept with the conversion state: empty when made, and the back end adds none (a
+    // page keeps its own).
+    const std::vector<std::shared_ptr<KXDocxRunTextBox>>& allRunTextBoxArray() const { return allRunTextBoxArray_; }
+    void setAllRunTextBoxArray(std::vector<std::shared_ptr<KXDocxRunTextBox>> boxes) {
+        allRunTextBoxArray_ = std::move(boxes);
+    }
+
     KXDocxManager();
 
 private:
     const WordLineFactors* findFactors(const std::string& fontName) const;
 
+    std::vector<std::shared_ptr<KXDocxRunTextBox>> allRunTextBoxArray_;
     std::optional<WordInfoDictionary> wordInfoDictionary_;
     KXPDFOptions moreOptions_;
 };

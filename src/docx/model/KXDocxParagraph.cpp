@@ -141,6 +141,22 @@ void KXDocxParagraph::updateContentFrame() {
         firstWordWidth_ = onPage * static_cast<double>(firstWord_.size()) / static_cast<double>(f.runText().size());
 }
 
+kx::Rect KXDocxParagraph::contentFrame_Trim() const {
+    kx::Rect frame = kx::Rect::zero();
+    for (const auto& line : lineArray_) {
+        for (const auto& run : line->runTextArray()) {
+            if (!(run->ctmInfo().frame.size.width > 0)) continue;
+            const kx::Rect trimmed = run->trimBehindTextRect();
+            frame = frame.size.width <= 0 ? trimmed : frame.unionWith(trimmed);
+        }
+    }
+    return frame;
+}
+
+bool KXDocxParagraph::isContinueNextParagraph(const KXDocxParagraph* next) const {
+    return KXDocxPPrIsEqual(pProperty_, next ? next->pProperty() : KXDocx_PPr{});
+}
+
 void KXDocxParagraph::addRunTextArray(const KXDocxRunTextArray& runs) {
     if (lineArray_.empty())
         lineArray_.push_back(KXDocxRunTextLine::initWithRunTextArray(runs));
@@ -152,6 +168,13 @@ double KXDocxParagraph::firstLineTextWidth() const {
     if (lineArray_.empty()) return 0;
     double width = 0;
     for (const auto& run : lineArray_.front()->runTextArray()) width += run->textWidth();
+    return width;
+}
+
+double KXDocxParagraph::lineTextWidth(size_t i) const {
+    if (i >= lineArray_.size()) return 0;
+    double width = 0;
+    for (const auto& run : lineArray_[i]->runTextArray()) width += run->textWidth();
     return width;
 }
 

@@ -57,14 +57,21 @@ public:
     void setSpaceLineBefore(double value) { pProperty_.spacing.before = static_cast<float>(value); }
     void setSpaceLine(double value) { pProperty_.spacing.line = static_cast<float>(value); }
     void setSpaceLineAfter(double value) { pProperty_.spacing.after = static_cast<float>(value); }
+    void setTextAlign(int value) { pProperty_.jc = value; }
     // A blank paragraph's line height (its mark's size no larger than the line).
     void setBlankParagraphSpaceLine(double value);
     // The union of the text runs' frames, and the first word with its width.
     void updateContentFrame();
+    // The same union with each run's frame short of its trailing blanks; not stored.
+    kx::Rect contentFrame_Trim() const;
+    // Whether the next paragraph (none: all-zero properties) has the same paragraph properties.
+    bool isContinueNextParagraph(const KXDocxParagraph* next) const;
     // Text boxes: the runs go to the first line (a new one when there is none).
     void addRunTextArray(const KXDocxRunTextArray& runs);
     // The width of the first line's text runs; 0 without lines.
     double firstLineTextWidth() const;
+    // The same for line i; 0 past the last line.
+    double lineTextWidth(size_t i) const;
     std::shared_ptr<KXDocxRunTextLine> firstRunLineText() const;
     // No line, or a first line of nothing but white space and control characters.
     bool isParagraphBlankText() const;

@@ -314,6 +314,35 @@ bool KXDocxRunTextColum::isPDFScanIndexContinuousRunTextInEveryColum() {
     return true;
 }
 
+bool KXDocxRunTextColum::isPDFScanIndexContinuousLineInEveryColum() const {
+    for (const auto& group : columGroupArray_)
+        for (const auto& line : group)
+            if (!line->isPDFScanIndexContinuous()) return false;
+    return true;
+}
+
+bool KXDocxRunTextColum::isPDFScanIndexMatchBetweenColum() const {
+    const KXDocxRunTextLineArray* previous = nullptr;
+    for (const auto& group : columGroupArray_) {
+        if (group.empty()) continue;
+        if (previous && !(minPDFScanIndex(*previous) < maxPDFScanIndex(group))) return false;
+        previous = &group;
+    }
+    return true;
+}
+
+bool KXDocxRunTextColum::isSpaceContainsColum(const KXDocxRunTextColum& other) const {
+    if (other.spaceColumArray_.size() != spaceColumArray_.size()) return false;
+    for (size_t i = 0; i < spaceColumArray_.size(); ++i) {
+        const kx::Rect& strip = spaceColumArray_[i];
+        kx::Rect theirs = other.spaceColumArray_[i];
+        theirs.origin.y = strip.origin.y;
+        theirs.size.height = strip.size.height;
+        if (!strip.contains(theirs)) return false;
+    }
+    return true;
+}
+
 bool KXDocxRunTextColum::ColumIntersectLineArrayA(const KXDocxRunTextLineArray& a, const KXDocxRunTextLineArray& b) {
     for (const auto& la : a)
         for (const auto& lb : b)

@@ -56,6 +56,15 @@ public:
     // Whether the runs of every column follow on in reading order; makes the columns first.
     bool isPDFScanIndexContinuousRunTextInEveryColum();
 
+    // Whether every line of every column follows on in reading order (true for no columns).
+    bool isPDFScanIndexContinuousLineInEveryColum() const;
+    // False when a column's smallest reading position is not below the largest of the next column
+    // that holds lines.
+    bool isPDFScanIndexMatchBetweenColum() const;
+    // Whether the other block has as many strips as this one and each of its strips, taken over
+    // the height of this block's strip, lies inside the strip of this block at the same position.
+    bool isSpaceContainsColum(const KXDocxRunTextColum& other) const;
+
     std::uint64_t minPDFScanIndex() const { return minPDFScanIndex_; }
     std::uint64_t maxPDFScanIndex() const { return maxPDFScanIndex_; }
     const kx::Rect& columGroupFrame() const { return columGroupFrame_; }

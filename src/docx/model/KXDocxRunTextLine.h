@@ -162,6 +162,22 @@ public:
     // One new line of all the lines' runs; the line itself for one line; null for none.
     static std::shared_ptr<KXDocxRunTextLine> MergeRunTextLineArray(const KXDocxRunTextLineArray& lines);
 
+    // The blank runs at the start and at the end of the runs, in order (all of them when every
+    // run is blank).
+    static KXDocxRunTextArray FindFirstAndLastBankSpaceRunTextArray(const KXDocxRunTextArray& runs);
+    // The line whose bottom edge is highest; null for no lines.
+    static std::shared_ptr<KXDocxRunTextLine> FindTopRunTextLine(const KXDocxRunTextLineArray& lines);
+    // The runs left to right (stable).
+    static KXDocxRunTextArray SortRunTextFromXLeftToRight(KXDocxRunTextArray runs);
+    // When the runs are not all of one size: the one-character runs of the largest size, in order;
+    // else none.
+    static KXDocxRunTextArray FindBigFontRunTextLine(const KXDocxRunTextArray& runs);
+    // The room the runs take in a line: their text widths and spacings added up.
+    static double WordWidthForRunTextArray(const KXDocxRunTextArray& runs);
+    // False when two lines that follow each other overlap vertically by more than
+    // max(3, 0.3 × the taller height).
+    static bool IsLineYSpaceEnoughBetweenRunTextLine(const KXDocxRunTextLineArray& lines);
+
     // The runs from the first one that fuse with it: same baseline (within 1), consecutive reading
     // positions, equal run properties, each touching or overlapping the one before and right of
     // the first.

@@ -22,3 +22,9 @@ std::shared_ptr<KXDocxRunTextLineSpace> KXDocxRunTextLineSpace::RunTextLineSpace
     space->setRightRunText(std::move(right));
     return space;
 }
+
+std::shared_ptr<KXDocxRunTextLineSpace> KXDocxRunTextLineSpace::RunTextLineSpaceWithRect(const kx::Rect& rect) {
+    auto space = std::make_shared<KXDocxRunTextLineSpace>();
+    space->setSpaceRect(rect);
+    return space;
+}

@@ -21,6 +21,9 @@ public:
     static std::shared_ptr<KXDocxRunTextLineSpace> RunTextLineSpaceWithLeftRunText(
         std::shared_ptr<KXDocxRunText> leftRunText, std::shared_ptr<KXDocxRunText> rightRunText);
 
+    // A space of that rectangle beside no runs.
+    static std::shared_ptr<KXDocxRunTextLineSpace> RunTextLineSpaceWithRect(const kx::Rect& rect);
+
     // Display space: from the left run's right edge to the right run's left edge, at the left run's
     // glyph top and height (the right run's without a left one); a sliver 0.2 wide round the right
     // run's left edge where the runs touch or overlap; from x = 0 without a left run; 99999.9 wide

@@ -732,3 +732,51 @@ KXDocxRunTextArray KXDocxRunTextLine::FindLeft2RightMergeRunTextArray(const KXDo
 RunPtr KXDocxRunTextLine::MergeLeft2RightRunTextArray(const KXDocxRunTextArray& runs) {
     return kx::detail::fuseRuns(runs, 0, runs.size());
 }
+
+KXDocxRunTextArray KXDocxRunTextLine::FindFirstAndLastBankSpaceRunTextArray(const KXDocxRunTextArray& runs) {
+    size_t first = 0;
+    while (first < runs.size() && runs[first]->isBankSpaceRunText()) ++first;
+    size_t last = runs.size();
+    while (last > first && runs[last - 1]->isBankSpaceRunText()) --last;
+    KXDocxRunTextArray out(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(first));
+    out.insert(out.end(), runs.begin() + static_cast<std::ptrdiff_t>(last), runs.end());
+    return out;
+}
+
+LinePtr KXDocxRunTextLine::FindTopRunTextLine(const KXDocxRunTextLineArray& lines) {
+    return kx::detail::findByKey(lines, bottomOf);
+}
+
+KXDocxRunTextArray KXDocxRunTextLine::SortRunTextFromXLeftToRight(KXDocxRunTextArray runs) {
+    kx::detail::stableSortByKey(runs, [](const RunPtr& r) { return r->ctmInfo().xLeft; });
+    return runs;
+}
+
+KXDocxRunTextArray KXDocxRunTextLine::FindBigFontRunTextLine(const KXDocxRunTextArray& runs) {
+    KXDocxRunTextArray out;
+    if (runs.empty()) return out;
+    float smallest = runs.front()->rProperty().sz, largest = smallest;
+    for (const auto& r : runs) {
+        smallest = std::min(smallest, r->rProperty().sz);
+        largest = std::max(largest, r->rProperty().sz);
+    }
+    if (smallest == largest) return out;
+    for (const auto& r : runs)
+        if (r->rProperty().sz == largest && r->runText().size() == 1) out.push_back(r);
+    return out;
+}
+
+double KXDocxRunTextLine::WordWidthForRunTextArray(const KXDocxRunTextArray& runs) {
+    double width = 0;
+    for (const auto& r : runs) width += r->textWidth() + r->insideSpacing() + r->outsideSpacing();
+    return width;
+}
+
+bool KXDocxRunTextLine::IsLineYSpaceEnoughBetweenRunTextLine(const KXDocxRunTextLineArray& lines) {
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const LinePtr &a = lines[i - 1], &b = lines[i];
+        const double overlap = std::min(bottomOf(a), bottomOf(b)) - std::max(topOf(a), topOf(b));
+        if (overlap > std::max(3.0, 0.3 * std::max(heightOf(a), heightOf(b)))) return false;
+    }
+    return true;
+}

@@ -56,6 +56,16 @@ std::optional<std::vector<kx::Point>> KXLineUtilites::NSArrayFromCGPath_NoCurve(
 
 double KXLineUtilites::DistanceBetweenP1(kx::Point p1, kx::Point p2) { return std::hypot(p1.x - p2.x, p1.y - p2.y); }
 
+double KXLineUtilites::AngleForP1(kx::Point p1, kx::Point p2) {
+    const double dx = p2.x - p1.x, dy = p2.y - p1.y;
+    const double angle = std::acos((dx * 100.0) / (std::hypot(dx, dy) * 100.0));
+    return p2.y < p1.y ? -angle : angle;
+}
+
+bool KXLineUtilites::IsTableLineP1(kx::Point p1, kx::Point p2) {
+    return (std::fabs(p1.x - p2.x) < 1.0) != (std::fabs(p1.y - p2.y) < 1.0);
+}
+
 bool KXLineUtilites::IsVerticalLineP1(kx::Point p1, kx::Point p2) {
     return std::fabs(p1.x - p2.x) < 1.0 && std::fabs(p1.y - p2.y) >= 1.0;
 }
@@ -77,6 +87,13 @@ bool KXLineUtilites::IsRectangeP1(kx::Point p1, kx::Point p2, kx::Point p3, kx::
 bool KXLineUtilites::IsRectange(const std::vector<kx::Point>& p) {
     if (p.size() != 4 && p.size() != 5) return false;
     return IsRectangeP1(p[0], p[1], p[2], p[3]);
+}
+
+bool KXLineUtilites::IsRectangeLikeLine(const std::vector<kx::Point>& p, double maxWidth) {
+    const double m = maxWidth < 1.0 ? 3.0 : maxWidth;
+    if (!IsRectange(p)) return false;
+    const double a = DistanceBetweenP1(p[0], p[1]), b = DistanceBetweenP1(p[1], p[2]);
+    return (a > b && b <= m && a / b > 2.0) || (b > a && a <= m && b / a > 2.0);
 }
 
 bool KXLineUtilites::IsHorizontalRectange(const std::vector<kx::Point>& p) {
@@ -127,6 +144,30 @@ kx::Path KXLineUtilites::CGPathFromLinePointArray(const std::vector<kx::Point>& 
     path.moveTo(points.front());
     for (size_t i = 1; i < points.size(); ++i) path.lineTo(points[i]);
     return path;
+}
+
+kx::Point KXLineUtilites::Get2LineIntersectionP1(kx::Point p1, kx::Point p2, kx::Point p3, kx::Point p4) {
+    const double k1 = (p1.y - p2.y) / (p1.x - p2.x), b1 = p1.y - k1 * p1.x;
+    const double k2 = (p3.y - p4.y) / (p3.x - p4.x), b2 = p4.y - k2 * p4.x;
+    const bool vertical1 = p1.x == p2.x, vertical2 = p3.x == p4.x;
+    const bool horizontal1 = p1.y == p2.y, horizontal2 = p3.y == p4.y;
+    if (vertical1 && !vertical2) return {p1.x, k2 * p1.x + b2};
+    if (!vertical1 && vertical2) return {p4.x, k1 * p4.x + b1};
+    if (vertical1 && vertical2) return {0, 0};
+    if (horizontal1 && !horizontal2) return {(p1.y - b2) / k2, p1.y};
+    if (!horizontal1 && horizontal2) return {(p4.y - b1) / k1, p4.y};
+    if (horizontal1 && horizontal2) return {0, 0};
+    if (k1 == k2) return {0, 0};
+    const double x = (b2 - b1) / (k1 - k2);
+    return {x, k2 * x + b2};
+}
+
+bool KXLineUtilites::Is2LineIntersectionP1(kx::Point p1, kx::Point p2, kx::Point p3, kx::Point p4) {
+    const double den = (p2.x - p1.x) * (p4.y - p3.y) - (p2.y - p1.y) * (p4.x - p3.x);
+    if (den >= -1e-6 && den <= 1e-6) return true;
+    const double ua = ((p4.x - p3.x) * (p1.y - p3.y) - (p4.y - p3.y) * (p1.x - p3.x)) / den;
+    const double ub = ((p2.x - p1.x) * (p1.y - p3.y) - (p2.y - p1.y) * (p1.x - p3.x)) / den;
+    return ua >= 0 && ua <= 1 && ub >= 0 && ub <= 1;
 }
 
 float KXPointDistance(double x1, double y1, double x2, double y2) {

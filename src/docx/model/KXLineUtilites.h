@@ -23,14 +23,21 @@ public:
     // two points, or a step that is neither horizontal nor vertical.
     static std::optional<std::vector<kx::Point>> NSArrayFromCGPath_NoCurve(const kx::Path& path);
     static double DistanceBetweenP1(kx::Point p1, kx::Point p2);
+    // The direction from p1 to p2 against the x axis, in radians: [0, π] when p2 is not above p1
+    // (y not smaller), else negated; not a number when the points coincide.
+    static double AngleForP1(kx::Point p1, kx::Point p2);
     static bool IsVerticalLineP1(kx::Point p1, kx::Point p2);
     static bool IsHorizontalLineP1(kx::Point p1, kx::Point p2);
     // x or y within 1.0 (a point counts).
     static bool IsRightAngleLineP1(kx::Point p1, kx::Point p2);
+    // Exactly one of x and y within 1.0: a line across or down the page, not a point.
+    static bool IsTableLineP1(kx::Point p1, kx::Point p2);
     // Four corners with a right angle in each of the four triangles they make.
     static bool IsRectangeP1(kx::Point p1, kx::Point p2, kx::Point p3, kx::Point p4);
     // 4 or 5 points, the first four a rectangle.
     static bool IsRectange(const std::vector<kx::Point>& points);
+    // A rectangle with one side at most maxWidth (3.0 below 1.0) and the other more than twice as long.
+    static bool IsRectangeLikeLine(const std::vector<kx::Point>& points, double maxWidth);
     // 4 to 6 points whose first four are an axis-aligned rectangle, in either winding.
     static bool IsHorizontalRectange(const std::vector<kx::Point>& points);
     // 4 to 6 points with two opposite sides both vertical or both horizontal.
@@ -43,6 +50,11 @@ public:
                                                                       double* lineWidth);
     // Move to the first point, lines to the others; a move to (0, 0) for no points.
     static kx::Path CGPathFromLinePointArray(const std::vector<kx::Point>& points);
+    // Where the line through p1 and p2 crosses the line through p3 and p4; (0, 0) when both are
+    // vertical, both horizontal, or parallel.
+    static kx::Point Get2LineIntersectionP1(kx::Point p1, kx::Point p2, kx::Point p3, kx::Point p4);
+    // Whether the segments p1 p2 and p3 p4 meet; parallel segments count as meeting.
+    static bool Is2LineIntersectionP1(kx::Point p1, kx::Point p2, kx::Point p3, kx::Point p4);
 };
 
 float KXPointDistance(double x1, double y1, double x2, double y2);

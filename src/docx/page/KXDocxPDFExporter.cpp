@@ -21,6 +21,15 @@
 #include "platform/Unicode.h"
 #include "util/KXPictureStore.h"
 
+void KXDocxPDFExporter::endConvertPDF(const std::shared_ptr<kx::PDFDocument>& document) {
+    creatNumberingTable();
+    kx::PageCapture::endConvertPDF(document);
+}
+
+void KXDocxPDFExporter::creatNumberingTable() {
+    if (writer_) writer_->collectNumberWithStart({}, {}, {}, {});
+}
+
 kx::CaptureDocument* KXDocxPDFExporter::openDocument(const std::string& destPath,
                                                      const std::shared_ptr<kx::PDFDocument>& document) {
     // The page code reads the job's options from the DOCX conversion state; an exporter given none

@@ -51,6 +51,11 @@ public:
     // the same way, it is read again turned by that angle, so that its text reads upright.
     bool convertPDFPage(const kx::PDFPage& page) override;
 
+    // Ends the document: the numbering table, then the package.
+    void endConvertPDF(const std::shared_ptr<kx::PDFDocument>& document) override;
+    // Gives the writer the document's numbering definitions; a converted page has none to give.
+    void creatNumberingTable();
+
     // The conversion's writer (nullptr outside a conversion).
     KXDocxWriter* pdfWriter() const { return writer_.get(); }
 

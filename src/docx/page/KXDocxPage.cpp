@@ -46,6 +46,15 @@ KXDocxPage::KXDocxPage(XMLFileWriter* documentWriter, kx::Size pageSize, bool fi
     sectProperty_.pgSz.h = static_cast<float>(pageSize.height);
 }
 
+std::unique_ptr<KXDocxPage> KXDocxPage::copy() const {
+    auto page = std::make_unique<KXDocxPage>(documentWriter_, kx::Size{sectProperty_.pgSz.w, sectProperty_.pgSz.h},
+                                             isFirstPage_, isLastPage_);
+    page->setPdfPageIndex(pdfPageIndex_);
+    page->setPgBorders(pgBorders_);
+    page->setSectProperty(sectProperty_);
+    return page;
+}
+
 void KXDocxPage::updateAllPDFScanIndex() {
     // The runs are numbered through plain pointers: the page holds them all, and copying their
     // shared pointers into one array costs more than the numbering itself on a page of many runs.

@@ -36,6 +36,10 @@ public:
     // default one, to be written, continuous, of the page's size.
     KXDocxPage(XMLFileWriter* documentWriter, kx::Size pageSize, bool firstPage, bool lastPage);
 
+    // An empty page like this one: the same document part, size (from the section record),
+    // first and last page flags, PDF page, page border and section record; no runs.
+    std::unique_ptr<KXDocxPage> copy() const;
+
     void begainWritePage(std::int64_t pageIndex) { (void)pageIndex; }
     // The pipeline, then the page's sections written into the document part.
     void endWritePage(std::int64_t pageIndex);
@@ -93,6 +97,8 @@ public:
     bool haveImageUpperInRect(const kx::Rect& rect, std::uint64_t minScanIndex) const;
     bool haveShapeUpperInRect(const kx::Rect& rect, std::uint64_t minScanIndex) const;
     bool haveTableUpperInRect(const kx::Rect& rect, std::uint64_t minScanIndex) const;
+    // Whether a text run of the page meets the rectangle or lies inside it, painted when it may.
+    bool haveTextUpperInRect(const kx::Rect& rect) const;
 
     // ---- Images (KXDocxPage_Images.cpp) ----
     // Images that touch or overlap become one picture each (all of them on a page of more than

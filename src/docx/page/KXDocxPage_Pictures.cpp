@@ -30,6 +30,15 @@ bool KXDocxPage::haveTextUpperInRect(const kx::Rect& rect, std::uint64_t minScan
     return anyUpper(allRunTextArray_, rect, minScanIndex);
 }
 
+bool KXDocxPage::haveTextUpperInRect(const kx::Rect& rect) const {
+    for (const auto& run : allRunTextArray_) {
+        if (!run) continue;
+        const kx::Rect r = run->displayRect();
+        if (r.intersects(rect) || rect.contains(r)) return true;
+    }
+    return false;
+}
+
 bool KXDocxPage::haveTextBoxUpperInRect(const kx::Rect& rect, std::uint64_t minScanIndex) const {
     return anyUpper(allRunTextBoxArray_, rect, minScanIndex);
 }

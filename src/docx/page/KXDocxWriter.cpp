@@ -40,16 +40,17 @@ constexpr std::string_view kFontTableContentType =
 constexpr std::string_view kWebSettingsContentType =
     "application/vnd.openxmlformats-officedocument.wordprocessingml.webSettings+xml";
 
-struct FontRecord {
-    const char* name;
-    const char* charset;  // two hex digits
-    const char* family;
-    const char* pitch;
-};
-constexpr FontRecord kFonts[] = {
-    {"Times New Roman", "00", "roman", "variable"},
-    {"Arial", "00", "swiss", "variable"},
-};
+constexpr std::string_view kNumberingContentType =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml";
+
+// The fonts every document lists; a charset is two hex digits.
+const std::vector<KXDocxWriter::FontRecord>& defaultFontTable() {
+    static const std::vector<KXDocxWriter::FontRecord> fonts = {
+        {"Times New Roman", "00", "roman", "variable"},
+        {"Arial", "00", "swiss", "variable"},
+    };
+    return fonts;
+}
 
 void declaration(XMLFileWriter& w) { w.writeStartDocumentWithEncodingAndVersion("UTF-8", "1.0", "yes"); }
 
@@ -100,6 +101,8 @@ void KXDocxWriter::begainWriteDocument() {
     if (hasFailed()) return;
     setBegainDocxOptions();
     KXDocxCounters::sharedInstance().begainWriteDocument();
+    docxFontTable_ = defaultFontTable();
+    docxNumberingTable_.clear();
     mediaCollection_.clear();
     mediaByFile_.clear();
     mediaPartNames_.clear();
@@ -332,10 +335,10 @@ void KXDocxWriter::writeFontTable() {
     w->setPrefix("w", W);
     declaration(*w);
     w->writeStartElementWithNamespace(W, "fonts");
-    for (const FontRecord& f : kFonts) {
+    for (const FontRecord& f : docxFontTable_) {
         w->writeStartElementWithNamespace(W, "font");
-        w->writeAttributeWithNamespace(W, "name", f.name);
-        w->writeValElement(W, "altName", f.name);
+        w->writeAttributeWithNamespace(W, "name", f.altName);
+        w->writeValElement(W, "altName", f.altName);
         w->writeValElement(W, "charset", f.charset);
         w->writeValElement(W, "family", f.family);
         w->writeValElement(W, "pitch", f.pitch);
@@ -343,6 +346,44 @@ void KXDocxWriter::writeFontTable() {
     }
     w->writeEndElement();
     if (!endXMLPart(*w)) fail("Can't write word/fontTable.xml");
+}
+
+void KXDocxWriter::collectNumberWithStart(std::string_view start, std::string_view numFmt, std::string_view lvlText,
+                                          std::string_view lvlJc) {
+    if (start.empty() || numFmt.empty()) return;
+    NumberingRecord record{std::string(start), std::string(numFmt), std::string(lvlText), std::string(lvlJc)};
+    if (std::find(docxNumberingTable_.begin(), docxNumberingTable_.end(), record) != docxNumberingTable_.end()) return;
+    docxNumberingTable_.push_back(std::move(record));
+}
+
+void KXDocxWriter::collectFontWithAltName(std::string_view altName, std::string_view family, std::string_view charset,
+                                          std::string_view pitch) {
+    if (altName.empty() || family.empty()) return;
+    FontRecord record{std::string(altName), std::string(charset), std::string(family), std::string(pitch)};
+    if (std::find(docxFontTable_.begin(), docxFontTable_.end(), record) != docxFontTable_.end()) return;
+    docxFontTable_.push_back(std::move(record));
+}
+
+void KXDocxWriter::_docxWrite_Word_Numbering() {
+    auto w = createXMLPartInMemory("/word/numbering.xml", kNumberingContentType);
+    if (!w) return fail("Can't create word/numbering.xml");
+    w->setPrefix("ve", NS::nameSpace_ve());
+    w->setPrefix("o", NS::nameSpace_o());
+    w->setPrefix("r", NS::nameSpace_r());
+    w->setPrefix("m", NS::nameSpace_m());
+    w->setPrefix("v", NS::nameSpace_v());
+    w->setPrefix("wp", NS::nameSpace_wp());
+    w->setPrefix("w10", NS::nameSpace_w10());
+    w->setPrefix("w", W);
+    w->setPrefix("wne", NS::nameSpace_wne());
+    declaration(*w);
+    w->writeStartElementWithNamespace(W, "numbering");
+    w->writeStartElementWithNamespace(W, "abstractNum");
+    w->writeAttributeWithNamespace(W, "abstractNumId", "0");
+    w->writeValElement(W, "multiLevelType", "hybridMultilevel");
+    w->writeEndElement();
+    w->writeEndElement();
+    if (!endXMLPart(*w)) fail("Can't write word/numbering.xml");
 }
 
 void KXDocxWriter::writeSettings() {

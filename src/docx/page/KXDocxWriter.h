@@ -37,6 +37,23 @@ struct KXDocxPageBookmark {
 
 class KXDocxWriter : public kx::CaptureDocument, public KXOutputWriter {
 public:
+    // A font of word/fontTable.xml.
+    struct FontRecord {
+        std::string altName;
+        std::string charset;
+        std::string family;
+        std::string pitch;
+        bool operator==(const FontRecord&) const = default;
+    };
+    // A numbering definition.
+    struct NumberingRecord {
+        std::string start;
+        std::string numFmt;
+        std::string lvlText;
+        std::string lvlJc;
+        bool operator==(const NumberingRecord&) const = default;
+    };
+
     static constexpr std::string_view kDocumentPart = "/word/document.xml";
 
     // A writer of `numOfPages` pages for the destination.
@@ -69,6 +86,18 @@ public:
     // encoded and written to its file on a worker thread while the conversion goes on; the
     // package waits for it, and fails when it could not be written.
     std::string useCollectedImageWithPath(const std::string& path);
+
+    // Lists a numbering definition, when it has a start and a number format and is not listed yet.
+    void collectNumberWithStart(std::string_view start, std::string_view numFmt, std::string_view lvlText,
+                                std::string_view lvlJc);
+    const std::vector<NumberingRecord>& docxNumberingTable() const { return docxNumberingTable_; }
+    // Lists a font in the font table, when it has a name and a family and is not listed yet.
+    void collectFontWithAltName(std::string_view altName, std::string_view family, std::string_view charset,
+                                std::string_view pitch);
+    const std::vector<FontRecord>& docxFontTable() const { return docxFontTable_; }
+    // Adds word/numbering.xml to the package: one abstract numbering definition, multi-level,
+    // without the listed definitions. Nothing refers to the part.
+    void _docxWrite_Word_Numbering();
 
     KXDocxPage* currentPage() const { return currentPage_.get(); }
     // The page written last, as it was built, until the next page starts or the document ends
@@ -103,6 +132,8 @@ private:
     void addTemplatePart(std::string_view partName, std::string_view contentType, const std::string& templateName);
 
     std::unique_ptr<XMLFileWriter> documentWriter_;
+    std::vector<FontRecord> docxFontTable_;
+    std::vector<NumberingRecord> docxNumberingTable_;
     std::unique_ptr<KXDocxPage> currentPage_;
     std::unique_ptr<KXDocxPage> writtenPage_;
     // Collected pictures in the order collected: the file, its part name in the package, whether a

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "docx/model/KDScanLine.h"
+#include "docx/model/KXCGPath.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -249,4 +250,46 @@ TEST(KDScanLine, GridCompletionIsBoundedOnCraftedInput) {
         }
         EXPECT_LT(seconds, kx::test::hangLimit(0.5).count());
     }
+}
+
+TEST(KXCGPath, SplitsIntoTheSubPathsThatAreClosedOrEndedByAMove) {
+    kx::Path path;
+    path.moveTo({0, 0});  // closed
+    path.lineTo({10, 0});
+    path.lineTo({10, 10});
+    path.closeSubpath();
+    path.moveTo({20, 0});  // ended by the next move
+    path.curveTo({22, 5}, {28, 5}, {30, 0});
+    path.moveTo({40, 0});  // closed
+    path.lineTo({50, 0});
+    path.lineTo({50, 5});
+    path.closeSubpath();
+    path.moveTo({60, 0});  // open at the end: not a sub-path
+    path.lineTo({70, 0});
+
+    KXCGPath holder(path);
+    holder.setSubCGPaths({std::make_shared<KXCGPath>()});
+    holder._createSubCGPaths();
+    ASSERT_EQ(holder.subCGPaths().size(), 3u) << "the earlier sub-paths are replaced";
+    const std::vector<kx::PathElementType> closedTriangle = {kx::PathElementType::MoveToPoint,
+                                                             kx::PathElementType::AddLineToPoint,
+                                                             kx::PathElementType::AddLineToPoint,
+                                                             kx::PathElementType::CloseSubpath};
+    auto types = [](const kx::Path& p) {
+        std::vector<kx::PathElementType> out;
+        for (const kx::PathElement& e : p.elements()) out.push_back(e.type);
+        return out;
+    };
+    EXPECT_EQ(types(holder.subCGPaths()[0]->CGPath()), closedTriangle);
+    EXPECT_EQ(types(holder.subCGPaths()[1]->CGPath()),
+              (std::vector<kx::PathElementType>{kx::PathElementType::MoveToPoint, kx::PathElementType::AddCurveToPoint}));
+    EXPECT_EQ(types(holder.subCGPaths()[2]->CGPath()), closedTriangle);
+    EXPECT_EQ(holder.subCGPaths()[2]->CGPath().elements().front().points[0], (kx::Point{40, 0}));
+    EXPECT_EQ(holder.CGPath().elements().size(), path.elements().size()) << "the held path stays whole";
+
+    // An empty path splits into nothing and leaves the sub-paths as they were.
+    KXCGPath empty;
+    empty.setSubCGPaths({std::make_shared<KXCGPath>(path)});
+    empty._createSubCGPaths();
+    EXPECT_EQ(empty.subCGPaths().size(), 1u);
 }

@@ -460,3 +460,94 @@ TEST(KXDocxLineToolkit, AShadowOfALineIsNoPartOfIt) {
     auto script = KXDocxRunTextLine::initWithRunTextArray(wordsAt(138, 102, {u"2"}, 4, 6));
     EXPECT_EQ(KXDocxRunTextLine::FindRunTextLineArrayAs1Line({title, script}).size(), 2u);
 }
+
+TEST(KXDocxLineToolkit, LeadingAndTrailingBlankRuns) {
+    auto run = [](std::u16string text, std::uint64_t scan) {
+        RunSpec s;
+        s.text = std::move(text);
+        s.scan = scan;
+        return makeRun(s);
+    };
+    auto b0 = run(u" ", 0), b1 = run(u"   ", 1), w = run(u"word", 2), mid = run(u" ", 3), v = run(u"x", 4),
+         b2 = run(u"  ", 5);
+    EXPECT_EQ(KXDocxRunTextLine::FindFirstAndLastBankSpaceRunTextArray({b0, b1, w, mid, v, b2}),
+              (KXDocxRunTextArray{b0, b1, b2}));  // the blank between words is not one of them
+    EXPECT_EQ(KXDocxRunTextLine::FindFirstAndLastBankSpaceRunTextArray({w, mid, v}), KXDocxRunTextArray{});
+    // All blank: each run once.
+    EXPECT_EQ(KXDocxRunTextLine::FindFirstAndLastBankSpaceRunTextArray({b0, mid, b2}), (KXDocxRunTextArray{b0, mid, b2}));
+    EXPECT_TRUE(KXDocxRunTextLine::FindFirstAndLastBankSpaceRunTextArray({}).empty());
+}
+
+TEST(KXDocxLineToolkit, TopLineIsTheOneWhoseBottomIsHighest) {
+    // A tall line starting higher but reaching lower loses to a short line ending above it.
+    auto tall = box(0, 90, 20, 30, 0), shortLine = box(30, 100, 20, 10, 1), same = box(60, 95, 20, 15, 2);
+    EXPECT_EQ(KXDocxRunTextLine::FindTopRunTextLine({tall, shortLine, same}), shortLine);  // ties to the earlier
+    EXPECT_EQ(KXDocxRunTextLine::FindTopRunTextLine({tall}), tall);
+    EXPECT_EQ(KXDocxRunTextLine::FindTopRunTextLine({}), nullptr);
+}
+
+TEST(KXDocxLineToolkit, RunsSortLeftToRightKeepingEqualsInOrder) {
+    auto at = [](double x, std::uint64_t scan) {
+        RunSpec s;
+        s.x = x;
+        s.scan = scan;
+        return makeRun(s);
+    };
+    auto a = at(50, 0), b = at(10, 1), c = at(50, 2), d = at(-5, 3);
+    EXPECT_EQ(KXDocxRunTextLine::SortRunTextFromXLeftToRight({a, b, c, d}), (KXDocxRunTextArray{d, b, a, c}));
+    EXPECT_TRUE(KXDocxRunTextLine::SortRunTextFromXLeftToRight({}).empty());
+}
+
+TEST(KXDocxLineToolkit, BigFontRunsAreSingleCharactersOfTheLargestSize) {
+    auto run = [](std::u16string text, float sz) {
+        RunSpec s;
+        s.text = std::move(text);
+        s.sz = sz;
+        return makeRun(s);
+    };
+    // A drop capital beside body text.
+    auto cap = run(u"T", 28), body = run(u"he year", 10), bigWord = run(u"Title", 28), small = run(u"1", 10);
+    EXPECT_EQ(KXDocxRunTextLine::FindBigFontRunTextLine({cap, body, bigWord, small}), KXDocxRunTextArray{cap});
+    // One size throughout: nothing stands out.
+    EXPECT_TRUE(KXDocxRunTextLine::FindBigFontRunTextLine({run(u"A", 12), run(u"b", 12)}).empty());
+    EXPECT_TRUE(KXDocxRunTextLine::FindBigFontRunTextLine({cap}).empty());
+    EXPECT_TRUE(KXDocxRunTextLine::FindBigFontRunTextLine({}).empty());
+}
+
+TEST(KXDocxLineToolkit, WordWidthAddsTextWidthsAndSpacings) {
+    RunSpec s;
+    s.width = 20;
+    auto a = makeRun(s);
+    a->setInsideSpacing(1.5);
+    a->setOutsideSpacing(4);
+    s.width = 10;
+    auto b = makeRun(s);
+    b->setInsideSpacing(-2);  // set tighter than the word processor's font
+    EXPECT_DOUBLE_EQ(KXDocxRunTextLine::WordWidthForRunTextArray({a, b}), 20 + 1.5 + 4 + 10 - 2);
+    EXPECT_DOUBLE_EQ(KXDocxRunTextLine::WordWidthForRunTextArray({}), 0);
+}
+
+TEST(KXDocxLineToolkit, LinesOverlappingTooMuchHaveNoRoomBetweenThem) {
+    struct Case {
+        const char* what;
+        double top2, height2;
+        bool enough;
+    };
+    // The first line: 10 high at y 100.
+    const Case cases[] = {
+        {"apart", 112, 10, true},
+        {"3 overlap on small lines", 107, 10, true},
+        {"3.1 overlap on small lines", 106.9, 10, false},
+        {"0.3 of a 20-high line is 6", 104, 20, true},
+        {"6.1 of a 20-high line", 103.9, 20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto a = box(0, 100, 50, 10, 0), b = box(0, c.top2, 50, c.height2, 1);
+        EXPECT_EQ(KXDocxRunTextLine::IsLineYSpaceEnoughBetweenRunTextLine({a, b}), c.enough);
+        // Only lines that follow each other are compared.
+        auto far = box(0, 300, 50, 10, 2);
+        EXPECT_EQ(KXDocxRunTextLine::IsLineYSpaceEnoughBetweenRunTextLine({a, far, b}), true);
+    }
+    EXPECT_TRUE(KXDocxRunTextLine::IsLineYSpaceEnoughBetweenRunTextLine({}));
+}

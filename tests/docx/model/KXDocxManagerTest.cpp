@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "docx/model/KXDocxManager.h"
+#include "docx/model/KXDocxRunTextBox.h"
 #include "platform/FontCatalog.h"
 
 TEST(KXDocxManager, LooksUpWordLineFactorsByName) {
@@ -51,6 +52,17 @@ TEST(KXDocxManager, HoldsDefaultOptionsUntilAConversionSetsThem) {
     EXPECT_EQ(KXDocxManager::sharedInstance().moreOptions().imageDPI(), 300);
     KXDocxManager::destory();
     EXPECT_EQ(KXDocxManager::sharedInstance().moreOptions().imageDPI(), KXPDFOptions().imageDPI());
+}
+
+TEST(KXDocxManager, HoldsTheTextBoxesItIsGivenAndNoneOfItsOwn) {
+    KXDocxManager::destory();
+    EXPECT_TRUE(KXDocxManager::sharedInstance().allRunTextBoxArray().empty());
+    auto box = std::make_shared<KXDocxRunTextBox>();
+    KXDocxManager::sharedInstance().setAllRunTextBoxArray({box});
+    ASSERT_EQ(KXDocxManager::sharedInstance().allRunTextBoxArray().size(), 1u);
+    EXPECT_EQ(KXDocxManager::sharedInstance().allRunTextBoxArray().front(), box);
+    KXDocxManager::destory();
+    EXPECT_TRUE(KXDocxManager::sharedInstance().allRunTextBoxArray().empty());
 }
 
 TEST(KXDocxManager, TheTableMadeFromTheInstalledFonts) {

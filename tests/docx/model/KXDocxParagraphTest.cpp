@@ -614,3 +614,57 @@ TEST(KXDocxParagraph, RunsLargerThanTheLineAreWrittenAtTheLine) {
     EXPECT_NE(xml.find("<w:sz w:val=\"24\"/>"), std::string::npos) << xml;
     EXPECT_EQ(xml.find("<w:sz w:val=\"48\"/>"), std::string::npos) << xml;
 }
+
+TEST(KXDocxParagraph, LineWidthsAndTheFrameShortOfTrailingBlanks) {
+    // Each line keeps its runs as given (no line build), so the widths are the runs' own.
+    auto run = [](std::u16string text, double x, double width, double yBase) {
+        RunSpec s;
+        s.text = std::move(text);
+        s.x = x;
+        s.width = width;
+        s.yBase = yBase;
+        s.spaceWidth = 3;
+        return makeRun(s);
+    };
+    auto line = [](KXDocxRunTextArray runs) {
+        auto l = std::make_shared<KXDocxRunTextLine>();
+        l->setRunTextArray(std::move(runs));
+        return l;
+    };
+    auto first = run(u"Words  ", 100, 60, 100);   // two trailing blanks: 6 points
+    auto second = run(u"more", 170, 30, 100);
+    auto widest = run(u"the longest  ", 100, 120, 112);  // trimmed to 114, reaching 214
+    auto zero = run(u"  ", 400, 0, 140);                    // no width: not counted
+    KXDocxParagraph p;
+    p.setLineArray({line({first, second}), line({widest}), line({zero})});
+    EXPECT_DOUBLE_EQ(p.lineTextWidth(0), 90);
+    EXPECT_DOUBLE_EQ(p.lineTextWidth(1), 120);
+    EXPECT_DOUBLE_EQ(p.lineTextWidth(2), 0);
+    EXPECT_DOUBLE_EQ(p.lineTextWidth(3), 0);  // past the last line
+
+    const kx::Rect trimmed = p.contentFrame_Trim();
+    EXPECT_DOUBLE_EQ(trimmed.origin.x, 100);
+    EXPECT_DOUBLE_EQ(trimmed.origin.y, 92);
+    EXPECT_DOUBLE_EQ(trimmed.size.width, 114);  // the second line's trimmed run ends at 214 > 200
+    EXPECT_DOUBLE_EQ(trimmed.size.height, 22);
+    EXPECT_EQ(p.contentFrame().size.width, 0) << "not stored";
+    EXPECT_EQ(KXDocxParagraph().contentFrame_Trim().size.width, 0);
+}
+
+TEST(KXDocxParagraph, AParagraphContinuesIntoOneWithTheSameProperties) {
+    KXDocxParagraph a, b;
+    a.setSpaceLine(14);
+    b.setSpaceLine(14);
+    a.setTextAlign(3);
+    EXPECT_EQ(a.pProperty().jc, 3);
+    EXPECT_FALSE(a.isContinueNextParagraph(&b));
+    b.setTextAlign(3);
+    EXPECT_TRUE(a.isContinueNextParagraph(&b));
+    b.setSpaceLineAfter(2);
+    EXPECT_FALSE(a.isContinueNextParagraph(&b));
+    // Without a next paragraph the test is against all-zero properties.
+    KXDocxParagraph zero;
+    zero.setPProperty(KXDocx_PPr{});
+    EXPECT_TRUE(zero.isContinueNextParagraph(nullptr));
+    EXPECT_FALSE(a.isContinueNextParagraph(nullptr));
+}

@@ -271,3 +271,31 @@ TEST(KXDocxRunImage, WritesAVMLPicture) {
     EXPECT_NE(plain.find("flip:y;"), std::string::npos);
     EXPECT_NE(plain.find("o:title=\"logo.png\""), std::string::npos);
 }
+
+TEST(KXDocxImageInfo, PointsInsideThePicturesCorners) {
+    KXDocxImageInfo upright;
+    upright.vertices = {kx::Point{100, 100}, kx::Point{200, 100}, kx::Point{200, 200}, kx::Point{100, 200}};
+    KXDocxImageInfo turned;  // the same square turned by 45 degrees
+    turned.vertices = {kx::Point{150, 100}, kx::Point{200, 150}, kx::Point{150, 200}, kx::Point{100, 150}};
+    struct Case {
+        const char* what;
+        const KXDocxImageInfo& info;
+        kx::Point p;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"the middle", upright, {150, 150}, true},
+        {"left of it", upright, {99, 150}, false},
+        {"below it", upright, {150, 201}, false},
+        // Points on the edge: the left one is outside, the right one inside.
+        {"on the left edge", upright, {100, 150}, false},
+        {"on the right edge", upright, {200, 150}, true},
+        {"the middle of the turned one", turned, {150, 150}, true},
+        {"a corner of the box round the turned one", turned, {105, 105}, false},
+        {"just inside its slanted edge", turned, {126, 126}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.info.isPointInImage(c.p), c.inside);
+    }
+}

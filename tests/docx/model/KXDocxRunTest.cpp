@@ -392,3 +392,40 @@ TEST(KXDocxRunText, LinesBelowARun) {
     run->setWordSingleLineHeight(14);
     EXPECT_DOUBLE_EQ(run->doubleBottomLine(), 122);
 }
+
+TEST(KXDocxRunText, BaselineAndAnnotationGroups) {
+    auto at = [](double yBase, std::uint64_t scan) {
+        RunSpec s;
+        s.yBase = yBase;
+        s.scan = scan;
+        return makeRun(s);
+    };
+    // Lowest baseline y first, the earlier of equals.
+    auto a = at(120, 0), b = at(100.5, 1), c = at(100.5, 2), d = at(100, 3);
+    EXPECT_EQ(KXDocxRunText::FindMinBaseLineRunText({a, b, c}), b);
+    EXPECT_EQ(KXDocxRunText::FindMinBaseLineRunText({a, b, c, d}), d);
+    EXPECT_EQ(KXDocxRunText::FindMinBaseLineRunText({a}), a);
+    EXPECT_EQ(KXDocxRunText::FindMinBaseLineRunText({}), nullptr);
+
+    // Within 1.0 of the first run's baseline, either way.
+    auto first = at(100, 0), lower = at(100.99, 1), apart = at(101, 2), higher = at(99.2, 3), farAbove = at(99, 4);
+    EXPECT_EQ(KXDocxRunText::CollectSameBaseLineRunTexts({first, lower, apart, higher, farAbove}),
+              (KXDocxRunTextArray{first, lower, higher}));
+    EXPECT_EQ(KXDocxRunText::CollectSameBaseLineRunTexts({apart}), KXDocxRunTextArray{apart});
+    EXPECT_TRUE(KXDocxRunText::CollectSameBaseLineRunTexts({}).empty());
+
+    auto note = [&](std::int64_t annotation, bool isAnnotation, std::uint64_t scan) {
+        auto run = at(100, scan);
+        run->setIsAnnotion(isAnnotation);
+        run->setPdfAnnotionIndex(annotation);
+        return run;
+    };
+    // The first run leads whatever it is; later runs join only as runs of its annotation.
+    auto n0 = note(2, true, 0), n1 = note(3, true, 1), n2 = note(2, true, 2), n3 = note(2, false, 3);
+    EXPECT_EQ(KXDocxRunText::FindSameAnnotionRunText({n0, n1, n2, n3}), (KXDocxRunTextArray{n0, n2}));
+    auto page = note(0, false, 4), pageToo = note(0, false, 5), annotationZero = note(0, true, 6);
+    EXPECT_EQ(KXDocxRunText::FindSameAnnotionRunText({page, pageToo, annotationZero}),
+              (KXDocxRunTextArray{page, annotationZero}));
+    EXPECT_EQ(KXDocxRunText::FindSameAnnotionRunText({n1}), KXDocxRunTextArray{n1});
+    EXPECT_TRUE(KXDocxRunText::FindSameAnnotionRunText({}).empty());
+}

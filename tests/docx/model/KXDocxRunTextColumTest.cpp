@@ -316,3 +316,90 @@ TEST(KXDocxRunTextColum, ReadingOrderInsideColumns) {
         true);
     EXPECT_FALSE(mixed->isPDFScanIndexContinuousRunTextInEveryColum());
 }
+
+namespace {
+
+// A line that covers the reading positions [first, end) and nothing else.
+std::shared_ptr<KXDocxRunTextLine> scanRange(std::uint64_t first, std::uint64_t end) {
+    auto line = std::make_shared<KXDocxRunTextLine>();
+    line->setMinPDFScanIndex(first);
+    line->setMaxPDFScanIndex(end);
+    return line;
+}
+
+// A line of one-position runs at the given reading positions.
+std::shared_ptr<KXDocxRunTextLine> runsAt(std::initializer_list<std::uint64_t> scans) {
+    KXDocxRunTextArray runs;
+    double x = 0;
+    for (std::uint64_t scan : scans) {
+        RunSpec s;
+        s.x = x += 10;
+        s.scan = scan;
+        auto run = makeRun(s);
+        run->setPdfScanLength(1);
+        runs.push_back(run);
+    }
+    auto line = std::make_shared<KXDocxRunTextLine>();
+    line->setRunTextArray(runs);
+    return line;
+}
+
+}  // namespace
+
+TEST(KXDocxRunTextColum, EveryLineOfEveryColumnReadsOn) {
+    KXDocxRunTextColum block;
+    EXPECT_TRUE(block.isPDFScanIndexContinuousLineInEveryColum());  // no columns
+    block.setColumGroupArray({{runsAt({0, 1, 2}), runsAt({7, 8})}, {runsAt({3, 4})}});
+    EXPECT_TRUE(block.isPDFScanIndexContinuousLineInEveryColum());  // lines may jump between each other
+    block.setColumGroupArray({{runsAt({0, 1, 2})}, {runsAt({3, 5})}});
+    EXPECT_FALSE(block.isPDFScanIndexContinuousLineInEveryColum());
+}
+
+TEST(KXDocxRunTextColum, ColumnsReadOneAfterAnother) {
+    struct Case {
+        const char* what;
+        std::vector<KXDocxRunTextLineArray> groups;
+        bool match;
+    };
+    const Case cases[] = {
+        {"left then right", {{scanRange(0, 5), scanRange(5, 9)}, {scanRange(9, 20)}}, true},
+        {"right read first", {{scanRange(9, 20)}, {scanRange(0, 9)}}, false},
+        // The left column starts where the right one ends: not below it.
+        {"starts at the next one's end", {{scanRange(20, 30)}, {scanRange(0, 20)}}, false},
+        {"interleaved but starting earlier", {{scanRange(0, 2), scanRange(6, 8)}, {scanRange(2, 6)}}, true},
+        {"an empty column is passed over", {{scanRange(9, 20)}, {}, {scanRange(0, 9)}}, false},
+        {"an empty column between good ones", {{scanRange(0, 9)}, {}, {scanRange(9, 20)}}, true},
+        {"one column", {{scanRange(9, 20), scanRange(0, 9)}}, true},
+        {"no columns", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KXDocxRunTextColum block;
+        block.setColumGroupArray(c.groups);
+        EXPECT_EQ(block.isPDFScanIndexMatchBetweenColum(), c.match);
+    }
+}
+
+TEST(KXDocxRunTextColum, StripsOfAnotherBlockInsideThisBlocksStrips) {
+    KXDocxRunTextColum block;
+    block.setSpaceColumArray({kx::Rect(0, 100, 50, 40), kx::Rect(290, 100, 20, 40), kx::Rect(550, 100, 99999.9, 40)});
+    struct Case {
+        const char* what;
+        std::vector<kx::Rect> strips;
+        bool contained;
+    };
+    const Case cases[] = {
+        // Heights do not matter: the other block's strips are taken over this block's height.
+        {"narrower strips lower down", {kx::Rect(10, 300, 40, 80), kx::Rect(295, 300, 10, 80), kx::Rect(560, 300, 500, 80)}, true},
+        {"the same strips", block.spaceColumArray(), true},
+        {"a strip reaching 1 past", {kx::Rect(0, 300, 50, 80), kx::Rect(289, 300, 21, 80), kx::Rect(560, 300, 500, 80)}, false},
+        {"fewer strips", {kx::Rect(0, 300, 50, 80), kx::Rect(560, 300, 500, 80)}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KXDocxRunTextColum other;
+        other.setSpaceColumArray(c.strips);
+        EXPECT_EQ(block.isSpaceContainsColum(other), c.contained);
+    }
+    EXPECT_TRUE(KXDocxRunTextColum().isSpaceContainsColum(KXDocxRunTextColum()));
+}

@@ -229,6 +229,17 @@ TEST(KXDocxRunTextLine, GapObjects) {
     EXPECT_FALSE(KXDocxRunTextLineSpace::RunTextLineSpaceWithLeftRunText(nullptr, nullptr));
 }
 
+TEST(KXDocxRunTextLine, ASpaceGivenByItsRectangle) {
+    // Kept as given, also the open space after a line and an empty one; no runs beside it.
+    for (const kx::Rect& rect : {kx::Rect(100, 50, 30, 12), kx::Rect(300, 50, 99999.9, 12), kx::Rect::zero()}) {
+        auto space = KXDocxRunTextLineSpace::RunTextLineSpaceWithRect(rect);
+        ASSERT_TRUE(space);
+        EXPECT_EQ(space->spaceRect(), rect);
+        EXPECT_FALSE(space->leftRunText());
+        EXPECT_FALSE(space->rightRunText());
+    }
+}
+
 TEST(KXDocxRunTextLine, LineHeightsAndBaseline) {
     struct Case {
         const char* what;

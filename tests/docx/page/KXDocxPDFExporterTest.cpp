@@ -540,3 +540,29 @@ TEST(KXDocxPDFExporter, ARunsBlankIsAsWideAsThePenMovesForItAlongTheBaseline) {
         probe.finish(document);
     }
 }
+
+TEST(KXDocxPDFExporter, TheNumberingTableOfAConvertedDocumentStaysEmpty) {
+    KXDocxPDFExporter idle;
+    idle.creatNumberingTable();  // no conversion, no writer: nothing to give it
+    kx::test::PDFBuilder builder;
+    builder.addPage("BT /F1 12 Tf 72 700 Td (1. First) Tj ET BT /F1 12 Tf 72 680 Td (2. Second) Tj ET",
+                    "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>");
+    kx::ScopedTemporaryRoot root;
+    auto document = kx::PDFDocument::openFromMemory(builder.build());
+    ASSERT_TRUE(document);
+    KXDocxPDFExporter exporter;
+    exporter.setMoreOptions(std::make_shared<KXPDFOptions>());
+    exporter.setNumberOfPagesToConvert(1);
+    const std::string out = kx::pathJoin(kx::test::tempDir(), "numbered.docx");
+    exporter.begainConvertPDF(out, document);
+    EXPECT_TRUE(exporter.convertPDFPage(*document->page(1)));
+    ASSERT_TRUE(exporter.pdfWriter());
+    exporter.creatNumberingTable();
+    EXPECT_TRUE(exporter.pdfWriter()->docxNumberingTable().empty());
+    exporter.endConvertPDF(document);
+    EXPECT_NE(unzipped(out, "word/document.xml").find("Second"), std::string::npos);
+    std::string listing;
+    kx::test::runCommand("unzip -Z1 '" + out + "'", &listing);
+    EXPECT_NE(listing.find("word/document.xml"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("numbering"), std::string::npos) << "numbered text stays text";
+}

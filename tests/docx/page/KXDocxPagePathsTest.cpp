@@ -202,3 +202,27 @@ TEST(KXDocxPagePaths, ShapesNothingCoversComeInFront) {
     EXPECT_TRUE(p.page.haveTextUpperInRect({100, 195, 5, 5}, 1)) << "painted at the same moment counts";
     EXPECT_FALSE(p.page.haveTextUpperInRect({100, 195, 5, 5}, 2));
 }
+
+TEST(KXDocxPagePaths, TextMeetingARectangleWheneverItWasPainted) {
+    // The word's glyph box is (100, 190.4, 60, 12); it was painted fifth.
+    PageWith p(word(5), {});
+    struct Case {
+        const char* what;
+        kx::Rect rect;
+        bool text;
+    };
+    const Case cases[] = {
+        {"crossing the word", {150, 180, 20, 20}, true},
+        {"round the word", {50, 150, 200, 100}, true},
+        {"beside the word", {161, 180, 20, 20}, false},
+        // Only meeting or holding counts: a word holding a point does not.
+        {"a point inside the word", {120, 195, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(p.page.haveTextUpperInRect(c.rect), c.text);
+    }
+    EXPECT_TRUE(p.page.haveTextUpperInRect({120, 195, 0, 0}, 0)) << "the test after a painting holds it";
+    EXPECT_FALSE(p.page.haveTextUpperInRect({150, 180, 20, 20}, 6));
+    EXPECT_FALSE(KXDocxPage(nullptr, {612, 792}, true, true).haveTextUpperInRect({0, 0, 612, 792}));
+}

@@ -364,3 +364,73 @@ TEST(KXDocxWriter, HeldPicturesAreWrittenMeanwhileAndOneThatCannotBeFailsThePack
     EXPECT_EQ(KXPictureStore::shared().heldCount(), 0u);
 }
 
+
+TEST(KXDocxWriter, NumberingDefinitionsNeedAStartAndAFormatAndAreListedOnce) {
+    KXDocxWriter writer(output("numbering-table.docx"), 1);
+    writer.begainWriteDocument();
+    ASSERT_FALSE(writer.hasFailed());
+    EXPECT_TRUE(writer.docxNumberingTable().empty());
+    writer.collectNumberWithStart({}, {}, {}, {});  // what the exporter gives at the end of a conversion
+    writer.collectNumberWithStart("1", "", "%1.", "left");
+    writer.collectNumberWithStart("", "decimal", "%1.", "left");
+    EXPECT_TRUE(writer.docxNumberingTable().empty());
+    writer.collectNumberWithStart("1", "decimal", "%1.", "left");
+    writer.collectNumberWithStart("1", "decimal", "%1.", "left");
+    writer.collectNumberWithStart("1", "decimal", "%1)", "left");
+    writer.collectNumberWithStart("3", "lowerRoman", "", "");  // level text and alignment may be empty
+    const std::vector<KXDocxWriter::NumberingRecord> want = {
+        {"1", "decimal", "%1.", "left"}, {"1", "decimal", "%1)", "left"}, {"3", "lowerRoman", "", ""}};
+    EXPECT_EQ(writer.docxNumberingTable(), want);
+    writer.begainWriteDocument();
+    EXPECT_TRUE(writer.docxNumberingTable().empty()) << "each document starts without";
+}
+
+TEST(KXDocxWriter, CollectedFontsJoinTheFontTable) {
+    const std::string path = output("font-table.docx");
+    KXDocxWriter writer(path, 1);
+    writer.begainWriteDocument();
+    ASSERT_FALSE(writer.hasFailed());
+    writer.collectFontWithAltName("Courier New", "modern", "00", "fixed");
+    writer.collectFontWithAltName("Courier New", "modern", "00", "fixed");
+    writer.collectFontWithAltName("Arial", "swiss", "00", "variable");  // listed already
+    writer.collectFontWithAltName("", "swiss", "00", "variable");
+    writer.collectFontWithAltName("Nameless Family", "", "00", "variable");
+    ASSERT_EQ(writer.docxFontTable().size(), 3u);
+    EXPECT_EQ(writer.docxFontTable().back(), (KXDocxWriter::FontRecord{"Courier New", "00", "modern", "fixed"}));
+    writer.begainWritePage({612, 792}, 1);
+    writer.endWritePage();
+    ASSERT_TRUE(writer.packetZipFileIfNeed()) << writer.failureError().failureReason;
+    std::string fonts;
+    for (char c : unzipPart(path, "word/fontTable.xml"))
+        if (c != '\n' && c != '\t') fonts.push_back(c);
+    const size_t arial = fonts.find("w:name=\"Arial\""), courier = fonts.find("w:name=\"Courier New\"");
+    ASSERT_NE(courier, std::string::npos) << fonts;
+    EXPECT_LT(arial, courier) << "after the fonts every document lists";
+    EXPECT_NE(fonts.find("<w:family w:val=\"modern\"/><w:pitch w:val=\"fixed\"/>", courier), std::string::npos) << fonts;
+    EXPECT_EQ(fonts.find("w:name=\"Courier New\"", courier + 1), std::string::npos) << "listed once";
+}
+
+TEST(KXDocxWriter, WritesANumberingPartWithOneAbstractDefinition) {
+    const std::string path = output("numbering-part.docx");
+    KXDocxWriter writer(path, 1);
+    writer.begainWriteDocument();
+    ASSERT_FALSE(writer.hasFailed());
+    writer.collectNumberWithStart("1", "decimal", "%1.", "left");
+    writer.begainWritePage({612, 792}, 1);
+    writer.endWritePage();
+    writer._docxWrite_Word_Numbering();
+    ASSERT_TRUE(writer.packetZipFileIfNeed()) << writer.failureError().failureReason;
+    const std::string numbering = unzipPart(path, "word/numbering.xml");
+    ASSERT_FALSE(numbering.empty());
+    std::string flat;
+    for (char c : numbering)
+        if (c != '\n' && c != '\t') flat.push_back(c);
+    for (const char* prefix : {"ve", "o", "r", "m", "v", "wp", "w10", "w", "wne"})
+        EXPECT_NE(flat.find(std::string(" xmlns:") + prefix + "=\""), std::string::npos) << prefix;
+    EXPECT_NE(flat.find("<w:abstractNum w:abstractNumId=\"0\"><w:multiLevelType w:val=\"hybridMultilevel\"/>"
+                        "</w:abstractNum></w:numbering>"),
+              std::string::npos)
+        << flat;
+    EXPECT_EQ(flat.find("decimal"), std::string::npos) << "the listed definitions are not written";
+    EXPECT_NE(unzipPart(path, "[Content_Types].xml").find("/word/numbering.xml"), std::string::npos);
+}

@@ -100,6 +100,31 @@ KXDocxRunTextArray KXDocxPageSection::allRunTextArray() const {
     return runs;
 }
 
+std::vector<std::shared_ptr<KXDocxParagraph>> KXDocxPageSection::allParagraphs() const {
+    std::vector<std::shared_ptr<KXDocxParagraph>> paragraphs;
+    for (const auto& group : paragraphGroupArray_)
+        for (const auto& object : group)
+            if (auto p = std::dynamic_pointer_cast<KXDocxParagraph>(object)) paragraphs.push_back(std::move(p));
+    return paragraphs;
+}
+
+KXDocxRunTextLineArray KXDocxPageSection::extractScriptRunTextLine(const KXDocxRunTextLineArray& lines) const {
+    if (lines.size() < 2) return {};
+    KXDocxRunTextLineArray cluster{lines.front()};
+    double bottom = lines.front()->lineFrame().origin.y + lines.front()->lineFrame().size.height;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const kx::Rect& frame = lines[i]->lineFrame();
+        const double before = lines[i - 1]->lineFrame().size.height, height = frame.size.height;
+        if (!(frame.origin.y < bottom - 1.0)) break;
+        if (!(height < 0.7 * before || before < 0.7 * height)) break;
+        cluster.push_back(lines[i]);
+        bottom = frame.origin.y + height;
+    }
+    if (cluster.size() < 2) return {};
+    KXDocxRunTextLine::SetupScriptRunTextLineArray(cluster);
+    return cluster;
+}
+
 double KXDocxPageSection::_minLeftXOfLineArrayA(const KXDocxRunTextLineArray& lines) const {
     if (lines.empty()) return 0;
     float left = static_cast<float>(lines.front()->lineFrame().origin.x);

@@ -66,6 +66,13 @@ public:
     // The paragraph after which content at the point belongs; null when none.
     std::shared_ptr<KXDocxParagraph> insertParagraph(kx::Point point) const;
     KXDocxRunTextArray allRunTextArray() const;
+    // Every paragraph of every column, in order.
+    std::vector<std::shared_ptr<KXDocxParagraph>> allParagraphs() const;
+    int verticalAlignment() const { return sectProperty_.vAlign; }
+    // The leading lines that overlap one another by more than a point, each beside the one before
+    // it less than 0.7 of the other's height: one superscript or subscript cluster, set up as such
+    // (see KXDocxRunTextLine::SetupScriptRunTextLineArray). Empty when fewer than two lines form it.
+    KXDocxRunTextLineArray extractScriptRunTextLine(const KXDocxRunTextLineArray& lines) const;
 
     // Line extents: 0 for no lines; running extremes in single precision.
     double _minLeftXOfLineArrayA(const KXDocxRunTextLineArray& lines) const;
@@ -97,6 +104,10 @@ public:
                                   const kx::Rect& columnFrame);
     static double Ind_MinLeftOfParagraphs(const KXDocxParagraphArray& paragraphs);
     static double Ind_SubMinLeftOfParagraphs(const KXDocxParagraphArray& paragraphs);
+    // The mean left indent of all but the first paragraph (the first one's alone).
+    static double Ind_AverageLeftOfParagraphs(const KXDocxParagraphArray& paragraphs);
+    // The largest right indent: the leftmost right boundary.
+    static double Ind_MinRightOfParagraphs(const KXDocxParagraphArray& paragraphs);
     // The indents of a paragraph joined from a group whose first paragraph is `first`.
     static void SetMergedParagraphIndents(KXDocxParagraph& merged, const KXDocxParagraphArray& group);
 

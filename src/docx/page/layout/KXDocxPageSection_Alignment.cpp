@@ -26,6 +26,7 @@ Edges edgesOf(const KXDocxRunTextLine* line) {
 Edges edgesOf(const kx::Rect& f) { return {f.origin.x, f.origin.x + f.size.width, f.origin.x + 0.5 * f.size.width}; }
 
 float leftOf(const std::shared_ptr<KXDocxParagraph>& p) { return p ? p->pProperty().ind.left : 0.0f; }
+float rightOf(const std::shared_ptr<KXDocxParagraph>& p) { return p ? p->pProperty().ind.right : 0.0f; }
 
 }  // namespace
 
@@ -136,6 +137,21 @@ double KXDocxPageSection::Ind_SubMinLeftOfParagraphs(const KXDocxParagraphArray&
     if (paragraphs.size() == 1) return leftOf(paragraphs.front());
     float m = 9999.9f;
     for (size_t i = 1; i < paragraphs.size(); ++i) m = std::min(m, leftOf(paragraphs[i]));
+    return m;
+}
+
+double KXDocxPageSection::Ind_AverageLeftOfParagraphs(const KXDocxParagraphArray& paragraphs) {
+    if (paragraphs.empty()) return 0;
+    if (paragraphs.size() == 1) return leftOf(paragraphs.front());
+    double sum = 0;
+    for (size_t i = 1; i < paragraphs.size(); ++i) sum += leftOf(paragraphs[i]);
+    return sum / static_cast<double>(paragraphs.size() - 1);
+}
+
+double KXDocxPageSection::Ind_MinRightOfParagraphs(const KXDocxParagraphArray& paragraphs) {
+    if (paragraphs.empty()) return 0;
+    float m = rightOf(paragraphs.front());
+    for (const auto& p : paragraphs) m = std::max(m, rightOf(p));
     return m;
 }
 

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <queue>
 
+#include "docx/model/KXLineUtilites.h"
 #include "docx/page/layout/KXDocxTableArea.h"
 #include "platform/Format.h"
 
@@ -175,6 +177,65 @@ bool KXDocxTableLine::isStroked() const {
 bool KXDocxTableLine::isFilled() const {
     if (initRunPath_ && initRunPath_->pictInfo() && initRunPath_->pictInfo()->filled()) return true;
     return std::any_of(subLineArray_.begin(), subLineArray_.end(), [](const auto& s) { return s->isFilled(); });
+}
+
+bool KXDocxTableLine::isOnlyStroked() const {
+    if (initRunPath_ && initRunPath_->pictInfo() && initRunPath_->pictInfo()->filled()) return false;
+    for (const auto& s : subLineArray_)
+        if (const auto& path = s->initRunPath(); path && path->pictInfo() && path->pictInfo()->filled()) return false;
+    return true;
+}
+
+bool KXDocxTableLine::isBorderEqualToInitLine(const KXDocxTableLine& other) const {
+    return initRunPath_ && other.initRunPath_ && initRunPath_->isBorderEqualToPath(*other.initRunPath_);
+}
+
+double KXDocxTableLine::tablelLineWidth() const {
+    constexpr double kThin = 6.0, kSteps = 25.0;
+    for (const auto& path : allRunPathArray_) {
+        if (!path) continue;
+        const kx::Rect r = path->displayRect();
+        double width;
+        if (r.size.width < kThin)
+            width = r.size.width;
+        else if (r.size.height < kThin)
+            width = r.size.height;
+        else if (path->pictInfo() && path->pictInfo()->stroked())
+            width = path->pictInfo()->strokeweight();
+        else
+            continue;
+        return std::round(width * kSteps) / kSteps;
+    }
+    return 0;
+}
+
+double KXDocxTableLine::MaxGrapOfParallelLines(const KXDocxTableLineArray& lines) {
+    if (lines.size() < 2) return 0;
+    const auto horizontal = [](const KXDocxTableLine& l) {
+        return KXLineUtilites::IsHorizontalLineP1(l.startPoint(), l.endPoint());
+    };
+    const auto vertical = [](const KXDocxTableLine& l) {
+        return KXLineUtilites::IsVerticalLineP1(l.startPoint(), l.endPoint());
+    };
+    const bool across = horizontal(*lines.front());
+    if (!across && !vertical(*lines.front())) return 0;
+    std::vector<double> starts;
+    for (const auto& line : lines) {
+        if (across ? !horizontal(*line) : !vertical(*line)) return 0;
+        starts.push_back(across ? line->startPoint().y : line->startPoint().x);
+    }
+    std::sort(starts.begin(), starts.end());
+    double widest = 0;
+    for (size_t i = 1; i < starts.size(); ++i) widest = std::max(widest, starts[i] - starts[i - 1]);
+    return widest;
+}
+
+void KXDocxTableLine::FindLinesPoints(const KXDocxTableLineArray& lines) {
+    std::printf("Line Count: %d\n", static_cast<int>(lines.size()));
+    for (const auto& line : lines)
+        std::printf("Line: [%0.1f, %0.1f] ~ [%0.1f, %0.1f]\n", line->startPoint().x, line->startPoint().y,
+                    line->endPoint().x, line->endPoint().y);
+    std::printf("Intersection Count: %d\n", 0);
 }
 
 std::shared_ptr<KXDocxTableLine> KXDocxTableLine::isIntersectLines(const KXDocxTableLineArray& lines) const {

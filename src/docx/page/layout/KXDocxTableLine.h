@@ -12,6 +12,7 @@
 // Page space, points. The extents min_x … max_y are single precision and so are the comparisons
 // made with them; the thresholds 0.1, 3.1, 8.1 and 15.1 are single-precision values.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,17 @@
 #include "docx/model/KXDocxRunPath.h"
 #include "platform/Color.h"
 #include "platform/Geometry.h"
+
+// A stroked line segment with its stroke: ends, colour, opacity, weight and dashes.
+struct KXTabeLine {
+    kx::Point strokePoint1;
+    kx::Point strokePoint2;
+    kx::Color strokeColor;
+    float strokeAlpha = 1.0f;
+    double strokeWeight = 0;
+    std::vector<double> strokeDashPattern;
+    std::int64_t strokeDashPhase = 0;
+};
 
 class KXDocxTableLine;
 using KXDocxTableLineArray = std::vector<std::shared_ptr<KXDocxTableLine>>;
@@ -54,6 +66,14 @@ public:
     // The source path, or that of a piece, is stroked (filled).
     bool isStroked() const;
     bool isFilled() const;
+    // Neither the source path nor that of a piece is filled.
+    bool isOnlyStroked() const;
+    // Both lines have a source path and those paths draw the same border.
+    bool isBorderEqualToInitLine(const KXDocxTableLine& other) const;
+    // The width of the line from its first path that gives one: a path narrower than 6.0 its width,
+    // else one lower than 6.0 its height, else a stroked path its stroke weight; rounded to 1/25.
+    // 0 when no path gives one.
+    double tablelLineWidth() const;
     // The first of the lines that this one touches or crosses; null when none.
     std::shared_ptr<KXDocxTableLine> isIntersectLines(const KXDocxTableLineArray& lines) const;
 
@@ -66,6 +86,11 @@ public:
 
     // The rectangle of the lines' ends (of the pieces of a merged line). No line: the zero
     // rectangle; one line cut from a path: its path's box moved to the origin.
+    // The widest gap between neighbouring lines, all horizontal (by their start y) or all vertical
+    // (by their start x); 0 for fewer than two lines, or lines not all one way.
+    static double MaxGrapOfParallelLines(const KXDocxTableLineArray& lines);
+    // Prints the lines' ends to the standard output.
+    static void FindLinesPoints(const KXDocxTableLineArray& lines);
     static kx::Rect BoundsOfTableLines(const KXDocxTableLineArray& lines);
     // An end within 3.1 of an end of the other, both ways; else the two boxes grown by 3.1 meet.
     static bool IsIntersect(const KXDocxTableLine& line1, const KXDocxTableLine& line2);

@@ -1057,3 +1057,98 @@ TEST(KXDocxPageSection, ABoxsContentIsAlignedAsItStands) {
         EXPECT_DOUBLE_EQ(sections.back()->sectionFrame().maxY(), 300) << "the last band reaches the box's bottom";
     }
 }
+
+TEST(KXDocxPageSection, EveryParagraphOfEveryColumnAndTheVerticalAlignment) {
+    KXDocxPageSection section;
+    auto a = std::make_shared<KXDocxParagraph>(), b = std::make_shared<KXDocxParagraph>();
+    auto withBreak = std::make_shared<KXDocxParagraph>(), c = std::make_shared<KXDocxParagraph>();
+    KXDocx_SectPr record = pageRecord();
+    withBreak->setSectProperty(record);  // a paragraph carrying a break is one too
+    section.setParagraphGroupArray({{a, std::make_shared<KXDocxRun>(), b}, {}, {withBreak, c}});
+    EXPECT_EQ(section.allParagraphs(), (std::vector<std::shared_ptr<KXDocxParagraph>>{a, b, withBreak, c}));
+    EXPECT_TRUE(KXDocxPageSection().allParagraphs().empty());
+
+    EXPECT_EQ(section.verticalAlignment(), 0);
+    record.vAlign = 2;
+    section.setSectProperty(record);
+    EXPECT_EQ(section.verticalAlignment(), 2);
+}
+
+TEST(KXDocxPageSection, AScriptClusterIsTheLeadingLinesOfMuchSmallerHeights) {
+    // A line `height` high whose top is at `top`.
+    auto line = [](double top, double height, std::uint64_t scan) {
+        RunSpec s;
+        s.text = u"x";
+        s.x = 100 + 20.0 * scan;
+        s.height = height;
+        s.yBase = top + 0.8 * height;
+        s.scan = scan;
+        s.sz = static_cast<float>(height);
+        return KXDocxRunTextLine::initWithRunTextArray({makeRun(s)});
+    };
+    struct Case {
+        const char* what;
+        double smallTop, smallHeight;
+        bool cluster;
+    };
+    // The main line is 10 high from y 100 to 110.
+    const Case cases[] = {
+        {"6 high, overlapping by 3", 107, 6, true},
+        {"6 high, 2 above its top", 98, 6, true},
+        {"8 high is not less than 0.7 of 10", 107, 8, false},
+        {"overlapping by exactly 1", 109, 6, false},
+        {"below it", 111, 6, false},
+    };
+    const KXDocxPageSection section;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto main = line(100, 10, 0), small = line(c.smallTop, c.smallHeight, 1), after = line(140, 10, 2);
+        const KXDocxRunTextLineArray found = section.extractScriptRunTextLine({main, small, after});
+        if (!c.cluster) {
+            EXPECT_TRUE(found.empty());
+            EXPECT_EQ(small->runTextArray().front()->rProperty().scrpit, 0) << "left as it was";
+            continue;
+        }
+        ASSERT_EQ(found, (KXDocxRunTextLineArray{main, small}));
+        // Set up as a script of the main line: on its baseline.
+        EXPECT_EQ(small->runTextArray().front()->rProperty().scrpit, c.smallTop + 6 * 0.8 < 108 ? 1 : 2);
+        EXPECT_DOUBLE_EQ(small->runTextArray().front()->ctmInfo().yBase, main->yBaseLine());
+    }
+    auto one = line(100, 10, 0);
+    EXPECT_TRUE(section.extractScriptRunTextLine({one}).empty());
+    EXPECT_TRUE(section.extractScriptRunTextLine({}).empty());
+}
+
+TEST(KXDocxPageSection, AverageLeftAndLeftmostRightIndentsOfParagraphs) {
+    // Paragraphs by their left and right indents; a missing one counts with none.
+    auto paragraphs = [](std::initializer_list<std::pair<float, float>> indents, bool withMissing = false) {
+        KXDocxParagraphArray out;
+        for (const auto& [left, right] : indents) {
+            auto p = std::make_shared<KXDocxParagraph>();
+            KXDocx_PPr pPr = p->pProperty();
+            pPr.ind.left = left;
+            pPr.ind.right = right;
+            p->setPProperty(pPr);
+            out.push_back(p);
+        }
+        if (withMissing) out.push_back(nullptr);
+        return out;
+    };
+    struct Case {
+        const char* what;
+        KXDocxParagraphArray paragraphs;
+        double averageLeft, minRight;
+    };
+    const Case cases[] = {
+        {"none", {}, 0, 0},
+        {"one: its own", paragraphs({{18, 7.5f}}), 18, 7.5},
+        // The first paragraph's left indent (a first line set in) is left out of the mean.
+        {"a first line set in", paragraphs({{36, 0}, {12, 4}, {18, 2}}), 15, 4},
+        {"a missing paragraph", paragraphs({{36, 3}, {12, 4}}, true), 6, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_DOUBLE_EQ(KXDocxPageSection::Ind_AverageLeftOfParagraphs(c.paragraphs), c.averageLeft);
+        EXPECT_DOUBLE_EQ(KXDocxPageSection::Ind_MinRightOfParagraphs(c.paragraphs), c.minRight);
+    }
+}

@@ -504,3 +504,90 @@ TEST(KXDocxTableManager, WalksOfSeparateFindersDoNotMeet) {
     EXPECT_EQ(a, 200u * 20 * 4);
     EXPECT_EQ(b, 200u * 20 * 4);
 }
+
+TEST(KXDocxTableLine, WidthStrokesAndBordersOfALine) {
+    auto fromPaths = [](KXDocxRunPathArray paths) {
+        auto line = std::make_shared<KXDocxTableLine>();
+        line->add2AllRunPathArray(paths);
+        return line;
+    };
+    struct Case {
+        const char* what;
+        KXDocxRunPathArray paths;
+        double width;
+    };
+    const Case cases[] = {
+        {"a hairline rule: as thick as its stroke", {lineRun(0, 100, 100, 100, 0, strokeOf(0.6))}, 0.6},
+        {"a thin bar down the page: its width", {rectRun({50, 0, 2.4, 80}, 0, fillOf({0, 0, 0, 1}))}, 2.4},
+        {"a filled bar across, 4.01 high: to 1/25", {rectRun({0, 100, 100, 4.01}, 0, fillOf({0, 0, 0, 1}))}, 4.0},
+        {"an outlined box: its stroke, to 1/25", {rectRun({0, 0, 100, 50}, 0, strokeOf(2.03))}, 2.04},
+        {"a filled box gives none; the rule after it does",
+         {rectRun({0, 0, 100, 50}, 0, fillOf({0, 0, 0, 1})), lineRun(0, 100, 100, 100, 1, strokeOf(1))}, 1},
+        {"only a filled box", {rectRun({0, 0, 100, 50}, 0, fillOf({0, 0, 0, 1}))}, 0},
+        {"no path", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NEAR(fromPaths(c.paths)->tablelLineWidth(), c.width, 1e-9);
+    }
+
+    auto stroked = cutLine(0, 100, 100, 100, 0.5), sameStroke = cutLine(0, 200, 100, 200, 0.5);
+    auto heavier = cutLine(0, 300, 100, 300, 1.5);
+    auto bar = std::make_shared<KXDocxTableLine>(kx::Point{0, 102}, kx::Point{100, 102},
+                                                 rectRun({0, 100, 100, 4}, 0, fillOf({0, 0, 0, 1})));
+    EXPECT_TRUE(stroked->isOnlyStroked());
+    EXPECT_FALSE(bar->isOnlyStroked());
+    EXPECT_TRUE(KXDocxTableLine().isOnlyStroked()) << "no path: nothing filled";
+    auto merged = KXDocxTableLine::MergeParallelLines({cutLine(0, 100, 100, 100), bar});
+    ASSERT_TRUE(merged);
+    EXPECT_FALSE(merged->isOnlyStroked()) << "a filled piece";
+
+    EXPECT_TRUE(stroked->isBorderEqualToInitLine(*sameStroke));
+    EXPECT_FALSE(stroked->isBorderEqualToInitLine(*heavier));
+    EXPECT_FALSE(stroked->isBorderEqualToInitLine(*bar));
+    EXPECT_FALSE(merged->isBorderEqualToInitLine(*stroked)) << "a merged line has no path of its own";
+    EXPECT_FALSE(stroked->isBorderEqualToInitLine(*merged));
+}
+
+TEST(KXDocxTableLine, WidestGapBetweenParallelLines) {
+    struct Case {
+        const char* what;
+        KXDocxTableLineArray lines;
+        double gap;
+    };
+    const Case cases[] = {
+        {"rows given out of order", {cutLine(0, 100, 100, 100), cutLine(0, 130, 100, 130), cutLine(0, 110, 100, 110)}, 20},
+        {"by where each starts", {cutLine(50, 0, 50, 80), cutLine(53.5, 10, 53.5, 90)}, 3.5},
+        {"across and down", {cutLine(0, 100, 100, 100), cutLine(50, 0, 50, 80)}, 0},
+        {"slanted", {cutLine(0, 0, 100, 100), cutLine(0, 20, 100, 120)}, 0},
+        {"one line", {cutLine(0, 100, 100, 100)}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_DOUBLE_EQ(KXDocxTableLine::MaxGrapOfParallelLines(c.lines), c.gap);
+    }
+}
+
+TEST(KXDocxTableLine, PrintsTheEndsOfLines) {
+    testing::internal::CaptureStdout();
+    KXDocxTableLine::FindLinesPoints({cutLine(0, 100.25, 100, 100.25), cutLine(50, 0, 50, 80)});
+    KXDocxTableLine::FindLinesPoints({});
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Line Count: 2\nLine: [0.0, 100.2] ~ [100.0, 100.2]\nLine: [50.0, 0.0] ~ [50.0, 80.0]\n"
+              "Intersection Count: 0\nLine Count: 0\nIntersection Count: 0\n");
+}
+
+TEST(KXDocxTableLine, AStrokedLineRecord) {
+    KXTabeLine line;
+    EXPECT_EQ(line.strokeAlpha, 1.0f);
+    EXPECT_EQ(line.strokeWeight, 0);
+    EXPECT_TRUE(line.strokeDashPattern.empty());
+    line.strokePoint1 = {10, 20};
+    line.strokePoint2 = {110, 20};
+    line.strokeDashPattern = {3, 2};
+    line.strokeDashPhase = 1;
+    const KXTabeLine copy = line;
+    EXPECT_EQ(copy.strokePoint2, (kx::Point{110, 20}));
+    EXPECT_EQ(copy.strokeDashPattern, (std::vector<double>{3, 2}));
+    EXPECT_EQ(copy.strokeDashPhase, 1);
+}
