@@ -675,6 +675,42 @@ struct BitmapContext::Impl {
         });
         syncMatrix();
     }
+    // A blank tile of device pixels over what the clip can reach, to be filled by hand; none when
+    // the clip reaches no pixel (or the tile cannot be made).
+    struct Tile {
+        SurfacePtr surface;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // its pixels in the bitmap
+        unsigned char* data = nullptr;
+        int stride = 0;
+    };
+    std::optional<Tile> clipTile() {
+        double cx1, cy1, cx2, cy2;
+        inDeviceSpace([&] { cairo_clip_extents(cr, &cx1, &cy1, &cx2, &cy2); });
+        Tile t;
+        t.x0 = std::max(0, kx::toInt<int>(std::floor(cx1)));
+        t.y0 = std::max(0, kx::toInt<int>(std::floor(cy1)));
+        t.x1 = std::min(width, kx::toInt<int>(std::ceil(cx2)));
+        t.y1 = std::min(height, kx::toInt<int>(std::ceil(cy2)));
+        if (t.x1 <= t.x0 || t.y1 <= t.y0) return std::nullopt;
+        t.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, t.x1 - t.x0, t.y1 - t.y0));
+        if (cairo_surface_status(t.surface.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+        cairo_surface_flush(t.surface.get());
+        t.data = cairo_image_surface_get_data(t.surface.get());
+        t.stride = cairo_image_surface_get_stride(t.surface.get());
+        return t;
+    }
+    // Paints a tile filled by hand at its place, through the clip, mask and opacity in force.
+    void paintTile(const Tile& t) {
+        cairo_surface_mark_dirty(t.surface.get());
+        composite(0, [&](double alpha) {
+            cairo_save(cr);
+            cairo_identity_matrix(cr);
+            cairo_set_source_surface(cr, t.surface.get(), t.x0, t.y0);
+            cairo_paint_with_alpha(cr, alpha);
+            cairo_restore(cr);
+        });
+        syncMatrix();
+    }
     // Puts the user-space transform into cairo (identity when it is unusable; callers check).
     void syncMatrix() {
         AffineTransform d = toDevice();
@@ -1392,22 +1428,15 @@ template <typename ParameterAt>
 void BitmapContext::paintGradient(const std::vector<GradientStop>& stops, bool extendStart, bool extendEnd,
                                   ParameterAt parameterAt) {
     Impl& im = *impl_;
-    // The pixels the clip can reach.
-    double x1, y1, x2, y2;
-    im.inDeviceSpace([&] { cairo_clip_extents(im.cr, &x1, &y1, &x2, &y2); });
-    const int ix0 = std::max(0, kx::toInt<int>(std::floor(x1))), iy0 = std::max(0, kx::toInt<int>(std::floor(y1)));
-    const int ix1 = std::min(im.width, kx::toInt<int>(std::ceil(x2))), iy1 = std::min(im.height, kx::toInt<int>(std::ceil(y2)));
-    if (ix1 <= ix0 || iy1 <= iy0) return;
-
-    SurfacePtr tile(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, ix1 - ix0, iy1 - iy0));
-    if (cairo_surface_status(tile.get()) != CAIRO_STATUS_SUCCESS) return;
+    std::optional<Impl::Tile> tile = im.clipTile();
+    if (!tile) return;
+    const int ix0 = tile->x0, iy0 = tile->y0, ix1 = tile->x1, iy1 = tile->y1;
     const std::vector<std::uint32_t> table = gradientTable(stops);
     const double last = static_cast<double>(table.size() - 1);
     // Device pixel centre (cairo space, y down) to user space.
     const AffineTransform toUser = im.toDevice().inverted();
-    cairo_surface_flush(tile.get());
-    unsigned char* data = cairo_image_surface_get_data(tile.get());
-    const int stride = cairo_image_surface_get_stride(tile.get());
+    unsigned char* data = tile->data;
+    const int stride = tile->stride;
     for (int y = iy0; y < iy1; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<size_t>(y - iy0) * static_cast<size_t>(stride));
         // One pixel to the right is one step of (a, b) in user space.
@@ -1422,15 +1451,7 @@ void BitmapContext::paintGradient(const std::vector<GradientStop>& stops, bool e
             row[x - ix0] = color;
         }
     }
-    cairo_surface_mark_dirty(tile.get());
-    im.composite(0, [&](double alpha) {
-        cairo_save(im.cr);
-        cairo_identity_matrix(im.cr);
-        cairo_set_source_surface(im.cr, tile.get(), ix0, iy0);
-        cairo_paint_with_alpha(im.cr, alpha);
-        cairo_restore(im.cr);
-    });
-    im.syncMatrix();
+    im.paintTile(*tile);
 }
 
 void BitmapContext::drawLinearGradient(const std::vector<GradientStop>& stops, Point start, Point end,
@@ -1492,20 +1513,14 @@ void BitmapContext::drawRadialGradient(const std::vector<GradientStop>& stops, P
 void BitmapContext::drawTriangleMesh(const std::vector<MeshCorner>& corners, const std::vector<GradientStop>* stops) {
     Impl& im = *impl_;
     if (corners.size() < 3 || !im.usable()) return;
-    // The pixels the clip can reach.
-    double x1, y1, x2, y2;
-    im.inDeviceSpace([&] { cairo_clip_extents(im.cr, &x1, &y1, &x2, &y2); });
-    const int ix0 = std::max(0, kx::toInt<int>(std::floor(x1))), iy0 = std::max(0, kx::toInt<int>(std::floor(y1)));
-    const int ix1 = std::min(im.width, kx::toInt<int>(std::ceil(x2))), iy1 = std::min(im.height, kx::toInt<int>(std::ceil(y2)));
-    if (ix1 <= ix0 || iy1 <= iy0) return;
-    SurfacePtr tile(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, ix1 - ix0, iy1 - iy0));
-    if (cairo_surface_status(tile.get()) != CAIRO_STATUS_SUCCESS) return;
+    std::optional<Impl::Tile> tile = im.clipTile();
+    if (!tile) return;
+    const int ix0 = tile->x0, iy0 = tile->y0, ix1 = tile->x1, iy1 = tile->y1;
     const std::vector<std::uint32_t> table = stops && !stops->empty() ? gradientTable(*stops) : std::vector<std::uint32_t>{};
     const double last = table.empty() ? 0 : static_cast<double>(table.size() - 1);
     const AffineTransform toDevice = im.toDevice();
-    cairo_surface_flush(tile.get());
-    unsigned char* data = cairo_image_surface_get_data(tile.get());
-    const int stride = cairo_image_surface_get_stride(tile.get());
+    unsigned char* data = tile->data;
+    const int stride = tile->stride;
     auto pack = [](double r, double g, double b) {
         auto ch = [](double v) { return static_cast<std::uint32_t>(clamp01(v) * 255 + 0.5); };
         return 0xFF000000u | (ch(r) << 16) | (ch(g) << 8) | ch(b);
@@ -1575,15 +1590,7 @@ void BitmapContext::drawTriangleMesh(const std::vector<MeshCorner>& corners, con
             }
         }
     }
-    cairo_surface_mark_dirty(tile.get());
-    im.composite(0, [&](double alpha) {
-        cairo_save(im.cr);
-        cairo_identity_matrix(im.cr);
-        cairo_set_source_surface(im.cr, tile.get(), ix0, iy0);
-        cairo_paint_with_alpha(im.cr, alpha);
-        cairo_restore(im.cr);
-    });
-    im.syncMatrix();
+    im.paintTile(*tile);
 }
 
 void BitmapContext::drawImage(const Image& image, const Rect& rect) {
