@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "capture/CaptureDocument.h"
+#include "capture/ShownMediaBox.h"
 #include "fonts/KXPDFFont.h"
 #include "pdf/annot/KXPDFAnnot.h"
 #include "pdf/interpreter/KXPDFConentParser.h"
@@ -343,14 +344,7 @@ kx::Rect PageCapture::glyphBoxAt(const kx::AffineTransform& t, kx::Size advance)
     const KXPDF_CTMInfo start = geometry(t), end = geometry(t.translated(advance.width, advance.height));
     const kx::Point corners[4] = {{start.xTop, start.yTop}, {start.xBottom, start.yBottom},
                                   {end.xTop, end.yTop}, {end.xBottom, end.yBottom}};
-    double x0 = corners[0].x, y0 = corners[0].y, x1 = x0, y1 = y0;
-    for (const kx::Point& p : corners) {
-        x0 = std::min(x0, p.x);
-        y0 = std::min(y0, p.y);
-        x1 = std::max(x1, p.x);
-        y1 = std::max(y1, p.y);
-    }
-    return kx::Rect(x0, y0, x1 - x0, y1 - y0);
+    return kx::boundsOfPoints(corners);
 }
 
 bool PageCapture::isOutsideClip(kx::Size advance) const {
@@ -477,16 +471,7 @@ void PageCapture::keepStyle(const StyleKey& key, const std::type_info& type, std
 
 kx::AffineTransform PageCapture::paintTransform() const { return kx::concat(ctm(), pageGeometry_.pageTransform); }
 
-kx::Rect PicturePlacement::bounds() const {
-    double x0 = vertices[0].x, x1 = x0, y0 = vertices[0].y, y1 = y0;
-    for (const kx::Point& v : vertices) {
-        x0 = std::min(x0, v.x);
-        x1 = std::max(x1, v.x);
-        y0 = std::min(y0, v.y);
-        y1 = std::max(y1, v.y);
-    }
-    return kx::Rect(x0, y0, x1 - x0, y1 - y0);
-}
+kx::Rect PicturePlacement::bounds() const { return kx::boundsOfPoints(vertices); }
 
 PicturePlacement PageCapture::placementOf(const kx::AffineTransform& t) {
     PicturePlacement p;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
 
 #include "pdf/page/KXPDFPageGeometry.h"
 #include "platform/Geometry.h"
@@ -25,6 +26,19 @@ inline std::optional<kx::Rect> shownMediaBox(const KXPDFPageGeometry& geometry) 
     return shown;
 }
 
+// The smallest upright rectangle holding every one of `points` (at least one): a glyph's box from
+// its corners, a turned frame's from its four.
+inline kx::Rect boundsOfPoints(std::span<const kx::Point> points) {
+    double x0 = points.front().x, x1 = x0, y0 = points.front().y, y1 = y0;
+    for (const kx::Point& p : points) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    return kx::Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
 // Whether a display-space box lies wholly outside `shown` (a null or empty `shown` shows nothing).
 inline bool isOutsideShown(const kx::Rect& box, const kx::Rect& shown) {
     if (shown.isNull() || shown.isEmpty()) return true;
@@ -37,14 +51,7 @@ inline bool isOutsideShown(const kx::Rect& box, const kx::Rect& shown) {
 inline bool isGlyphOutsideShown(kx::Point top, kx::Point foot, kx::Point nextTop, kx::Point nextFoot,
                                 const kx::Rect& shown) {
     const kx::Point corners[] = {top, foot, nextTop, nextFoot};
-    double x0 = top.x, x1 = x0, y0 = top.y, y1 = y0;
-    for (const kx::Point& p : corners) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
-    return isOutsideShown(kx::Rect(x0, y0, x1 - x0, y1 - y0), shown);
+    return isOutsideShown(boundsOfPoints(corners), shown);
 }
 
 }  // namespace kx

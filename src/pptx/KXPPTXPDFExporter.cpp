@@ -112,14 +112,7 @@ kx::Rect textBoxArea(const KXPPTXTextBoxInfo& i) {
                                   {i.displayX + d.x * along, i.displayY + d.y * along},
                                   {i.displayX + n.x * across, i.displayY + n.y * across},
                                   {i.displayX + d.x * along + n.x * across, i.displayY + d.y * along + n.y * across}};
-    double x0 = corners[0].x, y0 = corners[0].y, x1 = x0, y1 = y0;
-    for (const kx::Point& p : corners) {
-        x0 = std::min(x0, p.x);
-        y0 = std::min(y0, p.y);
-        x1 = std::max(x1, p.x);
-        y1 = std::max(y1, p.y);
-    }
-    return kx::Rect(x0, y0, x1 - x0, y1 - y0);
+    return kx::boundsOfPoints(corners);
 }
 
 }  // namespace
