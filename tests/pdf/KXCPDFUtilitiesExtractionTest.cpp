@@ -13,17 +13,8 @@
 #include "support/TestSupport.h"
 
 using namespace kx;
+using kx::test::bytes;
 using kx::test::PDFBuilder;
-
-namespace {
-
-std::string bytes(std::initializer_list<int> v) {
-    std::string s;
-    for (int b : v) s.push_back(static_cast<char>(b));
-    return s;
-}
-
-}  // namespace
 
 TEST(KXCPDFUtilities, TheOlderExtractionMasksRawImagesOnlyAndKeepsTheCodecsFormats) {
     // 16 x 8 red, as JPEG and JPEG 2000.

@@ -3,6 +3,7 @@
 // at the moment of the report), the painted paths, and the pixels of the decoded files.
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,13 @@
 #include "support/PDFBuilder.h"
 
 namespace kx::test {
+
+// The bytes of the values, each taken as one byte.
+inline std::string bytes(std::initializer_list<int> values) {
+    std::string s;
+    for (int b : values) s.push_back(static_cast<char>(b));
+    return s;
+}
 
 struct ReportedImage {
     std::string path;

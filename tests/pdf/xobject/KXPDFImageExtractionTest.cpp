@@ -14,15 +14,10 @@
 #include "support/TestSupport.h"
 
 using namespace kx;
+using kx::test::bytes;
 using kx::test::PDFBuilder;
 
 namespace {
-
-std::string bytes(std::initializer_list<int> v) {
-    std::string s;
-    for (int b : v) s.push_back(static_cast<char>(b));
-    return s;
-}
 
 // A gray profile with a linear tone curve: 50 % gray is shown as sRGB 188, not 128.
 std::string linearGrayProfile() {
