@@ -15,6 +15,7 @@
 #include "platform/FontCatalog.h"
 #include "platform/FontProgram.h"
 #include "platform/PropertyList.h"
+#include "platform/TextBreaks.h"
 #include "platform/Unicode.h"
 
 namespace {
@@ -413,6 +414,13 @@ double KXPDFFontUtilities::SystemFontNameWidthOfStringAsDrawn(const std::string&
         const char32_t c = kx::nextCodePoint(text, i);
         if (std::uint32_t glyph = program->glyphForCharacter(c); glyph != 0 && glyph <= 0xFFFF) {
             width += scaled(program->glyphAdvance(glyph).value_or(0), program.get(), fontSize);
+            continue;
+        }
+        // A code point Unicode gives no character (where the glyph numbers of a font without a
+        // character map often land) is in no face on any machine: every reader draws the face's
+        // missing glyph in its place, as wide as that is.
+        if (kx::isUnassignedCodePoint(c)) {
+            width += scaled(program->glyphAdvance(0).value_or(0), program.get(), fontSize);
             continue;
         }
         std::shared_ptr<const kx::FontProgram> other;

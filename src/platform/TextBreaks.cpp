@@ -167,6 +167,8 @@ bool isControlCharacter(char32_t c) {
     return type == U_CONTROL_CHAR || type == U_FORMAT_CHAR;
 }
 
+bool isUnassignedCodePoint(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_UNASSIGNED; }
+
 bool isLetter(char32_t c) { return u_isUAlphabetic(static_cast<UChar32>(c)); }
 
 std::u16string lowercased(std::u16string_view text) {

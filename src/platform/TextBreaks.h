@@ -29,6 +29,9 @@ bool isWhitespaceOrNewline(char32_t c);
 bool isEastAsianFullWidth(char32_t c);
 // Control and format characters (Cc, Cf).
 bool isControlCharacter(char32_t c);
+// Code points Unicode gives no character (Cn: unassigned ones and noncharacters): no font has a
+// glyph for them.
+bool isUnassignedCodePoint(char32_t c);
 // Letters of any writing (the alphabetic property: L*, Nl and the letters' marks), not digits.
 bool isLetter(char32_t c);
 // Characters of writing that sets no blank between its words, by their script: Han, Hiragana,

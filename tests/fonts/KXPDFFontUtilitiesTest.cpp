@@ -343,8 +343,16 @@ TEST(KXPDFFontUtilities, TextIsMeasuredAsDrawnWithTheFacesThatStandInForCharacte
     // Characters the font has: the plain measure.
     EXPECT_NEAR(KXPDFFontUtilities::SystemFontNameWidthOfStringAsDrawn("LiberationSans", 10, u"ab"),
                 KXPDFFontUtilities::SystemFontNameWidthOfString("LiberationSans", 10, u"ab"), 1e-9);
-    // U+0378 is no character: no face has it.
-    EXPECT_EQ(KXPDFFontUtilities::SystemFontNameWidthOfStringAsDrawn("LiberationSans", 10, u"a\u0378\u0378"), 0);
+    // U+0378 and U+0E60 are no characters (a glyph number read as a letter lands on such code
+    // points): no face on any machine has them, and every reader draws the face's missing glyph.
+    // Left unmeasured, a run of them kept its width on the page, far narrower than those boxes,
+    // and its line wrapped.
+    EXPECT_NEAR(KXPDFFontUtilities::SystemFontNameWidthOfStringAsDrawn("LiberationSans", 10, u"a\u0378\u0e60"),
+                own(U'a') + 2 * box, 1e-9);
+    // A character of a script no installed face has: how a reader draws it is not known here.
+    if (!kx::FontCatalog::fallbackFor(font->family, U'\U0001E4D0')) {
+        EXPECT_EQ(KXPDFFontUtilities::SystemFontNameWidthOfStringAsDrawn("LiberationSans", 10, u"a\U0001E4D0"), 0);
+    }
     // An Armenian letter (not in Liberation Sans) in the face the font configuration puts in for it.
     ASSERT_EQ(program->glyphForCharacter(U'\u0531'), 0u);
     auto stand = kx::FontCatalog::fallbackFor(font->family, U'\u0531');
