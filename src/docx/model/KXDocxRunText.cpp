@@ -222,6 +222,7 @@ void KXDocxRunText::optimizePropertyAtStart(bool replaceFont, PropertyCache* cac
         style = &local;
     }
     const float s2 = style->roundedSize, q = style->scale;
+    measuredSize_ = s2;
 
     double inside = insideSpacing_ + (1.0 - q) * textWidth_;
     double blankWidth = q * spaceWidth_;
@@ -333,12 +334,33 @@ KXDocxRunText::SpacedText KXDocxRunText::spacedText() const {
     return {units, static_cast<double>(kx::composedCharacterCount(runText_))};
 }
 
+double KXDocxRunText::writtenTextWidth(const KXDocx_RPr& property) const {
+    // A run set in a smaller type than it was measured in (no larger than its line) is that much
+    // narrower.
+    const double size =
+        measuredSize_ > 0 && property.sz > 0 && property.sz < measuredSize_ ? property.sz / measuredSize_ : 1.0;
+    return kx::finiteOr((property.w > 0 ? property.w / 100.0 : 1.0) * size * textWidth_);
+}
+
+double KXDocxRunText::spacingGoingNoFurtherBack(const KXDocx_RPr& property, double total, double spaced) const {
+    const double spacing = kx::finiteOr(total / spaced);
+    if (!(spacing < 0)) return spacing;
+    // A run whose next one begins before it (a mark set back over the letters, text drawn from
+    // right to left) is never written narrower than nothing: LibreOffice breaks the line of a run
+    // that goes back at every character, as if each were as wide as the line. Negative spacing is
+    // written rounded down, so what is left of the run's width is taken in whole twentieths, less
+    // one for the reader's own rounding.
+    const double most = std::floor(20.0 * writtenTextWidth(property) / spaced) - 1.0;
+    if (!(most > 0)) return 0;
+    return std::max(spacing, -(most - 0.5) / 20.0);
+}
+
 KXDocx_RPr KXDocxRunText::writtenRProperty() const {
     KXDocx_RPr property = rProperty();
     SpacedText n = spacedText();
     if (n.units < 1) n = {1, 1};
     const double total = narrowedPastCondensingLimit(property, kx::finiteOr(insideSpacing_ + outsideSpacing_), n);
-    property.spacing = static_cast<float>(kx::finiteOr(total / SpacedCharacters(total, n)));
+    property.spacing = static_cast<float>(spacingGoingNoFurtherBack(property, total, SpacedCharacters(total, n)));
     return property;
 }
 
@@ -349,7 +371,8 @@ KXDocx_RPr KXDocxRunText::writtenRProperty(double& carried) const {
     const double total =
         narrowedPastCondensingLimit(property, kx::finiteOr(insideSpacing_ + outsideSpacing_ + carried), n);
     const double spaced = SpacedCharacters(total, n);
-    property.spacing = static_cast<float>(kx::finiteOr(total / spaced));
+    // What the run cannot go back is carried into the runs after it, as its rounding is.
+    property.spacing = static_cast<float>(spacingGoingNoFurtherBack(property, total, spaced));
     carried = kx::finiteOr(total - spaced * KXDocxUtilities::SpacingTwips(property.spacing) / 20.0);
     return property;
 }

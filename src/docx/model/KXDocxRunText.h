@@ -174,6 +174,11 @@ private:
     // lone character's own width) to its place and answers the spacing left to write; otherwise
     // answers `total`.
     double narrowedPastCondensingLimit(KXDocx_RPr& property, double total, const SpacedText& n) const;
+    // The width the run's text takes written with `property` (its horizontal scale and type size).
+    double writtenTextWidth(const KXDocx_RPr& property) const;
+    // The spacing a character (points) that spreads `total` over `spaced` characters, condensing
+    // the run at most to nothing.
+    double spacingGoingNoFurtherBack(const KXDocx_RPr& property, double total, double spaced) const;
     // Over how many units or characters of a run's text `n` its spacing `total` (points) is spread.
     static double SpacedCharacters(double total, const SpacedText& n);
     // The most a run written with `property` may be condensed a character (points).
@@ -182,6 +187,8 @@ private:
 private:
     double spaceWidth_ = 0;
     double textWidth_ = 0;
+    // The type size textWidth is taken at (0: not known).
+    double measuredSize_ = 0;
     double insideSpacing_ = 0;
     double outsideSpacing_ = 0;
     std::u16string runText_;

@@ -325,6 +325,10 @@ TEST(KXDocxRunText, WritesOneRunWithItsSpacingSpreadOverTheCharacters) {
          "<w:r>" + rPr("<w:spacing w:val=\"10\"/><w:w w:val=\"25\"/>") + "<w:t>k</w:t></w:r>"},
         {"a lone character both too wide and set over by the next run: scaled, never below nothing", u"k", -4.5, -1.5,
          "<w:r>" + rPr("<w:w w:val=\"1\"/>") + "<w:t>k</w:t></w:r>"},
+        // A run whose next one begins before it: LibreOffice broke the line of a run that went
+        // back at every character, and a line of a few words took a line for each of them.
+        {"two characters the next run begins far before: scaled to the least, never narrower than nothing", u"ab", -6,
+         -5, "<w:r>" + rPr("<w:w w:val=\"1\"/>") + "<w:t>ab</w:t></w:r>"},
         // LibreOffice condenses every character of a run but its last.
         {"condensing is spread over every character but the last", u"abcd", -2, -1,
          "<w:r>" + rPr("<w:spacing w:val=\"-20\"/>") + "<w:t>abcd</w:t></w:r>"},
