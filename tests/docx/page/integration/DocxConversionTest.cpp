@@ -25,6 +25,7 @@
 #include "exporters/ExporterTable.h"
 #include "flowtext/FlowTextFixtures.h"
 #include "platform/FileSystem.h"
+#include "platform/FontCatalog.h"
 #include "platform/Format.h"
 #include "platform/Unicode.h"
 #include "platform/pdf/PDFDocument.h"
@@ -927,4 +928,38 @@ TEST(DocxConversion, WhatTextIsKeptAndTheRunPropertiesItGets) {
     const std::string name = m[1];
     EXPECT_LE(name.size(), 127u);
     EXPECT_TRUE(kx::isValidUtf8(name)) << "cut where a character begins";
+}
+
+// Glyph numbers of a font that gives no characters for them, read as code points Unicode gives no
+// character (U+0E60 on): every reader draws its face's missing glyph for each, three times as wide
+// as the glyphs of the page. Left at the page's widths, the line came out three times as long as
+// its place and wrapped onto lines of its own; scaled to its place, it stays one line.
+TEST(DocxConversion, ALineOfCodePointsNoCharacterHasIsScaledToItsPlace) {
+    if (!kx::FontCatalog::findFont("LiberationSans")) GTEST_SKIP() << "Liberation Sans is not installed";
+    kx::test::PDFBuilder pdf;
+    const int descriptor = pdf.add("<< /Type /FontDescriptor /FontName /GlyphNumbers /Flags 4 /FontBBox [0 -200 1000 800] "
+                                   "/ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >>");
+    const int cidFont = pdf.add(kx::format("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /GlyphNumbers /CIDSystemInfo "
+                                           "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
+                                           "/FontDescriptor %d 0 R /DW 250 >>",
+                                           descriptor));
+    const int toUnicode = pdf.addStream("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap "
+                                            "/CMapName /Glyphs def\n1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+                                            "1 beginbfrange <0001> <0010> <0E60> endbfrange\n"
+                                            "endcmap CMapName currentdict /CMap defineresource pop end end");
+    const int font = pdf.add(kx::format("<< /Type /Font /Subtype /Type0 /BaseFont /GlyphNumbers /Encoding /Identity-H "
+                                        "/DescendantFonts [%d 0 R] /ToUnicode %d 0 R >>",
+                                        cidFont, toUnicode));
+    std::string codes;
+    for (int i = 0; i < 60; ++i) codes += kx::format("%04X", 1 + i % 16);
+    pdf.addPage("BT /F1 12 Tf 72 700 Td <" + codes + "> Tj ET\n", kx::format("<< /Font << /F1 %d 0 R >> >>", font));
+    Conversion c = convert(kx::test::writeTemp("glyph-numbers.pdf", pdf.build()), output("glyph-numbers.docx"));
+    ASSERT_FALSE(c.error);
+    const std::string xml = documentPart(c.path);
+    // 60 glyphs a quarter of 12 points wide, 180 points; Liberation Sans's missing glyph is three
+    // quarters of its size, and 60 of them (540 points) are wider than the body (468 points).
+    const std::regex scaled("<w:w w:val=\"(\\d+)\"/><w:noProof/></w:rPr><w:t>\u0e60");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(xml, m, scaled)) << xml.substr(0, 3000);
+    EXPECT_NEAR(std::stod(m[1]), 100.0 / 3, 3);
 }
