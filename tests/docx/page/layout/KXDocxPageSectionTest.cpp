@@ -779,7 +779,8 @@ TEST(KXDocxPageSection, APageOfNothingButASmallTableAtItsTopKeepsTheTableAndItsS
 // A page of nothing but two small ruled tables side by side at its top, a word in each cell. The
 // left one takes the place of the page's only paragraph in the flow; the right one, too low for
 // that line and too high for the blank space below it, floats, and then no paragraph is left on
-// the page to hold it. It is written all the same, with its words, in the flow after the first.
+// the page to hold it. It is written all the same, with its words, floating where it stands: put
+// into the flow right after the first table, a word processor joined the two into one table.
 TEST(KXDocxPageSection, ASmallTableBesideOneThatTookThePagesOnlyParagraphIsWrittenWithItsWords) {
     using kx::tabletest::Grid;
     Grid left, right;
@@ -810,7 +811,7 @@ TEST(KXDocxPageSection, ASmallTableBesideOneThatTookThePagesOnlyParagraphIsWritt
     ASSERT_EQ(tables.size(), 2u) << xml;
     EXPECT_EQ(tables[0].gridColumns, 2);
     ASSERT_EQ(tables[1].rows.size(), 2u) << xml;
-    EXPECT_FALSE(tables[1].inTextBox) << xml;
+    EXPECT_TRUE(tables[1].inTextBox) << xml;
     std::vector<std::string> cells;
     for (const auto& row : tables[1].rows)
         for (const auto& cell : row) cells.push_back(cell.text);
