@@ -194,9 +194,10 @@ std::vector<KXDocx_TrPr> KXDocxTable::writtenRowProperties() const {
     // its bottom rule within its height (a word processor draws the table's last rule below it).
     // A row of fixed height is never lower than what its cells write in it: the word processor cuts
     // off what passes its foot. (A row that holds two lines of a label reaching up past its top rule
-    // is lower on the page than the lines written one under the other, and lost the second.) The
-    // fixed rows after it give the height back as far as they have room to spare beyond their own
-    // content, so that the rules below stand where the page draws them.
+    // is lower on the page than the lines written one under the other, and lost the second.) It
+    // takes the height from the fixed rows after it, as far as they have room to spare beyond their
+    // own content: the rules below stand where the page draws them, and the table grows no taller
+    // (a taller table pushes what follows it off the foot of its page).
     std::vector<KXDocx_TrPr> written;
     std::vector<long long> leastTwips(tableRowArray_.size(), 0);
     written.reserve(tableRowArray_.size());
@@ -213,15 +214,16 @@ std::vector<KXDocx_TrPr> KXDocxTable::writtenRowProperties() const {
     for (size_t i = 0; i < written.size(); ++i) {
         KXDocx_TrPr& p = written[i];
         if (p.trHeight.hRule != kExact || !(content[i] > p.trHeight.val) || !std::isfinite(content[i])) continue;
-        double raised = content[i] - p.trHeight.val;
-        p.trHeight.val = static_cast<float>(content[i]);
-        leastTwips[i] = static_cast<long long>(std::ceil(content[i] * 20 - kTwipSlack));
-        for (size_t j = i + 1; j < written.size() && raised > 0; ++j) {
-            const double take = std::min(raised, roomToSpare(written, content, j));
+        double wanted = content[i] - p.trHeight.val, raised = 0;
+        for (size_t j = i + 1; j < written.size() && raised < wanted; ++j) {
+            const double take = std::min(wanted - raised, roomToSpare(written, content, j));
             if (!(take > 0)) continue;
             written[j].trHeight.val = static_cast<float>(written[j].trHeight.val - take);
-            raised -= take;
+            raised += take;
         }
+        if (!(raised > 0)) continue;
+        p.trHeight.val = static_cast<float>(p.trHeight.val + raised);
+        leastTwips[i] = static_cast<long long>(std::ceil(p.trHeight.val * 20 - kTwipSlack));
     }
     double total = 0;
     long long twips = 0;
