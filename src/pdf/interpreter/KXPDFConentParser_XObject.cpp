@@ -44,14 +44,25 @@ void decodeImage(KXPDFConentParser& p, KXPDFImageXObject& image) {
     image.parseImage(image.xObjectStream(), p.currentColorSpaceDict(), image.isStencilMask() ? &fill : nullptr, shown);
 }
 
-// The form's content in a nested interpreter, its matrix applied to the top state's CTM. The BBox
-// does not clip. A transparency group is painted as a whole: its content starts afresh with the
+// The form's content in a nested interpreter, its matrix applied to the top state's CTM, cut to the
+// form's box as the page shows it: what a form paints outside its box (a figure's white ground
+// reaching over the text around it) is not seen. A transparency group is painted as a whole: its content starts afresh with the
 // alpha, mask and blend mode it is painted with handed down (KXPDFRenderState::
 // beginTransparencyGroup). A form drawn by content (not an annotation's appearance) without
 // resources of its own runs with those of that content.
 void runFormXObject(KXPDFConentParser& p, KXPDFFormXObject& form, std::int64_t streamType, bool drawnByContent) {
     KXPDFRenderState& state = p.currentRenderingState();
     state.setCtm(form.matrixTransform().concat(state.ctm()));
+    // An appearance is cut to its annotation's rectangle instead; a form without a box of some
+    // size is not cut.
+    const kx::Rect box =
+        kx::Rect{form.bbox[0], form.bbox[1], form.bbox[2] - form.bbox[0], form.bbox[3] - form.bbox[1]}.standardized();
+    if (drawnByContent && !box.isNull() && box.width() > 0 && box.height() > 0 && std::isfinite(box.width()) &&
+        std::isfinite(box.height())) {
+        kx::Path clip;
+        clip.addRect(box);
+        state.clipState(clip.transformed(state.ctm()), KXPDFRenderState::ClipNonZero);
+    }
     if (form.transpGroup) state.beginTransparencyGroup();
     p.runNestedParser(form.xObjectStream(), streamType, form.annot(), drawnByContent);
 }

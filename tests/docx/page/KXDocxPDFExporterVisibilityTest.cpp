@@ -214,6 +214,9 @@ TEST(KXDocxPDFExporterVisibility, TextUnderALaterOpaquePaintIsHidden) {
         {"a bar painted before it", "0.5 g " + bar + covered, false},
         {"an opaque picture drawn over it", covered + "q 200 0 0 30 60 690 cm /Grey Do Q", true},
         {"a picture with a soft mask drawn over it", covered + "q 200 0 0 30 60 690 cm /Masked Do Q", false},
+        // A figure's white ground reaching far out of its box (a figure page placed whole).
+        {"a form's ground reaching out of its box", covered + "q 1 0 0 1 400 400 cm /Ground Do Q", false},
+        {"a form's ground within its box", covered + "q 1 0 0 1 50 680 cm /Ground Do Q", true},
     };
     for (const Case& c : cases) {
         kx::test::PDFBuilder pdf;
@@ -229,10 +232,12 @@ TEST(KXDocxPDFExporterVisibility, TextUnderALaterOpaquePaintIsHidden) {
                                                 "/BitsPerComponent 8 /Filter /ASCIIHexDecode /SMask %d 0 R",
                                                 mask),
                                          "808080808080>");
+        const int ground = pdf.addStream("/Type /XObject /Subtype /Form /BBox [0 0 250 50]",
+                                         "1 g -1000 -1000 3000 3000 re f 0 0 1 rg 10 10 20 20 re f");
         pdf.addPage(c.content + "\n" + line(72, 600, "Shown"),
                     format("<< /Font << %s >> /ExtGState << /Half << /ca 0.5 >> /Multiply << /BM /Multiply >> >> "
-                           "/XObject << /Grey %d 0 R /Masked %d 0 R >> >>",
-                           kFont, grey, masked));
+                           "/XObject << /Grey %d 0 R /Masked %d 0 R /Ground %d 0 R >> >>",
+                           kFont, grey, masked, ground));
         const std::string xml = documentOf(pdf.build());
         EXPECT_EQ(holds(xml, "Covered"), !c.hidden) << c.what << ": " << textOf(xml);
         EXPECT_TRUE(holds(xml, "Shown")) << c.what << ": " << textOf(xml);

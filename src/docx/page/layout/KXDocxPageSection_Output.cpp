@@ -365,8 +365,7 @@ void KXDocxPageSection::prepareWriting() {
     }
 
     // Tables that found no room in the flow float, anchored to the paragraph at their corner (or
-    // to the band's first paragraph). A table with no paragraph at all to hold it is written in the
-    // flow at the end of the band's content, before its section break.
+    // to the band's first paragraph, or, where the band has none left, to one made to hold them).
     for (const auto& table : tables) {
         table->changeXMLPropertyTextWrappingToFloatTextBox();
         if (auto p = insertParagraph(table->bounds().origin)) {
@@ -375,10 +374,21 @@ void KXDocxPageSection::prepareWriting() {
         } else if (auto first = firstParagraph()) {
             first->insertRunPictArray({table});
         } else {
-            table->changeXMLPropertyTextWrappingToNone();
+            // A paragraph of next to no height at the end of the band's content, before its
+            // break, holds it where it stands on the page. Put into the flow instead, it stood
+            // right after the table that took the band's last paragraph, and a word processor
+            // joins two tables with nothing between them into one: the first table's rows moved
+            // over to the second's place.
+            KXDocx_SectPr record = sectProperty_;
+            record.shouldWrite = false;
+            auto holder = KXDocxParagraph::BlankParagraph(kBreakParagraphLine, kBreakParagraphLine, 0, 0, 0,
+                                                          KXDocxUtilities::defaultRProperty(), record,
+                                                          sectionFrame_.maxY(), sectionFrame_)
+                              .front();
+            holder->insertRunPictArray({table});
             auto end = allWriteXMLObjects_.end();
             while (end != allWriteXMLObjects_.begin() && std::dynamic_pointer_cast<KXDocxProperty>(*(end - 1))) --end;
-            allWriteXMLObjects_.insert(end, table);
+            allWriteXMLObjects_.insert(end, holder);
         }
     }
 }

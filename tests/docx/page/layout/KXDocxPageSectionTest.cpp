@@ -776,6 +776,49 @@ TEST(KXDocxPageSection, APageOfNothingButASmallTableAtItsTopKeepsTheTableAndItsS
     }
 }
 
+// A page of nothing but two small ruled tables side by side at its top, a word in each cell. The
+// left one takes the place of the page's only paragraph in the flow; the right one, too low for
+// that line and too high for the blank space below it, floats, and then no paragraph is left on
+// the page to hold it. It is written all the same, with its words, floating where it stands: put
+// into the flow right after the first table, a word processor joined the two into one table.
+TEST(KXDocxPageSection, ASmallTableBesideOneThatTookThePagesOnlyParagraphIsWrittenWithItsWords) {
+    using kx::tabletest::Grid;
+    Grid left, right;
+    left.x = 36;
+    left.y = 1;
+    left.widths = {10, 10};
+    left.heights = {10};
+    right.x = 300;
+    right.y = 1;
+    right.widths = {40, 40};
+    right.heights = {12, 12};
+    std::uint64_t scan = 0;
+    KXDocxRunPathArray paths = kx::tabletest::gridRuns(left, scan);
+    const KXDocxRunPathArray more = kx::tabletest::gridRuns(right, scan);
+    paths.insert(paths.end(), more.begin(), more.end());
+    KXDocxRunTextArray words;
+    const char16_t* texts[2][2] = {{u"north", u"south"}, {u"east", u"west"}};
+    for (size_t r = 0; r < 2; ++r)
+        for (size_t c = 0; c < 2; ++c) {
+            const kx::Rect cell = right.cell(r, c);
+            words.push_back(kx::tabletest::textRun(texts[r][c], cell.origin.x + 3, cell.origin.y + 9, 24, scan++));
+        }
+    kx::tabletest::MemoryDocument document;
+    auto page = kx::tabletest::pageWith(document, paths, words);
+    page->endWritePage(1);
+    const std::string xml = document.finish();
+    const std::vector<kx::tabletest::WrittenTable> tables = kx::tabletest::writtenTables(xml);
+    ASSERT_EQ(tables.size(), 2u) << xml;
+    EXPECT_EQ(tables[0].gridColumns, 2);
+    ASSERT_EQ(tables[1].rows.size(), 2u) << xml;
+    EXPECT_TRUE(tables[1].inTextBox) << xml;
+    std::vector<std::string> cells;
+    for (const auto& row : tables[1].rows)
+        for (const auto& cell : row) cells.push_back(cell.text);
+    EXPECT_EQ(cells, (std::vector<std::string>{"north", "south", "east", "west"})) << xml;
+    EXPECT_EQ(breaksOf(xml), std::vector<std::string>{"body:cont:1"}) << xml;
+}
+
 // Lines laid out as paragraphs whose spacing reproduces where they stand: a line's space after is
 // the gap below it up to twice its height, and a larger gap leaves blank paragraphs for the rest,
 // placed where that rest lies.

@@ -317,7 +317,7 @@ TEST(KXDocxTableXML, TablesInTextBoxes) {
     KXDocxTableManager::sharedInstance().setSuperPage(nullptr);
 }
 
-TEST(KXDocxTableXML, TableWithoutAnchorParagraphIsWrittenInTheFlow) {
+TEST(KXDocxTableXML, TableWithoutAnchorParagraphFloatsInAParagraphMadeToHoldIt) {
     MemoryDocument document;
     std::unique_ptr<KXDocxPage> page;
     auto table = gridTable(document, page);
@@ -334,7 +334,13 @@ TEST(KXDocxTableXML, TableWithoutAnchorParagraphIsWrittenInTheFlow) {
     section->writeWithXMLWriter(*document.writer);
     const std::string xml = document.finish();
     ASSERT_EQ(writtenTables(xml).size(), 1u) << xml;
-    EXPECT_FALSE(writtenTables(xml)[0].inTextBox);
+    // Where it stands on the page, in a paragraph of next to no height that closes the band's
+    // content, before its break.
+    EXPECT_TRUE(writtenTables(xml)[0].inTextBox) << xml;
+    EXPECT_NE(xml.find("mso-position-vertical-relative:page"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<w:spacing w:before=\"0\" w:after=\"0\" w:line=\"1\" w:lineRule=\"exact\"/>"),
+              std::string::npos)
+        << xml;
     EXPECT_LT(xml.find("<w:tbl>"), xml.find("<w:sectPr")) << "the table closes the band's content, before its break";
     KXDocxTableManager::sharedInstance().setSuperPage(nullptr);
 }
