@@ -131,6 +131,9 @@ public:
     // gathered once, before it is written: by the page, which fits its sections into its body
     // first, or by writeWithXMLWriter.
     void prepareWriting();
+    void prepareWritingIfNeed() {
+        if (!prepared_) prepareWriting();
+    }
     void writeWithXMLWriter(XMLFileWriter& writer) override;
 
     // Fitting (KXDocxPageSection_Spacing.cpp). The height the gathered objects take in the text

@@ -206,7 +206,7 @@ void KXDocxPageSection::removeTables(KXDocxTableArray& tables, const KXDocxTable
 }
 
 void KXDocxPageSection::writeWithXMLWriter(XMLFileWriter& writer) {
-    if (!prepared_) prepareWriting();
+    prepareWritingIfNeed();
     prepared_ = false;
     for (const auto& object : allWriteXMLObjects_) {
         auto p = std::dynamic_pointer_cast<KXDocxParagraph>(object);

@@ -17,7 +17,7 @@ namespace {
 constexpr std::string_view W = KXOpenXMLNameSpace::nameSpace_w();
 constexpr std::string_view V = KXOpenXMLNameSpace::nameSpace_v();
 constexpr std::string_view W10 = KXOpenXMLNameSpace::nameSpace_w10();
-constexpr int kAnchorNone = 0, kAnchorPage = 2, kDxa = 2;
+constexpr int kAnchorNone = 0, kAnchorPage = 2, kDxa = 2, kExact = 2;
 // A row keeps at least this much height when its bottom rule is taken into it.
 constexpr double kLeastRowHeight = 1;
 // Within this much of a whole twentieth of a point, a height is that whole twentieth.
@@ -192,7 +192,14 @@ std::vector<KXDocx_TrPr> KXDocxTable::writtenRowProperties() const {
     // are written in whole twentieths of a point, each row taking what the rows before it left over
     // of their rounding (so that the rounding of many rows never adds up), and the last row keeps
     // its bottom rule within its height (a word processor draws the table's last rule below it).
+    // A row of fixed height is never lower than what its cells write in it: the word processor cuts
+    // off what passes its foot. (A row that holds two lines of a label reaching up past its top rule
+    // is lower on the page than the lines written one under the other, and lost the second.) It
+    // takes the height from the fixed rows after it, as far as they have room to spare beyond their
+    // own content: the rules below stand where the page draws them, and the table grows no taller
+    // (a taller table pushes what follows it off the foot of its page).
     std::vector<KXDocx_TrPr> written;
+    std::vector<long long> leastTwips(tableRowArray_.size(), 0);
     written.reserve(tableRowArray_.size());
     for (const auto& row : tableRowArray_) written.push_back(row->writtenTrProperty());
     if (!written.empty()) {
@@ -201,15 +208,54 @@ std::vector<KXDocx_TrPr> KXDocxTable::writtenRowProperties() const {
         if (rule > 0 && last.trHeight.val - rule >= kLeastRowHeight)
             last.trHeight.val = static_cast<float>(last.trHeight.val - rule);
     }
+    std::vector<double> content(written.size(), 0);
+    for (size_t i = 0; i < written.size(); ++i)
+        if (written[i].trHeight.hRule == kExact) content[i] = tableRowArray_[i]->writtenContentHeight();
+    for (size_t i = 0; i < written.size(); ++i) {
+        KXDocx_TrPr& p = written[i];
+        if (p.trHeight.hRule != kExact || !(content[i] > p.trHeight.val) || !std::isfinite(content[i])) continue;
+        double wanted = content[i] - p.trHeight.val, raised = 0;
+        for (size_t j = i + 1; j < written.size() && raised < wanted; ++j) {
+            const double take = std::min(wanted - raised, roomToSpare(written, content, j));
+            if (!(take > 0)) continue;
+            written[j].trHeight.val = static_cast<float>(written[j].trHeight.val - take);
+            raised += take;
+        }
+        if (!(raised > 0)) continue;
+        p.trHeight.val = static_cast<float>(p.trHeight.val + raised);
+        leastTwips[i] = static_cast<long long>(std::ceil(p.trHeight.val * 20 - kTwipSlack));
+    }
     double total = 0;
     long long twips = 0;
-    for (KXDocx_TrPr& p : written) {
+    for (size_t i = 0; i < written.size(); ++i) {
+        KXDocx_TrPr& p = written[i];
         total += p.trHeight.val;
-        const long long upTo = static_cast<long long>(std::floor(total * 20 + kTwipSlack));
+        const long long upTo =
+            std::max(static_cast<long long>(std::floor(total * 20 + kTwipSlack)), twips + leastTwips[i]);
         p.trHeight.val = static_cast<float>(static_cast<double>(upTo - twips) / 20);
         twips = upTo;
+        total = std::max(total, static_cast<double>(upTo) / 20);  // a row raised to its content ends there
     }
     return written;
+}
+
+double KXDocxTable::roomToSpare(const std::vector<KXDocx_TrPr>& written, const std::vector<double>& content,
+                                size_t row) const {
+    // Only a fixed row gives height away (one of least height grows again to hold its content), and
+    // not one that holds a nested table, whose height is not counted in its content.
+    if (written[row].trHeight.hRule != kExact) return 0;
+    for (const auto& cell : tableRowArray_[row]->tableCellArray())
+        if (!cell->displayTableCell()->allSubTableArray().empty()) return 0;
+    double room = written[row].trHeight.val - std::max(content[row], kLeastRowHeight);
+    // A cell merged over several rows keeps their heights together as high as its content.
+    for (const auto& group : cellGroupArray_) {
+        const kx::Range rows = group->rowRange();
+        if (rows.length < 2 || row < rows.location || row >= rows.end() || rows.end() > written.size()) continue;
+        double together = 0;
+        for (std::uint64_t k = rows.location; k < rows.end(); ++k) together += written[k].trHeight.val;
+        room = std::min(room, together - group->writtenContentHeight());
+    }
+    return room > 0 ? room : 0;
 }
 
 double KXDocxTable::writtenHeight() const {

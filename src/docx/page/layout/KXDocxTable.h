@@ -102,6 +102,9 @@ public:
 private:
     // The rows' properties as written, their heights adding up to no more than the rows'.
     std::vector<KXDocx_TrPr> writtenRowProperties() const;
+    // How much lower row `row`, of the heights `written` and the content heights `content`, may be
+    // written without cutting off what it or a cell merged over it holds.
+    double roomToSpare(const std::vector<KXDocx_TrPr>& written, const std::vector<double>& content, size_t row) const;
     void writeRows(XMLFileWriter& writer);
 
     KXDocxTable* superTable_ = nullptr;

@@ -1,6 +1,7 @@
 #include "docx/page/layout/KXDocxTableCell.h"
 
 #include <algorithm>
+#include <cmath>
 #include <typeinfo>
 
 #include "docx/model/KXDocxProperty.h"
@@ -282,6 +283,15 @@ void KXDocxTableCell::createParagraphArrayIfNeed() {
         const double overhang = allRunTextBounds().maxY() - frame.maxY();
         if (overhang > 0) allPageSectionArray_.front()->moveUpParagraphIfNeed(overhang);
     }
+}
+
+double KXDocxTableCell::writtenContentHeight() const {
+    double height = 0;
+    for (const auto& section : allPageSectionArray_) {
+        section->prepareWritingIfNeed();
+        height += section->writtenFlowHeight(nullptr, nullptr);
+    }
+    return height > 0 && std::isfinite(height) ? height : 0;
 }
 
 void KXDocxTableCell::writeWithXMLWriter(XMLFileWriter& writer) {

@@ -63,6 +63,9 @@ public:
     // The texts laid out as sections inside the cell's frame (less its borders); nothing for a cell
     // in a group, which lays out the merged content.
     virtual void createParagraphArrayIfNeed();
+    // The height the content laid out in the cell takes as written: its paragraphs with their
+    // spacing, in the flow of its sections; 0 without content.
+    double writtenContentHeight() const;
     // The fill of the path that covers most of the cell; no shading for a white fill on a white page.
     KXDocx_Shading cellShading() const;
     // Width, borders and shading.

@@ -4,6 +4,7 @@
 
 #include "docx/model/KXDocxUtilities.h"
 #include "docx/page/layout/KXDocxPageSection.h"
+#include "docx/page/layout/KXDocxTableCellGroup.h"
 #include "ooxml/KXOpenXMLNameSpace.h"
 #include "ooxml/XMLFileWriter.h"
 #include "platform/Format.h"
@@ -66,6 +67,22 @@ KXDocx_TrPr KXDocxTableRow::writtenTrProperty() const {
     if (p.trHeight.hRule == kAtLeast && !(p.trHeight.val >= kLeastAtLeastHeight))
         p.trHeight.val = static_cast<float>(kLeastAtLeastHeight);
     return p;
+}
+
+double KXDocxTableRow::writtenContentHeight() const {
+    double highest = 0;
+    for (const auto& cell : tableCellArray_) {
+        const KXDocxTableCell* shown = cell.get();
+        if (const KXDocxTableCellGroup* group = cell->superTableCellGroup()) {
+            // A group writes its content once, in its first row and column; over several rows it
+            // has their heights together.
+            if (group->rowRange().length != 1 || cell->columnRange().location != group->columnRange().location)
+                continue;
+            shown = group;
+        }
+        highest = std::max(highest, shown->writtenContentHeight());
+    }
+    return highest;
 }
 
 void KXDocxTableRow::writeWithXMLWriter(XMLFileWriter& writer) { writeWithXMLWriter(writer, writtenTrProperty()); }

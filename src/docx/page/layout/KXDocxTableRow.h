@@ -28,6 +28,9 @@ public:
     void createXMLProperty() override;
     // The row properties as written: the row's height, its rules included; "atLeast" never below 5.
     KXDocx_TrPr writtenTrProperty() const;
+    // The height of the highest content a cell writes in the row (a merged cell over several rows
+    // left out): a row of fixed height lower than it cuts it off. 0 without content.
+    double writtenContentHeight() const;
     // The "tr": its written properties, its cells.
     void writeWithXMLWriter(XMLFileWriter& writer) override;
     // The "tr" with the given row properties.

@@ -344,3 +344,91 @@ TEST(KXDocxTableXML, TableWithoutAnchorParagraphFloatsInAParagraphMadeToHoldIt) 
     EXPECT_LT(xml.find("<w:tbl>"), xml.find("<w:sectPr")) << "the table closes the band's content, before its break";
     KXDocxTableManager::sharedInstance().setSuperPage(nullptr);
 }
+
+// A row of fixed height holds what its cells write: a cell whose two lines of small type stand
+// taller than the row on the page (the first reaching up past its top rule, as a label beside a
+// form's row does) writes them one under the other, and a row lower than they are cut the second
+// off in the word processor. The rows below give the height back where they have room to spare.
+TEST(KXDocxTableXML, AFixedRowIsAsHighAsTheLinesItHolds) {
+    struct Case {
+        const char* what;
+        bool merged;  // the middle row's two cells are one, no rule between them
+    };
+    const Case cases[] = {
+        {"in a cell of its own", false},
+        {"in cells merged across the row", true},
+    };
+    // Words in 6 pt type, their glyph box (x, yBase − 4.8, width, 6).
+    auto small = [](const std::u16string& text, double x, double yBase, std::uint64_t scan) {
+        auto run = textRun(text, x, yBase, 3.0 * static_cast<double>(text.size()), scan);
+        KXPDF_CTMInfo g = run->ctmInfo();
+        g.yTop = g.yAscent = yBase - 4.8;
+        g.yBottom = g.yDescent = yBase + 1.2;
+        g.frame = kx::Rect(x, g.yTop, g.frame.size.width, 6);
+        g.topLeft = {x, g.yTop};
+        g.bottomLeft = {x, g.yBottom};
+        g.fontSize = {6, 6};
+        run->setCtmInfo(g);
+        KXDocx_RPr r = run->rProperty();
+        r.sz = r.szCs = 6;
+        run->setRProperty(r);
+        return run;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Grid grid;
+        grid.widths = {80, 120};
+        grid.heights = {20, 10, 20};  // the middle row from 120 to 130
+        grid.vertical = [&](size_t r, size_t col) { return !(c.merged && r == 1 && col == 1); };
+        std::uint64_t scan = 0;
+        KXDocxRunPathArray paths = gridRuns(grid, scan);
+        const double x = grid.left(1) + 3;
+        MemoryDocument document;
+        // Two lines 7 pt apart, the first from 119.2, the second down to 132.2.
+        auto page = pageWith(
+            document, paths,
+            {cellText(grid, 0, 0, u"a", scan), small(u"Add", x, 124, scan + 1), small(u"lines", x, 131, scan + 2)});
+        page->convertPath2TableIfNeed();
+        ASSERT_EQ(page->allTableArray().size(), 1u);
+        auto table = std::dynamic_pointer_cast<KXDocxTable>(page->allTableArray().front());
+        table->convertToXMLProperty();
+        table->changeXMLPropertyTextWrappingToNone();
+        table->writeWithXMLWriter(*document.writer);
+        const std::string xml = document.finish();
+
+        // The middle row: its height, and the height of the highest of its cells' paragraphs.
+        const size_t at = xml.find("<w:tr>", xml.find("<w:tr>") + 1);
+        ASSERT_NE(at, std::string::npos) << xml;
+        const std::string row = xml.substr(at, xml.find("</w:tr>", at) - at);
+        ASSERT_NE(row.find(">Add<"), std::string::npos) << xml;
+        ASSERT_NE(row.find(">lines<"), std::string::npos) << xml;
+        ASSERT_NE(row.find("w:hRule=\"exact\""), std::string::npos) << row;
+        const long long height = std::stoll(row.substr(row.find("<w:trHeight w:val=\"") + 19));
+        auto attribute = [](const std::string& s, const std::string& name) {
+            const size_t a = s.find(" w:" + name + "=\"");
+            return a == std::string::npos ? 0LL : std::stoll(s.substr(a + name.size() + 5));
+        };
+        long long highest = 0;
+        for (size_t cell = row.find("<w:tc>"); cell != std::string::npos; cell = row.find("<w:tc>", cell + 1)) {
+            const std::string tc = row.substr(cell, row.find("</w:tc>", cell) - cell);
+            long long sum = 0;
+            for (size_t s = tc.find("<w:spacing w:before"); s != std::string::npos;
+                 s = tc.find("<w:spacing w:before", s + 1)) {
+                const std::string spacing = tc.substr(s, tc.find("/>", s) - s);
+                EXPECT_NE(spacing.find("w:lineRule=\"exact\""), std::string::npos) << spacing;
+                sum += attribute(spacing, "before") + attribute(spacing, "line") + attribute(spacing, "after");
+            }
+            highest = std::max(highest, sum);
+        }
+        EXPECT_GT(highest, 200) << "two lines taller than the row on the page";
+        EXPECT_GE(height, highest) << row;
+        // The row below, higher than its content, gives the height back: the table still ends where
+        // it ends on the page (50 pt less its bottom rule of half a point).
+        long long sum = 0;
+        const std::string key = "<w:trHeight w:val=\"";
+        for (size_t h = xml.find(key); h != std::string::npos; h = xml.find(key, h + 1))
+            sum += std::stoll(xml.substr(h + key.size()));
+        EXPECT_EQ(sum, 1000 - 10) << xml;
+        KXDocxTableManager::sharedInstance().setSuperPage(nullptr);
+    }
+}
