@@ -216,9 +216,11 @@ inline std::vector<DrawnTwiceCase> drawnTwiceCases() {
 
 // Lines of body text under a layer of other text that crosses them: a light-grey 4-point "COPY"
 // tiled every 14 points along rows 8 points apart (as watermarks tile a page), drawn over the text
-// or under it, and rows of invisible 2-point text every 2.5 points (a text layer over printed
-// text). Some rows of a layer share a line's bottom or baseline, others cross its letters. The
-// body's lines each read whole, their words apart, whatever the layer's rows do.
+// or under it, the same tile set closer, every 9 to 10 points, so that each copy's last letter and
+// the next copy's first stand over each other (11.3 points wide), and rows of invisible 2-point
+// text every 2.5 points (a text layer over printed text). Some rows of a layer share a line's
+// bottom or baseline, others cross its letters. The body's lines each read whole, their words
+// apart, whatever the layer's rows do.
 inline const std::vector<std::string>& bodyLinesUnderALayer() {
     static const std::vector<std::string> lines = {
         "tango india xray lima zulu whiskey body uniform", "quebec alpha oscar yankee hotel bravo text foxtrot",
@@ -235,13 +237,16 @@ inline std::vector<LayerCase> linesUnderALayerCases() {
     std::string body;
     for (size_t i = 0; i < bodyLinesUnderALayer().size(); ++i)
         body += printedLine("F1", 12, 72, 700 - 14.5 * static_cast<double>(i), bodyLinesUnderALayer()[i].c_str());
-    std::string tile = "0.8 g\n";
-    for (double y = 606.3; y < 720; y += 8) {
-        tile += "BT /F1 4 Tf";
-        for (double x = 60; x < 500; x += 14) tile += kx::format(" 1 0 0 1 %g %g Tm (COPY) Tj", x, y);
-        tile += " ET\n";
-    }
-    tile += "0 g\n";
+    auto tiled = [](double step) {
+        std::string tile = "0.8 g\n";
+        for (double y = 606.3; y < 720; y += 8) {
+            tile += "BT /F1 4 Tf";
+            for (double x = 60; x < 500; x += step) tile += kx::format(" 1 0 0 1 %g %g Tm (COPY) Tj", x, y);
+            tile += " ET\n";
+        }
+        return tile + "0 g\n";
+    };
+    const std::string tile = tiled(14);
     std::string hidden;
     for (double y = 606.3; y < 720; y += 2.5) {
         hidden += kx::format("q BT 3 Tr /F1 2 Tf 60 %g Td (", y);
@@ -250,7 +255,10 @@ inline std::vector<LayerCase> linesUnderALayerCases() {
     }
     return {{"a light-grey tile over the text", body + tile},
             {"a light-grey tile under the text", tile + body},
-            {"rows of invisible small text over the text", body + hidden}};
+            {"rows of invisible small text over the text", body + hidden},
+            {"a light-grey tile every 9 points, each copy over the next", body + tiled(9)},
+            {"a light-grey tile every 9.5 points, each copy over the next", body + tiled(9.5)},
+            {"a light-grey tile every 10 points, each copy over the next", tiled(10) + body}};
 }
 
 // The words of a text, split at any kind of blank (LibreOffice keeps runs of blanks as thin spaces

@@ -124,13 +124,18 @@ public:
     // Layers of text over a line (util/TextLayers.h): letters of another size or colour standing
     // over the line's letters again and again, as a watermark's tiles or an invisible layer of
     // small text do. The first marks the runs of a row (one baseline) that are layers over the
-    // others; the second tells whether one of two lines is a layer over the other.
+    // others; the second tells whether a line and the runs of lines taken together (left to right)
+    // are a layer one over the other. Taken together: the copies of a tile set so close that each
+    // stands over the next are cut apart as text drawn twice, and each copy alone stands over too
+    // few of a line's letters to tell.
     static std::vector<char> FindLayerRunTextsOverTheRow(const KXDocxRunTextArray& runs);
-    static bool IsLayerOverEachOther(const KXDocxRunTextLine& line, const KXDocxRunTextLine& other);
+    static bool IsLayerOverEachOther(const KXDocxRunTextLine& line, const KXDocxRunTextArray& leftToRight);
     // Text drawn twice over itself (a shadow beside a title, a fake bold offset by more than a
     // duplicate): the runs of one row in reading order, cut wherever the reading goes back over
     // text it has shown, more than half a run deep. When every showing holds text that the
-    // longest one holds too, one array per showing; else the runs alone, as given.
+    // longest one holds too, and some showing lies over more than half of the one before it, one
+    // array per showing; else the runs alone, as given (copies of a tile set along the row, each
+    // over the last letter of the one before, are one row of copies).
     static std::vector<KXDocxRunTextArray> SplitRunTextArrayDrawnTwice(const KXDocxRunTextArray& runs);
     // The first run and every later run that duplicates it; the caller keeps only the first.
     static KXDocxRunTextArray FindDuplicateRunTexts(const KXDocxRunTextArray& runs);

@@ -92,6 +92,7 @@ using RunPtr = std::shared_ptr<KXDocxRunText>;
 using LinePtr = std::shared_ptr<KXDocxRunTextLine>;
 
 std::uint64_t scanIndexOf(const RunPtr& r) { return r->pdfScanIndex(); }
+double leftEdgeOf(const RunPtr& r) { return r->ctmInfo().xLeft; }
 double topOf(const LinePtr& l) { return l->lineFrame().origin.y; }
 double bottomOf(const LinePtr& l) { return l->lineFrame().origin.y + l->lineFrame().size.height; }
 double heightOf(const LinePtr& l) { return l->lineFrame().size.height; }
@@ -428,14 +429,9 @@ std::vector<char> KXDocxRunTextLine::FindLayerRunTextsOverTheRow(const KXDocxRun
                                        [](const RunPtr& r) { return r->ctmInfo().frame.size.height; });
 }
 
-bool KXDocxRunTextLine::IsLayerOverEachOther(const KXDocxRunTextLine& line, const KXDocxRunTextLine& other) {
-    const kx::Rect &f = line.lineFrame(), &g = other.lineFrame();
-    if (!(std::min(f.maxX(), g.maxX()) > std::max(f.minX(), g.minX()))) return false;
-    auto leftToRight = [](const KXDocxRunTextArray& runs) {
-        return kx::detail::stableSortedByKey(runs, [](const RunPtr& r) { return r->ctmInfo().xLeft; });
-    };
-    return kx::standOverOneAnother(leftToRight(line.runTextArray()), leftToRight(other.runTextArray()), letterSpanOf,
-                                   ofOneKind);
+bool KXDocxRunTextLine::IsLayerOverEachOther(const KXDocxRunTextLine& line, const KXDocxRunTextArray& leftToRight) {
+    return kx::standOverOneAnother(kx::detail::stableSortedByKey(line.runTextArray(), leftEdgeOf), leftToRight,
+                                   letterSpanOf, ofOneKind);
 }
 
 bool KXDocxRunTextLine::HaveXOverlapRunTextArray(const KXDocxRunTextArray& runs) {
@@ -468,6 +464,27 @@ std::vector<KXDocxRunTextArray> KXDocxRunTextLine::SplitRunTextArrayDrawnTwice(c
         shown.add(i);
     }
     if (showings.size() < 2) return {runs};
+    // Copies of a tile set along the row, each reaching back over the last letter of the one
+    // before, are one row of copies, not text drawn twice: no showing lies over more than half of
+    // the one before it.
+    auto spanOf = [](const KXDocxRunTextArray& showing) {
+        double left = INFINITY, right = -INFINITY;
+        for (const RunPtr& r : showing) {
+            const KXPDF_CTMInfo& g = r->ctmInfo();
+            if (std::isfinite(g.xLeft) && std::isfinite(g.xRight) && g.xRight > g.xLeft) {
+                left = std::min(left, g.xLeft);
+                right = std::max(right, g.xRight);
+            }
+        }
+        return std::make_pair(left, right);
+    };
+    bool drawnOver = false;
+    for (size_t k = 1; k < showings.size() && !drawnOver; ++k) {
+        const auto [a0, a1] = spanOf(showings[k - 1]);
+        const auto [b0, b1] = spanOf(showings[k]);
+        drawnOver = !(a1 > a0 && b1 > b0) || std::min(a1, b1) - std::max(a0, b0) > 0.5 * std::min(a1 - a0, b1 - b0);
+    }
+    if (!drawnOver) return {runs};
     std::vector<std::u16string> texts;
     size_t longest = 0;
     for (const auto& showing : showings) {
@@ -589,6 +606,8 @@ KXDocxRunTextLineArray KXDocxRunTextLine::FindRunTextLineArrayAs1Line(std::span<
     // a line as tall as the two rows (a brace over both, a bullet set larger than its row) then
     // makes them one line by height: the words of the two rows were set in among each other.
     bool reachedNextRow = false;
+    // The group's runs left to right.
+    KXDocxRunTextArray groupLeftToRight = kx::detail::stableSortedByKey(lines.front()->runTextArray(), leftEdgeOf);
     for (size_t i = 1; i < lines.size(); ++i) {
         double base = reference->yBaseLine();
         const kx::Rect& f = lines[i]->lineFrame();
@@ -597,16 +616,22 @@ KXDocxRunTextLineArray KXDocxRunTextLine::FindRunTextLineArrayAs1Line(std::span<
         // interleave.
         if (std::any_of(group.begin(), group.end(), [&](const LinePtr& l) { return repeatsTextOver(*lines[i], *l); }))
             break;
-        // So is a layer of other text over the line (a watermark's tiles across it).
-        if (std::any_of(group.begin(), group.end(),
-                        [&](const LinePtr& l) { return IsLayerOverEachOther(*lines[i], *l); }))
-            break;
+        // So is a layer of other text over the line (a watermark's tiles across it), looked for
+        // over the lines joined so far together.
+        if (IsLayerOverEachOther(*lines[i], groupLeftToRight)) break;
         if (std::any_of(group.begin(), group.end(),
                         [&](const LinePtr& l) { return wordsStandOverEachOther(*lines[i], *l); })) {
             reachedNextRow = true;
             break;
         }
         group.push_back(lines[i]);
+        KXDocxRunTextArray joined;
+        const KXDocxRunTextArray added = kx::detail::stableSortedByKey(lines[i]->runTextArray(), leftEdgeOf);
+        joined.reserve(groupLeftToRight.size() + added.size());
+        std::merge(groupLeftToRight.begin(), groupLeftToRight.end(), added.begin(), added.end(),
+                   std::back_inserter(joined),
+                   [](const RunPtr& a, const RunPtr& b) { return leftEdgeOf(a) < leftEdgeOf(b); });
+        groupLeftToRight = std::move(joined);
         if (!(f.size.height > kTallLineRatio * heightOf(reference))) reference = lines[i];
     }
     if (!reachedNextRow) {

@@ -269,7 +269,7 @@ KXDocxRunTextLineArray linesByBaseline(KXDocxRunTextArray& runs, bool trimBlanks
     });
     std::vector<const KXDocxRunText*> blank;
     KXDocxRunTextLineArray lines;
-    auto addRow = [&](KXDocxRunTextArray row) {
+    auto addRow = [&](KXDocxRunTextArray row, bool layer) {
         if (KXDocxRunTextLine::IsBankSpaceRunTextArray(row)) {
             for (const auto& r : row) blank.push_back(r.get());
             return;
@@ -287,7 +287,15 @@ KXDocxRunTextLineArray linesByBaseline(KXDocxRunTextArray& runs, bool trimBlanks
             row = std::move(kept);
         }
         if (row.empty()) return;
-        // Text drawn twice on one baseline gives a line for each showing.
+        // Text drawn twice on one baseline gives a line for each showing. A layer stays one line,
+        // its copies of a tile together: cut apart, each copy alone stood over too few of the
+        // row's letters to be told from them, and joined the row again.
+        if (layer) {
+            auto line = std::make_shared<KXDocxRunTextLine>();
+            line->addRunTextArray(row);
+            lines.push_back(std::move(line));
+            return;
+        }
         for (const KXDocxRunTextArray& showing : KXDocxRunTextLine::SplitRunTextArrayDrawnTwice(row)) {
             auto line = std::make_shared<KXDocxRunTextLine>();
             line->addRunTextArray(showing);
@@ -314,11 +322,12 @@ KXDocxRunTextLineArray linesByBaseline(KXDocxRunTextArray& runs, bool trimBlanks
             if (std::find(layer.begin(), layer.end(), 1) != layer.end()) {
                 KXDocxRunTextArray own, over;
                 for (size_t i = 0; i < row.size(); ++i) (layer[i] ? over : own).push_back(row[i]);
-                addRow(std::move(own));
-                row = std::move(over);
+                addRow(std::move(own), false);
+                addRow(std::move(over), true);
+                continue;
             }
         }
-        addRow(std::move(row));
+        addRow(std::move(row), false);
     }
     if (!blank.empty()) {
         std::sort(blank.begin(), blank.end());

@@ -14,6 +14,8 @@
 #include <cctype>
 #include <filesystem>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -705,9 +707,18 @@ TEST(DocxConversion, AOneLetterWordAndTheNextWordSetCloserThanABlankStayTwoWords
 }
 
 // Letters of another size and colour that share a line's baseline (a watermark's tiles across the
-// lines) are no part of it: each body line stands in a paragraph whole, its words apart. Its words
-// lost their blanks ("indiaxray") and its letters were set in next to no width among the tile's.
+// lines) are no part of it: each body line stands in a paragraph whole, its words apart, and no
+// word of the layer is set into a word of the body. Its words lost their blanks ("indiaxray") and
+// its letters were set in next to no width among the tile's; where each copy of the tile stands
+// over the next, the tile's copies were set in among the body's words ("COPYCOPYtangoCOPYCOPY").
 TEST(DocxConversion, LinesUnderALayerOfOtherTextKeepTheirWordsApart) {
+    std::set<std::string> bodyWords;
+    for (const std::string& body : flowtest::bodyLinesUnderALayer()) {
+        std::istringstream words(body);
+        for (std::string w; words >> w;) bodyWords.insert(w);
+    }
+    // A word of the layer is made of its letters only.
+    const std::regex layerWord("[COPY]+|[hiden]+");
     int n = 0;
     for (const flowtest::LayerCase& c : flowtest::linesUnderALayerCases()) {
         SCOPED_TRACE(c.name);
@@ -720,6 +731,11 @@ TEST(DocxConversion, LinesUnderALayerOfOtherTextKeepTheirWordsApart) {
             EXPECT_TRUE(std::any_of(paragraphs.begin(), paragraphs.end(), [&](const std::string& p) {
                 return p.find(body) != std::string::npos;
             })) << body;
+        }
+        for (const std::string& p : paragraphs) {
+            std::istringstream words(p);
+            for (std::string w; words >> w;)
+                EXPECT_TRUE(bodyWords.count(w) || std::regex_match(w, layerWord)) << "\"" << w << "\" in\n" << p;
         }
         // No run is squeezed to next to nothing among the tile's letters.
         std::regex scale("<w:w w:val=\"(\\d+)\"/>");
