@@ -65,21 +65,27 @@ void KXDocxPage::updateAllPDFScanIndex() {
     // Each kind of run mostly comes in reading order already (the page renumbers them all each time
     // it moves some): each kind is put in order on its own, when it is not, and merged into the
     // kinds before it, which is the stable sort of them all, without sorting the whole page again.
-    auto add = [&](const auto& runs) {
+    auto add = [&](const auto& runs, auto takes) {
         const auto from = static_cast<std::ptrdiff_t>(all.size());
-        for (const auto& run : runs) all.emplace_back(run->pdfScanIndex(), run.get());
+        for (const auto& run : runs)
+            if (takes(*run)) all.emplace_back(run->pdfScanIndex(), run.get());
         if (!std::is_sorted(all.begin() + from, all.end(), byPosition))
             std::stable_sort(all.begin() + from, all.end(), byPosition);
         if (from > 0 && from < static_cast<std::ptrdiff_t>(all.size()) && byPosition(all[from], all[from - 1]))
             std::inplace_merge(all.begin(), all.begin() + from, all.end(), byPosition);
     };
     // Text boxes share the reading order; texts along paths keep the index they were made with.
-    // Reading position first, equal positions in the order below.
-    add(allRunTextBoxArray_);
-    add(allRunTextArray_);
-    add(allRunImageArray_);
-    add(allRunPathArray_);
-    add(allTableArray_);
+    // Reading position first, equal positions in the order below. Paths that lie under the text
+    // (highlights, multiplied paint) are placed first, at 0, where the page's first text may stand
+    // too: they come before it, or they would part the first letter of its string from the rest.
+    const auto any = [](const KXDocxRun&) { return true; };
+    const auto underText = [](const KXDocxRun& run) { return run.pdfScanIndex() == 0; };
+    add(allRunPathArray_, underText);
+    add(allRunTextBoxArray_, any);
+    add(allRunTextArray_, any);
+    add(allRunImageArray_, any);
+    add(allRunPathArray_, [&](const KXDocxRun& run) { return !underText(run); });
+    add(allTableArray_, any);
     std::uint64_t k = 0;
     for (const auto& entry : all) {
         entry.second->setPdfScanIndex(k++);

@@ -301,3 +301,49 @@ TEST(KXDocxPDFExporterVisibility, AnnotationsKeepTheirOpacityUnderTheWordsTheyMa
     EXPECT_TRUE(holds(xml, "Squared"));
     EXPECT_LT(zIndexOfShapeFilled(xml, "#FFFF00"), 0);
 }
+
+// A paint that lies under the text (multiplied over the page, or an annotation's) is read first,
+// before the page's first string: it took that string's place in the reading order and stood
+// between its first letter and the rest, and a title "SAMPLE" was written as "S" and "AMPLE",
+// each set to its own width, which a reader took for two words.
+TEST(KXDocxPDFExporterVisibility, APaintUnderTheTextLeavesThePagesFirstWordWhole) {
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string annotation;  // the page's one annotation, if any
+        bool shape;              // whether the paint stays a shape (a highlight shades the run)
+    };
+    const std::string word = "BT /F1 12 Tf 72 700 Td (SAMPLE) Tj ET\n";
+    const std::vector<Case> cases = {
+        {"page fill multiplied", word + "/M gs 1 0.75 0.6 rg 70 696 60 14 re f\n", "", true},
+        {"square annotation multiplied", word,
+         "<< /Type /Annot /Subtype /Square /Rect [70 696 130 710] /C [1 0.75 0.6] /AP << /N APPEARANCE >> >>", true},
+        {"highlight annotation", word,
+         "<< /Type /Annot /Subtype /Highlight /Rect [70 696 130 712] /QuadPoints [70 712 130 712 70 696 130 696] "
+         "/C [1 0.75 0.6] >>",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kx::test::PDFBuilder pdf;
+        const std::string resources =
+            std::string("<< /Font << ") + kFont + " >> /ExtGState << /M << /BM /Multiply >> >> >>";
+        std::string page = "/MediaBox [0 0 612 792]";
+        if (!c.annotation.empty()) {
+            const int appearance = pdf.addStream(
+                "/Type /XObject /Subtype /Form /BBox [0 0 60 14] "
+                "/Resources << /ExtGState << /M << /BM /Multiply >> >> >>",
+                "/M gs 1 0.75 0.6 rg 0 0 60 14 re f");
+            std::string annotation = c.annotation;
+            if (const size_t at = annotation.find("APPEARANCE"); at != std::string::npos)
+                annotation.replace(at, 10, format("%d 0 R", appearance));
+            page += format(" /Annots [%d 0 R]", pdf.add(annotation));
+        }
+        pdf.addPage(c.content, resources, page);
+        const std::string xml = documentOf(pdf.build());
+        if (c.shape) {
+            EXPECT_LT(zIndexOfShapeFilled(xml, "#FFBF99"), 0);
+        }
+        EXPECT_TRUE(std::regex_search(xml, std::regex("<w:t(?: [^>]*)?>SAMPLE</w:t>"))) << textOf(xml);
+    }
+}

@@ -1,10 +1,12 @@
 // The DOCX page's reading order: every run of the page (text boxes, texts, pictures, paths, tables)
-// numbered by its reading position, equal positions in that order of kinds.
+// numbered by its reading position, equal positions in that order of kinds, but for the paths at 0
+// that lie under the text, which come first.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
+#include <utility>
 
 #include "docx/model/DocxModelFixtures.h"
 #include "docx/model/KXDocxRunImage.h"
@@ -19,8 +21,8 @@ constexpr kx::Size kPage{612, 792};
 }  // namespace
 
 // The kinds are put in order one by one and merged: the numbers must be those of one stable sort of
-// all the runs, kinds in order, whether a kind comes in order or not, with many equal positions, with
-// kinds left empty, and on a page with no run.
+// all the runs, paths at 0 first and then kinds in order, whether a kind comes in order or not, with
+// many equal positions, with kinds left empty, and on a page with no run.
 TEST(KXDocxPage, RenumberingMatchesOneStableSortOfAllRuns) {
     std::mt19937 random(5);
     struct Layout {
@@ -63,9 +65,14 @@ TEST(KXDocxPage, RenumberingMatchesOneStableSortOfAllRuns) {
             make(page.allRunPathArray(), 3, [] { return std::make_shared<KXDocxRunPath>(); });
             make(page.allTableArray(), 4, [] { return std::make_shared<KXDocxRun>(); });
 
+            // Paths at position 0 lie under the text: they come before every other run there.
+            auto key = [](const KXDocxRun* r) {
+                const bool underText = r->pdfScanIndex() == 0 && dynamic_cast<const KXDocxRunPath*>(r);
+                return std::make_pair(r->pdfScanIndex(), underText ? 0 : 1);
+            };
             std::vector<KXDocxRun*> expected = all;
             std::stable_sort(expected.begin(), expected.end(),
-                             [](const KXDocxRun* a, const KXDocxRun* b) { return a->pdfScanIndex() < b->pdfScanIndex(); });
+                             [&](const KXDocxRun* a, const KXDocxRun* b) { return key(a) < key(b); });
             page.updateAllPDFScanIndex();
             for (size_t k = 0; k < expected.size(); ++k) {
                 ASSERT_EQ(expected[k]->pdfScanIndex(), k) << "run " << k;

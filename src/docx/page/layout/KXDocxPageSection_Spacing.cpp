@@ -142,30 +142,38 @@ double KXDocxPageSection::WrittenHeight(const KXDocxParagraph& p) {
 double KXDocxPageSection::writtenFlowHeight(double* unsure, KXDocxParagraphArray* blanks) const {
     // The objects are walked in document order. Breaks close what stands before them: one that
     // closes a band of columns closes the highest of its columns (a paragraph that breaks the
-    // column begins the next one).
+    // column begins the next one), and with it the lines of that column that may come out higher
+    // than reckoned; the lower columns' lines stand beside them and make the band no higher.
+    struct Column {
+        double height = 0, doubtful = 0;
+    };
     double flow = 0, doubtful = 0;
-    std::vector<double> columns{0};
+    std::vector<Column> columns(1);
     KXDocxParagraphArray stretch;
     auto close = [&] {
-        flow += *std::max_element(columns.begin(), columns.end());
+        const Column& highest = *std::max_element(columns.begin(), columns.end(),
+                                                  [](const Column& a, const Column& b) { return a.height < b.height; });
+        flow += highest.height;
+        doubtful += highest.doubtful;
         if (blanks && columns.size() == 1) blanks->insert(blanks->end(), stretch.begin(), stretch.end());
-        columns.assign(1, 0);
+        columns.assign(1, Column{});
         stretch.clear();
     };
     for (const auto& object : allWriteXMLObjects_) {
         if (auto property = std::dynamic_pointer_cast<KXDocxProperty>(object)) {
-            if (property->propertyWriteType() == KXDocxProperty::kWriteBlankParagraph) columns.back() += kBreakParagraphLine;
+            if (property->propertyWriteType() == KXDocxProperty::kWriteBlankParagraph)
+                columns.back().height += kBreakParagraphLine;
             close();
         } else if (auto p = std::dynamic_pointer_cast<KXDocxParagraph>(object)) {
-            if (p->breakColumn()) columns.push_back(0);
+            if (p->breakColumn()) columns.emplace_back();
             const double height = WrittenHeight(*p);
-            columns.back() += height;
-            if (p->pProperty().spacing.lineRule == "auto") doubtful += height;
+            columns.back().height += height;
+            if (p->pProperty().spacing.lineRule == "auto") columns.back().doubtful += height;
             if (onlyPlacesWhatFollows(*p)) stretch.push_back(p);
         } else if (auto table = std::dynamic_pointer_cast<KXDocxTable>(object)) {
             if (table->isWrappingToFloatTextBox() || table->tblProperty().tblpPr.horzAnchor != 0) continue;
-            columns.back() += table->writtenHeight() + table->textWrappingToNoneMarginTop() +
-                              table->textWrappingToNoneMarginBottom();
+            columns.back().height +=
+                table->writtenHeight() + table->textWrappingToNoneMarginTop() + table->textWrappingToNoneMarginBottom();
         }
     }
     close();

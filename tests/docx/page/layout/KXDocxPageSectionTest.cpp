@@ -1195,3 +1195,46 @@ TEST(KXDocxPageSection, AverageLeftAndLeftmostRightIndentsOfParagraphs) {
         EXPECT_DOUBLE_EQ(KXDocxPageSection::Ind_MinRightOfParagraphs(c.paragraphs), c.minRight);
     }
 }
+
+// A band of columns takes the height of its highest column, and of the lines in it that the word
+// processor measures in its own font, only that column's can come out higher than reckoned. Counted
+// column after column, the lines of a two-column page made it seem taller than its body by a twentieth
+// of both columns together, and the page gave up the blank paragraphs that place its text, which
+// then stood some twenty points above where it stands on the page.
+TEST(KXDocxPageSection, ABandOfColumnsIsAsUnsureAsItsHighestColumn) {
+    auto paragraph = [](double top, bool breaksColumn) {
+        auto p = KXDocxParagraph::initWithLineArray({textLine(72, top, u"words the word processor measures", 0)});
+        KXDocx_PPr pp = p->pProperty();
+        pp.spacing.before = 0;
+        pp.spacing.after = 0;
+        pp.spacing.line = 12;
+        pp.spacing.lineRule = "auto";
+        p->setPProperty(pp);
+        p->setBreakColumn(breaksColumn);
+        return p;
+    };
+    struct Case {
+        const char* what;
+        std::vector<size_t> lines;  // the paragraphs of each column, each one line 12 high
+    };
+    const Case cases[] = {{"one column", {3}}, {"two columns alike", {3, 3}}, {"the second column higher", {2, 4}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<KXDocxWriterObjectArray> columns;
+        size_t highest = 0;
+        for (size_t n : c.lines) {
+            KXDocxWriterObjectArray column;
+            for (size_t i = 0; i < n; ++i)
+                column.push_back(paragraph(100 + 12.0 * static_cast<double>(i), i == 0 && !columns.empty()));
+            columns.push_back(std::move(column));
+            highest = std::max(highest, n);
+        }
+        KXDocxPageSection section(pageRecord());
+        section.setParagraphGroupArray(columns);
+        section.prepareWriting();
+        double unsure = 0;
+        const double flow = section.writtenFlowHeight(&unsure, nullptr);
+        EXPECT_NEAR(unsure, 12.0 * static_cast<double>(highest), 1e-6);
+        EXPECT_LE(unsure, flow);
+    }
+}
