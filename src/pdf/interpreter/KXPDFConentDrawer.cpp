@@ -72,6 +72,21 @@ void clipWith(kx::BitmapContext& ctx, const kx::ClipPathChain& clips) {
     }
 }
 
+// In a drawing of page space, a paint under soft masks shows as much as they let show: the
+// bitmap's clip takes each mask's coverage (what lies beyond a mask's drawing is clipped away).
+void clipWithSoftMasks(kx::BitmapContext& ctx, const KXPDFRenderState& state) {
+    if (!state.hasSoftMasks()) return;
+    for (const auto& mask : state.softMasks()) {
+        if (!mask || !mask->coverage() || !mask->pageToPixels().isInvertible()) continue;
+        const kx::ImageRef& coverage = mask->coverage();
+        const kx::Rect place = mask->pageToPixels()
+                                   .inverted()
+                                   .apply(kx::Rect(0, 0, coverage->width, coverage->height))
+                                   .standardized();
+        ctx.clipToMask(*coverage, place);
+    }
+}
+
 }  // namespace
 
 void KXPDFConentDrawer::holdClip(const KXPDFRenderState& state) {
@@ -103,6 +118,7 @@ void KXPDFConentDrawer::didScanXObjectImage(KXPDFConentParser& parser, const std
     if (drawn_ == Drawn::SoftMaskGroup) {
         kx::BitmapContext& ctx = *bitmapContext_;
         ctx.saveGState();
+        clipWithSoftMasks(ctx, state);
         ctx.setAlpha(std::clamp(state.currentFillAlpha(), 0.0, 1.0));
         ctx.concatCTM(ctm);
         ctx.drawImage(*picture, kx::Rect(0, 0, 1, 1));
@@ -118,6 +134,7 @@ void KXPDFConentDrawer::didScanPaintShading(KXPDFConentParser& parser, const std
     holdClip(state);
     kx::BitmapContext& ctx = *bitmapContext_;
     ctx.saveGState();
+    clipWithSoftMasks(ctx, state);
     ctx.setAlpha(std::clamp(state.currentFillAlpha(), 0.0, 1.0));
     ctx.concatCTM(state.ctm());
     shading->drawInContext(ctx, kx::AffineTransform::identity());
@@ -131,6 +148,7 @@ void KXPDFConentDrawer::didScanPatternPath(KXPDFConentParser& parser, const kx::
     holdClip(state);
     kx::BitmapContext& ctx = *bitmapContext_;
     ctx.saveGState();
+    clipWithSoftMasks(ctx, state);
     ctx.setAlpha(std::clamp(state.currentFillAlpha(), 0.0, 1.0));
     ctx.beginPath();
     ctx.addPath(path);
@@ -176,6 +194,20 @@ std::array<std::uint8_t, 256> transferTable(const std::shared_ptr<const KXPDFFun
 }
 
 }  // namespace
+
+std::unique_ptr<KXPDFConentDrawer> KXPDFConentDrawer::drawingOfPage(const kx::Rect& pageArea, double pixelsPerPoint) {
+    const kx::Rect area = pageArea.standardized();
+    if (area.isNull() || !(area.width() > 0) || !(area.height() > 0) || !(pixelsPerPoint > 0)) return nullptr;
+    auto drawer = std::make_unique<KXPDFConentDrawer>();
+    drawer->bitmapContext_ = kx::makeBitmapContext(area.width() * pixelsPerPoint, area.height() * pixelsPerPoint, false);
+    if (!drawer->bitmapContext_) return nullptr;
+    drawer->drawn_ = Drawn::SoftMaskGroup;
+    drawer->bitmapContext_->scaleCTM(pixelsPerPoint, pixelsPerPoint);
+    drawer->bitmapContext_->translateCTM(-area.minX(), -area.minY());
+    // A page's images are drawn pixel by pixel, unsmoothed, as the page's renderer draws them.
+    drawer->bitmapContext_->setImageInterpolation(kx::ImageInterpolation::None);
+    return drawer;
+}
 
 std::shared_ptr<const KXPDFSoftMask> KXPDFConentDrawer::drawSoftMask(const SoftMaskGroup& group,
                                                                      const kx::AffineTransform& ctm,
@@ -258,6 +290,7 @@ void KXPDFConentDrawer::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     holdClip(state);
     kx::BitmapContext& ctx = *bitmapContext_;
     ctx.saveGState();
+    if (drawn_ == Drawn::SoftMaskGroup) clipWithSoftMasks(ctx, state);
     if (fill) {
         ctx.setFillColor(state.currentFillColor());
         ctx.setAlpha(std::clamp(state.currentFillAlpha(), 0.0, 1.0));

@@ -50,6 +50,12 @@ public:
     static std::shared_ptr<const KXPDFSoftMask> drawSoftMask(const SoftMaskGroup& group, const kx::AffineTransform& ctm,
                                                              const kx::Rect& pageArea, double pixelsPerPoint);
 
+    // A drawer of what a page paints, handed the reports of the page's own interpreter: its
+    // bitmap covers `pageArea` (page space) at `pixelsPerPoint`, its first row at the area's top,
+    // and it draws paths, images, shadings and pattern fills as a soft mask's group is drawn (text
+    // is not drawn). Null when no bitmap can be made.
+    static std::unique_ptr<KXPDFConentDrawer> drawingOfPage(const kx::Rect& pageArea, double pixelsPerPoint);
+
     void didScanText(KXPDFConentParser&, const std::u16string&, kx::Size) override {}
     // When paths are drawn: fills and strokes the path (reported after the CTM, in the bitmap's
     // user space) under the state's clip, in its colours and alphas, filled by its rule and stroked

@@ -532,3 +532,30 @@ TEST(PackagePictures, AMeshShadingShowsInEveryOutputAsOnThePage) {
         expectEveryOutputShowsThePage(kx::test::writeTemp("mesh.pdf", builder.build()), "mesh", 12);
     }
 }
+
+// A warm shading painted in each blend mode across a page whose right half holds a blue-and-green
+// picture: where the picture lies under it the shading mixes with the picture's colours, and where
+// the page has painted nothing it shows as it is (the paper is no backdrop of a blend), in every
+// output as on the page. Hue, Saturation and Color keep the backdrop's luminosity and used to be
+// taken over white paper, where they show nothing: the shading was lost from every output.
+TEST(PackagePictures, APaintInABlendModeMixesWithWhatThePagePaintedUnderItAndShowsAsItIsOverNothing) {
+    for (const char* mode : {"Color", "Hue", "Saturation", "Luminosity", "Screen", "Difference"}) {
+        SCOPED_TRACE(mode);
+        kx::test::PDFBuilder builder;
+        const int warm = builder.add("<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [20 0 180 0] /Extend [true true] "
+                                     "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0.8 0] /C1 [0.9 0.2 0.3] /N 1 >> >>");
+        // Blue over green, 8 x 8 pixels each.
+        std::string pixels;
+        for (int i = 0; i < 64; ++i) pixels += std::string("\x20\x40\xC0", 3);
+        for (int i = 0; i < 64; ++i) pixels += std::string("\x90\xE0\x90", 3);
+        const int cool = builder.addStream("/Type /XObject /Subtype /Image /Width 8 /Height 16 /ColorSpace /DeviceRGB "
+                                           "/BitsPerComponent 8",
+                                           pixels);
+        builder.addPage("q 80 0 0 160 100 20 cm /Cool Do Q q /Blend gs 20 20 160 160 re W n /Warm sh Q",
+                        kx::format("<< /Shading << /Warm %d 0 R >> /XObject << /Cool %d 0 R >> "
+                                   "/ExtGState << /Blend << /BM /%s >> >> >>",
+                                   warm, cool, mode),
+                        "/MediaBox [0 0 200 200]");
+        expectEveryOutputShowsThePage(kx::test::writeTemp("blended.pdf", builder.build()), "blended", 12);
+    }
+}
