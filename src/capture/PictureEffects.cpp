@@ -115,7 +115,12 @@ PlacedImage withPictureEffects(const PlacedImage& picture, const kx::Rect& displ
     auto out = std::make_shared<Image>(*rgba);
     const kx::Rect r = displayRect.standardized();
     const bool masked = !effects.masks.empty() && pageTransform.isInvertible();
-    const Backdrop* backdrop = effects.blendMode != 0 && effects.backdrop && effects.backdrop->drawing &&
+    // The modes that keep a component of the backdrop whole (Hue, Saturation, Color, Luminosity)
+    // show nothing over white paper: they are mixed with the backdrop. The separable modes keep
+    // their plain paint over paper, which the page's drawing of soft-masked and merged pictures
+    // matches better where the backdrop is drawn short of the page.
+    const bool keepsBackdrop = effects.blendMode >= 12 && effects.blendMode <= 15;
+    const Backdrop* backdrop = keepsBackdrop && effects.backdrop && effects.backdrop->drawing &&
                                        effects.backdrop->drawing->format == PixelFormat::RGBA8 &&
                                        pageTransform.isInvertible()
                                    ? effects.backdrop.get()

@@ -545,8 +545,8 @@ TEST(PackagePictures, APaintInABlendModeMixesWithWhatThePagePaintedUnderItAndSho
     struct Case {
         const char* mode;
         bool knockedOut;
-    } cases[] = {{"Color", false}, {"Hue", false},   {"Saturation", false}, {"Luminosity", false},
-                 {"Screen", false}, {"Difference", false}, {"Color", true}, {"Luminosity", true}};
+    } cases[] = {{"Color", false},      {"Hue", false},  {"Saturation", false},
+                 {"Luminosity", false}, {"Color", true}, {"Luminosity", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + (c.knockedOut ? ", knocked out" : ""));
         kx::test::PDFBuilder builder;
