@@ -95,10 +95,62 @@ void PageCapture::beginPage(const KXPDFPageGeometry& geometry, kx::Size pageSize
         document_->begainWritePage(pageSize_);
 }
 
+namespace {
+
+// Hands each report to the capture and then draws it into the page's backdrop: what the capture
+// makes of a paint sees what the page painted before it.
+class BackdropTee : public KXPDFConentParserDelegate {
+public:
+    BackdropTee(KXPDFConentParserDelegate& capture, PageBackdrop& backdrop) : capture_(capture), backdrop_(backdrop) {}
+
+    void didScanTextBox(KXPDFConentParser& parser, const kx::Rect& rect, const std::u16string& text,
+                        const std::string& fontName, const KXPDFColor& fontColor, double fontSize, std::int64_t alignment,
+                        bool borderStroke, bool borderFill) override {
+        capture_.didScanTextBox(parser, rect, text, fontName, fontColor, fontSize, alignment, borderStroke, borderFill);
+    }
+    void didScanText(KXPDFConentParser& parser, const std::u16string& text, kx::Size offset) override {
+        capture_.didScanText(parser, text, offset);
+    }
+    void didScanPath(KXPDFConentParser& parser, const kx::Path& path, bool stroke, bool fill) override {
+        capture_.didScanPath(parser, path, stroke, fill);
+        backdrop_.paintPath(parser, path, stroke, fill);
+    }
+    void didScanPatternPath(KXPDFConentParser& parser, const kx::Path& path, bool stroke, bool fill) override {
+        capture_.didScanPatternPath(parser, path, stroke, fill);
+        backdrop_.paintPatternPath(parser, path, stroke, fill);
+    }
+    void didScanPaintShading(KXPDFConentParser& parser, const std::shared_ptr<KXPDFShading>& shading) override {
+        capture_.didScanPaintShading(parser, shading);
+        backdrop_.paintShading(parser, shading);
+    }
+    void didScanXObjectImage(KXPDFConentParser& parser, const std::shared_ptr<KXPDFXObject>& image) override {
+        capture_.didScanXObjectImage(parser, image);
+        backdrop_.paintImage(parser, image);
+    }
+    bool usesImagePixels() const override { return capture_.usesImagePixels(); }
+    bool keepsPaths(bool stroke, bool fill) const override { return capture_.keepsPaths(stroke, fill); }
+    double softMaskResolution() const override { return capture_.softMaskResolution(); }
+
+private:
+    KXPDFConentParserDelegate& capture_;
+    PageBackdrop& backdrop_;
+};
+
+// The backdrop's pixels a point: the resolution the pictures of blended paints are drawn at.
+constexpr double kBackdropScale = 2;
+
+}  // namespace
+
 void PageCapture::interpretPage(const kx::PDFPage& page) {
+    backdrop_.reset();
+    // Only a capture that draws pictures, and only a page that blends, needs the backdrop.
+    if (usesImagePixels() && PageBackdrop::pageSetsBlendModes(page))
+        backdrop_ = std::make_unique<PageBackdrop>(pageGeometry_.mediaBox, kBackdropScale);
     {
         KXPDFConentParser parser(page.dictionary(), kx::PDFContentStream::forPage(page));
-        parser.setDelegate(this);
+        std::optional<BackdropTee> tee;
+        if (backdrop_) tee.emplace(*this, *backdrop_);
+        parser.setDelegate(tee ? static_cast<KXPDFConentParserDelegate*>(&*tee) : this);
         parser.setRenderingStateStack(renderingStateStack_);
         parser.setPageGeometry(pageGeometry_);
         // Annotations are interpreted as the job's options say.
@@ -107,6 +159,7 @@ void PageCapture::interpretPage(const kx::PDFPage& page) {
     }
     endTextBoxWritingIfNeed();
     endTextPathWritingIfNeed();
+    backdrop_.reset();
 }
 
 void PageCapture::endPage() {
@@ -584,11 +637,12 @@ PictureEffects PageCapture::pictureEffects(const kx::Rect& displayArea, bool* hi
     const KXPDFRenderState* state = topState();
     if (!state) return effects;
     effects.blendMode = state->paintedBlendMode();
-    if (!state->hasSoftMasks()) return effects;
     const kx::AffineTransform& t = pageGeometry_.pageTransform;
     const kx::Rect area = displayArea.standardized();
     const bool placed = !area.isNull() && t.isInvertible();
     const kx::Rect pageArea = placed ? t.inverted().apply(area).standardized() : kx::Rect::null();
+    if (effects.blendMode != 0 && backdrop_ && placed) effects.backdrop = backdrop_->over(pageArea);
+    if (!state->hasSoftMasks()) return effects;
     for (const std::shared_ptr<const KXPDFSoftMask>& mask : state->softMasks()) {
         if (!mask) continue;
         const KXPDFSoftMask::Over over = placed ? mask->over(pageArea) : KXPDFSoftMask::Over::Varies;

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "capture/CaptureClip.h"
+#include "capture/PageBackdrop.h"
 #include "capture/PictureEffects.h"
 #include "docx/model/KXDocxTextPathInfo.h"
 #include "engine/KXPDFExporter.h"
@@ -492,6 +493,8 @@ private:
     mutable std::vector<StyleEntry> styleCache_;
     // What the page's clip lets show, and the pictures drawn through it.
     CaptureClip clip_;
+    // What the page has painted so far, while a page that sets blend modes is interpreted.
+    std::unique_ptr<PageBackdrop> backdrop_;
     mutable const std::type_info* styleType_ = nullptr;
     struct FillCache {
         bool valid = false;

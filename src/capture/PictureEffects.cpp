@@ -33,7 +33,53 @@ double separable(int mode, double b, double s) {
     }
 }
 
+double lum(const double c[3]) { return 0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2]; }
+
+// The colour of luminosity `l` nearest `c` in hue and saturation.
+void withLum(const double c[3], double l, double out[3]) {
+    const double d = l - lum(c);
+    for (int k = 0; k < 3; ++k) out[k] = c[k] + d;
+    const double n = std::min({out[0], out[1], out[2]}), x = std::max({out[0], out[1], out[2]});
+    for (int k = 0; k < 3; ++k) {
+        if (n < 0 && l - n > 0) out[k] = l + (out[k] - l) * l / (l - n);
+        if (x > 1 && x - l > 0) out[k] = l + (out[k] - l) * (1 - l) / (x - l);
+        out[k] = std::clamp(out[k], 0.0, 1.0);
+    }
+}
+
+// `c` with saturation `s` (its largest component less its smallest).
+void withSat(const double c[3], double s, double out[3]) {
+    int order[3] = {0, 1, 2};
+    std::sort(order, order + 3, [&](int a, int b) { return c[a] < c[b]; });
+    const double low = c[order[0]], mid = c[order[1]], high = c[order[2]];
+    out[0] = out[1] = out[2] = 0;
+    if (high > low) {
+        out[order[1]] = (mid - low) * s / (high - low);
+        out[order[2]] = s;
+    }
+}
+
+double sat(const double c[3]) { return std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]}); }
+
 }  // namespace
+
+void blended(int blendMode, const double backdrop[3], const double source[3], double out[3]) {
+    double t[3];
+    switch (blendMode) {
+        case 12:  // Hue
+            withSat(source, sat(backdrop), t);
+            withLum(t, lum(backdrop), out);
+            return;
+        case 13:  // Saturation
+            withSat(backdrop, sat(source), t);
+            withLum(t, lum(backdrop), out);
+            return;
+        case 14: withLum(source, lum(backdrop), out); return;  // Color
+        case 15: withLum(backdrop, lum(source), out); return;  // Luminosity
+        default:
+            for (int c = 0; c < 3; ++c) out[c] = std::clamp(separable(blendMode, backdrop[c], source[c]), 0.0, 1.0);
+    }
+}
 
 void blendedAsPlainPaint(int blendMode, const double source[3], double colour[3], double& alpha) {
     double over0[3], over1[3];
@@ -69,7 +115,18 @@ PlacedImage withPictureEffects(const PlacedImage& picture, const kx::Rect& displ
     auto out = std::make_shared<Image>(*rgba);
     const kx::Rect r = displayRect.standardized();
     const bool masked = !effects.masks.empty() && pageTransform.isInvertible();
-    const kx::AffineTransform toPage = masked ? pageTransform.inverted() : kx::AffineTransform::identity();
+    // The modes that keep a component of the backdrop whole (Hue, Saturation, Color, Luminosity)
+    // show nothing over white paper: they are mixed with the backdrop. The separable modes keep
+    // their plain paint over paper, which the page's drawing of soft-masked and merged pictures
+    // matches better where the backdrop is drawn short of the page.
+    const bool keepsBackdrop = effects.blendMode >= 12 && effects.blendMode <= 15;
+    const Backdrop* backdrop = keepsBackdrop && effects.backdrop && effects.backdrop->drawing &&
+                                       effects.backdrop->drawing->format == PixelFormat::RGBA8 &&
+                                       pageTransform.isInvertible()
+                                   ? effects.backdrop.get()
+                                   : nullptr;
+    const kx::AffineTransform toPage =
+        masked || backdrop ? pageTransform.inverted() : kx::AffineTransform::identity();
     const double dx = r.width() / picture.width, dy = r.height() / picture.height;
     bool anything = false;
     for (int y = 0; y < out->height; ++y) {
@@ -78,14 +135,41 @@ PlacedImage withPictureEffects(const PlacedImage& picture, const kx::Rect& displ
         for (int x = 0; x < out->width; ++x, p += 4) {
             if (p[3] == 0) continue;
             double a = p[3] / 255.0 * std::clamp(effects.opacity, 0.0, 1.0);
+            const kx::Point page = masked || backdrop
+                                       ? toPage.apply(kx::Point{r.minX() + (picture.left + x + 0.5) * dx, displayY})
+                                       : kx::Point{};
             if (masked) {
-                const kx::Point page = toPage.apply(kx::Point{r.minX() + (picture.left + x + 0.5) * dx, displayY});
                 for (const auto& mask : effects.masks) {
                     if (mask) a *= mask->coverageAt(page);
                     if (a <= 0) break;
                 }
             }
-            if (effects.blendMode != 0 && a > 0) {
+            if (backdrop && a > 0) {
+                // The page's own compositing: over a backdrop of alpha ab the source mixes its own
+                // colour and the blend as (1 - ab) Cs + ab B(Cb, Cs), and that over the backdrop
+                // shows where either is painted.
+                const kx::Point at = backdrop->pageToPixels.apply(page);
+                const kx::Image& drawing = *backdrop->drawing;
+                const int bx = static_cast<int>(std::floor(at.x)), by = static_cast<int>(std::floor(at.y));
+                double cb[3] = {0, 0, 0}, ab = 0;
+                if (bx >= 0 && by >= 0 && bx < drawing.width && by < drawing.height) {
+                    const std::uint8_t* b = drawing.row(by) + 4 * bx;
+                    for (int c = 0; c < 3; ++c) cb[c] = b[c] / 255.0;
+                    ab = b[3] / 255.0;
+                }
+                if (ab > 0) {
+                    const double cs[3] = {p[0] / 255.0, p[1] / 255.0, p[2] / 255.0};
+                    double mix[3];
+                    blended(effects.blendMode, cb, cs, mix);
+                    const double shown = a + ab - a * ab;
+                    for (int c = 0; c < 3; ++c) {
+                        const double source = (1 - ab) * cs[c] + ab * mix[c];
+                        const double colour = ((1 - a) * ab * cb[c] + a * source) / shown;
+                        p[c] = static_cast<std::uint8_t>(std::lround(std::clamp(colour, 0.0, 1.0) * 255));
+                    }
+                    a = shown;
+                }
+            } else if (effects.blendMode != 0 && a > 0) {
                 const double source[3] = {p[0] / 255.0, p[1] / 255.0, p[2] / 255.0};
                 double colour[3], shown = 0;
                 blendedAsPlainPaint(effects.blendMode, source, colour, shown);

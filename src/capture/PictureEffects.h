@@ -6,7 +6,10 @@
 //     nothing of the picture is left);
 //   - an opacity below 1 multiplies every pixel's alpha (for a picture whose package part has no
 //     opacity of its own that readers show);
-//   - a blend mode other than Normal becomes a plain picture that shows over paper as the blend
+//   - a blend mode other than Normal mixes the picture with what the page has painted under it
+//     (the backdrop, when the capture has drawn it): the picture shows the blend where the page has
+//     painted something and itself as it is where the page has painted nothing, as the page does;
+//   - without a backdrop, such a blend becomes a plain picture that shows over paper as the blend
 //     does: Screen and Lighten lighten what is under them (white at the colour's strength), Multiply
 //     and Darken darken it (their colour where it is darker than white), and the other modes
 //     likewise, as each blends over white and over black: exactly so over a white page, and for
@@ -22,11 +25,21 @@ class KXPDFSoftMask;
 
 namespace kx {
 
+// What a page has painted under a picture: an RGBA8 drawing (straight alpha; clear where nothing
+// is painted) and the transform from page space to its pixels, (0, 0) the top-left corner of its
+// first row.
+struct Backdrop {
+    kx::ImageRef drawing;
+    kx::AffineTransform pageToPixels;
+};
+
 struct PictureEffects {
     std::vector<std::shared_ptr<const KXPDFSoftMask>> masks;
     // As KXPDFRenderState::paintedBlendMode numbers it; 0 is Normal.
     int blendMode = 0;
     double opacity = 1;
+    // What the blend mixes with; null when it is not known.
+    std::shared_ptr<const Backdrop> backdrop;
 
     bool any() const { return !masks.empty() || blendMode != 0 || opacity < 1; }
 };
@@ -37,6 +50,10 @@ struct PictureEffects {
 // nothing at all.
 PlacedImage withPictureEffects(const PlacedImage& picture, const kx::Rect& displayRect, const PictureEffects& effects,
                                const kx::AffineTransform& pageTransform);
+
+// The blend of the source colour `source` over the backdrop colour `backdrop` (0 to 1 each) in
+// `blendMode`, separable or not.
+void blended(int blendMode, const double backdrop[3], const double source[3], double out[3]);
 
 // The colour and alpha (0 to 1 each, straight) that, laid over any backdrop b, show as the source
 // colour `source` painted in `blendMode` does over white and, where it can, over black.

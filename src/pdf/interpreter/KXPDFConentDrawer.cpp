@@ -72,6 +72,21 @@ void clipWith(kx::BitmapContext& ctx, const kx::ClipPathChain& clips) {
     }
 }
 
+// In a drawing of page space, a paint under soft masks shows as much as they let show: the
+// bitmap's clip takes each mask's coverage (what lies beyond a mask's drawing is clipped away).
+void clipWithSoftMasks(kx::BitmapContext& ctx, const KXPDFRenderState& state) {
+    if (!state.hasSoftMasks()) return;
+    for (const auto& mask : state.softMasks()) {
+        if (!mask || !mask->coverage() || !mask->pageToPixels().isInvertible()) continue;
+        const kx::ImageRef& coverage = mask->coverage();
+        const kx::Rect place = mask->pageToPixels()
+                                   .inverted()
+                                   .apply(kx::Rect(0, 0, coverage->width, coverage->height))
+                                   .standardized();
+        ctx.clipToMask(*coverage, place);
+    }
+}
+
 }  // namespace
 
 void KXPDFConentDrawer::holdClip(const KXPDFRenderState& state) {
@@ -88,6 +103,11 @@ void KXPDFConentDrawer::holdClip(const KXPDFRenderState& state) {
     holdsClip_ = true;
 }
 
+double KXPDFConentDrawer::drawnAlpha(double alpha) const {
+    if (drawn_ == Drawn::CutOuts) return alpha <= 0 ? 1.0 : -1.0;
+    return std::clamp(alpha, 0.0, 1.0);
+}
+
 void KXPDFConentDrawer::didScanXObjectImage(KXPDFConentParser& parser, const std::shared_ptr<KXPDFXObject>& object) {
     auto* image = dynamic_cast<KXPDFImageXObject*>(object.get());
     if (!bitmapContext_ || !image || image->cachedImagePath().empty()) return;
@@ -100,10 +120,13 @@ void KXPDFConentDrawer::didScanXObjectImage(KXPDFConentParser& parser, const std
     kx::ImageRef picture = KXPictureStore::shared().read(image->cachedImagePath());
     if (!picture) return;
     holdClip(state);
-    if (drawn_ == Drawn::SoftMaskGroup) {
+    if (drawn_ == Drawn::SoftMaskGroup || drawn_ == Drawn::CutOuts) {
+        const double alpha = drawnAlpha(state.currentFillAlpha());
+        if (alpha < 0) return;
         kx::BitmapContext& ctx = *bitmapContext_;
         ctx.saveGState();
-        ctx.setAlpha(std::clamp(state.currentFillAlpha(), 0.0, 1.0));
+        clipWithSoftMasks(ctx, state);
+        ctx.setAlpha(alpha);
         ctx.concatCTM(ctm);
         ctx.drawImage(*picture, kx::Rect(0, 0, 1, 1));
         ctx.restoreGState();
@@ -113,25 +136,32 @@ void KXPDFConentDrawer::didScanXObjectImage(KXPDFConentParser& parser, const std
 }
 
 void KXPDFConentDrawer::didScanPaintShading(KXPDFConentParser& parser, const std::shared_ptr<KXPDFShading>& shading) {
-    if (drawn_ != Drawn::SoftMaskGroup || !bitmapContext_ || !shading) return;
+    if ((drawn_ != Drawn::SoftMaskGroup && drawn_ != Drawn::CutOuts) || !bitmapContext_ || !shading) return;
     const KXPDFRenderState& state = parser.currentRenderingState();
+    const double alpha = drawnAlpha(state.currentFillAlpha());
+    if (alpha < 0) return;
     holdClip(state);
     kx::BitmapContext& ctx = *bitmapContext_;
     ctx.saveGState();
-    ctx.setAlpha(std::clamp(state.currentFillAlpha(), 0.0, 1.0));
+    clipWithSoftMasks(ctx, state);
+    ctx.setAlpha(alpha);
     ctx.concatCTM(state.ctm());
     shading->drawInContext(ctx, kx::AffineTransform::identity());
     ctx.restoreGState();
 }
 
 void KXPDFConentDrawer::didScanPatternPath(KXPDFConentParser& parser, const kx::Path& path, bool, bool fill) {
-    if (drawn_ != Drawn::SoftMaskGroup || !bitmapContext_ || !fill || path.isEmpty()) return;
+    if ((drawn_ != Drawn::SoftMaskGroup && drawn_ != Drawn::CutOuts) || !bitmapContext_ || !fill || path.isEmpty())
+        return;
     const KXPDFRenderState& state = parser.currentRenderingState();
     if (!state.fillPattern()) return;
+    const double alpha = drawnAlpha(state.currentFillAlpha());
+    if (alpha < 0) return;
     holdClip(state);
     kx::BitmapContext& ctx = *bitmapContext_;
     ctx.saveGState();
-    ctx.setAlpha(std::clamp(state.currentFillAlpha(), 0.0, 1.0));
+    clipWithSoftMasks(ctx, state);
+    ctx.setAlpha(alpha);
     ctx.beginPath();
     ctx.addPath(path);
     ctx.clip(state.usesEvenOddFillRule() ? kx::FillRule::EvenOdd : kx::FillRule::NonZero);
@@ -177,6 +207,20 @@ std::array<std::uint8_t, 256> transferTable(const std::shared_ptr<const KXPDFFun
 
 }  // namespace
 
+std::unique_ptr<KXPDFConentDrawer> KXPDFConentDrawer::drawingOfPage(const kx::Rect& pageArea, double pixelsPerPoint) {
+    const kx::Rect area = pageArea.standardized();
+    if (area.isNull() || !(area.width() > 0) || !(area.height() > 0) || !(pixelsPerPoint > 0)) return nullptr;
+    auto drawer = std::make_unique<KXPDFConentDrawer>();
+    drawer->bitmapContext_ = kx::makeBitmapContext(area.width() * pixelsPerPoint, area.height() * pixelsPerPoint, false);
+    if (!drawer->bitmapContext_) return nullptr;
+    drawer->drawn_ = Drawn::SoftMaskGroup;
+    drawer->bitmapContext_->scaleCTM(pixelsPerPoint, pixelsPerPoint);
+    drawer->bitmapContext_->translateCTM(-area.minX(), -area.minY());
+    // A page's images are drawn pixel by pixel, unsmoothed, as the page's renderer draws them.
+    drawer->bitmapContext_->setImageInterpolation(kx::ImageInterpolation::None);
+    return drawer;
+}
+
 std::shared_ptr<const KXPDFSoftMask> KXPDFConentDrawer::drawSoftMask(const SoftMaskGroup& group,
                                                                      const kx::AffineTransform& ctm,
                                                                      const kx::Rect& pageArea, double pixelsPerPoint) {
@@ -184,7 +228,9 @@ std::shared_ptr<const KXPDFSoftMask> KXPDFConentDrawer::drawSoftMask(const SoftM
     const std::array<std::uint8_t, 256> transfer = transferTable(group.transfer);
     const kx::Color backdrop = backdropColor(group.backdrop);
     const double outside =
-        transfer[static_cast<size_t>(std::lround((group.luminosity ? luminosity(backdrop) : 0.0) * 255.0))] / 255.0;
+        group.cutOuts ? 1.0
+                      : transfer[static_cast<size_t>(std::lround((group.luminosity ? luminosity(backdrop) : 0.0) * 255.0))] /
+                            255.0;
     const KXPDFFormXObject form(group.form);
     const kx::AffineTransform groupToPage = form.matrixTransform().concat(ctm);
     // The group's box on the page bounds what it can show; a form without one, the page.
@@ -217,7 +263,7 @@ std::shared_ptr<const KXPDFSoftMask> KXPDFConentDrawer::drawSoftMask(const SoftM
     drawer.setContentStream(kx::PDFContentStream::forStream(group.form, dict.dictGet("Resources")));
     drawer.bitmapContext_ = kx::makeBitmapContext(pixels.width(), pixels.height(), false);
     if (!drawer.bitmapContext_) return nullptr;
-    drawer.drawn_ = Drawn::SoftMaskGroup;
+    drawer.drawn_ = group.cutOuts ? Drawn::CutOuts : Drawn::SoftMaskGroup;
     drawer.setDelegate(&drawer);
     kx::BitmapContext& ctx = *drawer.bitmapContext_;
     ctx.scaleCTM(scale, scale);
@@ -242,7 +288,9 @@ std::shared_ptr<const KXPDFSoftMask> KXPDFConentDrawer::drawSoftMask(const SoftM
         std::uint8_t* out = coverage->row(y);
         for (int x = 0; x < drawn->width; ++x, in += 4) {
             // Straight alpha: the group over its opaque backdrop comes out opaque.
-            const int level = group.luminosity ? (30 * in[0] + 59 * in[1] + 11 * in[2] + 50) / 100 : in[3];
+            const int level = group.cutOuts      ? 255 - in[3]
+                              : group.luminosity ? (30 * in[0] + 59 * in[1] + 11 * in[2] + 50) / 100
+                                                 : in[3];
             out[x] = transfer[static_cast<size_t>(std::clamp(level, 0, 255))];
         }
     }
@@ -258,16 +306,17 @@ void KXPDFConentDrawer::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     holdClip(state);
     kx::BitmapContext& ctx = *bitmapContext_;
     ctx.saveGState();
-    if (fill) {
+    if (drawn_ != Drawn::PatternCell) clipWithSoftMasks(ctx, state);
+    if (fill && drawnAlpha(state.currentFillAlpha()) >= 0) {
         ctx.setFillColor(state.currentFillColor());
-        ctx.setAlpha(std::clamp(state.currentFillAlpha(), 0.0, 1.0));
+        ctx.setAlpha(drawnAlpha(state.currentFillAlpha()));
         ctx.beginPath();
         ctx.addPath(path);
         ctx.fillPath(state.usesEvenOddFillRule() ? kx::FillRule::EvenOdd : kx::FillRule::NonZero);
     }
-    if (stroke) {
+    if (stroke && drawnAlpha(state.currentStrokeAlpha()) >= 0) {
         ctx.setStrokeColor(state.currentStrokeColor());
-        ctx.setAlpha(std::clamp(state.currentStrokeAlpha(), 0.0, 1.0));
+        ctx.setAlpha(drawnAlpha(state.currentStrokeAlpha()));
         state.strokePagePath(ctx, path);
     }
     ctx.restoreGState();

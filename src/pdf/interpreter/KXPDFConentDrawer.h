@@ -1,7 +1,9 @@
 #pragma once
 // A content interpreter that draws the images of a content stream into a bitmap instead of
 // reporting them; text and shadings are not drawn, and paths only in a tiling pattern's cell. The
-// group of a soft mask is drawn whole but for its text: paths, images, shadings and pattern fills.
+// group of a soft mask is drawn whole but for its text: paths, images, shadings and pattern fills,
+// each through the soft masks it is painted under; so is a page's drawing, and the cut-outs of a
+// knockout group (what it paints at opacity 0).
 
 #include <memory>
 #include <vector>
@@ -40,6 +42,9 @@ public:
         bool luminosity = true;
         std::vector<double> backdrop;
         std::shared_ptr<const KXPDFFunction> transfer;
+        // Drawn for a knockout group's cut-outs instead: the mask hides where the content paints
+        // at opacity 0 and shows all elsewhere (beyond the drawing too).
+        bool cutOuts = false;
     };
     // The most pixels a mask is drawn with; a larger area is drawn at a lower resolution.
     static constexpr double kMaxSoftMaskPixels = 8.0 * 1024 * 1024;
@@ -50,6 +55,13 @@ public:
     static std::shared_ptr<const KXPDFSoftMask> drawSoftMask(const SoftMaskGroup& group, const kx::AffineTransform& ctm,
                                                              const kx::Rect& pageArea, double pixelsPerPoint);
 
+    // A drawer of what a page paints, handed the reports of the page's own interpreter: its
+    // bitmap covers `pageArea` (page space) at `pixelsPerPoint`, its first row at the area's top,
+    // and it draws paths, images, shadings and pattern fills as a soft mask's group is drawn (text
+    // is not drawn). Null when no bitmap can be made.
+    static std::unique_ptr<KXPDFConentDrawer> drawingOfPage(const kx::Rect& pageArea, double pixelsPerPoint);
+
+    bool wantsTransparentPaint() const override { return drawn_ == Drawn::CutOuts; }
     void didScanText(KXPDFConentParser&, const std::u16string&, kx::Size) override {}
     // When paths are drawn: fills and strokes the path (reported after the CTM, in the bitmap's
     // user space) under the state's clip, in its colours and alphas, filled by its rule and stroked
@@ -64,11 +76,14 @@ public:
     void didScanXObjectImage(KXPDFConentParser& parser, const std::shared_ptr<KXPDFXObject>& image) override;
 
 private:
-    enum class Drawn { Images, PatternCell, SoftMaskGroup };
+    enum class Drawn { Images, PatternCell, SoftMaskGroup, CutOuts };
     static kx::ImageRef draw(const kx::PDFObject& stream, const kx::Rect& box, double pixelsPerUnit, Drawn drawn);
     // Clips the bitmap to the state's clip paths. The clip is kept while the paints after it are
     // made under the same clip: a cell of many paths under one clip clips once.
     void holdClip(const KXPDFRenderState& state);
+    // The alpha a paint of `alpha` is drawn with: itself, or in a drawing of cut-outs full where it
+    // is 0 and nothing (a negative number: not drawn) elsewhere.
+    double drawnAlpha(double alpha) const;
 
     std::unique_ptr<kx::BitmapContext> bitmapContext_;
     Drawn drawn_ = Drawn::Images;

@@ -28,6 +28,7 @@
 class KXPDFAnnot;
 class KXPDFAnnotCollection;
 class KXPDFExtGState;
+class KXPDFFunction;
 class KXPDFSoftMask;
 class KXPDFColorSpaceCollection;
 class KXPDFExtGStateCollection;
@@ -146,6 +147,12 @@ public:
     // the page's record of what was left out notes). The same group set under the same CTM again
     // is drawn once.
     std::shared_ptr<const KXPDFSoftMask> drawSoftMask(const kx::PDFObject& group, const KXPDFExtGState& state);
+    // The cut-outs of a knockout group `group` painted under the top state's CTM, as a mask on what
+    // the group paints: hiding where the group's content paints at opacity 0 (such a paint takes
+    // away what the group painted before it there, and paints nothing), showing all elsewhere. What
+    // the group paints after a cut-out is taken as painted before it. Null where drawSoftMask
+    // gives none, or where the group cuts nothing out.
+    std::shared_ptr<const KXPDFSoftMask> drawKnockoutCutOuts(const kx::PDFObject& group);
     // The pixels the masks of one page are drawn with, in all.
     static constexpr double kMaxSoftMaskPixelsPerPage = 64.0 * 1024 * 1024;
 
@@ -239,10 +246,16 @@ private:
 
     // Shared by an interpreter and every interpreter nested in it.
     // A soft mask drawn for the page, and what it was drawn from.
+    // A mask drawn from a group (KXPDFConentDrawer::SoftMaskGroup's fields), kept by the page.
+    std::shared_ptr<const KXPDFSoftMask> drawGroupMask(const kx::PDFObject& form, bool luminosity, bool cutOuts,
+                                                       const std::vector<double>& backdrop,
+                                                       const std::shared_ptr<const KXPDFFunction>& transfer,
+                                                       std::uintptr_t transferID);
     struct DrawnSoftMask {
         std::uintptr_t group = 0;
         std::uintptr_t transfer = 0;
         bool luminosity = true;
+        bool cutOuts = false;
         std::vector<double> backdrop;
         kx::AffineTransform ctm;
         std::shared_ptr<const KXPDFSoftMask> mask;

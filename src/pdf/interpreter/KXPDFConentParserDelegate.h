@@ -48,4 +48,7 @@ public:
     // them; 0 (the default) for a receiver that does not look at them, for which they are not
     // drawn. A mask's group is never reported: it is no content of the page.
     virtual double softMaskResolution() const { return 0; }
+    // Whether the receiver is told of paths painted at (nearly) no opacity, which paint nothing; one
+    // that draws a knockout group's cut-outs is.
+    virtual bool wantsTransparentPaint() const { return false; }
 };

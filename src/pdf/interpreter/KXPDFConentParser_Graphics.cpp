@@ -192,8 +192,10 @@ void paintCurrentPath(KXPDFConentParser& p, bool stroke, bool fill) {
     KXPDFRenderState& st = p.currentRenderingState();
     const kx::Path pagePath = st.cgPath().transformed(st.ctm());
 
-    // Nearly transparent paint is not reported.
-    constexpr double kMinAlpha = static_cast<double>(0.01f);
+    // Nearly transparent paint is not reported, but to a receiver that draws what such paint cuts
+    // out of a knockout group.
+    const bool transparentToo = p.delegate() && p.delegate()->wantsTransparentPaint();
+    const double kMinAlpha = transparentToo ? -1.0 : static_cast<double>(0.01f);
     bool visible = true;
     if (stroke && fill)
         visible = !(st.currentStrokeAlpha() < kMinAlpha && st.currentFillAlpha() < kMinAlpha);

@@ -1,6 +1,7 @@
 // XObjects, inline images and annotation appearance streams: the Do and EI operators, forms run
 // in nested interpreters, and the appearance streams that annotations hand over.
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -64,6 +65,9 @@ void runFormXObject(KXPDFConentParser& p, KXPDFFormXObject& form, std::int64_t s
         state.clipState(clip.transformed(state.ctm()), KXPDFRenderState::ClipNonZero);
     }
     if (form.transpGroup) state.beginTransparencyGroup();
+    if (form.transpGroup && form.knockout)
+        if (std::shared_ptr<const KXPDFSoftMask> cutOuts = p.drawKnockoutCutOuts(form.xObjectStream()))
+            state.addGroupSoftMask(std::move(cutOuts));
     p.runNestedParser(form.xObjectStream(), streamType, form.annot(), drawnByContent);
 }
 
@@ -173,13 +177,40 @@ std::shared_ptr<const KXPDFSoftMask> KXPDFConentParser::drawSoftMask(const kx::P
         mask.transfer = KXPDFFunction::FuntionWithObject(*tr->second.object());
         transferID = tr->second.object()->identity();
     }
+    return drawGroupMask(mask.form, mask.luminosity, false, mask.backdrop, mask.transfer, transferID);
+}
+
+std::shared_ptr<const KXPDFSoftMask> KXPDFConentParser::drawKnockoutCutOuts(const kx::PDFObject& group) {
+    const double resolution = delegate_ ? delegate_->softMaskResolution() : 0;
+    if (!(resolution > 0) || !group.isStream()) return nullptr;
+    std::shared_ptr<const KXPDFSoftMask> made = drawGroupMask(group, false, true, {}, nullptr, 0);
+    if (!made || !made->coverage()) return nullptr;
+    // A group that cuts nothing out lets all show.
+    const kx::Image& coverage = *made->coverage();
+    for (int y = 0; y < coverage.height; ++y) {
+        const std::uint8_t* row = coverage.row(y);
+        if (std::any_of(row, row + coverage.width, [](std::uint8_t c) { return c < 255; })) return made;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<const KXPDFSoftMask> KXPDFConentParser::drawGroupMask(
+    const kx::PDFObject& group, bool luminosity, bool cutOuts, const std::vector<double>& backdrop,
+    const std::shared_ptr<const KXPDFFunction>& transfer, std::uintptr_t transferID) {
+    const double resolution = delegate_ ? delegate_->softMaskResolution() : 0;
+    KXPDFConentDrawer::SoftMaskGroup mask;
+    mask.form = group;
+    mask.luminosity = luminosity;
+    mask.cutOuts = cutOuts;
+    mask.backdrop = backdrop;
+    mask.transfer = transfer;
     const kx::AffineTransform ctm = currentRenderingState().ctm();
 
     if (!nesting_) nesting_ = std::make_shared<NestingState>();
     std::vector<DrawnSoftMask>& drawn = nesting_->softMasks;
     for (const DrawnSoftMask& d : drawn)
         if (d.group == group.identity() && d.transfer == transferID && d.luminosity == mask.luminosity &&
-            d.backdrop == mask.backdrop && d.ctm == ctm)
+            d.cutOuts == mask.cutOuts && d.backdrop == mask.backdrop && d.ctm == ctm)
             return d.mask;
     // The page as shown, in page space; the group's own box where there is no page.
     kx::Rect page = kx::Rect::infinite();
@@ -200,7 +231,7 @@ std::shared_ptr<const KXPDFSoftMask> KXPDFConentParser::drawSoftMask(const kx::P
         nesting_->softMaskPixels += double(made->coverage()->width) * made->coverage()->height;
     constexpr size_t kKeptMasks = 16;
     if (drawn.size() >= kKeptMasks) drawn.erase(drawn.begin());
-    drawn.push_back({group.identity(), transferID, mask.luminosity, mask.backdrop, ctm, made});
+    drawn.push_back({group.identity(), transferID, mask.luminosity, mask.cutOuts, mask.backdrop, ctm, made});
     return made;
 }
 

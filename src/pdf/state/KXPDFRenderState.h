@@ -139,6 +139,8 @@ public:
     // receiver of the reports does not draw masks).
     const std::shared_ptr<const KXPDFSoftMask>& softMask() const { return softMask_; }
     void setSoftMask(std::shared_ptr<const KXPDFSoftMask> mask) { softMask_ = std::move(mask); }
+    // A mask on all the group being begun paints (a knockout group's cut-outs).
+    void addGroupSoftMask(std::shared_ptr<const KXPDFSoftMask> mask) { groupSoftMasks_.push_back(std::move(mask)); }
     // Every soft mask in force: those the transparency groups the content is painted in were
     // painted under, then the state's own. What is painted shows through all of them.
     std::vector<std::shared_ptr<const KXPDFSoftMask>> softMasks() const;

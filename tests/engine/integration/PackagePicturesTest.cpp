@@ -532,3 +532,49 @@ TEST(PackagePictures, AMeshShadingShowsInEveryOutputAsOnThePage) {
         expectEveryOutputShowsThePage(kx::test::writeTemp("mesh.pdf", builder.build()), "mesh", 12);
     }
 }
+
+// A warm shading painted in each blend mode across a page whose right half holds a blue-and-green
+// picture: where the picture lies under it the shading mixes with the picture's colours, and where
+// the page has painted nothing it shows as it is (the paper is no backdrop of a blend), in every
+// output as on the page. Hue, Saturation and Color keep the backdrop's luminosity and used to be
+// taken over white paper, where they show nothing: the shading was lost from every output. As a
+// layout program writes a knocked-out card, the shading is also painted as a group in a knockout
+// group whose last element, painted at opacity 0, cuts a square out of it: the square shows what
+// lies under the group.
+TEST(PackagePictures, APaintInABlendModeMixesWithWhatThePagePaintedUnderItAndShowsAsItIsOverNothing) {
+    struct Case {
+        const char* mode;
+        bool knockedOut;
+    } cases[] = {{"Color", false},      {"Hue", false},  {"Saturation", false},
+                 {"Luminosity", false}, {"Color", true}, {"Luminosity", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + (c.knockedOut ? ", knocked out" : ""));
+        kx::test::PDFBuilder builder;
+        const int warm = builder.add("<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [20 0 180 0] /Extend [true true] "
+                                     "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0.8 0] /C1 [0.9 0.2 0.3] /N 1 >> >>");
+        // Blue over green, 8 x 8 pixels each.
+        std::string pixels;
+        for (int i = 0; i < 64; ++i) pixels += std::string("\x20\x40\xC0", 3);
+        for (int i = 0; i < 64; ++i) pixels += std::string("\x90\xE0\x90", 3);
+        const int cool = builder.addStream("/Type /XObject /Subtype /Image /Width 8 /Height 16 /ColorSpace /DeviceRGB "
+                                           "/BitsPerComponent 8",
+                                           pixels);
+        const std::string gstates = kx::format("/ExtGState << /Blend << /BM /%s >> /Clear << /ca 0 /CA 0 >> >>", c.mode);
+        const int shade = builder.addStream(
+            "/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Group << /S /Transparency >> "
+            "/Resources << /Shading << /Warm " + std::to_string(warm) + " 0 R >> >>",
+            "20 20 160 160 re W n /Warm sh");
+        const int hole = builder.addStream("/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Group << /S /Transparency >>",
+                                           "0 0 1 rg 60 60 80 80 re f");
+        const int card = builder.addStream(
+            "/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Group << /S /Transparency /K true >> "
+            "/Resources << " + gstates + kx::format(" /XObject << /Shade %d 0 R /Hole %d 0 R >> >>", shade, hole),
+            "q /Blend gs /Shade Do Q q /Clear gs /Hole Do Q");
+        builder.addPage(std::string("q 80 0 0 160 100 20 cm /Cool Do Q ") +
+                            (c.knockedOut ? "/Card Do" : "q /Blend gs 20 20 160 160 re W n /Warm sh Q"),
+                        kx::format("<< /Shading << /Warm %d 0 R >> /XObject << /Cool %d 0 R /Card %d 0 R >> %s >>", warm,
+                                   cool, card, gstates.c_str()),
+                        "/MediaBox [0 0 200 200]");
+        expectEveryOutputShowsThePage(kx::test::writeTemp("blended.pdf", builder.build()), "blended", 12);
+    }
+}
