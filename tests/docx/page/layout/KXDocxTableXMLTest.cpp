@@ -45,6 +45,19 @@ std::string writtenRow(double rowHeight, size_t row) {
     return xml;
 }
 
+// The XML of the one table the page's rules make, written in the flow; empty when they make none
+// or several.
+std::string writtenInTheFlow(MemoryDocument& document, KXDocxPage& page) {
+    page.convertPath2TableIfNeed();
+    EXPECT_EQ(page.allTableArray().size(), 1u);
+    if (page.allTableArray().size() != 1) return {};
+    auto table = std::dynamic_pointer_cast<KXDocxTable>(page.allTableArray().front());
+    table->convertToXMLProperty();
+    table->changeXMLPropertyTextWrappingToNone();
+    table->writeWithXMLWriter(*document.writer);
+    return document.finish();
+}
+
 size_t count(const std::string& s, const std::string& what) {
     size_t n = 0;
     for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
@@ -270,13 +283,8 @@ TEST(KXDocxTableXML, RowsAddUpToNoMoreThanTheTable) {
         for (size_t r = 0; r < c.rows; ++r) texts.push_back(cellText(grid, r, 0, u"a", scan++));
         MemoryDocument document;
         auto page = pageWith(document, paths, texts, {792, 612});
-        page->convertPath2TableIfNeed();
-        ASSERT_EQ(page->allTableArray().size(), 1u);
-        auto table = std::dynamic_pointer_cast<KXDocxTable>(page->allTableArray().front());
-        table->convertToXMLProperty();
-        table->changeXMLPropertyTextWrappingToNone();
-        table->writeWithXMLWriter(*document.writer);
-        const std::string xml = document.finish();
+        const std::string xml = writtenInTheFlow(document, *page);
+        ASSERT_FALSE(xml.empty());
         long long sum = 0;
         size_t rows = 0;
         const std::string key = "<w:trHeight w:val=\"";
@@ -388,13 +396,8 @@ TEST(KXDocxTableXML, AFixedRowIsAsHighAsTheLinesItHolds) {
         auto page = pageWith(
             document, paths,
             {cellText(grid, 0, 0, u"a", scan), small(u"Add", x, 124, scan + 1), small(u"lines", x, 131, scan + 2)});
-        page->convertPath2TableIfNeed();
-        ASSERT_EQ(page->allTableArray().size(), 1u);
-        auto table = std::dynamic_pointer_cast<KXDocxTable>(page->allTableArray().front());
-        table->convertToXMLProperty();
-        table->changeXMLPropertyTextWrappingToNone();
-        table->writeWithXMLWriter(*document.writer);
-        const std::string xml = document.finish();
+        const std::string xml = writtenInTheFlow(document, *page);
+        ASSERT_FALSE(xml.empty());
 
         // The middle row: its height, and the height of the highest of its cells' paragraphs.
         const size_t at = xml.find("<w:tr>", xml.find("<w:tr>") + 1);
