@@ -130,6 +130,7 @@ public:
     bool usesImagePixels() const override { return capture_.usesImagePixels(); }
     bool keepsPaths(bool stroke, bool fill) const override { return capture_.keepsPaths(stroke, fill); }
     double softMaskResolution() const override { return capture_.softMaskResolution(); }
+    bool wantsTransparentPaint() const override { return capture_.wantsTransparentPaint(); }
 
 private:
     KXPDFConentParserDelegate& capture_;

@@ -61,8 +61,8 @@ void withSat(const double c[3], double s, double out[3]) {
 
 double sat(const double c[3]) { return std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]}); }
 
-}  // namespace
-
+// The blend of the source colour `source` over the backdrop colour `backdrop` (0 to 1 each) in
+// `blendMode`, separable or not.
 void blended(int blendMode, const double backdrop[3], const double source[3], double out[3]) {
     double t[3];
     switch (blendMode) {
@@ -81,15 +81,17 @@ void blended(int blendMode, const double backdrop[3], const double source[3], do
     }
 }
 
+}  // namespace
+
 void blendedAsPlainPaint(int blendMode, const double source[3], double colour[3], double& alpha) {
     double over0[3], over1[3];
     if (blendMode >= 12 && blendMode <= 15) {
         // Hue, Saturation and Color keep the backdrop's luminosity: over black and white they show
         // black and white. Luminosity keeps the source's: its gray over either.
-        const double lum = 0.3 * source[0] + 0.59 * source[1] + 0.11 * source[2];
+        const double l = lum(source);
         for (int c = 0; c < 3; ++c) {
-            over0[c] = blendMode == 15 ? lum : 0;
-            over1[c] = blendMode == 15 ? lum : 1;
+            over0[c] = blendMode == 15 ? l : 0;
+            over1[c] = blendMode == 15 ? l : 1;
         }
     } else {
         for (int c = 0; c < 3; ++c) {

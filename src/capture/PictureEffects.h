@@ -51,10 +51,6 @@ struct PictureEffects {
 PlacedImage withPictureEffects(const PlacedImage& picture, const kx::Rect& displayRect, const PictureEffects& effects,
                                const kx::AffineTransform& pageTransform);
 
-// The blend of the source colour `source` over the backdrop colour `backdrop` (0 to 1 each) in
-// `blendMode`, separable or not.
-void blended(int blendMode, const double backdrop[3], const double source[3], double out[3]);
-
 // The colour and alpha (0 to 1 each, straight) that, laid over any backdrop b, show as the source
 // colour `source` painted in `blendMode` does over white and, where it can, over black.
 void blendedAsPlainPaint(int blendMode, const double source[3], double colour[3], double& alpha);

@@ -47,9 +47,9 @@ void decodeImage(KXPDFConentParser& p, KXPDFImageXObject& image) {
 
 // The form's content in a nested interpreter, its matrix applied to the top state's CTM, cut to the
 // form's box as the page shows it: what a form paints outside its box (a figure's white ground
-// reaching over the text around it) is not seen. A transparency group is painted as a whole: its content starts afresh with the
-// alpha, mask and blend mode it is painted with handed down (KXPDFRenderState::
-// beginTransparencyGroup). A form drawn by content (not an annotation's appearance) without
+// reaching over the text around it) is not seen. A transparency group is painted as a whole: its
+// content starts afresh with the alpha, mask and blend mode it is painted with handed down
+// (KXPDFRenderState::beginTransparencyGroup). A form drawn by content (not an annotation's appearance) without
 // resources of its own runs with those of that content.
 void runFormXObject(KXPDFConentParser& p, KXPDFFormXObject& form, std::int64_t streamType, bool drawnByContent) {
     KXPDFRenderState& state = p.currentRenderingState();
