@@ -467,22 +467,12 @@ std::vector<KXDocxRunTextArray> KXDocxRunTextLine::SplitRunTextArrayDrawnTwice(c
     // Copies of a tile set along the row, each reaching back over the last letter of the one
     // before, are one row of copies, not text drawn twice: no showing lies over more than half of
     // the one before it.
-    auto spanOf = [](const KXDocxRunTextArray& showing) {
-        double left = INFINITY, right = -INFINITY;
-        for (const RunPtr& r : showing) {
-            const KXPDF_CTMInfo& g = r->ctmInfo();
-            if (std::isfinite(g.xLeft) && std::isfinite(g.xRight) && g.xRight > g.xLeft) {
-                left = std::min(left, g.xLeft);
-                right = std::max(right, g.xRight);
-            }
-        }
-        return std::make_pair(left, right);
-    };
     bool drawnOver = false;
     for (size_t k = 1; k < showings.size() && !drawnOver; ++k) {
-        const auto [a0, a1] = spanOf(showings[k - 1]);
-        const auto [b0, b1] = spanOf(showings[k]);
-        drawnOver = !(a1 > a0 && b1 > b0) || std::min(a1, b1) - std::max(a0, b0) > 0.5 * std::min(a1 - a0, b1 - b0);
+        const kx::Rect a = KXDocxRunText::FrameOfRunTextArray(showings[k - 1]);
+        const kx::Rect b = KXDocxRunText::FrameOfRunTextArray(showings[k]);
+        drawnOver = !(a.width() > 0 && b.width() > 0) ||
+                    std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX()) > 0.5 * std::min(a.width(), b.width());
     }
     if (!drawnOver) return {runs};
     std::vector<std::u16string> texts;
