@@ -26,7 +26,7 @@ public:
     // Runs `write` (true when the file was written) for the file at `path`, holding `bytes`.
     void add(const std::string& path, std::function<bool()> write, size_t bytes);
     // A write that failed (or threw): its file, and the system's error number the write left on
-    // its thread (0 when it left none).
+    // its thread (EIO when it left none).
     struct Failure {
         std::string path;
         int error = 0;

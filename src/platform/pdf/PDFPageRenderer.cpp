@@ -93,18 +93,25 @@ public:
             pending_.pop_back();
             if (!object.isArray() && !object.isDictionary()) continue;
             if (!seen_.insert(object.identity() * kRoles + static_cast<std::uintptr_t>(role)).second) continue;
-            if (seen_.size() > kMaxCheckedObjects) return Verdict::TooMany;
+            if (seen_.size() > kMaxCheckedObjects || tooMany_) return Verdict::TooMany;
             if (!visit(object, role)) return Verdict::Unsafe;
         }
-        return Verdict::Safe;
+        return tooMany_ ? Verdict::TooMany : Verdict::Safe;
     }
 
 private:
     enum class Role { Resources, ColorSpace, Function, Shading, Pattern, XObject, ExtGState, Font, Group, Appearances };
     static constexpr std::uintptr_t kRoles = 16;
 
+    // What waits to be looked at is bounded as what was looked at is: an array naming one object
+    // millions of times queues it millions of times.
     void push(PDFObject object, Role role) {
-        if (object.isArray() || object.isDictionary()) pending_.emplace_back(std::move(object), role);
+        if (!object.isArray() && !object.isDictionary()) return;
+        if (seen_.size() + pending_.size() > kMaxCheckedObjects) {
+            tooMany_ = true;
+            return;
+        }
+        pending_.emplace_back(std::move(object), role);
     }
     // Each value of a dictionary (the entries of a resource category) in one role.
     void pushValues(const PDFObject& dict, Role role) {
@@ -215,6 +222,7 @@ private:
 
     std::vector<std::pair<PDFObject, Role>> pending_;
     std::unordered_set<std::uintptr_t> seen_;
+    bool tooMany_ = false;
 };
 
 // ---- Bounded drawing ----
@@ -582,21 +590,40 @@ void guardedFillShade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matri
     // device lays a whole mesh: where triangles of two pieces overlap, the later one covers.
     const bool grouped = alpha < 1;
     guard.alpha = grouped ? 1.0f : alpha;
+    // A group begun is ended however the mesh ends: left open, what the page draws after it would
+    // be drawn into it.
+    bool begun;
+    fz_var(begun);
+    begun = false;
     fz_try(ctx) {
         if (drawnWhole(ctx, shade)) {
             guard.fillShade(ctx, dev, shade, ctm, alpha, params);
         } else {
-            if (grouped) fz_begin_group(ctx, dev, fz_bound_shade(ctx, shade, ctm), nullptr, 1, 0, FZ_BLEND_NORMAL, alpha);
+            if (grouped) {
+                fz_begin_group(ctx, dev, fz_bound_shade(ctx, shade, ctm), nullptr, 1, 0, FZ_BLEND_NORMAL, alpha);
+                begun = true;
+            }
             fz_process_shade(ctx, shade, fz_identity, fz_infinite_rect, keepMeshVertex, keepMeshTriangle, nullptr);
             drawPieceOfMesh(ctx);
-            if (grouped) fz_end_group(ctx, dev);
+            if (begun) {
+                begun = false;
+                fz_end_group(ctx, dev);
+            }
         }
     }
     fz_always(ctx) {
         guard.shade = nullptr;
         guard.vertices.clear();
     }
-    fz_catch(ctx) { fz_rethrow(ctx); }
+    fz_catch(ctx) {
+        if (!begun) fz_rethrow(ctx);
+        const int code = fz_caught(ctx);
+        char message[256];
+        std::snprintf(message, sizeof message, "%s", fz_caught_message(ctx));
+        fz_try(ctx) { fz_end_group(ctx, dev); }
+        fz_catch(ctx) {}
+        fz_throw(ctx, code, "%s", message);
+    }
 }
 
 // Wraps the draw device's shading fill for one drawing on this thread.

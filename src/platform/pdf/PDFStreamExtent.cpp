@@ -220,7 +220,13 @@ int nextOfParts(fz_context* ctx, fz_stream* stm, size_t max) {
         // A small part is read from the bytes its document holds (one stream named over and over
         // is read through the file once); a part that cannot be opened is left out, as MuPDF leaves
         // it out.
-        parts->held = heldContent(*parts->session, parts->numbers[i], parts->extents[i]);
+        // No C++ exception may pass through MuPDF's frames: a part whose bytes cannot be held
+        // (memory) is read through the file.
+        try {
+            parts->held = heldContent(*parts->session, parts->numbers[i], parts->extents[i]);
+        } catch (...) {
+            parts->held.reset();
+        }
         fz_try(ctx) {
             parts->current =
                 parts->held ? fz_open_memory(ctx, reinterpret_cast<const unsigned char*>(parts->held->data()),

@@ -710,6 +710,8 @@ TEST(CommandLineFailure, AFailedWriteSaysWhyAndWhere) {
             EXPECT_TRUE(contains(lastLine(r.errors), "Conversion end Failed: \"Can't write the output file.\" (")) << r.errors;
             EXPECT_TRUE(contains(lastLine(r.errors), "No space left on device")) << r.errors;
             EXPECT_TRUE(contains(lastLine(r.errors), "): \"" + out + "\"")) << r.errors;
+        } else {
+            EXPECT_EQ(r.status, 0) << r.output << r.errors;
         }
 
         SmallDisk temporary(256 * 1024, 16 * 1024);
