@@ -22,10 +22,11 @@ PDFObject dictionaryOf(const PDFObject& object) {
     return object.isDictionary() ? object : PDFObject();
 }
 
+// Whether a graphics state sets a blend mode that mixes with the backdrop (mixesWithBackdrop).
 bool setsBlendMode(const PDFObject& gstate) {
     const PDFObject mode = dictionaryOf(gstate).dictGet("BM");
     const auto other = [](const PDFObject& name) {
-        return name.isName() && !name.isName("Normal") && !name.isName("Compatible");
+        return name.isName("Hue") || name.isName("Saturation") || name.isName("Color") || name.isName("Luminosity");
     };
     if (other(mode)) return true;
     for (size_t i = 0; mode.isArray() && i < mode.arrayCount(); ++i)

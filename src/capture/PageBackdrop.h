@@ -1,9 +1,10 @@
 #pragma once
-// What a page has painted so far, for the pictures of what it paints in a blend mode: such a paint
-// mixes with what lies under it where the page has painted something, and shows as it is where the
-// page has painted nothing (the paper is laid under the page once the page is done, it is no
-// backdrop of the blend). A page that sets no blend mode gets none: the drawing costs the time of
-// drawing the page a second time.
+// What a page has painted so far, for the pictures of what it paints in a blend mode that mixes
+// with it (Hue, Saturation, Color, Luminosity: mixesWithBackdrop): such a paint mixes with what
+// lies under it where the page has painted something, and shows as it is where the page has
+// painted nothing (the paper is laid under the page once the page is done, it is no backdrop of
+// the blend). A page that sets no such mode gets none: the drawing costs the time of drawing the
+// page a second time.
 //
 // The drawing takes the same reports as the capture, from the page's own interpreter, and draws
 // the paths, images, shadings and pattern fills as they are reported (text is not drawn), each over
@@ -34,7 +35,7 @@ public:
     PageBackdrop& operator=(const PageBackdrop&) = delete;
 
     // Whether any content the page runs (its own, its forms', its patterns' and its annotations'
-    // appearances) sets a blend mode other than Normal in a graphics state.
+    // appearances) sets a blend mode that mixes with the backdrop in a graphics state.
     static bool pageSetsBlendModes(const kx::PDFPage& page);
 
     void paintPath(KXPDFConentParser& parser, const kx::Path& path, bool stroke, bool fill);

@@ -642,7 +642,7 @@ PictureEffects PageCapture::pictureEffects(const kx::Rect& displayArea, bool* hi
     const kx::Rect area = displayArea.standardized();
     const bool placed = !area.isNull() && t.isInvertible();
     const kx::Rect pageArea = placed ? t.inverted().apply(area).standardized() : kx::Rect::null();
-    if (effects.blendMode != 0 && backdrop_ && placed) effects.backdrop = backdrop_->over(pageArea);
+    if (mixesWithBackdrop(effects.blendMode) && backdrop_ && placed) effects.backdrop = backdrop_->over(pageArea);
     if (!state->hasSoftMasks()) return effects;
     for (const std::shared_ptr<const KXPDFSoftMask>& mask : state->softMasks()) {
         if (!mask) continue;

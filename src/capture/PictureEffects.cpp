@@ -85,7 +85,7 @@ void blended(int blendMode, const double backdrop[3], const double source[3], do
 
 void blendedAsPlainPaint(int blendMode, const double source[3], double colour[3], double& alpha) {
     double over0[3], over1[3];
-    if (blendMode >= 12 && blendMode <= 15) {
+    if (mixesWithBackdrop(blendMode)) {
         // Hue, Saturation and Color keep the backdrop's luminosity: over black and white they show
         // black and white. Luminosity keeps the source's: its gray over either.
         const double l = lum(source);
@@ -121,8 +121,7 @@ PlacedImage withPictureEffects(const PlacedImage& picture, const kx::Rect& displ
     // show nothing over white paper: they are mixed with the backdrop. The separable modes keep
     // their plain paint over paper, which the page's drawing of soft-masked and merged pictures
     // matches better where the backdrop is drawn short of the page.
-    const bool keepsBackdrop = effects.blendMode >= 12 && effects.blendMode <= 15;
-    const Backdrop* backdrop = keepsBackdrop && effects.backdrop && effects.backdrop->drawing &&
+    const Backdrop* backdrop = mixesWithBackdrop(effects.blendMode) && effects.backdrop && effects.backdrop->drawing &&
                                        effects.backdrop->drawing->format == PixelFormat::RGBA8 &&
                                        pageTransform.isInvertible()
                                    ? effects.backdrop.get()

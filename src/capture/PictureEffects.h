@@ -6,10 +6,11 @@
 //     nothing of the picture is left);
 //   - an opacity below 1 multiplies every pixel's alpha (for a picture whose package part has no
 //     opacity of its own that readers show);
-//   - a blend mode other than Normal mixes the picture with what the page has painted under it
-//     (the backdrop, when the capture has drawn it): the picture shows the blend where the page has
-//     painted something and itself as it is where the page has painted nothing, as the page does;
-//   - without a backdrop, such a blend becomes a plain picture that shows over paper as the blend
+//   - Hue, Saturation, Color and Luminosity mix the picture with what the page has painted under
+//     it (the backdrop, when the capture has drawn it): the picture shows the blend where the page
+//     has painted something and itself as it is where the page has painted nothing, as the page
+//     does;
+//   - the other modes, and those four without a backdrop, become a plain picture that shows over paper as the blend
 //     does: Screen and Lighten lighten what is under them (white at the colour's strength), Multiply
 //     and Darken darken it (their colour where it is darker than white), and the other modes
 //     likewise, as each blends over white and over black: exactly so over a white page, and for
@@ -33,12 +34,17 @@ struct Backdrop {
     kx::AffineTransform pageToPixels;
 };
 
+// Whether a blend mode (as KXPDFRenderState::paintedBlendMode numbers it) is mixed with the
+// backdrop: Hue, Saturation, Color and Luminosity, which keep a part of what lies under them whole
+// and show nothing of it over white paper.
+inline bool mixesWithBackdrop(int blendMode) { return blendMode >= 12 && blendMode <= 15; }
+
 struct PictureEffects {
     std::vector<std::shared_ptr<const KXPDFSoftMask>> masks;
     // As KXPDFRenderState::paintedBlendMode numbers it; 0 is Normal.
     int blendMode = 0;
     double opacity = 1;
-    // What the blend mixes with; null when it is not known.
+    // What the blend mixes with (mixesWithBackdrop); null when it is not known.
     std::shared_ptr<const Backdrop> backdrop;
 
     bool any() const { return !masks.empty() || blendMode != 0 || opacity < 1; }
