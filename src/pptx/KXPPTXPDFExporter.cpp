@@ -588,10 +588,12 @@ void KXPPTXPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     }
 
     // A path its clip cuts shows only what the clip lets show: a freeform would stand whole,
-    // beyond the clip (a line of a stamp running out of its circle across the page).
+    // beyond the clip (a line of a stamp running out of its circle across the page). A stroke
+    // reaching half its width past the clip (a frame drawn on it, as a form's border on its box)
+    // is no cut path.
     const kx::ClipPathChain& clips = state->clipBezierPaths();
     const kx::Rect reach = b.insetBy(stroke ? -width / 2 : 0, stroke ? -width / 2 : 0);
-    if (!clips.empty() && !pathPicture_ && !isShownWholeByClip(reach)) {
+    if (!clips.empty() && !pathPicture_ && !isShownWholeByClip(b)) {
         const std::optional<kx::Rect> bounds = clipDisplayBounds();
         const kx::Rect area = bounds ? reach.intersection(*bounds).intersection(kx::Rect(0, 0, slideSize.width, slideSize.height))
                                      : reach;

@@ -929,6 +929,10 @@ TEST(KXPPTXPDFExporter, WhatTheClipHidesIsNotOnTheSlide) {
         {"a line the circle cuts", "q " + circle + " W n 2 w 40 710 m 300 710 l S Q", "picture rId2 143,80 44x4 (88x8 px)"},
         {"a line within the circle", "q " + circle + " W n 2 w 150 710 m 180 710 l S Q",
          "freeform 150.0,81.0 30.0x2.0 w2.0 stroked"},
+        // A frame drawn on its clip's edge (a form's border on its box) reaches half its width past
+        // the clip: it stays a shape, where it became a picture.
+        {"a frame on its clip's edge", "q 100 100 100 100 re W n 4 w 100 100 100 100 re S Q",
+         "freeform 100.0,592.0 100.0x100.0 w4.0 stroked"},
     };
     for (const Case& c : cases) EXPECT_EQ(joined(slideOf(c.content)), c.want) << c.what;
 }
