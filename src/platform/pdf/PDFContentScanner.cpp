@@ -178,12 +178,12 @@ using detail::PDFSession;
 constexpr size_t kMaxInlineImageBytes = size_t(256) << 20;
 
 // The parts of a contents array, opened one after another as they are read.
-fz_stream* openParts(PDFSession& s, std::vector<int> numbers, std::vector<PDFSession::StreamExtent> extents) {
+fz_stream* openParts(PDFSession& s, std::vector<int> numbers) {
     fz_context* ctx = s.ctx;
     fz_stream* joined;
     fz_var(joined);
     joined = nullptr;
-    fz_try(ctx) { joined = openContentParts(s, std::move(numbers), std::move(extents)); }
+    fz_try(ctx) { joined = openContentParts(s, std::move(numbers)); }
     fz_catch(ctx) { joined = nullptr; }
     return joined;
 }
@@ -213,19 +213,17 @@ fz_stream* openContents(PDFSession& s, const PDFContentStream& cs, std::shared_p
     if (contents.isArray()) {
         // The parts are opened one after another, however many the array names.
         std::vector<int> numbers;
-        std::vector<PDFSession::StreamExtent> extents;
         for (size_t i = 0, n = contents.arrayCount(); i < n; ++i) {
             const int num = contents.arrayAt(i).objectNumber();
             if (num <= 0 || !contents.arrayAt(i).isStream()) continue;
             numbers.push_back(num);
-            extents.push_back(streamExtent(s, num));
         }
-        return openParts(s, std::move(numbers), std::move(extents));
+        return openParts(s, std::move(numbers));
     }
     if (!contents.isStream() || contents.objectNumber() <= 0) return nullptr;
     const int num = contents.objectNumber();
     const PDFSession::StreamExtent extent = streamExtent(s, num);
-    held = heldContent(s, num, extent);
+    held = heldContent(s, num);
     if (held) return openPlain(ctx, s.doc, held->data(), held->size(), 0, {});
     return openPlain(ctx, s.doc, nullptr, 0, num, extent);
 }

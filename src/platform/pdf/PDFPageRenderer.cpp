@@ -1183,12 +1183,16 @@ std::vector<int> partNumbers(fz_context* ctx, pdf_obj* contents) {
     return numbers;
 }
 
-// The page's contents (one stream, or an array of parts read one after another) or a form's.
+// The page's contents (one stream, or an array of parts read one after another) or a form's. Each
+// stream is checked for a /Length that misses its keyword first (the parts as they are reached):
+// the drawing then reads the bytes the page's text is read from.
 void countStreamObject(detail::PDFSession& session, pdf_obj* contents, bool isPage, ContentWork* work) {
     fz_context* ctx = session.ctx;
     pdf_document* doc = session.doc;
     const bool parts = isPage && unlessThrown(ctx, false, [&] { return pdf_is_array(ctx, contents) != 0; });
     std::vector<int> numbers = parts ? partNumbers(ctx, contents) : std::vector<int>{};
+    if (!parts && unlessThrown(ctx, false, [&] { return pdf_is_stream(ctx, contents) != 0; }))
+        detail::streamExtent(session, pdf_to_num(ctx, contents));
     fz_stream* stm;
     fz_var(stm);
     stm = nullptr;

@@ -67,20 +67,21 @@ fz_context* newSilentContext();
 // and document. Throws as MuPDF does: call it inside fz_try, with the extent looked up before by
 // streamExtent().
 fz_stream* openStreamObject(fz_context* ctx, pdf_document* doc, int num, const PDFSession::StreamExtent& extent);
-// Checks the stream object `num` once and remembers the result (no MuPDF exception escapes).
+// Checks the stream object `num` once and remembers the result (no MuPDF exception escapes). A
+// length it mends is written into the document's dictionary of the stream as well: MuPDF, opening
+// the stream itself once it was checked (to draw a page or a form), reads the same bytes.
 PDFSession::StreamExtent streamExtent(PDFSession& session, int num);
 // The decoded content of a small stream object, read once and then held by its document: a form
 // drawn over and over (the markers of a plot, a few hundred thousand uses of one form) is read from
 // memory at each use, not through the file, which took half of each use. Null for a stream that
 // decodes to more than 64 KiB, or any past 16 MiB of them for the document: it is read as it is
-// scanned.
-std::shared_ptr<const std::string> heldContent(PDFSession& session, int num, const PDFSession::StreamExtent& extent);
+// scanned. The bytes are those of the stream's mended extent (streamExtent), whoever reads it first.
+std::shared_ptr<const std::string> heldContent(PDFSession& session, int num);
 // The stream objects `numbers` of the session's document read as one content stream, a blank
-// between two of them, each opened (from the bytes the document holds, or through its extent, when
-// `extents` gives one) only when the reading reaches it and closed at its end: the memory of one
-// part at a time, however many there are. A part that cannot be opened is left out. Throws as MuPDF
-// does: call it inside fz_try.
-fz_stream* openContentParts(PDFSession& session, std::vector<int> numbers,
-                            std::vector<PDFSession::StreamExtent> extents = {});
+// between two of them, each opened (from the bytes the document holds, or through its mended
+// extent) only when the reading reaches it and closed at its end: the memory of one part at a time,
+// however many there are. A part that cannot be opened is left out. Throws as MuPDF does: call it
+// inside fz_try.
+fz_stream* openContentParts(PDFSession& session, std::vector<int> numbers);
 
 }  // namespace kx::detail

@@ -71,6 +71,14 @@ std::int64_t dataEndFrom(fz_context* ctx, fz_stream* file, std::int64_t start) {
     }
 }
 
+// The document's own dictionary of a stream takes the mended length too, so that MuPDF reads the
+// same bytes where it opens the stream itself (drawing the page and its forms). Where it cannot
+// (memory), the copy with the length still serves our own reading.
+void mendLength(fz_context* ctx, pdf_obj* dict, std::int64_t length) {
+    fz_try(ctx) { pdf_dict_put_int(ctx, dict, PDF_NAME(Length), length); }
+    fz_catch(ctx) {}
+}
+
 // The mended extent of stream `num`; a null dictionary when its length is sound or there is nothing
 // to mend. No C++ object lives in here: MuPDF may jump out of the try block.
 PDFSession::StreamExtent checkExtent(fz_context* ctx, pdf_document* doc, int num) {
@@ -90,6 +98,7 @@ PDFSession::StreamExtent checkExtent(fz_context* ctx, pdf_document* doc, int num
                     copy = pdf_copy_dict(ctx, dict);
                     pdf_dict_put_int(ctx, copy, PDF_NAME(Length), end - x->stm_ofs);
                     extent.offset = x->stm_ofs;
+                    mendLength(ctx, dict, end - x->stm_ofs);
                 }
             }
         }
@@ -152,12 +161,15 @@ std::int64_t readStreamObject(fz_context* ctx, pdf_document* doc, int num, const
 
 }  // namespace
 
-std::shared_ptr<const std::string> heldContent(PDFSession& s, int num, const PDFSession::StreamExtent& extent) {
+std::shared_ptr<const std::string> heldContent(PDFSession& s, int num) {
     {
         std::lock_guard lock(s.cacheMutex);
         if (auto it = s.heldContents.find(num); it != s.heldContents.end()) return it->second;
         if (s.heldContentBytes >= kMostHeldContentBytes) return nullptr;
     }
+    // Held bytes are read through the mended extent, whoever asks for them first: the page's drawing
+    // and its text read the same content.
+    const PDFSession::StreamExtent extent = streamExtent(s, num);
     auto buffer = std::make_unique_for_overwrite<unsigned char[]>(kMostHeldStreamBytes + 1);
     const std::int64_t got = readStreamObject(s.ctx, s.doc, num, extent, buffer.get(), kMostHeldStreamBytes);
     std::shared_ptr<const std::string> held;
@@ -179,7 +191,6 @@ namespace {
 struct ContentParts {
     PDFSession* session = nullptr;
     std::vector<int> numbers;
-    std::vector<PDFSession::StreamExtent> extents;
     size_t next = 0;                // the part to open next
     fz_stream* current = nullptr;   // the part being read
     std::shared_ptr<const std::string> held;  // its decoded bytes, when the document holds them
@@ -222,8 +233,10 @@ int nextOfParts(fz_context* ctx, fz_stream* stm, size_t max) {
         // it out.
         // No C++ exception may pass through MuPDF's frames: a part whose bytes cannot be held
         // (memory) is read through the file.
+        PDFSession::StreamExtent extent;
         try {
-            parts->held = heldContent(*parts->session, parts->numbers[i], parts->extents[i]);
+            extent = streamExtent(*parts->session, parts->numbers[i]);
+            parts->held = heldContent(*parts->session, parts->numbers[i]);
         } catch (...) {
             parts->held.reset();
         }
@@ -231,7 +244,7 @@ int nextOfParts(fz_context* ctx, fz_stream* stm, size_t max) {
             parts->current =
                 parts->held ? fz_open_memory(ctx, reinterpret_cast<const unsigned char*>(parts->held->data()),
                                              parts->held->size())
-                            : openStreamObject(ctx, parts->session->doc, parts->numbers[i], parts->extents[i]);
+                            : openStreamObject(ctx, parts->session->doc, parts->numbers[i], extent);
         }
         fz_catch(ctx) { parts->current = nullptr; }
     }
@@ -245,13 +258,10 @@ void dropParts(fz_context* ctx, void* state) {
 
 }  // namespace
 
-fz_stream* openContentParts(PDFSession& session, std::vector<int> numbers,
-                            std::vector<PDFSession::StreamExtent> extents) {
+fz_stream* openContentParts(PDFSession& session, std::vector<int> numbers) {
     auto* parts = new ContentParts;
     parts->session = &session;
     parts->numbers = std::move(numbers);
-    parts->extents = std::move(extents);
-    parts->extents.resize(parts->numbers.size());
     // On failure MuPDF drops the state itself.
     return fz_new_stream(session.ctx, parts, nextOfParts, dropParts);
 }

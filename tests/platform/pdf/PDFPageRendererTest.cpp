@@ -19,6 +19,7 @@
 
 #include "platform/Format.h"
 #include "platform/LeftOut.h"
+#include "platform/pdf/PDFContentScanner.h"
 #include "platform/pdf/PDFDocument.h"
 #include "platform/pdf/PDFPageRenderer.h"
 #include "support/DensePages.h"
@@ -518,6 +519,79 @@ TEST(PDFPageRenderer, ContentIsReadOperatorByOperator) {
         EXPECT_NE(stopped.why.find(kx::format(" allowed for its %d content operators", 100 + c.operators)),
                   std::string::npos)
             << stopped.why;
+    }
+}
+
+namespace {
+
+// The names of the page's marked points (MP), in order, as the page's text is read.
+std::vector<std::string> markedPoints(const PDFPage& page) {
+    std::vector<std::string> names;
+    PDFContentStream contents = PDFContentStream::forPage(page);
+    PDFOperatorTable table;
+    table.setCallback("MP", [](PDFScanner& scanner, void* info) {
+        PDFOperand name;
+        if (scanner.popObject(name)) static_cast<std::vector<std::string>*>(info)->push_back(name.text);
+    });
+    PDFScanner scanner(contents, table, &names);
+    scanner.scan();
+    return names;
+}
+
+}  // namespace
+
+// A content stream whose /Length misses its "endstream" keyword is drawn from the bytes its text is
+// read from (up to that keyword), whichever is read first. A length past the keyword ran on through
+// the next object (here a red page) to a later keyword; drawn, the content stopped at the first
+// keyword met, so that every part after it was lost to the page image; and the bytes a part is held
+// by once read were those read without the repair, which the text of the page then read too.
+TEST(PDFPageRenderer, AContentLengthThatMissesItsKeywordIsDrawnAsTheTextIsRead) {
+    const std::string first = "0 0 1 rg 10 10 30 30 re f /first MP";
+    struct Case {
+        const char* name;
+        int overshoot;  // the /Length less the data's
+        int after;      // parts after the first (each drawing a green square)
+    } cases[] = {
+        {"one stream, a length past its keyword", 60, 0},
+        {"one stream, a length short of it", -20, 0},
+        {"two parts, the first's length past its keyword", 60, 1},
+        {"two parts, the first's length short of it", -20, 1},
+        {"1,100 parts (read one after another), the first's length past its keyword", 60, 1099},
+    };
+    for (const Case& c : cases) {
+        PDFBuilder b;
+        const int part = b.add("<< /Length " + std::to_string(static_cast<int>(first.size()) + c.overshoot) +
+                               " >>\nstream\n" + first + "\nendstream");
+        b.addStream("", "1 0 0 rg 0 0 100 100 re f /stray MP");  // the next object in the file
+        std::string contents = ref(part);
+        if (c.after > 0) {
+            const int second = b.addStream("", "0 1 0 rg 60 60 30 30 re f /second MP");
+            for (int i = 0; i < c.after; ++i) contents += " " + ref(second);
+            contents = "[" + contents + "]";
+        }
+        const int pages = b.reserve();
+        const int page =
+            b.add("<< /Type /Page /Parent " + ref(pages) + " /MediaBox [0 0 100 100] /Contents " + contents + " >>");
+        b.set(pages, "<< /Type /Pages /Kids [" + ref(page) + "] /Count 1 >>");
+        const std::string pdf = b.buildWithRoot(b.add("<< /Type /Catalog /Pages " + ref(pages) + " >>"));
+        for (const bool drawnFirst : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (drawnFirst ? ", drawn first" : ", text read first"));
+            auto doc = PDFDocument::openFromMemory(pdf);
+            ASSERT_TRUE(doc && doc->page(1));
+            std::vector<std::string> names;
+            if (!drawnFirst) names = markedPoints(*doc->page(1));
+            ImageRef image = renderPDFPage(*doc->page(1), AffineTransform(), 100, 100);
+            if (drawnFirst) names = markedPoints(*doc->page(1));
+            std::vector<std::string> expected{"first"};
+            expected.resize(1 + static_cast<size_t>(c.after), "second");
+            EXPECT_EQ(names, expected);
+            ASSERT_TRUE(image);
+            EXPECT_TRUE(isBlue(pixelAt(*image, 25, 25)));
+            const std::uint8_t* green = pixelAt(*image, 75, 75);
+            EXPECT_EQ(green[0] < 40 && green[1] > 200 && green[2] < 40, c.after > 0) << "the parts after the first";
+            const std::uint8_t* paper = pixelAt(*image, 5, 95);
+            EXPECT_TRUE(paper[0] > 240 && paper[1] > 240 && paper[2] > 240) << "the next object is no content";
+        }
     }
 }
 
