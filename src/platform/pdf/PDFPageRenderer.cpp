@@ -1,5 +1,7 @@
 #include "platform/pdf/PDFPageRenderer.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -1254,54 +1256,114 @@ ContentWork contentWork(detail::PDFSession& session, pdf_page* page) {
 // (some 13 KB): a page that names one small stream 400,000 times took gigabytes, and under a bound
 // on memory the parts it could not open were left out without a word. A page of more than
 // kMostPartsAtOnce parts is drawn from one stream of its parts read one after another (each opened
-// when the reading reaches it), up to kMostReadBytes of content; what lies past them is left out,
-// and said.
+// when the reading reaches it), compressed as it is read: up to kMostReadBytes of content, and up to
+// kMostJoinedBytes of it compressed (content that does not compress: a part of noise named a
+// thousand times over); what lies past them is left out, and said. When the parts cannot be joined
+// (memory), the page is not drawn, and says why: MuPDF would open every part at once.
 
 constexpr size_t kMostPartsAtOnce = 1024;
+constexpr size_t kMostJoinedBytes = size_t(64) << 20;
 
-// The joined contents of the page, added to the document as a stream of its own; null for a page
-// of fewer parts (or when it cannot be made). `cut` when the content went past kMostReadBytes.
-pdf_obj* joinedContents(detail::PDFSession& session, pdf_page* page, bool& cut) {
+// Deflates `size` bytes (and, with `finish`, what zlib still holds) onto the end of `into`. Throws
+// as MuPDF does.
+void deflateOnto(fz_context* ctx, z_stream& z, fz_buffer* into, const unsigned char* data, size_t size, bool finish) {
+    constexpr size_t kRoom = 1 << 16;
+    z.next_in = const_cast<unsigned char*>(data);
+    z.avail_in = static_cast<uInt>(size);
+    for (;;) {
+        if (into->cap - into->len < kRoom)
+            fz_resize_buffer(ctx, into, std::max(into->cap + into->cap / 2, into->len + kRoom));
+        z.next_out = into->data + into->len;
+        z.avail_out = static_cast<uInt>(kRoom);
+        const int status = deflate(&z, finish ? Z_FINISH : Z_NO_FLUSH);
+        into->len += kRoom - z.avail_out;
+        if (status == Z_STREAM_END) return;
+        if (status != Z_OK && status != Z_BUF_ERROR) fz_throw(ctx, FZ_ERROR_GENERIC, "zlib could not compress");
+        if (!finish && z.avail_in == 0 && z.avail_out > 0) return;
+    }
+}
+
+// The joined contents of a page of many parts, added to the document as a stream of its own.
+struct JoinedContents {
+    pdf_obj* stream = nullptr;  // null for a page of fewer parts, or when `failed` says why
+    size_t parts = 0;
+    std::string failed;  // why they could not be joined
+    bool cut = false;            // past kMostReadBytes of content
+    bool cutCompressed = false;  // past kMostJoinedBytes compressed
+};
+
+JoinedContents joinedContents(detail::PDFSession& session, pdf_page* page) {
     fz_context* ctx = session.ctx;
     pdf_document* doc = session.doc;
+    JoinedContents result;
     pdf_obj* contents = entryOf(ctx, page->obj, PDF_NAME(Contents));
     if (!unlessThrown(ctx, false, [&] { return pdf_is_array(ctx, contents) && pdf_array_len(ctx, contents) > 0; }))
-        return nullptr;
+        return result;
     std::vector<int> numbers = partNumbers(ctx, contents);
-    if (numbers.size() <= kMostPartsAtOnce) return nullptr;
+    const size_t count = numbers.size();
+    if (count <= kMostPartsAtOnce) return result;
+    result.parts = count;
+    z_stream z{};
+    if (deflateInit(&z, 1) != Z_OK) {
+        result.failed = "no memory to compress them";
+        return result;
+    }
+    std::uint64_t read;
+    int cut;
     fz_stream* stm;
     fz_buffer* buffer;
+    pdf_obj* dict;
     pdf_obj* joined;
+    fz_var(read);
+    fz_var(cut);
     fz_var(stm);
     fz_var(buffer);
+    fz_var(dict);
     fz_var(joined);
+    read = 0;
+    cut = 0;  // 1: past kMostReadBytes; 2: past kMostJoinedBytes
     stm = nullptr;
     buffer = nullptr;
+    dict = nullptr;
     joined = nullptr;
     fz_try(ctx) {
         stm = detail::openContentParts(session, std::move(numbers));
         buffer = fz_new_buffer(ctx, 1 << 16);
         for (;;) {
-            unsigned char* data = nullptr;
             const size_t n = fz_available(ctx, stm, 1 << 16);
             if (n == 0) break;
-            data = stm->rp;
-            const size_t room = kMostReadBytes - std::min<std::uint64_t>(kMostReadBytes, buffer->len);
-            fz_append_data(ctx, buffer, data, std::min(n, room));
+            const size_t room = static_cast<size_t>(kMostReadBytes - std::min<std::uint64_t>(kMostReadBytes, read));
+            deflateOnto(ctx, z, buffer, stm->rp, std::min(n, room), false);
+            read += std::min(n, room);
             stm->rp += n;
             if (n > room) {
-                cut = true;
+                cut = 1;
+                break;
+            }
+            if (buffer->len > kMostJoinedBytes) {
+                cut = 2;
                 break;
             }
         }
-        joined = pdf_add_stream(ctx, doc, buffer, nullptr, 0);
+        deflateOnto(ctx, z, buffer, nullptr, 0, true);
+        dict = pdf_new_dict(ctx, doc, 1);
+        pdf_dict_put(ctx, dict, PDF_NAME(Filter), PDF_NAME(FlateDecode));
+        joined = pdf_add_stream(ctx, doc, buffer, dict, 1);
     }
     fz_always(ctx) {
         fz_drop_stream(ctx, stm);
         fz_drop_buffer(ctx, buffer);
+        pdf_drop_obj(ctx, dict);
+        deflateEnd(&z);
     }
-    fz_catch(ctx) { joined = nullptr; }
-    return joined;
+    fz_catch(ctx) {
+        joined = nullptr;
+        result.failed = fz_caught_message(ctx);
+    }
+    result.stream = joined;
+    result.cut = cut == 1;
+    result.cutCompressed = cut == 2;
+    return result;
 }
 
 // Takes the joined contents out of the document again.
@@ -1761,11 +1823,18 @@ struct PDFPageBands::State {
         page = loadPage(session->ctx, session->doc, index, trouble);
         if (!page) return fail(std::string("MuPDF could not load the page (") + trouble.message + ")");
         work = contentWork(*session, page);
-        bool cut = false;
-        joined = joinedContents(*session, page, cut);
-        if (cut)
+        JoinedContents parts = joinedContents(*session, page);
+        if (!parts.failed.empty())
+            return fail("the page's " + withThousands(parts.parts) +
+                        " content parts could not be read one after another (" +
+                        parts.failed + ")");
+        joined = parts.stream;
+        if (parts.cut)
             LeftOut::note("content past the " + withThousands(kMostReadBytes) +
                           " bytes a page image reads from the parts of its contents");
+        if (parts.cutCompressed)
+            LeftOut::note("content past the " + withThousands(kMostJoinedBytes) +
+                          " bytes a page image holds, compressed, of the parts of its contents");
         usable = true;
         return true;
     }

@@ -226,6 +226,72 @@ TEST(CommandLineHostile, PagesMadeToExhaustMemoryConvertInBoundedMemory) {
     }
 }
 
+// A page whose contents name one large part a thousand times and more is drawn from its parts read
+// one after another and kept compressed: 288 MB of content that compresses is drawn whole in some
+// 20 MB, where the content held as it was took 415 MB; of a part of noise, which does not
+// compress, 64 MiB is kept, and what lies past it is said to be left out (it was kept whole,
+// 415 MB, without a word).
+TEST(CommandLineHostile, ManyLargeContentPartsAreHeldCompressedToABound) {
+#if defined(KX_TEST_UNDER_ASAN)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#endif
+    std::string noise;
+    std::uint32_t seed = 12345;
+    while (noise.size() < 256 * 1024) {
+        noise += "% ";
+        for (int i = 0; i < 126; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const char c = static_cast<char>(seed >> 24);
+            noise += (c == '\n' || c == '\r') ? ' ' : c;
+        }
+        noise += '\n';
+    }
+    struct Case {
+        const char* name;
+        std::string part;
+        const char* leftOut;  // the note on standard error, or null for a page drawn whole
+    } cases[] = {
+        {"content-that-compresses", repeated("0 g\n", 64 * 1024), nullptr},
+        {"noise", noise,
+         "Left out of page 1: 1 content past the 67,108,864 bytes a page image holds, compressed, of the parts of "
+         "its contents"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PDFBuilder b;
+        const int pages = b.reserve();
+        const int square = b.addStream("", "0 0 1 rg 100 100 200 200 re f\n");
+        const int large = b.addFlateStream("", c.part);
+        std::string parts = std::to_string(square) + " 0 R";
+        for (int i = 0; i < 1100; ++i) parts += " " + std::to_string(large) + " 0 R";
+        const int page = b.add("<< /Type /Page /Parent " + std::to_string(pages) +
+                               " 0 R /MediaBox [0 0 612 792] /Contents [" + parts + "] >>");
+        b.set(pages, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
+        const std::string input = writeTemp(std::string("large-parts-") + c.name + ".pdf",
+                                            b.buildWithRoot(b.add("<< /Type /Catalog /Pages " +
+                                                                  std::to_string(pages) + " 0 R >>")));
+        const std::string dest = freshFolder(std::string("large-parts-") + c.name);
+        const LimitedRun run = runLimited({"-i", input, "-o", pathJoin(dest, "out"), "-f", "png"});
+        if (c.leftOut) {
+            EXPECT_EQ(run.status, 3) << run.errors;
+            EXPECT_NE(run.errors.find(c.leftOut), std::string::npos) << run.errors;
+        } else {
+            EXPECT_EQ(run.status, 0) << run.errors;
+        }
+        EXPECT_LT(run.peakKilobytes, kMostResidentKB);
+        EXPECT_LT(run.seconds, kMostSeconds);
+        std::printf("%s: %ld MB, %.1f s\n", c.name, run.peakKilobytes / 1024, run.seconds);
+        // The square of the first part, at 144 dpi.
+        ImageRef image = readImageFile(pathJoin(dest, "out/IMG_00001.png"));
+        ASSERT_TRUE(image);
+        ASSERT_GE(bytesPerPixel(image->format), 3);
+        const std::uint8_t* p = image->row(1584 - 400) + 400 * static_cast<size_t>(bytesPerPixel(image->format));
+        EXPECT_TRUE(p[0] < 40 && p[1] < 40 && p[2] > 200);
+        removeAll(dest);
+        removeFile(input);
+    }
+}
+
 // A page whose contents list one small stream 400,000 times, then a part with a line of text and a
 // drawn line: the parts are read one after another, each opened when the reading reaches it, in
 // the memory of one of them. Opened all at once (some 13 KB each, 5 GB in all), they failed under
