@@ -679,6 +679,10 @@ struct EdgeRows {
     fz_matrix ctm;
     fz_point current{}, start{};
     double spans = 0, edges = 0;
+    // The length of the path in user space (a curve as its control polygon), where a dash pattern
+    // is laid out.
+    fz_point userCurrent{}, userStart{};
+    double length = 0;
     int moves = 0, lines = 0, closes = 0, curves = 0;
     fz_point corners[5]{};
 
@@ -686,6 +690,8 @@ struct EdgeRows {
         const fz_point p = fz_transform_point(fz_make_point(x, y), ctm);
         spans += rowsBetween(current.y, p.y);
         current = p;
+        length += std::hypot(static_cast<double>(x) - userCurrent.x, static_cast<double>(y) - userCurrent.y);
+        userCurrent = fz_make_point(x, y);
     }
     bool isUprightRect() const {
         if (moves != 1 || curves != 0 || closes > 1 || (lines != 3 && lines != 4)) return false;
@@ -704,6 +710,7 @@ EdgeRows& rowsOf(void* arg) { return *static_cast<EdgeRows*>(arg); }
 void rowsMoveTo(fz_context*, void* arg, float x, float y) {
     EdgeRows& r = rowsOf(arg);
     r.current = r.start = fz_transform_point(fz_make_point(x, y), r.ctm);
+    r.userCurrent = r.userStart = fz_make_point(x, y);
     if (r.moves++ == 0) r.corners[0] = r.current;
 }
 
@@ -727,6 +734,9 @@ void rowsClose(fz_context*, void* arg) {
     EdgeRows& r = rowsOf(arg);
     r.spans += rowsBetween(r.start.y, r.current.y);
     r.current = r.start;
+    r.length += std::hypot(static_cast<double>(r.userStart.x) - r.userCurrent.x,
+                           static_cast<double>(r.userStart.y) - r.userCurrent.y);
+    r.userCurrent = r.userStart;
     r.edges += 1;
     r.closes += 1;
 }
@@ -980,10 +990,57 @@ void guardedFillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int e
     });
 }
 
+// ---- Dashes finer than any real page's ----
+//
+// MuPDF draws a dashed stroke as a piece of outline for each dash, all held until the stroke is
+// drawn: a line across the page under a pattern of a hundred thousand dashes of a hundred-thousandth
+// of a point took gigabytes, however short its content. A stroke whose dashes alone would take it
+// past the most one path may take (kx::BitmapContext::kMostPathRows) is drawn solid, the look of
+// dashes far finer than a pixel, and noted (kx::LeftOut). The dashes of a real page (a few for each
+// point of a line) stay far within it.
+
+// The pieces the stroke's dash pattern cuts the path into, over its whole length; 0 for no dashes.
+double dashPieces(const EdgeRows& rows, const fz_stroke_state* stroke) {
+    if (!stroke || stroke->dash_len <= 0) return 0;
+    double pattern = 0;
+    for (int i = 0; i < stroke->dash_len; ++i) pattern += std::fabs(static_cast<double>(stroke->dash_list[i]));
+    if (stroke->dash_len % 2) pattern *= 2;
+    const double entries = stroke->dash_len % 2 ? 2.0 * stroke->dash_len : stroke->dash_len;
+    if (!(pattern > 0)) return 0;  // MuPDF draws a pattern of no length solid
+    return rows.length / pattern * entries;
+}
+
+// Whether the stroke's dashes would take it past the most one path may take.
+bool dashesPastTheBound(const EdgeRows& rows, const fz_stroke_state* stroke, double width) {
+    const double pieces = dashPieces(rows, stroke);
+    if (pieces == 0) return false;
+    const double cost = kx::BitmapContext::strokeRows(rows.spans, rows.edges + pieces, width);
+    return !std::isfinite(cost) || cost > kx::BitmapContext::kMostPathRows;
+}
+
+constexpr char kDashesDrawnSolid[] = "dash patterns too fine for the drawing budget of a picture, drawn solid";
+
+// The stroke without its dashes (MuPDF throws).
+fz_stroke_state* solidStroke(fz_context* ctx, const fz_stroke_state* stroke) {
+    fz_stroke_state* solid = fz_clone_stroke_state(ctx, const_cast<fz_stroke_state*>(stroke));
+    solid->dash_len = 0;
+    solid->dash_phase = 0;
+    return solid;
+}
+
 void guardedStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke,
                        fz_matrix ctm, fz_colorspace* space, const float* color, float alpha, fz_color_params params) {
     const double width = strokePixels(stroke, ctm);
-    if (takeWhole(costOf(edgeRowsOf(ctx, path, ctm), width))) {
+    const EdgeRows rows = edgeRowsOf(ctx, path, ctm);
+    if (dashesPastTheBound(rows, stroke, width)) {
+        kx::LeftOut::note(kDashesDrawnSolid);
+        fz_stroke_state* solid = solidStroke(ctx, stroke);
+        fz_try(ctx) { guardedStrokePath(ctx, dev, path, solid, ctm, space, color, alpha, params); }
+        fz_always(ctx) { fz_drop_stroke_state(ctx, solid); }
+        fz_catch(ctx) { fz_rethrow(ctx); }
+        return;
+    }
+    if (takeWhole(costOf(rows, width))) {
         tPathGuard.strokePath(ctx, dev, path, stroke, ctm, space, color, alpha, params);
         return;
     }

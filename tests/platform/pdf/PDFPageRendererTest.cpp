@@ -595,6 +595,39 @@ TEST(PDFPageRenderer, AContentLengthThatMissesItsKeywordIsDrawnAsTheTextIsRead) 
     }
 }
 
+// A stroke whose dash pattern would cut it into millions of pieces (a hundred thousand dashes of a
+// ten-thousandth of a point each, over a line of 800 points) is drawn solid, as such dashes look,
+// and said to be: MuPDF held a piece of outline for each dash, some hundreds of megabytes here and
+// gigabytes for a longer line. Dashes as real pages draw them are drawn as they are, without a word.
+TEST(PDFPageRenderer, DashesFinerThanTheBudgetAreDrawnSolid) {
+    std::string line = "0 50 m 100 50 l";  // and seven more lines of 100 points over the page's top
+    for (int y = 65; y < 100; y += 5) line += " 0 " + std::to_string(y) + " m 100 " + std::to_string(y) + " l";
+    line += " S\n";
+    struct Case {
+        const char* name;
+        std::string dashes;
+        bool gapAtFifteen;  // the pixel at (15, 50) left white
+        const char* said;
+    } cases[] = {
+        {"100,000 dashes of 0.0001", "[" + repeat("0.0001 ", 100000) + "] 0 d", false,
+         "1 dash patterns too fine for the drawing budget of a picture, drawn solid"},
+        {"dashes of 10 points", "[10 10] 0 d", true, ""},
+        {"one entry of 10 points", "[10] 0 d", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PDFBuilder b;
+        b.addPage("0 0 1 RG 4 w " + c.dashes + "\n" + line, "<< >>", "/MediaBox [0 0 100 100]");
+        LeftOut::begin();
+        ImageRef image = draw(b.build());
+        ASSERT_TRUE(image);
+        EXPECT_EQ(LeftOut::describe(LeftOut::take()), c.said);
+        EXPECT_TRUE(isBlue(pixelAt(*image, 5, 50))) << "a dash, or the solid line";
+        const std::uint8_t* gap = pixelAt(*image, 15, 50);
+        EXPECT_EQ(gap[0] > 240 && gap[1] > 240, c.gapAtFifteen);
+    }
+}
+
 namespace {
 
 // 200,001 empty arrays: one more than the function check used to look at before it gave up.
