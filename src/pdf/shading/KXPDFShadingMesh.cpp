@@ -75,15 +75,16 @@ bool KXPDFShadingMesh::initWithDictionary(const kx::PDFObject& dict, const std::
     return decode_.size() >= 4 + 2 * static_cast<size_t>(values_);
 }
 
-const std::vector<KXPDFShadingMesh::Corner>& KXPDFShadingMesh::triangles() const {
-    readMesh();
-    return triangles_;
+void KXPDFShadingMesh::keep(const Corner& corner) const {
+    points_.push_back(corner.point);
+    cornerValues_.insert(cornerValues_.end(), corner.values, corner.values + values_);
 }
 
 void KXPDFShadingMesh::readMesh() const {
     if (read_) return;
     read_ = true;
-    triangles_.clear();
+    points_.clear();
+    cornerValues_.clear();
     const kx::PDFObject& stream = stream_;
     std::string data;
     bool cut = false;
@@ -115,7 +116,7 @@ void KXPDFShadingMesh::readMesh() const {
         return true;
     };
     const auto corner = [&](Corner& c) { return point(c.point) && values(c.values); };
-    const auto full = [&] { return triangles_.size() >= 3 * kMostMeshTriangles; };
+    const auto full = [&] { return points_.size() >= 3 * kMostMeshTriangles; };
 
     if (type() == 4) {
         // Each corner after a flag: 0 starts a triangle of three new corners; 1 and 2 make a
@@ -143,7 +144,7 @@ void KXPDFShadingMesh::readMesh() const {
             } else {
                 continue;
             }
-            triangles_.insert(triangles_.end(), {a, b, c});
+            for (const Corner* k : {&a, &b, &c}) keep(*k);
         }
     } else if (type() == 5) {
         // Rows of VerticesPerRow corners; each pair of rows makes two triangles a column.
@@ -157,8 +158,8 @@ void KXPDFShadingMesh::readMesh() const {
             }
             if (row.size() < static_cast<size_t>(verticesPerRow_)) break;
             for (size_t i = 0; !above.empty() && i + 1 < row.size(); ++i) {
-                triangles_.insert(triangles_.end(), {above[i], above[i + 1], row[i]});
-                triangles_.insert(triangles_.end(), {above[i + 1], row[i + 1], row[i]});
+                for (const Corner* k : {&above[i], &above[i + 1], &row[i], &above[i + 1], &row[i + 1], &row[i]})
+                    keep(*k);
             }
             above.swap(row);
         }
@@ -257,44 +258,45 @@ void KXPDFShadingMesh::addPatch(const Patch& patch) const {
     std::vector<Corner> grid(static_cast<size_t>((n + 1) * (n + 1)));
     for (int i = 0; i <= n; ++i)
         for (int j = 0; j <= n; ++j) at(double(i) / n, double(j) / n, grid[static_cast<size_t>(i * (n + 1) + j)]);
-    for (int i = 0; i < n && triangles_.size() < 3 * kMostMeshTriangles; ++i)
+    for (int i = 0; i < n && points_.size() < 3 * kMostMeshTriangles; ++i)
         for (int j = 0; j < n; ++j) {
             const Corner& a = grid[static_cast<size_t>(i * (n + 1) + j)];
             const Corner& b = grid[static_cast<size_t>(i * (n + 1) + j + 1)];
             const Corner& c = grid[static_cast<size_t>((i + 1) * (n + 1) + j + 1)];
             const Corner& d = grid[static_cast<size_t>((i + 1) * (n + 1) + j)];
-            triangles_.insert(triangles_.end(), {a, b, c, a, c, d});
+            for (const Corner* k : {&a, &b, &c, &a, &c, &d}) keep(*k);
         }
 }
 
 void KXPDFShadingMesh::drawInContext(kx::BitmapContext& context, const kx::AffineTransform&) const {
     readMesh();
-    if (triangles_.empty() || !colorSpace()) return;
+    if (points_.empty() || !colorSpace()) return;
     std::vector<kx::BitmapContext::MeshCorner> corners;
-    corners.reserve(triangles_.size());
+    corners.reserve(points_.size());
+    const auto valuesOf = [&](size_t i) { return &cornerValues_[i * static_cast<size_t>(values_)]; };
     if (!funcs().empty()) {
         // The parameter over the range the data gives it, turned into colours as a gradient is.
         const double t0 = decode_[4], t1 = decode_[5];
         const std::vector<kx::GradientStop> stops = gradientStops(t0, t1);
         if (stops.empty()) return;
         const double span = t1 - t0;
-        for (const Corner& c : triangles_) {
+        for (size_t i = 0; i < points_.size(); ++i) {
             kx::BitmapContext::MeshCorner m;
-            m.point = c.point;
-            m.value[0] = span != 0 ? (c.values[0] - t0) / span : 0;
+            m.point = points_[i];
+            m.value[0] = span != 0 ? (valuesOf(i)[0] - t0) / span : 0;
             corners.push_back(m);
         }
         context.drawTriangleMesh(corners, &stops);
         return;
     }
-    for (const Corner& c : triangles_) {
+    for (size_t i = 0; i < points_.size(); ++i) {
         KXPDFColor colour{};
-        for (int i = 0; i < values_; ++i)
-            colour.c[static_cast<size_t>(i)] = kx::toInt<std::int16_t>(c.values[i] * 255.0);
+        for (int k = 0; k < values_; ++k)
+            colour.c[static_cast<size_t>(k)] = kx::toInt<std::int16_t>(valuesOf(i)[k] * 255.0);
         colour.length = values_;
         const kx::Color rgb = deviceColor(colour);
         kx::BitmapContext::MeshCorner m;
-        m.point = c.point;
+        m.point = points_[i];
         m.value[0] = rgb.red;
         m.value[1] = rgb.green;
         m.value[2] = rgb.blue;

@@ -33,13 +33,12 @@ public:
     // Paints the triangles.
     void drawInContext(kx::BitmapContext& context, const kx::AffineTransform& scaleTransform) const override;
 
-    // The triangles read, three corners each.
-    const std::vector<Corner>& triangles() const;
-
 private:
     struct Patch;
     void readMesh() const;
     void addPatch(const Patch& patch) const;
+    // Keeps a corner of the triangles read.
+    void keep(const Corner& corner) const;
 
     int bitsPerCoordinate_ = 0;
     int bitsPerComponent_ = 0;
@@ -51,5 +50,9 @@ private:
     int values_ = 0;
     kx::PDFObject stream_;
     mutable bool read_ = false;
-    mutable std::vector<Corner> triangles_;
+    // The triangles read, three corners each: their points, and values_ values for each corner
+    // (a corner read holds room for the most values any colour space has, which half a million
+    // triangles kept as they were read took 400 MB for).
+    mutable std::vector<kx::Point> points_;
+    mutable std::vector<double> cornerValues_;
 };

@@ -144,6 +144,30 @@ const std::string kPageShading =
     "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 612 792] /Function << /FunctionType 2 /Domain [0 1] "
     "/C0 [1 0 0] /C1 [0 0 1] /N 1 >> /Extend [true true] >>";
 
+// A page painted by one free-form triangle mesh of `triangles` small triangles in RGB (each corner a
+// flag, two 16-bit coordinates and three 8-bit components) along the page's diagonal, a few
+// kilobytes behind Flate.
+std::string meshPage(int triangles) {
+    std::string corners;
+    for (int i = 0; i < triangles; ++i) {
+        const char at = static_cast<char>(i % 200);
+        corners += std::string{'\0', at, 0, at, 0, '\xff', 0, 0};
+        corners += std::string{'\0', at, '\xff', at, 0, 0, '\xff', 0};
+        corners += std::string{'\0', at, 0, at, '\xff', 0, 0, '\xff'};
+    }
+    PDFBuilder b;
+    const int pages = b.reserve();
+    const int mesh = b.addFlateStream("/ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 16 /BitsPerComponent 8 "
+                                      "/BitsPerFlag 8 /Decode [0 612 0 792 0 1 0 1 0 1]",
+                                      corners);
+    const int stream = b.addFlateStream("", "/Sh sh\n");
+    const int page = b.add("<< /Type /Page /Parent " + std::to_string(pages) + " 0 R /MediaBox [0 0 612 792] /Contents " +
+                           std::to_string(stream) + " 0 R /Resources << /Shading << /Sh " + std::to_string(mesh) +
+                           " 0 R >> >> >>");
+    b.set(pages, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
+    return b.buildWithRoot(b.add("<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>"));
+}
+
 // `paint` under a clip of a quarter of a million segments crossing each other all over the page.
 std::string underSelfCrossingClip(const std::string& paint, const std::string& resources = "<< >>") {
     return pageOf("q " + pathContent(262'000, scatteredPoint, "W n\n" + paint) + "Q\n", resources);
@@ -167,7 +191,8 @@ std::string squares(int count) {
 // into its image one after another (or of as many short lines, each a sub-path of its own), and one filled path whose segments cross each other all over
 // the page, which a picture of the page's paths took minutes to draw, alone or as a clip paid for
 // again by every paint under it; and three million q never closed, each a saved graphics state
-// that the page image's renderer kept.
+// that the page image's renderer kept; and a mesh of 600,000 triangles, whose half a million read
+// took 400 MB, each corner kept with room for 32 colour components.
 TEST(CommandLineHostile, PagesMadeToExhaustMemoryConvertInBoundedMemory) {
 #if defined(KX_TEST_UNDER_ASAN)
     GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
@@ -194,6 +219,7 @@ TEST(CommandLineHostile, PagesMadeToExhaustMemoryConvertInBoundedMemory) {
         {"shading-under-a-self-crossing-clip",
          underSelfCrossingClip("/Sh0 sh\n", "<< /Shading << /Sh0 " + kPageShading + " >> >>")},
         {"three-million-unbalanced-q", pageOf(repeated("q ", 3'000'000) + squares(1))},
+        {"six-hundred-thousand-triangle-mesh", meshPage(600'000)},
         {"self-crossing-fill-with-a-shading-pattern",
          pageOf("/Pattern cs /P0 scn\n" + pathContent(262'000, scatteredPoint, "f\n"),
                 "<< /Pattern << /P0 << /PatternType 2 /Shading " + kPageShading + " >> >> >>")},
