@@ -10,7 +10,6 @@
 
 #include "app/jobs/PageRanges.h"
 #include "engine/KXDocuvaneErrors.h"
-#include "engine/KXPDFExporter.h"
 #include "platform/FileSystem.h"
 #include "platform/Format.h"
 #include "platform/pdf/PDFDocument.h"
@@ -207,7 +206,8 @@ void KXDocuvaneCLI::didEndConversion(KXDocuvane& engine, const KXError* error) {
             line += ")";
         }
         // The temporary files are not the output: their reason says where they were.
-        const bool aboutTemporaryFiles = error->failureReason == KXPDFExporter::kTemporaryWriteFailure;
+        const bool aboutTemporaryFiles =
+            error->domain == KXDocuvaneErrorDomain && error->code == KXDocuvaneErrorTemporaryFiles;
         if (error->code != KXDocuvaneErrorCanceled && !aboutTemporaryFiles)
             line += ": \"" + (aboutInput ? engine.pdfPath() : outputPath_) + "\"";
         fail(line + "\n");
