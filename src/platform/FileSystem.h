@@ -3,6 +3,7 @@
 // the system temporary directory (the temporary root), its owner's alone, removed when the
 // conversion ends, also on failure or cancel, and by a later run when the process was killed.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -11,6 +12,9 @@
 #include <vector>
 
 namespace kx {
+
+// The most bytes a file name (one component of a path) may have.
+inline constexpr std::size_t kMostNameBytes = 255;
 
 bool fileExists(const std::string& path);  // anything at the path
 bool isDirectory(const std::string& path);

@@ -7,6 +7,7 @@
 #include "app/jobs/KXCUtilities.h"
 #include "engine/KXImagePDFExporter.h"
 #include "platform/FileSystem.h"
+#include "platform/Format.h"
 #include "platform/WorkFolders.h"
 #include "util/KXPDFPathUtilities.h"
 
@@ -40,11 +41,24 @@ void StagedOutput::removeStaleStagingFolders(const std::string& folder) {
     removeStaleWorkFolders(folder, kStagingFolderPrefix);
 }
 
+std::string StagedOutput::unusablePath(const std::string& destination) {
+    if (destination.empty()) return "the path is empty";
+    const std::string name = pathFileName(withoutTrailingSlashes(destination));
+    if (name.size() > kMostNameBytes)
+        return format("its name is %zu bytes long; a file name has at most %zu", name.size(), kMostNameBytes);
+    return {};
+}
+
 bool StagedOutput::prepare(const std::string& destination, Kind kind, std::string* whyNot, Placing placing) {
     destination_ = withoutTrailingSlashes(destination);
     kind_ = kind;
     placing_ = placing;
     done_ = false;
+    if (std::string unusable = unusablePath(destination); !unusable.empty()) {
+        if (whyNot) *whyNot = std::move(unusable);
+        done_ = true;
+        return false;
+    }
     const std::string parent = folderOf(destination_);
     removeStaleStagingFolders(parent);
     const FileKind existing = fileKind(destination_);
