@@ -41,7 +41,8 @@ bool createDirectories(const std::string& path) {
     std::error_code ec;
     if (fs::is_directory(path, ec)) return true;
     fs::create_directories(path, ec);
-    return fs::is_directory(path, ec);
+    if (ec) errno = ec.value();
+    return !ec && fs::is_directory(path, ec);
 }
 
 bool removeAll(const std::string& path) {

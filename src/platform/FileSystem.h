@@ -19,7 +19,8 @@ inline constexpr std::size_t kMostNameBytes = 255;
 bool fileExists(const std::string& path);  // anything at the path
 bool isDirectory(const std::string& path);
 bool isRegularFile(const std::string& path);
-// Creates the folder and missing parents; true when a folder exists at the path afterwards.
+// Creates the folder and missing parents; true when a folder exists at the path afterwards, else
+// false with errno saying why the step that failed did.
 bool createDirectories(const std::string& path);
 // Removes a file or a whole folder; true when nothing is left at the path.
 bool removeAll(const std::string& path);
