@@ -105,8 +105,8 @@ bool StagedOutput::commit(std::string* whyNot) {
         discard();
         return false;
     }
-    // Written while the process keeps its new files private (keepNewFilesPrivate), the output takes
-    // the permissions its user's umask gives a new file where it is put.
+    // What came into the output from the conversion's temporary root (its owner's alone there) takes
+    // the permissions its user's umask gives a new file, as the rest of the output has.
     giveUserPermissions(writePath_);
     bool placed = false;
     if (placing_ == Placing::FreeName) {
