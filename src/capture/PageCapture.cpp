@@ -42,8 +42,10 @@ void PageCapture::begainConvertPDF(const std::string& destPath, const std::share
 }
 
 void PageCapture::failDocument() {
-    failOutput(document_->failedInWorkFolder() ? kTemporaryWriteFailure : kOutputWriteFailure,
-               document_->failureReason());
+    if (document_->failedInWorkFolder())
+        failTemporaryFiles(document_->failureReason());
+    else
+        failOutput(kOutputWriteFailure, document_->failureReason());
 }
 
 bool PageCapture::convertPDFPage(const kx::PDFPage& page) {

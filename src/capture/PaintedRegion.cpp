@@ -38,22 +38,7 @@ PaintedRegion::PaintedRegion(const kx::Path& path, bool evenOdd) : evenOdd_(even
         box_ = kx::Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
-bool PaintedRegion::contains(kx::Point p) const {
-    int winding = 0, crossings = 0;
-    for (const auto& polygon : polygons_) {
-        const size_t n = polygon.size();
-        if (n < 2) continue;
-        for (size_t i = 0; i < n; ++i) {
-            const kx::Point a = polygon[i], b = polygon[(i + 1) % n];
-            if ((a.y <= p.y) == (b.y <= p.y)) continue;
-            if (a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y) > p.x) {
-                ++crossings;
-                winding += b.y > a.y ? 1 : -1;
-            }
-        }
-    }
-    return evenOdd_ ? crossings % 2 == 1 : winding != 0;
-}
+bool PaintedRegion::contains(kx::Point p) const { return kx::polygonsContainPoint(polygons_, p, evenOdd_); }
 
 bool PaintedRegion::crosses(const kx::Rect& r) const {
     const double x0 = r.minX(), x1 = r.maxX(), y0 = r.minY(), y1 = r.maxY();

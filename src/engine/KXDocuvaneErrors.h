@@ -25,4 +25,8 @@ enum KXDocuvaneErrorCode : int {
     // crafted input left something out of it (kx::LeftOut); <what> says what and how much, as
     // kx::LeftOut::describe words it. Reported after the page's convertPDFPageIndex.
     KXDocuvaneErrorPageIncomplete = 407,
+    // "Can't write the temporary files.": a file the exporter makes on the way (a part of a
+    // package, a picture) could not be written in the conversion's temporary folder; the cause,
+    // naming the file, is under it. The output's own place may have room.
+    KXDocuvaneErrorTemporaryFiles = 408,
 };

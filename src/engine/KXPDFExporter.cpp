@@ -19,3 +19,7 @@ void KXPDFExporter::cleanConvertPDF() {}
 void KXPDFExporter::failOutput(const std::string& reason, const std::string& underlying) {
     setExportError(KXError{KXDocuvaneErrorDomain, KXDocuvaneErrorUnknown, reason, underlying});
 }
+
+void KXPDFExporter::failTemporaryFiles(const std::string& underlying) {
+    setExportError(KXError{KXDocuvaneErrorDomain, KXDocuvaneErrorTemporaryFiles, kTemporaryWriteFailure, underlying});
+}

@@ -208,6 +208,9 @@ protected:
     // unknown conversion error (KXDocuvaneErrorUnknown), and the cause under it when known ("no
     // space left on device"): how an exporter says that its output is unusable.
     void failOutput(const std::string& reason, const std::string& underlying = {});
+    // The same for a file of the conversion's temporary folder: kTemporaryWriteFailure, with the
+    // code of its own (KXDocuvaneErrorTemporaryFiles) by which callers tell it from the output's.
+    void failTemporaryFiles(const std::string& underlying);
 
 private:
     std::shared_ptr<const KXPDFOptions> moreOptions_;

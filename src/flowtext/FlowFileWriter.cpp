@@ -17,7 +17,7 @@ FlowFileWriter::FlowFileWriter(std::string indentation, std::string lineBreak, s
 FlowFileWriter::~FlowFileWriter() { closeFile(); }
 
 bool FlowFileWriter::open(const std::string& path) {
-    file_ = std::fopen(path.c_str(), "wb");
+    file_ = kx::openFileForWriting(path);
     if (!file_) return false;
     // Pages write many short strings (a run is often one character): they are gathered in the
     // writer's own buffer and reach the file in large blocks.

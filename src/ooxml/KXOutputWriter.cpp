@@ -194,8 +194,13 @@ std::string KXOutputWriter::pathForPart(std::string_view partName) const {
 
 namespace {
 
-// The folders of the file, made; false when that fails.
-bool makeFoldersFor(const std::string& file) { return kx::createDirectories(kx::pathDirectory(file)); }
+// The folders of the file, made; false when that fails, with the system's error number of the
+// step that failed in `error`.
+bool makeFoldersFor(const std::string& file, int* error = nullptr) {
+    if (kx::createDirectories(kx::pathDirectory(file))) return true;
+    if (error) *error = errno;
+    return false;
+}
 
 }  // namespace
 
@@ -226,16 +231,18 @@ std::unique_ptr<XMLFileWriter> KXOutputWriter::openXMLPart(std::string_view part
                                                            bool inMemory) {
     std::optional<std::string> name = KXPartRegistry::normalisedPartName(partName);
     std::unique_ptr<XMLFileWriter> writer;
+    int error = 0;  // the system's, taken at the step that failed
     if (name && !savedWorkFolder_.empty()) {
         if (inMemory) {
             writer = XMLFileWriter::initInMemory();
         } else {
             const std::string file = pathForPart(*name);
-            errno = 0;
-            if (makeFoldersFor(file)) writer = XMLFileWriter::initWithPath(file);
+            if (makeFoldersFor(file, &error)) {
+                writer = XMLFileWriter::initWithPath(file);
+                if (!writer) error = errno;
+            }
         }
     }
-    const int error = writer ? 0 : errno;
     if (!writer || !parts_.addPart(partName, contentType)) {
         partFailed(failedFile("create", pathForPart(partName), partName, error));
         return nullptr;

@@ -50,7 +50,7 @@ XMLFileWriter::XMLFileWriter() {
 
 std::unique_ptr<XMLFileWriter> XMLFileWriter::initWithPath(const std::string& path) {
     if (path.empty()) return nullptr;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::FILE* f = kx::openFileForWriting(path);
     if (!f) return nullptr;
     std::setvbuf(f, nullptr, _IONBF, 0);  // our own buffer does the batching
     auto writer = std::make_unique<XMLFileWriter>();

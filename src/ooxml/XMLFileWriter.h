@@ -31,7 +31,8 @@ class XMLFileWriter {
 public:
     // A writer without a file: the empty state, output goes nowhere.
     XMLFileWriter();
-    // Creates (or empties) the file at the path; nullptr when it cannot be created for writing.
+    // Creates (or empties) the file at the path; nullptr when it cannot be created for writing, errno
+    // then saying why.
     static std::unique_ptr<XMLFileWriter> initWithPath(const std::string& path);
     // A writer whose output stays in memory; toString() answers it, also after writeEndDocument.
     static std::unique_ptr<XMLFileWriter> initInMemory();

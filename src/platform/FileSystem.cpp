@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <random>
 
@@ -40,8 +39,18 @@ bool createDirectories(const std::string& path) {
     if (path.empty()) return false;
     std::error_code ec;
     if (fs::is_directory(path, ec)) return true;
-    fs::create_directories(path, ec);
-    return fs::is_directory(path, ec);
+    if (!isInTemporaryRoot(path)) {
+        fs::create_directories(path, ec);
+        if (ec) errno = ec.value();
+        return !ec && fs::is_directory(path, ec);
+    }
+    // In a temporary root, each folder is made its owner's alone, the missing parents first.
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    const std::string parent = pathDirectory(folder);
+    if (!parent.empty() && parent != folder && !createDirectories(parent)) return false;
+    if (::mkdir(folder.c_str(), newFileMode(folder, true)) == 0) return true;
+    return errno == EEXIST && fs::is_directory(folder, ec);
 }
 
 bool removeAll(const std::string& path) {
@@ -220,11 +229,26 @@ std::optional<std::string> readFile(const std::string& path) {
 }
 
 bool writeFile(const std::string& path, std::string_view data) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    out.close();
-    return !out.fail();
+    std::FILE* file = openFileForWriting(path);
+    if (!file) return false;
+    const bool written = std::fwrite(data.data(), 1, data.size(), file) == data.size();
+    return std::fclose(file) == 0 && written;
+}
+
+std::FILE* openFileForWriting(const std::string& path) {
+    if (path.empty()) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, newFileMode(path, false));
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return file;
 }
 
 std::optional<std::uintmax_t> fileSize(const std::string& path) {
@@ -292,21 +316,45 @@ std::string newUUIDString() {
 
 namespace {
 
-// The umask the process had before keepNewFilesPrivate.
-mode_t userMask() {
-    static const mode_t mask = [] {
-        const mode_t before = ::umask(077);
-        ::umask(before | 077);
-        return before;
-    }();
+// The process's umask, read without changing it where the system tells it (a umask set and put
+// back would be that of the files other threads make meanwhile).
+mode_t processMask() {
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status)) found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found) return static_cast<mode_t>(mask & 0777);
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
     return mask;
+}
+
+std::mutex gRootMutex;
+std::string gCurrentRoot;
+// Every temporary root that exists: the process's own, and those of the conversions that run.
+std::vector<std::string> gRoots;
+
+bool isUnder(const std::string& path, const std::string& folder) {
+    return !folder.empty() && path.size() >= folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+           (path.size() == folder.size() || path[folder.size()] == '/');
 }
 
 }  // namespace
 
-void keepNewFilesPrivate() { userMask(); }
+bool isInTemporaryRoot(const std::string& path) {
+    std::lock_guard lock(gRootMutex);
+    return std::any_of(gRoots.begin(), gRoots.end(), [&](const std::string& root) { return isUnder(path, root); });
+}
 
-unsigned userPermissions(bool folder) { return (folder ? 0777u : 0666u) & ~static_cast<unsigned>(userMask()); }
+unsigned newFileMode(const std::string& path, bool folder) {
+    const bool owners = isInTemporaryRoot(path);
+    return folder ? (owners ? 0700u : 0777u) : (owners ? 0600u : 0666u);
+}
+
+unsigned userPermissions(bool folder) { return (folder ? 0777u : 0666u) & ~static_cast<unsigned>(processMask()); }
 
 bool giveUserPermissions(const std::string& path) {
     std::error_code ec;
@@ -322,24 +370,34 @@ bool giveUserPermissions(const std::string& path) {
 
 namespace {
 
-std::mutex gRootMutex;
-std::string gCurrentRoot;
-
 // A new temporary root: a work folder of the system's temporary directory, made after the folders
-// of killed runs there are removed; a plain path (made later, or not at all) when none can be made.
+// of killed runs there are removed; a plain path (made later, its owner's alone, or not at all)
+// when none can be made.
 std::string newTemporaryFolder(int* lock) {
-    keepNewFilesPrivate();
     const std::string parent = systemTempDirectory();
     removeStaleWorkFolders(parent, kTemporaryFolderPrefix);
     if (auto folder = createWorkFolder(parent, kTemporaryFolderPrefix, lock)) return *folder;
     return pathJoin(parent, std::string(kTemporaryFolderPrefix) + newUUIDString());
 }
 
+// Makes the root where it is missing (a plain path): its owner's alone.
+void makeRoot(const std::string& root) {
+    if (!isDirectory(root)) ::mkdir(root.c_str(), 0700);
+}
+
+void forgetRoot(const std::string& root) {
+    std::lock_guard lock(gRootMutex);
+    if (auto at = std::find(gRoots.begin(), gRoots.end(), root); at != gRoots.end()) gRoots.erase(at);
+}
+
 // The process's own temporary folder, used outside conversions and removed at exit.
 struct ProcessTemporaryFolder {
     std::string path;
     int lock = -1;
-    ~ProcessTemporaryFolder() { removeWorkFolder(path, lock); }
+    ~ProcessTemporaryFolder() {
+        removeWorkFolder(path, lock);
+        forgetRoot(path);
+    }
 };
 
 ProcessTemporaryFolder& processFolder() {
@@ -350,20 +408,27 @@ ProcessTemporaryFolder& processFolder() {
 }  // namespace
 
 std::string temporaryRoot() {
-    std::lock_guard lock(gRootMutex);
-    std::string root = gCurrentRoot;
-    if (root.empty()) {
-        ProcessTemporaryFolder& pf = processFolder();
-        if (pf.path.empty()) pf.path = newTemporaryFolder(&pf.lock);
-        root = pf.path;
+    std::string root;
+    {
+        std::lock_guard lock(gRootMutex);
+        root = gCurrentRoot;
+        if (root.empty()) {
+            ProcessTemporaryFolder& pf = processFolder();
+            if (pf.path.empty()) {
+                pf.path = newTemporaryFolder(&pf.lock);
+                gRoots.push_back(pf.path);
+            }
+            root = pf.path;
+        }
     }
-    createDirectories(root);
+    makeRoot(root);
     return root;
 }
 
 ScopedTemporaryRoot::ScopedTemporaryRoot() : path_(newTemporaryFolder(&lock_)) {
-    createDirectories(path_);
+    makeRoot(path_);
     std::lock_guard lock(gRootMutex);
+    gRoots.push_back(path_);
     previous_ = gCurrentRoot;
     gCurrentRoot = path_;
 }
@@ -374,6 +439,7 @@ ScopedTemporaryRoot::~ScopedTemporaryRoot() {
         gCurrentRoot = previous_;
     }
     removeWorkFolder(path_, lock_);
+    forgetRoot(path_);
 }
 
 }  // namespace kx

@@ -3,7 +3,9 @@
 // the system temporary directory (the temporary root), its owner's alone, removed when the
 // conversion ends, also on failure or cancel, and by a later run when the process was killed.
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,10 +14,14 @@
 
 namespace kx {
 
+// The most bytes a file name (one component of a path) may have.
+inline constexpr std::size_t kMostNameBytes = 255;
+
 bool fileExists(const std::string& path);  // anything at the path
 bool isDirectory(const std::string& path);
 bool isRegularFile(const std::string& path);
-// Creates the folder and missing parents; true when a folder exists at the path afterwards.
+// Creates the folder and missing parents, with newFileMode's permissions; true when a folder
+// exists at the path afterwards, else false with errno saying why the step that failed did.
 bool createDirectories(const std::string& path);
 // Removes a file or a whole folder; true when nothing is left at the path.
 bool removeAll(const std::string& path);
@@ -68,7 +74,11 @@ std::string canonicalPath(const std::string& path);
 std::string absolutePath(const std::string& path);
 
 std::optional<std::string> readFile(const std::string& path);
+// Writes the bytes as the whole file, made (or emptied) with newFileMode's permissions.
 bool writeFile(const std::string& path, std::string_view data);
+// Opens the file for writing from its start ("wb"), made (or emptied) with newFileMode's
+// permissions; nullptr when it cannot be, errno then saying why.
+std::FILE* openFileForWriting(const std::string& path);
 std::optional<std::uintmax_t> fileSize(const std::string& path);
 // Entries (names only) of a folder, sorted; empty on error.
 std::vector<std::string> listDirectory(const std::string& path);
@@ -87,17 +97,19 @@ std::string pathJoin(const std::string& a, const std::string& b);
 // A new random (version 4) UUID in its 36-character upper-case form.
 std::string newUUIDString();
 
-// From the first call on, the files and folders this process makes are its user's alone: the
-// process's umask gains 077 (and keeps it, as threads share it). What a temporary file holds (the
-// pictures, sheets and text of the document) is then never readable by other users. Outputs are
-// given back the permissions the user's own umask leaves when they are put in place
-// (giveUserPermissions).
-void keepNewFilesPrivate();
-// The permissions a new file (a folder, for `folder`) gets under the umask the process had before
-// keepNewFilesPrivate: 0644 and 0755 under the usual 022.
+// Whether the path lies in a temporary root of this process (temporaryRoot, ScopedTemporaryRoot).
+bool isInTemporaryRoot(const std::string& path);
+// The permissions a new file (a folder, for `folder`) at the path is made with: its owner's alone
+// (0600, 0700) in a temporary root, where what a file holds (the pictures, sheets and text of the
+// document) is never for other users to read; elsewhere 0666 (0777), of which the umask keeps
+// what it keeps: 0644 (0755) under the usual 022. The process's umask is never changed: it is
+// that of the programs it starts, and of what the application saves.
+unsigned newFileMode(const std::string& path, bool folder);
+// The permissions a new file (a folder, for `folder`) gets outside the temporary roots under the
+// process's umask: 0644 and 0755 under the usual 022.
 unsigned userPermissions(bool folder);
-// Gives a file, or a folder and everything in it, the permissions of userPermissions. False when
-// one could not be changed.
+// Gives a file, or a folder and everything in it, the permissions of userPermissions (what came
+// into it from a temporary root was its owner's alone). False when one could not be changed.
 bool giveUserPermissions(const std::string& path);
 
 // The folder that temporary files of the running conversion go into; created on demand. Outside a
@@ -106,8 +118,8 @@ std::string temporaryRoot();
 
 // Makes a fresh folder the temporary root for its lifetime and removes it (with everything in it)
 // at the end. The folder is a work folder of the system's temporary directory (WorkFolders.h):
-// readable by its owner only, as is every file in it (keepNewFilesPrivate), and removed by a later
-// run when this one is killed. Making one first removes the folders killed runs left there.
+// readable by its owner only, as is every file and folder made in it (newFileMode), and removed by
+// a later run when this one is killed. Making one first removes the folders killed runs left there.
 class ScopedTemporaryRoot {
 public:
     ScopedTemporaryRoot();

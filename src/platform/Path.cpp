@@ -295,9 +295,11 @@ std::vector<std::vector<Point>> Path::flattened(double tolerance) const {
     return polys;
 }
 
-bool Path::containsPoint(Point p, bool evenOdd) const {
+bool Path::containsPoint(Point p, bool evenOdd) const { return polygonsContainPoint(flattened(), p, evenOdd); }
+
+bool polygonsContainPoint(const std::vector<std::vector<Point>>& polygons, Point p, bool evenOdd) {
     int winding = 0, crossings = 0;
-    for (const auto& poly : flattened()) {
+    for (const auto& poly : polygons) {
         size_t n = poly.size();
         if (n < 2) continue;
         for (size_t i = 0; i < n; ++i) {

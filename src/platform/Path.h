@@ -63,7 +63,7 @@ public:
     // close); the rectangle is returned standardized.
     bool isRect(Rect* rect = nullptr) const;
 
-    // Fill-rule point test on the flattened path.
+    // Fill-rule point test on the flattened path (polygonsContainPoint).
     bool containsPoint(Point p, bool evenOdd) const;
 
     // Line segments approximating the path (curves subdivided), one polygon per sub-path.
@@ -75,5 +75,9 @@ private:
     std::vector<PathElement> elements_;
     Point subpathStart_{};
 };
+
+// Whether the point lies in the area the polygons (closed, as flattened gives them) fill by the
+// even-odd rule or by the nonzero winding rule. What asks many points of one path flattens it once.
+bool polygonsContainPoint(const std::vector<std::vector<Point>>& polygons, Point p, bool evenOdd);
 
 }  // namespace kx

@@ -521,7 +521,6 @@ bool ZipArchive::fail(std::string message) {
 
 namespace {
 
-constexpr size_t kMostNameBytes = 255;
 // What the library adds to the archive's name for the file it writes before renaming it.
 constexpr size_t kLibraryTemporarySuffix = 7;  // ".XXXXXX"
 

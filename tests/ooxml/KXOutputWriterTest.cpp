@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 
 #include <sys/stat.h>
@@ -402,6 +404,50 @@ TEST(KXOutputWriterPackage, FailuresLeaveNoPackageAndNoWorkFolder) {
         else
             EXPECT_EQ(kx::readFile(out), "the package of an earlier run") << c.what;
         EXPECT_FALSE(kx::fileExists(work)) << c.what << ": the work folder stays";
+    }
+}
+
+// A part whose file cannot be made says why in the system's words for the step that failed: a
+// folder of the part that cannot be made on a full disk says so, where it said "no such file" (the
+// folder, looked at afterwards, was missing); a name that is no part's name gives no reason, where
+// it gave that of whatever call had failed before.
+TEST(KXOutputWriterPackage, APartThatCannotBeMadeSaysWhy) {
+    struct Case {
+        const char* what;
+        bool fullDisk;
+        const char* partName;
+        const char* says;     // in the reason
+        const char* saysNot;  // nor this
+    };
+    const Case cases[] = {
+        {"a part's folder on a full disk", true, "/word/document.xml", "/word/document.xml\": no space left on device",
+         "no such file"},
+        {"a name that is no part's", false, "/word/", "Can't create \"/word/\"", "permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string parent = kx::pathJoin(kx::test::tempDir(), "cannot-be-made");
+        kx::removeAll(parent);
+        ASSERT_TRUE(kx::createDirectories(parent));
+        // A disk with no room for one more file or folder past the work folder.
+        const bool mounted = c.fullDisk && kx::test::runCommand("mount -t tmpfs -o size=64k,nr_inodes=2 tmpfs '" +
+                                                                parent + "' 2>/dev/null") == 0;
+        if (c.fullDisk && !mounted) {
+            std::cout << "[  SKIPPED ] " << c.what << ": no small file system can be mounted here\n";
+            continue;
+        }
+        KXError error;
+        {
+            KXOutputWriter writer;
+            ASSERT_TRUE(writer.initWorkFolder(kx::pathJoin(parent, "out.docx"), parent));
+            errno = EACCES;  // what an earlier call left
+            EXPECT_EQ(writer.createXMLPart(c.partName, "application/xml"), nullptr);
+            EXPECT_FALSE(writer.finishPackage(&error));
+        }
+        if (mounted) kx::test::runCommand("umount '" + parent + "'");
+        EXPECT_EQ(error.code, KXOutputWriter::kCannotWrite) << error.failureReason;
+        EXPECT_NE(error.failureReason.find(c.says), std::string::npos) << error.failureReason;
+        EXPECT_EQ(error.failureReason.find(c.saysNot), std::string::npos) << error.failureReason;
     }
 }
 

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "platform/Dispatch.h"
@@ -179,6 +182,51 @@ TEST(FileSystem, TemporaryRootIsRemovedAtTheEnd) {
     EXPECT_EQ(pathExtension("/a/b.docx"), "docx");
     EXPECT_EQ(pathWithoutExtension("/a/b.docx"), "/a/b");
     EXPECT_EQ(pathFileName("/a/b.docx"), "b.docx");
+}
+
+// What is made in a temporary root (the pictures, sheets and text of a document) is its owner's
+// alone, and nothing else is: the process's umask stays as it was, and a file or folder made
+// elsewhere (an output, a setting, what a program this one starts saves) gets what the umask
+// leaves. Making the first root set the umask to 077 for the whole process: every file the
+// application, or a viewer it started, made from then on was readable by its owner only.
+TEST(FileSystem, OnlyWhatIsMadeInATemporaryRootIsItsOwnersAlone) {
+    const mode_t saved = umask(022);
+    const std::string elsewhere = pathJoin(kx::test::tempDir(), "made-elsewhere-" + newUUIDString());
+    {
+        ScopedTemporaryRoot root;
+        const std::string inRoot = root.path();
+        ASSERT_TRUE(writeFile(pathJoin(inRoot, "text.xml"), "x"));
+        ASSERT_TRUE(createDirectories(pathJoin(inRoot, "word/media")));
+        std::FILE* picture = openFileForWriting(pathJoin(inRoot, "word/media/image1.png"));
+        ASSERT_TRUE(picture);
+        std::fclose(picture);
+        ASSERT_TRUE(createDirectories(pathJoin(elsewhere, "pages")));
+        ASSERT_TRUE(writeFile(pathJoin(elsewhere, "out.txt"), "x"));
+        EXPECT_EQ(umask(022), 022u) << "the process's umask";
+
+        const struct {
+            std::string path;
+            mode_t mode;
+        } made[] = {
+            {inRoot, 0700},
+            {pathJoin(inRoot, "text.xml"), 0600},
+            {pathJoin(inRoot, "word"), 0700},
+            {pathJoin(inRoot, "word/media"), 0700},
+            {pathJoin(inRoot, "word/media/image1.png"), 0600},
+            {elsewhere, 0755},
+            {pathJoin(elsewhere, "pages"), 0755},
+            {pathJoin(elsewhere, "out.txt"), 0644},
+        };
+        for (const auto& m : made) {
+            struct stat st {};
+            ASSERT_EQ(stat(m.path.c_str(), &st), 0) << m.path;
+            EXPECT_EQ(st.st_mode & 0777, m.mode) << m.path << " is " << std::oct << (st.st_mode & 0777);
+        }
+        EXPECT_EQ(userPermissions(false), 0644u);
+        EXPECT_EQ(userPermissions(true), 0755u);
+    }
+    removeAll(elsewhere);
+    umask(saved);
 }
 
 // A folder is moved by renaming it, or, onto another file system (memory to disk here), by copying

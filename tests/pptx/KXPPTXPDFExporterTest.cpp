@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "engine/KXDocuvaneErrors.h"
 #include "engine/KXPDFOptions.h"
 #include "flowtext/FlowTextFixtures.h"
 #include "pdf/xobject/KXPDFImageXObject.h"
@@ -679,8 +680,9 @@ TEST(KXPPTXPDFExporter, ASlideThatCannotBeWrittenFailsTheConversion) {
     convert(reader, pdf.build(), out);
     ASSERT_TRUE(reader.exportError().has_value());
     // The slide's part is a file of the conversion's temporary folder: that folder is named, with
-    // the part.
+    // the part, and the error's code tells it from the output's.
     EXPECT_EQ(reader.exportError()->failureReason, "Can't write the temporary files.");
+    EXPECT_EQ(reader.exportError()->code, KXDocuvaneErrorTemporaryFiles);
     EXPECT_NE(reader.exportError()->underlyingReason.find("/ppt/slides/slide2.xml\""), std::string::npos)
         << reader.exportError()->underlyingReason;
     EXPECT_FALSE(kx::fileExists(out));

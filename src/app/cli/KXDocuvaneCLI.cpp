@@ -10,7 +10,6 @@
 
 #include "app/jobs/PageRanges.h"
 #include "engine/KXDocuvaneErrors.h"
-#include "engine/KXPDFExporter.h"
 #include "platform/FileSystem.h"
 #include "platform/Format.h"
 #include "platform/pdf/PDFDocument.h"
@@ -53,20 +52,6 @@ void printUsage() {
     for (const char* line : lines) std::printf("%s\n", line);
     std::printf("\n");
     std::fflush(stdout);
-}
-
-// The most bytes of a file name (of one component of a path).
-constexpr size_t kMostNameBytes = 255;
-
-// Why nothing can be written at the path, as far as the path alone tells; empty when it may be.
-std::string unusableOutputPath(const std::string& path) {
-    if (path.empty()) return "the path is empty";
-    std::string trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-    const std::string name = kx::pathFileName(trimmed);
-    if (name.size() > kMostNameBytes)
-        return kx::format("its name is %zu bytes long; a file name has at most %zu", name.size(), kMostNameBytes);
-    return {};
 }
 
 // Opens the file with the desktop's default application, without waiting for it. The program gets
@@ -149,22 +134,17 @@ int KXDocuvaneCLI::runMain(int argc, char** argv) {
     }
 
     outputPath_ = output ? *output : kx::pathWithoutExtension(pdfPath_) + "." + type;
-    // What can be seen now is not left to the end of the work: an empty output path, or a name the
-    // file system cannot give a file.
-    if (const std::string whyNot = unusableOutputPath(outputPath_); !whyNot.empty()) {
-        refuse(kx::format("Can't write the output (%s): \"%s\"\n", whyNot.c_str(), outputPath_.c_str()));
-        pdfResult_ = 1;
-        return pdfResult_;
-    }
     // The output never replaces the input, and a folder at the output path is never removed (page
     // images go into it).
-    if (kx::fileExists(pdfPath_) && kx::canonicalPath(outputPath_) == kx::canonicalPath(pdfPath_)) {
+    if (!outputPath_.empty() && kx::fileExists(pdfPath_) &&
+        kx::canonicalPath(outputPath_) == kx::canonicalPath(pdfPath_)) {
         refuse(quotedLine("The output would replace the input file: ", outputPath_));
         pdfResult_ = 1;
         return pdfResult_;
     }
     // Nothing at the output path is removed now: the output is written aside and replaces what is
-    // there only when the conversion has succeeded.
+    // there only when the conversion has succeeded. A path that cannot take it, as far as the path
+    // alone tells (empty, a name longer than a file name may be), is refused here, not at the end.
     std::string whyNot;
     if (!output_.prepare(outputPath_, kx::StagedOutput::kindForOutputType(type), &whyNot)) {
         refuse(kx::format("Can't write the output (%s): \"%s\"\n", whyNot.c_str(), outputPath_.c_str()));
@@ -207,7 +187,8 @@ void KXDocuvaneCLI::didEndConversion(KXDocuvane& engine, const KXError* error) {
             line += ")";
         }
         // The temporary files are not the output: their reason says where they were.
-        const bool aboutTemporaryFiles = error->failureReason == KXPDFExporter::kTemporaryWriteFailure;
+        const bool aboutTemporaryFiles =
+            error->domain == KXDocuvaneErrorDomain && error->code == KXDocuvaneErrorTemporaryFiles;
         if (error->code != KXDocuvaneErrorCanceled && !aboutTemporaryFiles)
             line += ": \"" + (aboutInput ? engine.pdfPath() : outputPath_) + "\"";
         fail(line + "\n");

@@ -7,6 +7,7 @@
 #include "app/jobs/KXCUtilities.h"
 #include "engine/KXImagePDFExporter.h"
 #include "platform/FileSystem.h"
+#include "platform/Format.h"
 #include "platform/WorkFolders.h"
 #include "util/KXPDFPathUtilities.h"
 
@@ -40,11 +41,24 @@ void StagedOutput::removeStaleStagingFolders(const std::string& folder) {
     removeStaleWorkFolders(folder, kStagingFolderPrefix);
 }
 
+std::string StagedOutput::unusablePath(const std::string& destination) {
+    if (destination.empty()) return "the path is empty";
+    const std::string name = pathFileName(withoutTrailingSlashes(destination));
+    if (name.size() > kMostNameBytes)
+        return format("its name is %zu bytes long; a file name has at most %zu", name.size(), kMostNameBytes);
+    return {};
+}
+
 bool StagedOutput::prepare(const std::string& destination, Kind kind, std::string* whyNot, Placing placing) {
     destination_ = withoutTrailingSlashes(destination);
     kind_ = kind;
     placing_ = placing;
     done_ = false;
+    if (std::string unusable = unusablePath(destination); !unusable.empty()) {
+        if (whyNot) *whyNot = std::move(unusable);
+        done_ = true;
+        return false;
+    }
     const std::string parent = folderOf(destination_);
     removeStaleStagingFolders(parent);
     const FileKind existing = fileKind(destination_);
@@ -91,8 +105,8 @@ bool StagedOutput::commit(std::string* whyNot) {
         discard();
         return false;
     }
-    // Written while the process keeps its new files private (keepNewFilesPrivate), the output takes
-    // the permissions its user's umask gives a new file where it is put.
+    // What came into the output from the conversion's temporary root (its owner's alone there) takes
+    // the permissions its user's umask gives a new file, as the rest of the output has.
     giveUserPermissions(writePath_);
     bool placed = false;
     if (placing_ == Placing::FreeName) {

@@ -49,9 +49,9 @@ public:
     StagedOutput& operator=(const StagedOutput&) = delete;
 
     // Gets the destination ready; false when it cannot take the output, with the reason in
-    // `whyNot` ("not a regular file", "a file is in the way", "permission denied", ...). Nothing is
-    // made at the destination. Removes the hidden folders that killed runs left in its folder (and
-    // in the destination, for a folder output into a folder that exists).
+    // `whyNot` (unusablePath's, "not a regular file", "a file is in the way", "permission denied",
+    // ...). Nothing is made at the destination. Removes the hidden folders that killed runs left in
+    // its folder (and in the destination, for a folder output into a folder that exists).
     bool prepare(const std::string& destination, Kind kind, std::string* whyNot, Placing placing = Placing::Replacing);
     // The path the conversion writes to.
     const std::string& writePath() const { return writePath_; }
@@ -63,6 +63,10 @@ public:
     bool commit(std::string* whyNot);
     // Removes the staged output.
     void discard();
+
+    // Why nothing can be written at the path, as far as the path alone tells ("the path is empty",
+    // "its name is 300 bytes long; a file name has at most 255"); empty when it may be.
+    static std::string unusablePath(const std::string& destination);
 
     // Removes the hidden folders that runs of this program left in `folder` when they were killed:
     // those of processes that are gone, on which no process holds a lock.

@@ -254,7 +254,9 @@ struct KXDocx_TblGrid {
 };
 
 struct KXDocx_TrHeight {
-    int hRule = 0;  // height rule index
+    // The height rules, as KXDocxHRuleName names them.
+    static constexpr int kAuto = 0, kAtLeast = 1, kExact = 2;
+    int hRule = kAuto;  // height rule index
     float val = 0;  // points
 };
 

@@ -477,7 +477,7 @@ void KXDocxUtilities::WriteTrProperty(const KXDocx_TrPr& r, XMLFileWriter& w) {
     if (r.hidden) w.writeValElement(W, "hidden", "true");
     if (r.tblHeader) w.writeValElement(W, "tblHeader", "true");
     if (r.jc != 0) w.writeValElement(W, "jc", KXDocxTableJcName(r.jc));
-    if (r.trHeight.hRule != 0) {
+    if (r.trHeight.hRule != KXDocx_TrHeight::kAuto) {
         start(w, "trHeight");
         attr(w, "val", unsignedTwips(r.trHeight.val));
         attr(w, "hRule", KXDocxHRuleName(r.trHeight.hRule));

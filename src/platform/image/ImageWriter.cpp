@@ -179,7 +179,7 @@ public:
         if (file_) std::fclose(file_);
     }
     bool opened(const std::string& path) {
-        file_ = std::fopen(path.c_str(), "wb");
+        file_ = openFileForWriting(path);
         if (!file_) why = fileTrouble(errno);
         return file_ != nullptr;
     }

@@ -338,6 +338,23 @@ TEST_F(DocuvaneManagerTest, AnItemWithoutAFreeOutputNameFailsAlone) {
     EXPECT_TRUE(b->isConversionSucceeded());
 }
 
+// An output name longer than a file name may be (a PDF whose 255-byte name has no extension, to
+// which ".txt" is added) fails its item before any page, saying why, and the batch goes on. The job
+// converted every page and failed at the end, the output unwritten, "nothing was written".
+TEST_F(DocuvaneManagerTest, AnOutputNameLongerThanAFileNameFailsBeforeAnyPage) {
+    const std::string name(255, 'n');
+    auto a = item(name), b = item("b.pdf");
+    run({a, b});
+    ASSERT_GE(recorder.reports.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(recorder.reports.begin(), recorder.reports.begin() + 3),
+              (std::vector<std::string>{"willStart", "start " + name,
+                                        "end " + name + " " + std::to_string(KXDocuvaneManager::kOutputNotWritable)}));
+    ASSERT_TRUE(a->conversionError());
+    EXPECT_EQ(a->conversionError()->underlyingReason, "its name is 259 bytes long; a file name has at most 255");
+    EXPECT_TRUE(b->isConversionSucceeded());
+    EXPECT_EQ(listDirectory(outputFolder), std::vector<std::string>{"b.txt"});
+}
+
 // A custom range that reads only in part ("All Pages2-3" reads as 1-3) converts no page: its job
 // ends failed, saying why, and leaves nothing; the batch goes on. A range that reads converts its
 // pages.

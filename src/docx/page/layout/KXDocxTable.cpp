@@ -17,7 +17,7 @@ namespace {
 constexpr std::string_view W = KXOpenXMLNameSpace::nameSpace_w();
 constexpr std::string_view V = KXOpenXMLNameSpace::nameSpace_v();
 constexpr std::string_view W10 = KXOpenXMLNameSpace::nameSpace_w10();
-constexpr int kAnchorNone = 0, kAnchorPage = 2, kDxa = 2, kExact = 2;
+constexpr int kAnchorNone = 0, kAnchorPage = 2, kDxa = 2;
 // A row keeps at least this much height when its bottom rule is taken into it.
 constexpr double kLeastRowHeight = 1;
 // Within this much of a whole twentieth of a point, a height is that whole twentieth.
@@ -210,10 +210,12 @@ std::vector<KXDocx_TrPr> KXDocxTable::writtenRowProperties() const {
     }
     std::vector<double> content(written.size(), 0);
     for (size_t i = 0; i < written.size(); ++i)
-        if (written[i].trHeight.hRule == kExact) content[i] = tableRowArray_[i]->writtenContentHeight();
+        if (written[i].trHeight.hRule == KXDocx_TrHeight::kExact)
+            content[i] = tableRowArray_[i]->writtenContentHeight();
     for (size_t i = 0; i < written.size(); ++i) {
         KXDocx_TrPr& p = written[i];
-        if (p.trHeight.hRule != kExact || !(content[i] > p.trHeight.val) || !std::isfinite(content[i])) continue;
+        if (p.trHeight.hRule != KXDocx_TrHeight::kExact || !(content[i] > p.trHeight.val) || !std::isfinite(content[i]))
+            continue;
         double wanted = content[i] - p.trHeight.val, raised = 0;
         for (size_t j = i + 1; j < written.size() && raised < wanted; ++j) {
             const double take = std::min(wanted - raised, roomToSpare(written, content, j));
@@ -243,7 +245,7 @@ double KXDocxTable::roomToSpare(const std::vector<KXDocx_TrPr>& written, const s
                                 size_t row) const {
     // Only a fixed row gives height away (one of least height grows again to hold its content), and
     // not one that holds a nested table, whose height is not counted in its content.
-    if (written[row].trHeight.hRule != kExact) return 0;
+    if (written[row].trHeight.hRule != KXDocx_TrHeight::kExact) return 0;
     for (const auto& cell : tableRowArray_[row]->tableCellArray())
         if (!cell->displayTableCell()->allSubTableArray().empty()) return 0;
     double room = written[row].trHeight.val - std::max(content[row], kLeastRowHeight);

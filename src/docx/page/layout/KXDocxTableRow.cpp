@@ -12,7 +12,6 @@
 namespace {
 
 constexpr std::string_view W = KXOpenXMLNameSpace::nameSpace_w();
-constexpr int kAtLeast = 1, kExact = 2;
 constexpr double kLeastAtLeastHeight = 5;
 
 bool drawn(const KXDocx_Border& b) { return b.val >= 2; }
@@ -53,7 +52,7 @@ void KXDocxTableRow::createXMLProperty() {
     kx::Rect texts = allRunTextBounds();
     texts.size.height += 2.0;
     const kx::Rect room(b.origin.x - 10, b.origin.y + top, b.size.width + 20, b.size.height - top - bottom);
-    trProperty_.trHeight.hRule = room.contains(texts) ? kAtLeast : kExact;
+    trProperty_.trHeight.hRule = room.contains(texts) ? KXDocx_TrHeight::kAtLeast : KXDocx_TrHeight::kExact;
     trProperty_.cantSplit = false;
     trProperty_.hidden = false;
 }
@@ -64,7 +63,7 @@ KXDocx_TrPr KXDocxTableRow::writtenTrProperty() const {
     // much shorter, and the rows of a long table crept up off their places: half a point a row,
     // twenty points by the foot of a page of rows.)
     KXDocx_TrPr p = trProperty_;
-    if (p.trHeight.hRule == kAtLeast && !(p.trHeight.val >= kLeastAtLeastHeight))
+    if (p.trHeight.hRule == KXDocx_TrHeight::kAtLeast && !(p.trHeight.val >= kLeastAtLeastHeight))
         p.trHeight.val = static_cast<float>(kLeastAtLeastHeight);
     return p;
 }
