@@ -94,6 +94,34 @@ bool isSetApartFromItsFirstLine(const KXDocxParagraph& before, const KXDocxParag
     return above > 0 && below > above + 2.0;
 }
 
+// The word processor sets a line of an exact height at the foot of that height (a line spaced by
+// a multiple of its type's height keeps its text at the top). A paragraph joined from lines set
+// further apart than its first line was high gives every line the pitch as its exact height, the
+// first one too, which then stands that much lower than on the page, and every line after it with
+// it: a column of values a row or two apart (a price in the rows below a group's heading) went down
+// a row, each value beside the next label. What the first line's height grew by is taken from the
+// space above the line (the paragraph's own space before, then the space after the paragraph
+// above) and given back after the paragraph, so that what follows stays in place.
+void keepFirstLineInPlace(KXDocxParagraph& joined, const KXDocxParagraph& first, KXDocxParagraph* above) {
+    KXDocx_PPr p = joined.pProperty();
+    if (p.spacing.lineRule != "exact") return;
+    const KXDocx_Spacing& alone = first.pProperty().spacing;
+    const double grown =
+        (static_cast<double>(p.spacing.before) + p.spacing.line) - (static_cast<double>(alone.before) + alone.line);
+    if (!(grown > 0)) return;
+    const double own = std::min(grown, static_cast<double>(p.spacing.before));
+    double fromAbove = 0;
+    if (above) {
+        KXDocx_PPr a = above->pProperty();
+        fromAbove = std::clamp(static_cast<double>(a.spacing.after), 0.0, grown - own);
+        a.spacing.after = static_cast<float>(a.spacing.after - fromAbove);
+        above->setPProperty(a);
+    }
+    p.spacing.before = static_cast<float>(p.spacing.before - own);
+    p.spacing.after = static_cast<float>(p.spacing.after + own + fromAbove);
+    joined.setPProperty(p);
+}
+
 }  // namespace
 
 void KXDocxPageSection::optimizeParagraphs() {
@@ -118,7 +146,10 @@ KXDocxParagraphArray KXDocxPageSection::mergeParagraphsIfNeed(const KXDocxParagr
         if (group.empty()) group = {rest.front()};
         if (start > 0 && group.size() >= 2 && isSetApartFromItsFirstLine(*column[start - 1], *group[0], *group[1]))
             group.resize(1);
-        result.push_back(mergeParagraphs(group));
+        std::shared_ptr<KXDocxParagraph> joined = mergeParagraphs(group);
+        if (group.size() >= 2)
+            keepFirstLineInPlace(*joined, *group.front(), result.empty() ? nullptr : result.back().get());
+        result.push_back(std::move(joined));
         start += group.size();
     }
     return result;
