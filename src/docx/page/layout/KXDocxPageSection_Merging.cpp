@@ -35,6 +35,32 @@ bool hasListSymbol(const std::u16string& text) {
 
 bool isBlankUnit(char16_t c) { return kx::isWhitespaceOrNewline(c); }
 
+// A line that begins with a lower-case "o" standing alone, as a list's mark. A word that begins
+// with one ("of", "on", "or", "only") goes on from the line above: taken for a mark, every such
+// line began a paragraph of its own, the one above it ending short of the column's edge.
+bool isLetterOMark(const std::u16string& text) {
+    return !text.empty() && text.front() == u'o' && (text.size() == 1 || isBlankUnit(text[1]));
+}
+
+// A leader of dots: four in a row or more, each close to the one before or a blank from it. A
+// table of contents sets its leaders of spaced dots (". . . .") as often as of dots set close.
+bool hasLeader(const std::u16string& text) {
+    size_t dots = 0;
+    bool blank = false;
+    for (char16_t c : text) {
+        if (c == u'.') {
+            if (++dots >= 4) return true;
+            blank = false;
+        } else if (c == u' ' && dots > 0 && !blank) {
+            blank = true;
+        } else {
+            dots = 0;
+            blank = false;
+        }
+    }
+    return false;
+}
+
 // A line whose pieces stand apart like the cells of a table or a code listing (two neighbours more
 // than four blanks, or an em, apart: wider than the widest word space of justified
 // text): its gaps are kept as tabs in a paragraph of its own. A running paragraph would turn them
@@ -160,7 +186,7 @@ KXDocxParagraphArray KXDocxPageSection::findMergeParagraphs(const KXDocxParagrap
     const ParagraphPtr& first = rest.front();
     KXDocxParagraphArray group{first};
     std::shared_ptr<KXDocxRunTextLine> previousLine = first->firstRunLineText();
-    if (!previousLine || contains(previousLine->lineText(), u"....") ||
+    if (!previousLine || hasLeader(previousLine->lineText()) ||
         contains(previousLine->lineText(), u"\u00B7\u00B7\u00B7\u00B7") || isSpacedLikeColumns(*previousLine))
         return group;
     int align = first->pProperty().jc;
@@ -175,8 +201,8 @@ KXDocxParagraphArray KXDocxPageSection::findMergeParagraphs(const KXDocxParagrap
         const std::u16string& previousText = previousLine->lineText();
         if (previousText.size() <= 1 && text.size() <= 1) break;
         if (hasStopMark(text)) break;
-        if (!text.empty() && (text.front() == u'.' || text.front() == u'o')) break;
-        if (hasListSymbol(text)) break;
+        if (!text.empty() && (text.front() == u'.' || isLetterOMark(text))) break;
+        if (hasListSymbol(text) || hasLeader(text)) break;
         if (isSpacedLikeColumns(*line)) break;
         if (!HaveSameFont(*q, *previous)) break;
         const kx::Rect& l = line->lineFrame();

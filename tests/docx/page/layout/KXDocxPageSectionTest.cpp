@@ -505,10 +505,17 @@ TEST(KXDocxPageSection, MergingStopsAtEachSignOfAForcedBreak) {
         // frame is the same with or without a face for its font.
         {"running text in a font no face measures", {unmeasured(), unmeasured(), unmeasured()}, 3},
         {"a line beginning with \"o\"", {L(body), L(u"o item"), L(body)}, 1},
+        {"a line beginning with \"o\" and a tab", {L(body), L(u"o\titem"), L(body)}, 1},
+        {"a line beginning with a word in \"o\"", {L(body), L(u"of the running text that fills"), L(body)}, 3},
         {"a line beginning with \".\"", {L(body), L(u".dot"), L(body)}, 1},
         {"a colon", {L(body), L(u"Name: value of the field"), L(body)}, 1},
         {"a bullet", {L(body), L(u"\u2022 an item of a list here"), L(body)}, 1},
         {"a bar", {L(body), L(u"left | right column text"), L(body)}, 1},
+        // A table of contents: each entry and its page number a line of its own.
+        {"a leader of spaced dots", {L(body), L(u"Background . . . . . . . . . . 14"), L(body)}, 1},
+        {"a first line with a leader of spaced dots", {L(u"Contents . . . . . . . . . . 9"), L(body), L(body)}, 1},
+        {"a sentence's end and an ellipsis of spaced dots are no leader",
+         {L(u"running text. . . that fills the line. And"), L(body), L(body)}, 3},
         {"another font", {L(body), font("Liberation Sans", 10), L(body)}, 1},
         {"another size", {L(body), font("Liberation Serif", 12), L(body)}, 1},
         {"a third line at another pitch", {L(body), L(body), at(100 + 28 + 3)}, 2},
