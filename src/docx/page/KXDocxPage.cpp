@@ -214,8 +214,11 @@ void KXDocxPage::endWritePage(std::int64_t) {
     if (!documentWriter_) return;
     for (const auto& section : allPageSectionArray_) section->prepareWriting();
     fitSectionsIntoTheBody();
+    bool tableLast = false;
     for (const auto& section : allPageSectionArray_) {
+        section->setFollowsTable(tableLast);
         section->writeWithXMLWriter(*documentWriter_);
+        tableLast = section->endsWithTable();
         for (const auto& object : section->allWriteXMLObjects())
             if (auto property = std::dynamic_pointer_cast<KXDocxProperty>(object)) {
                 lastWrittenSectProperty_ = property->sectProperty();

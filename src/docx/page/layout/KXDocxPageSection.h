@@ -135,6 +135,11 @@ public:
         if (!prepared_) prepareWriting();
     }
     void writeWithXMLWriter(XMLFileWriter& writer) override;
+    // Whether the flow ends with a table where the band begins (the band above it on the page wrote
+    // one last), and whether it does where the band ends: two tables with nothing between them are
+    // kept apart across bands too.
+    void setFollowsTable(bool follows) { followsTable_ = follows; }
+    bool endsWithTable() const { return endsWithTable_; }
 
     // Fitting (KXDocxPageSection_Spacing.cpp). The height the gathered objects take in the text
     // flow as written (a band of columns as high as its highest column, a break a twentieth of a
@@ -223,6 +228,8 @@ private:
     void appendBreakParagraph(const std::shared_ptr<KXDocxParagraph>& from, const KXDocx_SectPr& record);
     KXDocx_SectPr breakRecord(const std::shared_ptr<KXDocxParagraph>& from) const;
     bool newPageRule(bool narrow) const;
+    // Writes the empty paragraph that keeps the table `next` apart from the table written before it.
+    void writeTableParting(KXDocxTable& next, XMLFileWriter& writer);
     void alignBlankParagraphs(const KXDocxParagraphArray& blanks, const std::shared_ptr<KXDocxParagraph>& sample,
                               bool append);
     void writeContent(KXDocxTableArray& tables);
@@ -252,4 +259,6 @@ private:
     std::vector<std::shared_ptr<KXDocxRun>> allTableArray_;
     KXDocxWriterObjectArray allWriteXMLObjects_;
     bool prepared_ = false;
+    bool followsTable_ = false;
+    bool endsWithTable_ = false;
 };

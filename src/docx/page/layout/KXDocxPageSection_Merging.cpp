@@ -35,6 +35,32 @@ bool hasListSymbol(const std::u16string& text) {
 
 bool isBlankUnit(char16_t c) { return kx::isWhitespaceOrNewline(c); }
 
+// A line that begins with a lower-case "o" standing alone, as a list's mark. A word that begins
+// with one ("of", "on", "or", "only") goes on from the line above: taken for a mark, every such
+// line began a paragraph of its own, the one above it ending short of the column's edge.
+bool isLetterOMark(const std::u16string& text) {
+    return !text.empty() && text.front() == u'o' && (text.size() == 1 || isBlankUnit(text[1]));
+}
+
+// A leader of dots: four in a row or more, each close to the one before or a blank from it. A
+// table of contents sets its leaders of spaced dots (". . . .") as often as of dots set close.
+bool hasLeader(const std::u16string& text) {
+    size_t dots = 0;
+    bool blank = false;
+    for (char16_t c : text) {
+        if (c == u'.') {
+            if (++dots >= 4) return true;
+            blank = false;
+        } else if (c == u' ' && dots > 0 && !blank) {
+            blank = true;
+        } else {
+            dots = 0;
+            blank = false;
+        }
+    }
+    return false;
+}
+
 // A line whose pieces stand apart like the cells of a table or a code listing (two neighbours more
 // than four blanks, or an em, apart: wider than the widest word space of justified
 // text): its gaps are kept as tabs in a paragraph of its own. A running paragraph would turn them
@@ -94,6 +120,34 @@ bool isSetApartFromItsFirstLine(const KXDocxParagraph& before, const KXDocxParag
     return above > 0 && below > above + 2.0;
 }
 
+// The word processor sets a line of an exact height at the foot of that height (a line spaced by
+// a multiple of its type's height keeps its text at the top). A paragraph joined from lines set
+// further apart than its first line was high gives every line the pitch as its exact height, the
+// first one too, which then stands that much lower than on the page, and every line after it with
+// it: a column of values a row or two apart (a price in the rows below a group's heading) went down
+// a row, each value beside the next label. What the first line's height grew by is taken from the
+// space above the line (the paragraph's own space before, then the space after the paragraph
+// above) and given back after the paragraph, so that what follows stays in place.
+void keepFirstLineInPlace(KXDocxParagraph& joined, const KXDocxParagraph& first, KXDocxParagraph* above) {
+    KXDocx_PPr p = joined.pProperty();
+    if (p.spacing.lineRule != "exact") return;
+    const KXDocx_Spacing& alone = first.pProperty().spacing;
+    const double grown =
+        (static_cast<double>(p.spacing.before) + p.spacing.line) - (static_cast<double>(alone.before) + alone.line);
+    if (!(grown > 0)) return;
+    const double own = std::min(grown, static_cast<double>(p.spacing.before));
+    double fromAbove = 0;
+    if (above) {
+        KXDocx_PPr a = above->pProperty();
+        fromAbove = std::clamp(static_cast<double>(a.spacing.after), 0.0, grown - own);
+        a.spacing.after = static_cast<float>(a.spacing.after - fromAbove);
+        above->setPProperty(a);
+    }
+    p.spacing.before = static_cast<float>(p.spacing.before - own);
+    p.spacing.after = static_cast<float>(p.spacing.after + own + fromAbove);
+    joined.setPProperty(p);
+}
+
 }  // namespace
 
 void KXDocxPageSection::optimizeParagraphs() {
@@ -118,7 +172,10 @@ KXDocxParagraphArray KXDocxPageSection::mergeParagraphsIfNeed(const KXDocxParagr
         if (group.empty()) group = {rest.front()};
         if (start > 0 && group.size() >= 2 && isSetApartFromItsFirstLine(*column[start - 1], *group[0], *group[1]))
             group.resize(1);
-        result.push_back(mergeParagraphs(group));
+        std::shared_ptr<KXDocxParagraph> joined = mergeParagraphs(group);
+        if (group.size() >= 2)
+            keepFirstLineInPlace(*joined, *group.front(), result.empty() ? nullptr : result.back().get());
+        result.push_back(std::move(joined));
         start += group.size();
     }
     return result;
@@ -129,7 +186,7 @@ KXDocxParagraphArray KXDocxPageSection::findMergeParagraphs(const KXDocxParagrap
     const ParagraphPtr& first = rest.front();
     KXDocxParagraphArray group{first};
     std::shared_ptr<KXDocxRunTextLine> previousLine = first->firstRunLineText();
-    if (!previousLine || contains(previousLine->lineText(), u"....") ||
+    if (!previousLine || hasLeader(previousLine->lineText()) ||
         contains(previousLine->lineText(), u"\u00B7\u00B7\u00B7\u00B7") || isSpacedLikeColumns(*previousLine))
         return group;
     int align = first->pProperty().jc;
@@ -144,8 +201,8 @@ KXDocxParagraphArray KXDocxPageSection::findMergeParagraphs(const KXDocxParagrap
         const std::u16string& previousText = previousLine->lineText();
         if (previousText.size() <= 1 && text.size() <= 1) break;
         if (hasStopMark(text)) break;
-        if (!text.empty() && (text.front() == u'.' || text.front() == u'o')) break;
-        if (hasListSymbol(text)) break;
+        if (!text.empty() && (text.front() == u'.' || isLetterOMark(text))) break;
+        if (hasListSymbol(text) || hasLeader(text)) break;
         if (isSpacedLikeColumns(*line)) break;
         if (!HaveSameFont(*q, *previous)) break;
         const kx::Rect& l = line->lineFrame();

@@ -30,6 +30,8 @@ constexpr double kFootAbsorbed = 8.0;
 constexpr double kSmallestSpaceAboveColumns = 0.5;
 // The line of a break paragraph: one twentieth of a point, exactly.
 constexpr float kBreakParagraphLine = 0.05f;
+// The line of the empty paragraph that keeps two tables apart: a point, exactly.
+constexpr float kTableParting = 1.0f;
 
 std::shared_ptr<KXDocxParagraph> lastParagraphOf(const KXDocxWriterObjectArray& column) {
     for (auto it = column.rbegin(); it != column.rend(); ++it)
@@ -208,11 +210,46 @@ void KXDocxPageSection::removeTables(KXDocxTableArray& tables, const KXDocxTable
 void KXDocxPageSection::writeWithXMLWriter(XMLFileWriter& writer) {
     prepareWritingIfNeed();
     prepared_ = false;
+    bool tableLast = followsTable_;
     for (const auto& object : allWriteXMLObjects_) {
         auto p = std::dynamic_pointer_cast<KXDocxParagraph>(object);
         if (p && typeid(*p) == typeid(KXDocxParagraph) && p->isCanIgnore()) continue;
+        if (auto table = std::dynamic_pointer_cast<KXDocxTable>(object)) {
+            if (!table->isWritable()) continue;
+            // A table in a text box is written inside a paragraph of its own.
+            if (!table->isWrappingToFloatTextBox()) {
+                if (tableLast) writeTableParting(*table, writer);
+                object->writeWithXMLWriter(writer);
+                tableLast = true;
+                continue;
+            }
+        }
         object->writeWithXMLWriter(writer);
+        tableLast = false;
     }
+    endsWithTable_ = tableLast;
+}
+
+void KXDocxPageSection::writeTableParting(KXDocxTable& next, XMLFileWriter& writer) {
+    // A word processor reads two tables with nothing between them as one table (Word and
+    // LibreOffice alike join them when they open the package): the second table's rows went into
+    // the first, on its grid. An empty paragraph of a point keeps them apart; the point is taken
+    // from the space the second table is written lower than the first ends, where it has one, so
+    // that what follows stays in place.
+    KXDocx_PPr p = KXDocxUtilities::defaultPProperty();
+    p.spacing.before = 0;
+    p.spacing.after = 0;
+    p.spacing.line = kTableParting;
+    p.spacing.lineRule = "exact";
+    p.ind = {};
+    KXDocx_RPr r = KXDocxUtilities::defaultRProperty();
+    r.sz = kTableParting;
+    r.szCs = kTableParting;
+    KXDocx_SectPr record = sectProperty_;
+    record.shouldWrite = false;
+    KXDocxUtilities::Write1BlankParagraphWithProperty(p, r, record, writer);
+    if (next.tblProperty().tblpPr.horzAnchor == 0)
+        next.setTextWrappingToNoneMarginTop(std::max(0.0, next.textWrappingToNoneMarginTop() - kTableParting));
 }
 
 void KXDocxPageSection::prepareWriting() {

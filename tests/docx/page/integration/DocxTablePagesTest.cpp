@@ -6,7 +6,8 @@
 // beside a table nested in a cell stay beside it and are seen; each row of a table on a page scaled
 // down to the largest Word shows is a paragraph of its own; a report of shaded rows drawn in
 // clipped strips keeps each row's values whole on its one page; the rules of rows framed with a
-// chart beside them stay where the page draws them.
+// chart beside them stay where the page draws them; two tables set close one under the other stay
+// two tables.
 
 #include <gtest/gtest.h>
 
@@ -493,3 +494,52 @@ TEST(DocxTablePages, AReportDrawnInStripsKeepsEachRowsValuesWhole) {
     EXPECT_EQ(xml.find("w:type=\"column\""), std::string::npos) << "a row's values were set in columns";
     expectOnePageReadBack(docx);
 }
+
+// Two ruled tables of three rows in the blank space between two lines of text, the second 2 pt
+// below the first and to its right. Written one right after the other, a word processor reads them
+// as one table: the second table's rows went into the first, on its grid. An empty paragraph keeps
+// them apart, and LibreOffice, saving the package anew, keeps two tables.
+TEST(DocxTablePages, TwoTablesSetCloseOneUnderTheOtherStayTwoTables) {
+    std::vector<Show> page{{"F1", 12, 72, 740, 0, "Prices of the week, two tables"}, raw("0 G 0.5 w")};
+    auto table = [&](double top, const std::vector<int>& columns, const std::string& tag) {
+        const double row = 16;
+        for (int r = 0; r <= 3; ++r) {
+            const double y = top - row * r;
+            page.push_back(raw(kx::format("%d %g m %d %g l S", columns.front(), y, columns.back(), y)));
+        }
+        for (int x : columns) page.push_back(raw(kx::format("%d %g m %d %g l S", x, top, x, top - 3 * row)));
+        for (int r = 0; r < 3; ++r)
+            for (size_t c = 0; c + 1 < columns.size(); ++c)
+                page.push_back({"F1", 9, columns[c] + 4.0, top - row * r - 11, 0,
+                                kx::format("%s%d%c", tag.c_str(), r + 1, static_cast<char>('a' + c))});
+    };
+    table(720, {72, 150, 250}, "North");
+    table(720 - 48 - 2, {260, 350, 450, 540}, "South");
+    page.push_back({"F1", 12, 72, 600, 0, "The text after the tables"});
+    const std::string docx = convert("two-close-tables", flowtest::textDocument({page}));
+    ASSERT_FALSE(docx.empty());
+    std::string xml;
+    kx::test::runCommand("unzip -p '" + docx + "' word/document.xml", &xml);
+    const size_t first = xml.find("<w:tbl>"), firstEnd = xml.find("</w:tbl>"), second = xml.find("<w:tbl>", first + 1);
+    ASSERT_NE(second, std::string::npos) << "two tables";
+    EXPECT_EQ(xml.find("<w:tbl>", second + 1), std::string::npos) << "two tables, no more";
+    EXPECT_NE(xml.substr(firstEnd, second - firstEnd).find("<w:p>"), std::string::npos) << "a paragraph between them";
+
+    if (!kx::test::haveCommand("soffice")) GTEST_SKIP() << "LibreOffice is not there to read the package back";
+    const std::string folder = kx::pathJoin(kx::test::tempDir(), "lo-two-close-tables");
+    kx::removeAll(folder);
+    kx::createDirectories(folder);
+    std::string log, back;
+    ASSERT_EQ(kx::test::runCommand("cd '" + folder + "' && timeout 240 soffice --headless " +
+                                       "-env:UserInstallation=file://" + folder + "/profile --convert-to odt '" + docx +
+                                       "'",
+                                   &log),
+              0)
+        << log;
+    kx::test::runCommand("unzip -p '" + kx::pathJoin(folder, "two-close-tables.odt") + "' content.xml", &back);
+    size_t tables = 0;
+    for (size_t at = back.find("<table:table "); at != std::string::npos; at = back.find("<table:table ", at + 1))
+        ++tables;
+    EXPECT_EQ(tables, 2u) << "LibreOffice reads two tables";
+}
+

@@ -505,10 +505,17 @@ TEST(KXDocxPageSection, MergingStopsAtEachSignOfAForcedBreak) {
         // frame is the same with or without a face for its font.
         {"running text in a font no face measures", {unmeasured(), unmeasured(), unmeasured()}, 3},
         {"a line beginning with \"o\"", {L(body), L(u"o item"), L(body)}, 1},
+        {"a line beginning with \"o\" and a tab", {L(body), L(u"o\titem"), L(body)}, 1},
+        {"a line beginning with a word in \"o\"", {L(body), L(u"of the running text that fills"), L(body)}, 3},
         {"a line beginning with \".\"", {L(body), L(u".dot"), L(body)}, 1},
         {"a colon", {L(body), L(u"Name: value of the field"), L(body)}, 1},
         {"a bullet", {L(body), L(u"\u2022 an item of a list here"), L(body)}, 1},
         {"a bar", {L(body), L(u"left | right column text"), L(body)}, 1},
+        // A table of contents: each entry and its page number a line of its own.
+        {"a leader of spaced dots", {L(body), L(u"Background . . . . . . . . . . 14"), L(body)}, 1},
+        {"a first line with a leader of spaced dots", {L(u"Contents . . . . . . . . . . 9"), L(body), L(body)}, 1},
+        {"a sentence's end and an ellipsis of spaced dots are no leader",
+         {L(u"running text. . . that fills the line. And"), L(body), L(body)}, 3},
         {"another font", {L(body), font("Liberation Sans", 10), L(body)}, 1},
         {"another size", {L(body), font("Liberation Serif", 12), L(body)}, 1},
         {"a third line at another pitch", {L(body), L(body), at(100 + 28 + 3)}, 2},
@@ -566,6 +573,63 @@ TEST(KXDocxPageSection, ALineSetApartFromTheLineAboveItBeginsAParagraph) {
                                                                 pageRecord()));
         KXDocxPageSection section(pageRecord());
         EXPECT_EQ(section.mergeParagraphsIfNeed(column).size(), c.paragraphs);
+    }
+}
+
+TEST(KXDocxPageSection, EveryLineOfAJoinedParagraphStandsWhereItStoodAlone) {
+    // Three lines that join, each filling the column, 10 high and `pitch` apart, below a short line
+    // `above` higher up, or (0) first in the column, 20 below its top; in a font no face measures,
+    // so that each line alone is written exactly as high as it stands. The word processor sets a
+    // line of an exact height at the foot of it, and the joined paragraph gives each line the pitch
+    // as its exact height: where the pitch was wider than a line, the first line and every one after
+    // it stood lower than on the page (values two rows apart went down a row, each beside the next
+    // label).
+    struct Case {
+        const char* what;
+        double above, pitch;
+    };
+    const Case cases[] = {
+        {"running text 14 apart", 14, 14},
+        {"values two rows apart, the line above two rows up", 26, 26},
+        {"values two rows apart, first in the column", 0, 26},
+    };
+    const std::u16string body = u"running text that fills the line";
+    const std::string font = "No Such Font";
+    // Where the foot of each line stands as the paragraphs are written, from the column's top.
+    auto feet = [](const KXDocxParagraphArray& paragraphs) {
+        std::vector<double> out;
+        double y = 0;
+        for (const auto& p : paragraphs) {
+            const KXDocx_Spacing& s = p->pProperty().spacing;
+            y += s.before;
+            for (size_t i = 0; i < p->lineArray().size(); ++i) out.push_back(y += s.line);
+            y += s.after;
+        }
+        out.push_back(y);
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const kx::Rect frame(72, 80, 468, 300);
+        KXDocxParagraphArray column;
+        double top = 100;
+        if (c.above > 0) {
+            auto line = textLine(72, top, u"the end.", 0, 60, font, 10, false);
+            column.push_back(KXDocxParagraph::initWithLineArray({line}, 20, 10, c.above - 10, frame, 0, pageRecord()));
+            top += c.above;
+        }
+        for (size_t i = 0; i < 3; ++i, top += c.pitch) {
+            auto line = textLine(72, top, body, 10 * (i + 1), 400, font, 10, false);
+            column.push_back(KXDocxParagraph::initWithLineArray({line}, c.above > 0 || i > 0 ? 0 : 20, 10, c.pitch - 10,
+                                                                frame, 0, pageRecord()));
+        }
+        const std::vector<double> alone = feet(column);
+        KXDocxPageSection section(pageRecord());
+        const KXDocxParagraphArray written = section.mergeParagraphsIfNeed(column);
+        ASSERT_EQ(written.size(), c.above > 0 ? 2u : 1u) << "the three lines join";
+        const std::vector<double> joined = feet(written);
+        ASSERT_EQ(joined.size(), alone.size());
+        for (size_t i = 0; i < alone.size(); ++i) EXPECT_NEAR(joined[i], alone[i], 0.5) << "foot " << i;
     }
 }
 
