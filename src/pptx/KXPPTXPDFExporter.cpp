@@ -40,6 +40,9 @@ constexpr double kShortestSide = 72.0;
 constexpr double kNextLineLimit = 96.0;
 // The most blanks a gap on one line becomes.
 constexpr int kMostBlanks = 200;
+// The most areas painted on a slide that a copy of a string is checked against: past them, the
+// strings shown so far are forgotten at each paint (a copy drawn after so many is kept).
+constexpr std::size_t kMostPaintedAreas = 4096;
 // A gap on one line wider than this many times the type's size parts columns (a table's cells, a
 // label and its value), not words: the string after it stands in a box of its own, where the page
 // puts it. Blanks would place it only as far as the reader's face makes them wide.
@@ -143,9 +146,11 @@ kx::CaptureDocument* KXPPTXPDFExporter::openDocument(const std::string& destPath
         showCopiesInTheirColours();
         shownText_.clear();
         std::vector<ShownRun>().swap(shownRuns_);
+        std::vector<kx::Rect>().swap(paintedAreas_);
     });
     shownText_.clear();
     shownRuns_.clear();
+    paintedAreas_.clear();
     recolourings_.clear();
     pathPicture_.reset();
     freeformsOnSlide_ = pathElementsOnSlide_ = picturesOnSlide_ = 0;
@@ -248,6 +253,13 @@ bool KXPPTXPDFExporter::isLeftOut(const std::u16string& text, kx::Size offset, c
             return true;
     }
     if (!shownText_.size()) return false;
+    // The string's box from its baseline to its top, along its advance: a paint over any of it
+    // since the string it copies was shown may hide that one.
+    const kx::AffineTransform at = currentDisplayTextTransform();
+    const kx::AffineTransform after = at.translated(offset.width, offset.height);
+    const kx::Point corners[4] = {g.topLeft, {at.tx, at.ty}, {g.topLeft.x + after.tx - at.tx, g.topLeft.y + after.ty - at.ty},
+                                  {after.tx, after.ty}};
+    const kx::Rect box = kx::boundsOfPoints(corners);
     // A copy has the text, the box's angle and the style of the string it copies, but for the colour
     // (text drawn again in another colour over a tint); the style is made only for a string of the
     // same text found at the place.
@@ -257,6 +269,7 @@ bool KXPPTXPDFExporter::isLeftOut(const std::u16string& text, kx::Size offset, c
         const ShownRun& shown = shownRuns_[s.run];
         if (shown.angle != angle || s.length != text.size() || shown.run->text.compare(s.offset, s.length, text) != 0)
             return false;
+        if (isPaintedOver(box, s.paints)) return false;
         if (!style) style = currentRProperty();
         KXPPTX_RunPr mine = *style;
         mine.rgbColor = shown.run->rProperty.rgbColor;
@@ -313,8 +326,20 @@ void KXPPTXPDFExporter::showCopiesInTheirColours() {
     }
 }
 
-void KXPPTXPDFExporter::paintedOverText() {
-    if (shownText_.size()) shownText_.clear();
+void KXPPTXPDFExporter::paintedOverText(const kx::Rect& area) {
+    if (!shownText_.size()) return;
+    if (paintedAreas_.size() >= kMostPaintedAreas) {
+        shownText_.clear();
+        paintedAreas_.clear();
+        return;
+    }
+    paintedAreas_.push_back(area);
+}
+
+bool KXPPTXPDFExporter::isPaintedOver(const kx::Rect& box, std::uint32_t since) const {
+    for (std::size_t i = since; i < paintedAreas_.size(); ++i)
+        if (paintedAreas_[i].intersects(box)) return true;
+    return false;
 }
 
 void KXPPTXPDFExporter::openTextBox(const std::u16string& text, kx::Size offset, const KXPDF_CTMInfo& g,
@@ -483,7 +508,7 @@ void KXPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, kx::Size o
                         kx::finiteOr(std::hypot(next.tx - t.tx, next.ty - t.ty) / unit, 0.0),
                         ShownString{static_cast<std::uint32_t>(shownRuns_.size() - 1),
                                     static_cast<std::uint32_t>(run->text.size() - length),
-                                    static_cast<std::uint32_t>(length)});
+                                    static_cast<std::uint32_t>(length), static_cast<std::uint32_t>(paintedAreas_.size())});
 }
 
 void KXPPTXPDFExporter::closeTextBox() {
@@ -562,7 +587,7 @@ void KXPPTXPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     info.setStrokecolor(stroke ? state->currentStrokeColor() : kx::Color::rgb(1, 1, 1));
     info.setFillcolor(fill ? fillColor : kx::Color::rgb(1, 1, 1));
     closeTextForPicture();
-    if (fill) paintedOverText();
+    if (fill) paintedOverText(b);
     // A path seen through a soft mask is a picture of it through the mask; one the mask hides
     // wholly is not seen. (A shape is painted as it is: its blend mode is not drawn.)
     bool hidden = false;
@@ -743,7 +768,7 @@ void KXPPTXPDFExporter::placePathPicture() {
 }
 
 void KXPPTXPDFExporter::addPicture(const std::string& file, const KXPPTXImageInfo& info) {
-    paintedOverText();
+    paintedOverText(kx::Rect(info.displayX, info.displayY, info.displayWidth, info.displayHeight));
     KXPPTXPage* slide = currentSlide();
     if (!slide) return;
     if (isCrowdedWithPictures(*slide)) {
@@ -775,10 +800,10 @@ void KXPPTXPDFExporter::didScanXObjectImage(KXPDFConentParser&, const std::share
     // An image beyond the decode budget was decoded at a lower resolution than it has.
     noteReducedImage(image);
     closeTextForPicture();
-    paintedOverText();
     // A picture thinner than a pixel on the slide (a rule drawn as an image) is shown a pixel
     // across.
     const kx::AffineTransform t = atLeastAcross(paintTransform(), 72.0 / pictureDPI());
+    paintedOverText(placementOf(t).bounds());
     KXPPTXImageInfo info(t, *state);
     // What shows through the soft masks, blended as painted; nothing where a mask hides it all.
     bool hidden = false;

@@ -204,6 +204,22 @@ TEST(KXPPTXPDFExporter, TextDrawnOverItselfIsReadOnce) {
     const std::string line = flowtest::printedLine("F1", 12, 72, 600, "Level");
     EXPECT_EQ(joined(slideOf(line + "0.8 g 60 590 100 30 re f 0 g\n" + line)),
               "box 0 at 72,183: [m0 (Level)]\nfreeform 60.0,172.0 100.0x30.0 w1.0 filled\nbox 0 at 72,183: [m0 (Level)]");
+    // A paint that leaves the line's place bare hides nothing of it: the line drawn again after it
+    // is still a copy. (A form's comment printed twice for a bolder look, a rule under its first
+    // printing: both printings had been written, and drawn side by side in the reader's face they
+    // read as a smudge.)
+    const struct {
+        const char* name;
+        const char* paint;
+        const char* between;
+    } elsewhere[] = {
+        {"a rule under the line", "0 g 60 597 300 0.5 re f\n", "freeform 60.0,194.5 300.0x0.5 w1.0 filled"},
+        {"a box beside the line", "0.8 g 200 590 100 30 re f 0 g\n", "freeform 200.0,172.0 100.0x30.0 w1.0 filled"},
+        {"a box further down the page", "0.8 g 60 300 100 30 re f 0 g\n", "freeform 60.0,462.0 100.0x30.0 w1.0 filled"},
+    };
+    for (const auto& c : elsewhere)
+        EXPECT_EQ(joined(slideOf(line + c.paint + line)), std::string("box 0 at 72,183: [m0 (Level)]\n") + c.between)
+            << c.name;
 }
 
 TEST(KXPPTXPDFExporter, SlideOfEachPage) {
