@@ -105,6 +105,23 @@ bool isSlanted(const kx::AffineTransform& t) {
     return shear > 0.1 || ratio > 1.1 || ratio < 0.9;
 }
 
+// The typeface a run names for a font that is not installed, from the font's replacement: the
+// replacement when it is installed, else the name presentation programs know it by (Times New
+// Roman, Arial, Courier New, ...: the keys of the replacement list), whether or not this machine
+// has it. The PDF's own name (a PostScript name such as "TimesNewRomanPSMT") is one no reader
+// knows: it set the text in its default face, a wide sans serif, running out of its box and over
+// the slide's edge. Nothing when the replacement has no such name.
+std::optional<std::string> readersTypeface(const std::string& replacement) {
+    if (KXPDFFontUtilities::SystemFontNameIsExist(replacement)) return replacement;
+    const std::optional<KXFontReplaceList>& list = KXPDFFontUtilities::GetFontBook_Replace();
+    if (!list) return std::nullopt;
+    if (list->find(replacement) != list->end()) return replacement;
+    // A replacement outside the list ("Times" for a serif font) goes to the list's name for it.
+    std::string listed = KXPDFFontUtilities::ReplaceFontNameInFontBook(replacement);
+    if (listed.empty() || list->find(listed) == list->end()) return std::nullopt;
+    return listed;
+}
+
 // The area of the slide a text box stands on: from the corner where its text starts, along its
 // direction and across it (the way its glyphs' feet point).
 kx::Rect textBoxArea(const KXPPTXTextBoxInfo& i) {
@@ -212,9 +229,8 @@ KXPPTX_RunPr KXPPTXPDFExporter::currentRProperty() const {
                                : !font->fontFamilyName().empty() ? font->fontFamilyName()
                                                                  : std::string("Unknow Font");
         const std::string& replacement = font->fontSystemReplaceName();
-        if (!replacement.empty() && !KXPDFFontUtilities::SystemFontNameIsExist(typeface) &&
-            KXPDFFontUtilities::SystemFontNameIsExist(replacement))
-            typeface = replacement;
+        if (!replacement.empty() && !KXPDFFontUtilities::SystemFontNameIsExist(typeface))
+            typeface = readersTypeface(replacement).value_or(typeface);
         r.latin.typeface = r.cs.typeface = typeface;
         r.latin.typeface_replace = r.cs.typeface_replace = replacement;
         const KXPDFFontDescriptor* descriptor = font->fontDescriptor();

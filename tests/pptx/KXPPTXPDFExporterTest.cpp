@@ -921,6 +921,32 @@ TEST(KXPPTXPDFExporter, TextShowsInTheColourThePagePaintsItIn) {
     }
 }
 
+// Text in a font that is not installed names the face presentation programs know for it, so that
+// they set it in that face's widths: the PDF's own PostScript name is known to none, and the text
+// came out in the reader's default face, a wide sans serif that ran out of its box and off the
+// slide ("TimesNewRomanPSMT" for a report's body text).
+TEST(KXPPTXPDFExporter, TextNamesTheFaceReadersKnowForItsFont) {
+    const struct {
+        const char* baseFont;
+        const char* typeface;
+    } cases[] = {
+        {"TimesNewRomanPSMT", "Times New Roman"},
+        {"Arial-BoldMT", "Arial"},
+        {"CourierNewPSMT", "Courier New"},
+        {"ABCDEF+TimesNewRomanPS-ItalicMT", "Times New Roman"},
+    };
+    for (const auto& c : cases) {
+        kx::test::PDFBuilder pdf;
+        pdf.addPage("BT /F9 12 Tf 72 700 Td (Body) Tj ET\n",
+                    format("<< /Font << /F9 << /Type /Font /Subtype /TrueType /BaseFont /%s >> >> >>", c.baseFont));
+        const std::string part = slidePartOf(pdf.build());
+        ASSERT_EQ(runsOf(part), std::vector<std::string>{"Body:000000"}) << c.baseFont;
+        const size_t at = part.find("<a:latin typeface=\"");
+        ASSERT_NE(at, std::string::npos) << c.baseFont;
+        EXPECT_EQ(part.substr(at + 19, part.find('"', at + 19) - at - 19), c.typeface) << c.baseFont;
+    }
+}
+
 // What the clip hides is not on the slide: a glyph wholly outside it is left out (one partly
 // outside stays whole), and a path it cuts is a picture of the part it shows. A stamp's "PDF file"
 // clipped to a circle around "file" showed whole, and a line through the stamp ran out of it
