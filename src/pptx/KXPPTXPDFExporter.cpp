@@ -36,6 +36,8 @@ namespace {
 // The longest and the shortest side a slide is given, in points.
 constexpr double kLongestSide = 1583.0;
 constexpr double kShortestSide = 72.0;
+// Pages whose slides differ by no more than this in either side (points) are of one size.
+constexpr double kSameSlideSide = 0.5;
 // A string this far across the text from the last one (or further) starts a new box.
 constexpr double kNextLineLimit = 96.0;
 // The most blanks a gap on one line becomes.
@@ -208,6 +210,22 @@ KXPDFPageGeometry KXPPTXPDFExporter::pageGeometryOf(const kx::PDFPage& page) con
     g.pageTransform = kx::concat(kx::concat(g.pageTransform, kx::AffineTransform::makeTranslation(-shown.origin.x, -shown.origin.y)),
                                  kx::AffineTransform::makeScale(scale, scale));
     g.cropBox = g.mediaBox = kx::Rect(0, 0, shown.size.width * scale, shown.size.height * scale);
+    // A presentation has one size of slide, its first page's. A page of another size or turned the
+    // other way is fitted into that slide whole, at its own proportions, in the middle: on a slide
+    // of its own size it ran off the slide's edge (a landscape table in a portrait form lost its
+    // right part) or sat in a corner.
+    const KXPPTXWriter* writer = pdfWriter();
+    const kx::Size slide = writer ? writer->slideSize() : kx::Size{};
+    const kx::Size own = g.cropBox.size;
+    if (slide.width > 0 && slide.height > 0 && own.width > 0 && own.height > 0 &&
+        (std::fabs(slide.width - own.width) > kSameSlideSide || std::fabs(slide.height - own.height) > kSameSlideSide)) {
+        const double fit = std::min(slide.width / own.width, slide.height / own.height);
+        const kx::AffineTransform place = kx::concat(kx::AffineTransform::makeScale(fit, fit),
+                                                     kx::AffineTransform::makeTranslation((slide.width - own.width * fit) / 2,
+                                                                                          (slide.height - own.height * fit) / 2));
+        g.pageTransform = kx::concat(g.pageTransform, place);
+        g.cropBox = g.mediaBox = kx::Rect(0, 0, slide.width, slide.height);
+    }
     return g;
 }
 

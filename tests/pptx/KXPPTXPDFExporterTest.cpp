@@ -258,6 +258,43 @@ TEST(KXPPTXPDFExporter, SlideOfEachPage) {
     }
 }
 
+// A presentation has one size of slide, its first page's: a later page of another size is fitted
+// into it whole, at its proportions, in its middle. A landscape page among portrait ones ran off
+// the slide's right edge, a smaller page sat in the slide's upper left corner.
+TEST(KXPPTXPDFExporter, APageOfAnotherSizeIsFittedIntoTheSlide) {
+    struct Case {
+        const char* what;
+        std::string box;
+        kx::Point pdfPoint, slidePoint;
+        std::string text;
+    };
+    // A landscape letter page fits a portrait one at 612 / 792 of its size, 159.5 points down.
+    const double fit = 612.0 / 792.0, down = (792 - 612 * fit) / 2;
+    const Case cases[] = {
+        {"the same size", "/MediaBox [0 0 612 792]", {0, 792}, {0, 0}, "box 0 at 36,583: [m0 (Second)]"},
+        {"turned the other way", "/MediaBox [0 0 792 612]", {792, 0}, {612, 792 - down}, "box 0 at 28,471: [m0 (Second)]"},
+        {"half the size", "/MediaBox [0 0 306 396]", {306, 0}, {612, 792}, "box 0 at 72,373: [m0 (Second)]"},
+        {"a crop box of its lower left third", "/MediaBox [0 0 612 792] /CropBox [0 0 204 264]", {204, 0}, {612, 792},
+         "box 0 at 108,164: [m0 (Second)]"},
+    };
+    for (const Case& c : cases) {
+        kx::test::PDFBuilder pdf;
+        pdf.addPage(shown(72, 500, 0, "First"), std::string("<< ") + kFonts + " >>", "/MediaBox [0 0 612 792]");
+        pdf.addPage(shown(36, 200, 0, "Second"), std::string("<< ") + kFonts + " >>", c.box);
+        SlideReader reader;
+        convert(reader, pdf.build(), kx::pathJoin(kx::test::tempDir(), "sizes.pptx"));
+        ASSERT_EQ(reader.geometries.size(), 2u) << c.what;
+        const KXPDFPageGeometry& g = reader.geometries[1];
+        EXPECT_NEAR(g.cropBox.size.width, 612, 1e-6) << c.what;
+        EXPECT_NEAR(g.cropBox.size.height, 792, 1e-6) << c.what;
+        const kx::Point p = g.pageTransform.apply(c.pdfPoint);
+        EXPECT_NEAR(p.x, c.slidePoint.x, 1e-6) << c.what;
+        EXPECT_NEAR(p.y, c.slidePoint.y, 1e-6) << c.what;
+        ASSERT_EQ(reader.slides.size(), 2u) << c.what;
+        EXPECT_EQ(joined(reader.slides[1]), c.text) << c.what;
+    }
+}
+
 TEST(KXPPTXPDFExporter, TextGathersIntoBoxesParagraphsAndRuns) {
     // Helvetica's space is 0.278 of 12 points: 3.336 points; "first" is 19.332 points long.
     struct Case {
