@@ -49,6 +49,9 @@ constexpr std::size_t kMostPaintedAreas = 4096;
 // label and its value), not words: the string after it stands in a box of its own, where the page
 // puts it. Blanks would place it only as far as the reader's face makes them wide.
 constexpr double kColumnGapShare = 1.5;
+// A string after a gap wider than two blanks whose baseline lies this far from the last one's, as a
+// share of the taller of the two, stands on a line of its own (the next column's).
+constexpr double kOffLineShare = 0.25;
 // A string whose baseline lies this far from the last one's, as a share of the taller of the two,
 // is on another line (a raised or lowered figure, half the type's height off at most, stays nearer).
 constexpr double kLineStepShare = 0.75;
@@ -466,6 +469,13 @@ kx::TextBoxStep KXPPTXPDFExporter::continueTextBox(const std::u16string& text, k
         // place: a box of its own puts it there. (A new paragraph of the box set it a line lower,
         // over whatever stands below; blanks set it as far right as the reader's face makes them.)
         if (gap < -space || gap > kColumnGapShare * g.fontSize.width) return kx::TextBoxStep::OpensAnotherBox;
+        // So does a string past more than two blanks whose baseline lies off the line's: the next
+        // column's line, a little higher or lower, beyond a narrow gutter. (A raised or lowered
+        // figure follows its word at once, or after a blank.)
+        const kx::Point baselineStep{t.tx - nextCharTransform().tx, t.ty - nextCharTransform().ty};
+        const double offLine = turned ? shift : baselineStep.y;
+        if (gap > 2 * space && std::fabs(offLine) > kOffLineShare * std::max(height, nextCharCTMInfo().fontSize.height))
+            return kx::TextBoxStep::OpensAnotherBox;
         // As many blanks as the gap holds whole space widths (none for a space width of 0 or
         // a quotient beyond a 32-bit count), at most kMostBlanks.
         const float quotient = static_cast<float>(gap / space);

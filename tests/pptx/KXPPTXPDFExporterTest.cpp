@@ -416,6 +416,16 @@ TEST(KXPPTXPDFExporter, PiecesOfOneLineStandWhereThePagePutsThem) {
          shown(43, 700, 0, "Alabama") + shown(127, 700, 0, "18,870") + shown(190, 700, 0, "859") +
              shown(43, 686, 0, "Alaska") + shown(138, 686, 0, "209") + shown(183, 686, 0, "3,062"),
          "43,83 Alabama\n127,83 18,870\n190,83 859\n43,97 Alaska\n138,97 209\n183,97 3,062"},
+        // Two columns whose lines lie a little apart: past a gutter narrower than the gap that parts
+        // columns, a line of the next column four points lower is no word of this line. Joined
+        // to it after blanks, it stood as far right as the reader's face set the blanks, and a
+        // third of a line too high, over the next column's line above it.
+        {"the next column's line past a narrow gutter, a little lower",
+         shown(36, 700, 0, "dividends from") + shown(131, 695.6, 0, "diminished. See"),
+         "36,83 dividends from\n131,87 diminished. See"},
+        // A word raised or lowered right after the last one, or a blank after it, stays on the line.
+        {"a figure raised after a blank", shown(36, 700, 0, "see note") + shown(85.5, 704, 0, "12"),
+         "36,83 see note 12"},
     };
     for (const Case& c : cases) {
         SlideReader reader;
