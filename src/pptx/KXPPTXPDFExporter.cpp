@@ -263,6 +263,13 @@ KXPPTX_RunPr KXPPTXPDFExporter::currentRProperty() const {
         const KXPDFRGB rgb = textRGB();
         r.rgbColor = kx::format("%02x%02x%02x", rgb.r & 0xFF, rgb.g & 0xFF, rgb.b & 0xFF);
         r.noFill = mode == 3 || mode == 7;
+        // Text is seen at the opacity of the paint that shows it: its fill's, or its stroke's when
+        // only stroked. Written opaque, a watermark drawn at a twentieth of its strength stood
+        // black across the slide.
+        if (const KXPDFRenderState* state = topState()) {
+            const double alpha = mode == 1 || mode == 5 ? state->currentStrokeAlpha() : state->currentFillAlpha();
+            r.alpha = static_cast<float>(std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0);
+        }
         return r;
     });
 }

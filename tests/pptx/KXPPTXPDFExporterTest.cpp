@@ -931,7 +931,9 @@ std::vector<std::string> runsOf(const std::string& part) {
         const std::string paint = run.find("<a:noFill/>") != std::string::npos ? "none"
                                   : color == std::string::npos            ? "?"
                                                                           : run.substr(color + 16, 6);
-        runs.push_back(text + ":" + paint);
+        // A translucent run's opacity follows its colour.
+        const size_t alpha = run.find("<a:alpha val=\"");
+        runs.push_back(text + ":" + paint + (alpha == std::string::npos ? "" : "@" + run.substr(alpha + 14, run.find('"', alpha + 14) - alpha - 14)));
     }
     return runs;
 }
@@ -945,10 +947,13 @@ std::string shadingPattern(const char* c0, const char* c1) {
 }  // namespace
 
 // The colour text is seen in: a pattern paints it in its own colour where the text stands (the
-// text was black), and text the page does not paint (invisible, or clip only) is kept unseen, as
-// on the page, searchable but without a fill (it stood in black over the scan it was laid over).
+// text was black), text the page does not paint (invisible, or clip only) is kept unseen, as
+// on the page, searchable but without a fill (it stood in black over the scan it was laid over),
+// and translucent text keeps its opacity (a watermark at a twentieth of its strength stood black
+// across the slide).
 TEST(KXPPTXPDFExporter, TextShowsInTheColourThePagePaintsItIn) {
-    const std::string patterns = std::string("<< ") + kFonts + " /Pattern << /Red " + shadingPattern("1 0 0", "1 0 0") + " >> >>";
+    const std::string patterns = std::string("<< ") + kFonts + " /Pattern << /Red " + shadingPattern("1 0 0", "1 0 0") +
+                                 " >> /ExtGState << /Half << /ca 0.5 >> /Faint << /ca 0.07 /CA 0.2 >> >> >>";
     struct Case {
         const char* what;
         std::string content;
@@ -960,6 +965,10 @@ TEST(KXPPTXPDFExporter, TextShowsInTheColourThePagePaintsItIn) {
         {"invisible over a scan", "3 Tr " + shown(72, 700, 0, "Scanned"), {"Scanned:none"}},
         {"adding to the clip only", "7 Tr " + shown(72, 700, 0, "Clipping"), {"Clipping:none"}},
         {"filled and added to the clip", "0 0 1 rg 4 Tr " + shown(72, 700, 0, "Shown"), {"Shown:0000ff"}},
+        {"a watermark at half strength, then opaque text", "q /Half gs " + shown(72, 400, 45, "Draft") + "Q " +
+             shown(72, 700, 0, "Body"), {"Draft:000000@50000", "Body:000000"}},
+        {"filled at a fourteenth", "/Faint gs " + shown(72, 700, 0, "Sandbox"), {"Sandbox:000000@7000"}},
+        {"stroked only at a fifth", "/Faint gs 1 0 0 RG 1 Tr " + shown(72, 700, 0, "Outline"), {"Outline:ff0000@20000"}},
     };
     for (const Case& c : cases) {
         kx::test::PDFBuilder pdf;
