@@ -499,8 +499,10 @@ KXPDFRGB PageCapture::textRGB() const {
 }
 
 PageCapture::StyleKey PageCapture::styleKeyAt(const kx::AffineTransform& t) const {
-    const int mode = topState() ? topState()->textRenderMode() : 0;
-    return {currentFont(), fontSize(), t.a, t.b, t.c, t.d, mode, textRGB()};
+    const KXPDFRenderState* state = topState();
+    const int mode = state ? state->textRenderMode() : 0;
+    const double alpha = !state ? 1.0 : mode == 1 || mode == 5 ? state->currentStrokeAlpha() : state->currentFillAlpha();
+    return {currentFont(), fontSize(), t.a, t.b, t.c, t.d, mode, textRGB(), alpha};
 }
 
 std::shared_ptr<const void> PageCapture::findStyle(const StyleKey& key, const std::type_info& type) const {

@@ -453,6 +453,8 @@ private:
         double fontSize, a, b, c, d;
         int renderMode;
         KXPDFRGB fill;
+        // The opacity of the paint the text is seen in (a family may write it).
+        double alpha;
         bool operator==(const StyleKey&) const = default;
     };
     StyleKey styleKeyAt(const kx::AffineTransform& t) const;

@@ -36,14 +36,22 @@ namespace {
 // The longest and the shortest side a slide is given, in points.
 constexpr double kLongestSide = 1583.0;
 constexpr double kShortestSide = 72.0;
+// Pages whose slides differ by no more than this in either side (points) are of one size.
+constexpr double kSameSlideSide = 0.5;
 // A string this far across the text from the last one (or further) starts a new box.
 constexpr double kNextLineLimit = 96.0;
 // The most blanks a gap on one line becomes.
 constexpr int kMostBlanks = 200;
+// The most areas painted on a slide that a copy of a string is checked against: past them, the
+// strings shown so far are forgotten at each paint (a copy drawn after so many is kept).
+constexpr std::size_t kMostPaintedAreas = 4096;
 // A gap on one line wider than this many times the type's size parts columns (a table's cells, a
 // label and its value), not words: the string after it stands in a box of its own, where the page
 // puts it. Blanks would place it only as far as the reader's face makes them wide.
 constexpr double kColumnGapShare = 1.5;
+// A string after a gap wider than two blanks whose baseline lies this far from the last one's, as a
+// share of the taller of the two, stands on a line of its own (the next column's).
+constexpr double kOffLineShare = 0.25;
 // A string whose baseline lies this far from the last one's, as a share of the taller of the two,
 // is on another line (a raised or lowered figure, half the type's height off at most, stays nearer).
 constexpr double kLineStepShare = 0.75;
@@ -102,6 +110,23 @@ bool isSlanted(const kx::AffineTransform& t) {
     return shear > 0.1 || ratio > 1.1 || ratio < 0.9;
 }
 
+// The typeface a run names for a font that is not installed, from the font's replacement: the
+// replacement when it is installed, else the name presentation programs know it by (Times New
+// Roman, Arial, Courier New, ...: the keys of the replacement list), whether or not this machine
+// has it. The PDF's own name (a PostScript name such as "TimesNewRomanPSMT") is one no reader
+// knows: it set the text in its default face, a wide sans serif, running out of its box and over
+// the slide's edge. Nothing when the replacement has no such name.
+std::optional<std::string> readersTypeface(const std::string& replacement) {
+    if (KXPDFFontUtilities::SystemFontNameIsExist(replacement)) return replacement;
+    const std::optional<KXFontReplaceList>& list = KXPDFFontUtilities::GetFontBook_Replace();
+    if (!list) return std::nullopt;
+    if (list->find(replacement) != list->end()) return replacement;
+    // A replacement outside the list ("Times" for a serif font) goes to the list's name for it.
+    std::string listed = KXPDFFontUtilities::ReplaceFontNameInFontBook(replacement);
+    if (listed.empty() || list->find(listed) == list->end()) return std::nullopt;
+    return listed;
+}
+
 // The area of the slide a text box stands on: from the corner where its text starts, along its
 // direction and across it (the way its glyphs' feet point).
 kx::Rect textBoxArea(const KXPPTXTextBoxInfo& i) {
@@ -143,9 +168,11 @@ kx::CaptureDocument* KXPPTXPDFExporter::openDocument(const std::string& destPath
         showCopiesInTheirColours();
         shownText_.clear();
         std::vector<ShownRun>().swap(shownRuns_);
+        std::vector<kx::Rect>().swap(paintedAreas_);
     });
     shownText_.clear();
     shownRuns_.clear();
+    paintedAreas_.clear();
     recolourings_.clear();
     pathPicture_.reset();
     freeformsOnSlide_ = pathElementsOnSlide_ = picturesOnSlide_ = 0;
@@ -186,6 +213,22 @@ KXPDFPageGeometry KXPPTXPDFExporter::pageGeometryOf(const kx::PDFPage& page) con
     g.pageTransform = kx::concat(kx::concat(g.pageTransform, kx::AffineTransform::makeTranslation(-shown.origin.x, -shown.origin.y)),
                                  kx::AffineTransform::makeScale(scale, scale));
     g.cropBox = g.mediaBox = kx::Rect(0, 0, shown.size.width * scale, shown.size.height * scale);
+    // A presentation has one size of slide, its first page's. A page of another size or turned the
+    // other way is fitted into that slide whole, at its own proportions, in the middle: on a slide
+    // of its own size it ran off the slide's edge (a landscape table in a portrait form lost its
+    // right part) or sat in a corner.
+    const KXPPTXWriter* writer = pdfWriter();
+    const kx::Size slide = writer ? writer->slideSize() : kx::Size{};
+    const kx::Size own = g.cropBox.size;
+    if (slide.width > 0 && slide.height > 0 && own.width > 0 && own.height > 0 &&
+        (std::fabs(slide.width - own.width) > kSameSlideSide || std::fabs(slide.height - own.height) > kSameSlideSide)) {
+        const double fit = std::min(slide.width / own.width, slide.height / own.height);
+        const kx::AffineTransform place = kx::concat(kx::AffineTransform::makeScale(fit, fit),
+                                                     kx::AffineTransform::makeTranslation((slide.width - own.width * fit) / 2,
+                                                                                          (slide.height - own.height * fit) / 2));
+        g.pageTransform = kx::concat(g.pageTransform, place);
+        g.cropBox = g.mediaBox = kx::Rect(0, 0, slide.width, slide.height);
+    }
     return g;
 }
 
@@ -207,9 +250,8 @@ KXPPTX_RunPr KXPPTXPDFExporter::currentRProperty() const {
                                : !font->fontFamilyName().empty() ? font->fontFamilyName()
                                                                  : std::string("Unknow Font");
         const std::string& replacement = font->fontSystemReplaceName();
-        if (!replacement.empty() && !KXPDFFontUtilities::SystemFontNameIsExist(typeface) &&
-            KXPDFFontUtilities::SystemFontNameIsExist(replacement))
-            typeface = replacement;
+        if (!replacement.empty() && !KXPDFFontUtilities::SystemFontNameIsExist(typeface))
+            typeface = readersTypeface(replacement).value_or(typeface);
         r.latin.typeface = r.cs.typeface = typeface;
         r.latin.typeface_replace = r.cs.typeface_replace = replacement;
         const KXPDFFontDescriptor* descriptor = font->fontDescriptor();
@@ -221,6 +263,13 @@ KXPPTX_RunPr KXPPTXPDFExporter::currentRProperty() const {
         const KXPDFRGB rgb = textRGB();
         r.rgbColor = kx::format("%02x%02x%02x", rgb.r & 0xFF, rgb.g & 0xFF, rgb.b & 0xFF);
         r.noFill = mode == 3 || mode == 7;
+        // Text is seen at the opacity of the paint that shows it: its fill's, or its stroke's when
+        // only stroked. Written opaque, a watermark drawn at a twentieth of its strength stood
+        // black across the slide.
+        if (const KXPDFRenderState* state = topState()) {
+            const double alpha = mode == 1 || mode == 5 ? state->currentStrokeAlpha() : state->currentFillAlpha();
+            r.alpha = static_cast<float>(std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0);
+        }
         return r;
     });
 }
@@ -248,6 +297,13 @@ bool KXPPTXPDFExporter::isLeftOut(const std::u16string& text, kx::Size offset, c
             return true;
     }
     if (!shownText_.size()) return false;
+    // The string's box from its baseline to its top, along its advance: a paint over any of it
+    // since the string it copies was shown may hide that one.
+    const kx::AffineTransform at = currentDisplayTextTransform();
+    const kx::AffineTransform after = at.translated(offset.width, offset.height);
+    const kx::Point corners[4] = {g.topLeft, {at.tx, at.ty}, {g.topLeft.x + after.tx - at.tx, g.topLeft.y + after.ty - at.ty},
+                                  {after.tx, after.ty}};
+    const kx::Rect box = kx::boundsOfPoints(corners);
     // A copy has the text, the box's angle and the style of the string it copies, but for the colour
     // (text drawn again in another colour over a tint); the style is made only for a string of the
     // same text found at the place.
@@ -257,6 +313,7 @@ bool KXPPTXPDFExporter::isLeftOut(const std::u16string& text, kx::Size offset, c
         const ShownRun& shown = shownRuns_[s.run];
         if (shown.angle != angle || s.length != text.size() || shown.run->text.compare(s.offset, s.length, text) != 0)
             return false;
+        if (isPaintedOver(box, s.paints)) return false;
         if (!style) style = currentRProperty();
         KXPPTX_RunPr mine = *style;
         mine.rgbColor = shown.run->rProperty.rgbColor;
@@ -313,8 +370,20 @@ void KXPPTXPDFExporter::showCopiesInTheirColours() {
     }
 }
 
-void KXPPTXPDFExporter::paintedOverText() {
-    if (shownText_.size()) shownText_.clear();
+void KXPPTXPDFExporter::paintedOverText(const kx::Rect& area) {
+    if (!shownText_.size()) return;
+    if (paintedAreas_.size() >= kMostPaintedAreas) {
+        shownText_.clear();
+        paintedAreas_.clear();
+        return;
+    }
+    paintedAreas_.push_back(area);
+}
+
+bool KXPPTXPDFExporter::isPaintedOver(const kx::Rect& box, std::uint32_t since) const {
+    for (std::size_t i = since; i < paintedAreas_.size(); ++i)
+        if (paintedAreas_[i].intersects(box)) return true;
+    return false;
 }
 
 void KXPPTXPDFExporter::openTextBox(const std::u16string& text, kx::Size offset, const KXPDF_CTMInfo& g,
@@ -407,6 +476,13 @@ kx::TextBoxStep KXPPTXPDFExporter::continueTextBox(const std::u16string& text, k
         // place: a box of its own puts it there. (A new paragraph of the box set it a line lower,
         // over whatever stands below; blanks set it as far right as the reader's face makes them.)
         if (gap < -space || gap > kColumnGapShare * g.fontSize.width) return kx::TextBoxStep::OpensAnotherBox;
+        // So does a string past more than two blanks whose baseline lies off the line's: the next
+        // column's line, a little higher or lower, beyond a narrow gutter. (A raised or lowered
+        // figure follows its word at once, or after a blank.)
+        const kx::Point baselineStep{t.tx - nextCharTransform().tx, t.ty - nextCharTransform().ty};
+        const double offLine = turned ? shift : baselineStep.y;
+        if (gap > 2 * space && std::fabs(offLine) > kOffLineShare * std::max(height, nextCharCTMInfo().fontSize.height))
+            return kx::TextBoxStep::OpensAnotherBox;
         // As many blanks as the gap holds whole space widths (none for a space width of 0 or
         // a quotient beyond a 32-bit count), at most kMostBlanks.
         const float quotient = static_cast<float>(gap / space);
@@ -483,7 +559,7 @@ void KXPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, kx::Size o
                         kx::finiteOr(std::hypot(next.tx - t.tx, next.ty - t.ty) / unit, 0.0),
                         ShownString{static_cast<std::uint32_t>(shownRuns_.size() - 1),
                                     static_cast<std::uint32_t>(run->text.size() - length),
-                                    static_cast<std::uint32_t>(length)});
+                                    static_cast<std::uint32_t>(length), static_cast<std::uint32_t>(paintedAreas_.size())});
 }
 
 void KXPPTXPDFExporter::closeTextBox() {
@@ -562,7 +638,7 @@ void KXPPTXPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     info.setStrokecolor(stroke ? state->currentStrokeColor() : kx::Color::rgb(1, 1, 1));
     info.setFillcolor(fill ? fillColor : kx::Color::rgb(1, 1, 1));
     closeTextForPicture();
-    if (fill) paintedOverText();
+    if (fill) paintedOverText(b);
     // A path seen through a soft mask is a picture of it through the mask; one the mask hides
     // wholly is not seen. (A shape is painted as it is: its blend mode is not drawn.)
     bool hidden = false;
@@ -743,7 +819,7 @@ void KXPPTXPDFExporter::placePathPicture() {
 }
 
 void KXPPTXPDFExporter::addPicture(const std::string& file, const KXPPTXImageInfo& info) {
-    paintedOverText();
+    paintedOverText(kx::Rect(info.displayX, info.displayY, info.displayWidth, info.displayHeight));
     KXPPTXPage* slide = currentSlide();
     if (!slide) return;
     if (isCrowdedWithPictures(*slide)) {
@@ -775,10 +851,10 @@ void KXPPTXPDFExporter::didScanXObjectImage(KXPDFConentParser&, const std::share
     // An image beyond the decode budget was decoded at a lower resolution than it has.
     noteReducedImage(image);
     closeTextForPicture();
-    paintedOverText();
     // A picture thinner than a pixel on the slide (a rule drawn as an image) is shown a pixel
     // across.
     const kx::AffineTransform t = atLeastAcross(paintTransform(), 72.0 / pictureDPI());
+    paintedOverText(placementOf(t).bounds());
     KXPPTXImageInfo info(t, *state);
     // What shows through the soft masks, blended as painted; nothing where a mask hides it all.
     bool hidden = false;

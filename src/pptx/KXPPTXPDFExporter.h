@@ -107,11 +107,13 @@ private:
     // The strings whose copies were painted in another colour take that colour: their runs are
     // cut where the colour changes.
     void showCopiesInTheirColours();
-    // An area is painted over the slide's text so far (a fill, a picture): a string drawn again
-    // after it stands over it and is no copy to leave out, as the string it copies may lie hidden
-    // under the paint (text drawn, covered by a box, and drawn again on the box). The strings
-    // shown before are forgotten.
-    void paintedOverText();
+    // An area is painted over the slide's text so far (a fill, a picture; display space): a string
+    // drawn again after it over a string it covers is no copy to leave out, as the string it copies
+    // may lie hidden under the paint (text drawn, covered by a box, and drawn again on the box). A
+    // paint elsewhere (a rule under a line drawn twice for a bolder look) leaves the copies found.
+    void paintedOverText(const kx::Rect& area);
+    // Whether an area painted since the `since`th one covers any of `box` (display space).
+    bool isPaintedOver(const kx::Rect& box, std::uint32_t since) const;
     // Adds the string to the box's last paragraph, `blankWidth` points of blanks in front of it;
     // the first `blanks` characters of `text` are those blanks.
     void appendPPTXTextBox(const std::u16string& text, kx::Size offset, double blankWidth, std::size_t blanks = 0);
@@ -149,6 +151,8 @@ private:
     // run's text. Emptied as each slide ends.
     struct ShownString {
         std::uint32_t run = 0, offset = 0, length = 0;
+        // How many areas had been painted on the slide when the string was shown.
+        std::uint32_t paints = 0;
     };
     struct ShownRun {
         KXPPTXRun* run = nullptr;
@@ -162,6 +166,8 @@ private:
     double pagePointOnSlide() const;
     kx::OverprintIndex<ShownString> shownText_;
     std::vector<ShownRun> shownRuns_;
+    // The areas painted on the slide since its strings were last forgotten, in the order painted.
+    std::vector<kx::Rect> paintedAreas_;
     // The parts of the slide's runs to be shown in the colour of a copy painted over them, in the
     // order the copies came.
     struct Recolouring {

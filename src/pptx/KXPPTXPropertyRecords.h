@@ -43,11 +43,13 @@ struct KXPPTX_RunPr {
     // Text the page does not paint (render modes 3 and 7): written without a fill, so that it is
     // not seen and can still be searched, as on the page.
     bool noFill = false;
+    // The opacity the page paints the text with, from 0 to 1 (a watermark's text drawn at /ca 0.3).
+    float alpha = 1;
     KXPPTX_RunPr_Font latin, cs;
 };
 
-// True when the two records agree in language, size, flags, colour (and whether the text is
-// filled) and both fonts (typeface,
+// True when the two records agree in language, size, flags, colour (whether the text is filled,
+// and its opacity) and both fonts (typeface,
 // pitch family, character set), bold and italic included. A first record without a colour is
 // unequal to any record. The replacement typefaces are not compared.
 bool KXPPTXRunPrIsEqual(const KXPPTX_RunPr& a, const KXPPTX_RunPr& b);

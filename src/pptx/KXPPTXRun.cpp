@@ -1,5 +1,9 @@
 #include "pptx/KXPPTXRun.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "ooxml/KXOpenXMLNameSpace.h"
 #include "ooxml/XMLFileWriter.h"
 #include "pptx/KXPPTXUnits_p.h"
@@ -42,6 +46,12 @@ void KXPPTXRun::writeRunWithXMLWriter(XMLFileWriter& w) const {
         if (std::string color = r.rgbColor ? kx::detail::hexColor(*r.rgbColor) : std::string(); !color.empty()) {
             w.writeStartElementWithNamespace(A, "srgbClr");
             w.writeAttribute("val", color);
+            // Translucent text shows as translucent as the page paints it.
+            if (r.alpha < 1) {
+                w.writeStartElementWithNamespace(A, "alpha");
+                w.writeAttribute("val", std::to_string(std::lround(std::clamp(r.alpha, 0.0f, 1.0f) * 100000.0f)));
+                w.writeEndElement();
+            }
             w.writeEndElement();
         }
         w.writeEndElement();

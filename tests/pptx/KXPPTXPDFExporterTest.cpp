@@ -205,6 +205,22 @@ TEST(KXPPTXPDFExporter, TextDrawnOverItselfIsReadOnce) {
     const std::string line = flowtest::printedLine("F1", 12, 72, 600, "Level");
     EXPECT_EQ(joined(slideOf(line + "0.8 g 60 590 100 30 re f 0 g\n" + line)),
               "box 0 at 72,183: [m0 (Level)]\nfreeform 60.0,172.0 100.0x30.0 w1.0 filled\nbox 0 at 72,183: [m0 (Level)]");
+    // A paint that leaves the line's place bare hides nothing of it: the line drawn again after it
+    // is still a copy. (A form's comment printed twice for a bolder look, a rule under its first
+    // printing: both printings had been written, and drawn side by side in the reader's face they
+    // read as a smudge.)
+    const struct {
+        const char* name;
+        const char* paint;
+        const char* between;
+    } elsewhere[] = {
+        {"a rule under the line", "0 g 60 597 300 0.5 re f\n", "freeform 60.0,194.5 300.0x0.5 w1.0 filled"},
+        {"a box beside the line", "0.8 g 200 590 100 30 re f 0 g\n", "freeform 200.0,172.0 100.0x30.0 w1.0 filled"},
+        {"a box further down the page", "0.8 g 60 300 100 30 re f 0 g\n", "freeform 60.0,462.0 100.0x30.0 w1.0 filled"},
+    };
+    for (const auto& c : elsewhere)
+        EXPECT_EQ(joined(slideOf(line + c.paint + line)), std::string("box 0 at 72,183: [m0 (Level)]\n") + c.between)
+            << c.name;
 }
 
 TEST(KXPPTXPDFExporter, SlideOfEachPage) {
@@ -240,6 +256,43 @@ TEST(KXPPTXPDFExporter, SlideOfEachPage) {
         const kx::Point p = g.pageTransform.apply(c.pdfPoint);
         EXPECT_NEAR(p.x, c.slidePoint.x, 1e-6) << c.what;
         EXPECT_NEAR(p.y, c.slidePoint.y, 1e-6) << c.what;
+    }
+}
+
+// A presentation has one size of slide, its first page's: a later page of another size is fitted
+// into it whole, at its proportions, in its middle. A landscape page among portrait ones ran off
+// the slide's right edge, a smaller page sat in the slide's upper left corner.
+TEST(KXPPTXPDFExporter, APageOfAnotherSizeIsFittedIntoTheSlide) {
+    struct Case {
+        const char* what;
+        std::string box;
+        kx::Point pdfPoint, slidePoint;
+        std::string text;
+    };
+    // A landscape letter page fits a portrait one at 612 / 792 of its size, 159.5 points down.
+    const double fit = 612.0 / 792.0, down = (792 - 612 * fit) / 2;
+    const Case cases[] = {
+        {"the same size", "/MediaBox [0 0 612 792]", {0, 792}, {0, 0}, "box 0 at 36,583: [m0 (Second)]"},
+        {"turned the other way", "/MediaBox [0 0 792 612]", {792, 0}, {612, 792 - down}, "box 0 at 28,471: [m0 (Second)]"},
+        {"half the size", "/MediaBox [0 0 306 396]", {306, 0}, {612, 792}, "box 0 at 72,373: [m0 (Second)]"},
+        {"a crop box of its lower left third", "/MediaBox [0 0 612 792] /CropBox [0 0 204 264]", {204, 0}, {612, 792},
+         "box 0 at 108,164: [m0 (Second)]"},
+    };
+    for (const Case& c : cases) {
+        kx::test::PDFBuilder pdf;
+        pdf.addPage(shown(72, 500, 0, "First"), std::string("<< ") + kFonts + " >>", "/MediaBox [0 0 612 792]");
+        pdf.addPage(shown(36, 200, 0, "Second"), std::string("<< ") + kFonts + " >>", c.box);
+        SlideReader reader;
+        convert(reader, pdf.build(), kx::pathJoin(kx::test::tempDir(), "sizes.pptx"));
+        ASSERT_EQ(reader.geometries.size(), 2u) << c.what;
+        const KXPDFPageGeometry& g = reader.geometries[1];
+        EXPECT_NEAR(g.cropBox.size.width, 612, 1e-6) << c.what;
+        EXPECT_NEAR(g.cropBox.size.height, 792, 1e-6) << c.what;
+        const kx::Point p = g.pageTransform.apply(c.pdfPoint);
+        EXPECT_NEAR(p.x, c.slidePoint.x, 1e-6) << c.what;
+        EXPECT_NEAR(p.y, c.slidePoint.y, 1e-6) << c.what;
+        ASSERT_EQ(reader.slides.size(), 2u) << c.what;
+        EXPECT_EQ(joined(reader.slides[1]), c.text) << c.what;
     }
 }
 
@@ -364,6 +417,16 @@ TEST(KXPPTXPDFExporter, PiecesOfOneLineStandWhereThePagePutsThem) {
          shown(43, 700, 0, "Alabama") + shown(127, 700, 0, "18,870") + shown(190, 700, 0, "859") +
              shown(43, 686, 0, "Alaska") + shown(138, 686, 0, "209") + shown(183, 686, 0, "3,062"),
          "43,83 Alabama\n127,83 18,870\n190,83 859\n43,97 Alaska\n138,97 209\n183,97 3,062"},
+        // Two columns whose lines lie a little apart: past a gutter narrower than the gap that parts
+        // columns, a line of the next column four points lower is no word of this line. Joined
+        // to it after blanks, it stood as far right as the reader's face set the blanks, and a
+        // third of a line too high, over the next column's line above it.
+        {"the next column's line past a narrow gutter, a little lower",
+         shown(36, 700, 0, "dividends from") + shown(131, 695.6, 0, "diminished. See"),
+         "36,83 dividends from\n131,87 diminished. See"},
+        // A word raised or lowered right after the last one, or a blank after it, stays on the line.
+        {"a figure raised after a blank", shown(36, 700, 0, "see note") + shown(85.5, 704, 0, "12"),
+         "36,83 see note 12"},
     };
     for (const Case& c : cases) {
         SlideReader reader;
@@ -870,7 +933,9 @@ std::vector<std::string> runsOf(const std::string& part) {
         const std::string paint = run.find("<a:noFill/>") != std::string::npos ? "none"
                                   : color == std::string::npos            ? "?"
                                                                           : run.substr(color + 16, 6);
-        runs.push_back(text + ":" + paint);
+        // A translucent run's opacity follows its colour.
+        const size_t alpha = run.find("<a:alpha val=\"");
+        runs.push_back(text + ":" + paint + (alpha == std::string::npos ? "" : "@" + run.substr(alpha + 14, run.find('"', alpha + 14) - alpha - 14)));
     }
     return runs;
 }
@@ -884,10 +949,13 @@ std::string shadingPattern(const char* c0, const char* c1) {
 }  // namespace
 
 // The colour text is seen in: a pattern paints it in its own colour where the text stands (the
-// text was black), and text the page does not paint (invisible, or clip only) is kept unseen, as
-// on the page, searchable but without a fill (it stood in black over the scan it was laid over).
+// text was black), text the page does not paint (invisible, or clip only) is kept unseen, as
+// on the page, searchable but without a fill (it stood in black over the scan it was laid over),
+// and translucent text keeps its opacity (a watermark at a twentieth of its strength stood black
+// across the slide).
 TEST(KXPPTXPDFExporter, TextShowsInTheColourThePagePaintsItIn) {
-    const std::string patterns = std::string("<< ") + kFonts + " /Pattern << /Red " + shadingPattern("1 0 0", "1 0 0") + " >> >>";
+    const std::string patterns = std::string("<< ") + kFonts + " /Pattern << /Red " + shadingPattern("1 0 0", "1 0 0") +
+                                 " >> /ExtGState << /Half << /ca 0.5 >> /Faint << /ca 0.07 /CA 0.2 >> >> >>";
     struct Case {
         const char* what;
         std::string content;
@@ -899,11 +967,41 @@ TEST(KXPPTXPDFExporter, TextShowsInTheColourThePagePaintsItIn) {
         {"invisible over a scan", "3 Tr " + shown(72, 700, 0, "Scanned"), {"Scanned:none"}},
         {"adding to the clip only", "7 Tr " + shown(72, 700, 0, "Clipping"), {"Clipping:none"}},
         {"filled and added to the clip", "0 0 1 rg 4 Tr " + shown(72, 700, 0, "Shown"), {"Shown:0000ff"}},
+        {"a watermark at half strength, then opaque text", "q /Half gs " + shown(72, 400, 45, "Draft") + "Q " +
+             shown(72, 700, 0, "Body"), {"Draft:000000@50000", "Body:000000"}},
+        {"filled at a fourteenth", "/Faint gs " + shown(72, 700, 0, "Sandbox"), {"Sandbox:000000@7000"}},
+        {"stroked only at a fifth", "/Faint gs 1 0 0 RG 1 Tr " + shown(72, 700, 0, "Outline"), {"Outline:ff0000@20000"}},
     };
     for (const Case& c : cases) {
         kx::test::PDFBuilder pdf;
         pdf.addPage(c.content, patterns);
         EXPECT_EQ(runsOf(slidePartOf(pdf.build())), c.runs) << c.what;
+    }
+}
+
+// Text in a font that is not installed names the face presentation programs know for it, so that
+// they set it in that face's widths: the PDF's own PostScript name is known to none, and the text
+// came out in the reader's default face, a wide sans serif that ran out of its box and off the
+// slide ("TimesNewRomanPSMT" for a report's body text).
+TEST(KXPPTXPDFExporter, TextNamesTheFaceReadersKnowForItsFont) {
+    const struct {
+        const char* baseFont;
+        const char* typeface;
+    } cases[] = {
+        {"TimesNewRomanPSMT", "Times New Roman"},
+        {"Arial-BoldMT", "Arial"},
+        {"CourierNewPSMT", "Courier New"},
+        {"ABCDEF+TimesNewRomanPS-ItalicMT", "Times New Roman"},
+    };
+    for (const auto& c : cases) {
+        kx::test::PDFBuilder pdf;
+        pdf.addPage("BT /F9 12 Tf 72 700 Td (Body) Tj ET\n",
+                    format("<< /Font << /F9 << /Type /Font /Subtype /TrueType /BaseFont /%s >> >> >>", c.baseFont));
+        const std::string part = slidePartOf(pdf.build());
+        ASSERT_EQ(runsOf(part), std::vector<std::string>{"Body:000000"}) << c.baseFont;
+        const size_t at = part.find("<a:latin typeface=\"");
+        ASSERT_NE(at, std::string::npos) << c.baseFont;
+        EXPECT_EQ(part.substr(at + 19, part.find('"', at + 19) - at - 19), c.typeface) << c.baseFont;
     }
 }
 
