@@ -259,6 +259,45 @@ TEST(KXDocxPDFExporterVisibility, AFillStandsBehindTheTurnedTextDrawnOverIt) {
     EXPECT_GT(zIndexOfShapeFilled(before, "#FFFF00"), zIndexOfTextBox(before));
 }
 
+// The fills (w:shd) of the table cells of the part, in order.
+std::vector<std::string> cellFillsOf(const std::string& xml) {
+    std::vector<std::string> fills;
+    const std::regex cell("<w:tcPr>(.*?)</w:tcPr>");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), cell); it != std::sregex_iterator(); ++it) {
+        std::smatch m;
+        const std::string p = (*it)[1].str();
+        if (std::regex_search(p, m, std::regex("<w:shd w:fill=\"([0-9A-F]{6})\""))) fills.push_back(m[1].str());
+    }
+    return fills;
+}
+
+// A form's grey box drawn with a point written twice over (its first corner again, or a corner
+// drawn to itself) shades the cell it fills, as one drawn as a plain rectangle does: the repeated
+// point hid the rectangle, the cell took no shading from it, and the box was lost from the form.
+TEST(KXDocxPDFExporterVisibility, ABoxDrawnWithAPointRepeatedShadesItsCell) {
+    // Three rows of three ruled cells; the grey box fills the middle of the last column.
+    std::string rules = "0 G 0.5 w ";
+    for (double y : {700.0, 676.0, 652.0, 628.0}) rules += format("72 %g m 472 %g l S ", y, y);
+    for (double x : {72.0, 272.0, 432.0, 472.0}) rules += format("%g 628 m %g 700 l S ", x, x);
+    struct Case {
+        const char* what;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"a plain rectangle", "432 652 40 24 re"},
+        {"its first corner twice", "432 652 m 432 652 l 472 652 l 472 676 l 432 676 l 432 652 l h"},
+        {"a corner drawn to itself", "432 652 m 472 652 l 472 652 l 472 676 l 432 676 l h"},
+    };
+    for (const Case& c : cases) {
+        const std::string box = std::string(c.box) + " ";
+        const std::string content = "q " + box + "W n 0.7 g " + box + "f Q " + rules + line(80, 682, "Wages", 9) +
+                                    line(80, 658, "Taxable interest", 9) + line(80, 634, "Dividends", 9);
+        const std::string xml = documentOf(onePage(content));
+        EXPECT_EQ(cellFillsOf(xml), std::vector<std::string>{"B2B2B2"}) << c.what;
+        EXPECT_TRUE(holds(xml, "Taxable interest")) << c.what;
+    }
+}
+
 // A label drawn first as a white halo and again in its colour (a map's place names) reads once,
 // in the colour of the copy painted last: the copy kept was the first, and the labels were white.
 TEST(KXDocxPDFExporterVisibility, OfTwoShowingsOfATextTheOnePaintedLastGivesItsColour) {
