@@ -298,6 +298,36 @@ TEST(KXDocxPDFExporterVisibility, ABoxDrawnWithAPointRepeatedShadesItsCell) {
     }
 }
 
+// A shape painted before the text written over it in a table's cell stands behind that text, as
+// one under the page's own text does; one painted after it stands in front. A table stood where its
+// first rule was drawn, the shape came in front of the cell's text, and a form's white title on a
+// coloured oval could not be seen.
+TEST(KXDocxPDFExporterVisibility, AShapeStandsBehindTheCellTextDrawnOverIt) {
+    // A ruled table of two rows of two cells; the oval lies in the first cell.
+    std::string rules = "0 G 0.5 w ";
+    for (double y : {700.0, 660.0, 620.0}) rules += format("72 %g m 472 %g l S ", y, y);
+    for (double x : {72.0, 200.0, 472.0}) rules += format("%g 620 m %g 700 l S ", x, x);
+    const std::string oval = "0.6 0.2 0.4 rg " + kx::test::circlePath(110, 680, 15) + " f 0 g ";
+    const std::string title = "1 g " + line(90, 676, "cerfa") + "0 g ";
+    const std::string cells = line(210, 676, "DEMANDE") + line(80, 636, "NOM") + line(210, 636, "PRENOM");
+    struct Case {
+        const char* what;
+        std::string content;
+        bool behind;
+    };
+    const Case cases[] = {
+        {"oval, then its title", rules + oval + title + cells, true},
+        {"title, then the oval over it", rules + title + oval + cells, false},
+    };
+    for (const Case& c : cases) {
+        const std::string xml = documentOf(onePage(c.content));
+        ASSERT_NE(xml.find("<w:tbl>"), std::string::npos) << c.what;
+        const long long z = zIndexOfShapeFilled(xml, "#993366");
+        ASSERT_NE(z, 0) << c.what << ": no oval";
+        EXPECT_EQ(z < 0, c.behind) << c.what << ": z-index " << z;
+    }
+}
+
 // A label drawn first as a white halo and again in its colour (a map's place names) reads once,
 // in the colour of the copy painted last: the copy kept was the first, and the labels were white.
 TEST(KXDocxPDFExporterVisibility, OfTwoShowingsOfATextTheOnePaintedLastGivesItsColour) {
