@@ -171,8 +171,11 @@ void KXDocxPDFExporter::didScanXObjectImage(KXPDFConentParser&, const std::share
     if (clipped && !visible.isNull() && visible.insetBy(-kHair, -kHair).contains(imageRect.standardized()) &&
         ClipShowsWholePicture(pageSize(), currentPageTransform(), m, imageRect, state->clipBezierPaths().paths()))
         clipped = false;
-    // Under a soft mask or a blend mode the picture is drawn again with them, clipped or not.
-    if (clipped || effects.any()) {
+    // Under a soft mask or a blend mode the picture is drawn again with them, clipped or not; a
+    // mirrored one is drawn again upright, as the page shows it: a reader that does not mirror a
+    // picture would show it the wrong way round.
+    const bool mirrored = placed.mirrored;
+    if (clipped || effects.any() || mirrored) {
         if (!clipped) visible = imageRect.standardized().intersection(kx::Rect(0, 0, pageSize().width, pageSize().height));
         if (kx::ImageRef image = KXPictureStore::shared().read(decoded)) {
             // Only the clip's box is drawn: the page's budget of pixels is spent on that, and the
@@ -181,7 +184,8 @@ void KXDocxPDFExporter::didScanXObjectImage(KXPDFConentParser&, const std::share
             const double scale = pictureScale(visible, requested);
             const double own = std::max(pixelWidth / placed.displayWidth, pixelHeight / placed.displayHeight);
             if (std::optional<kx::CapturedPicture> cut =
-                    writeClippedImage(image, m, imageRect, scale * 72.0, object->objectID() + "-Clip", effects)) {
+                    writeClippedImage(image, m, imageRect, scale * 72.0, object->objectID() + "-Clip", effects,
+                                      mirrored)) {
                 spendPictureBudget(visible, scale, std::min(requested, own));
                 detail = std::min(scale, own);
                 file = cut->path;

@@ -322,6 +322,38 @@ TEST(DocxPictures, OverlappingImagesBecomeTheOnePictureTheyAreMergedInto) {
     EXPECT_EQ(KXPictureStore::shared().heldCount(), 0u);
 }
 
+// A picture the page draws mirrored top to bottom (a map's legend placed with a negative height)
+// is in the package as the page shows it, upright, with no mirror left for the reader to apply: a
+// reader that does not mirror a picture (LibreOffice) showed the legend upside down.
+TEST(DocxPictures, AMirroredPictureIsInThePackageAsThePageShowsIt) {
+    const RGBA red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+    struct Mirror {
+        const char* what;
+        const char* matrix;
+        RGBA top, bottom;  // as the page shows the picture
+    };
+    const Mirror cases[] = {
+        {"upright", "200 0 0 100 100 500", red, blue},
+        {"mirrored top to bottom", "200 0 0 -100 100 600", blue, red},
+        {"mirrored left to right", "-200 0 0 100 300 500", red, blue},
+    };
+    for (const Mirror& c : cases) {
+        kx::test::PDFBuilder builder;
+        // One column of two rows: red above blue in the file.
+        const int image = builder.addStream("/Type /XObject /Subtype /Image /Width 1 /Height 2 /ColorSpace /DeviceRGB "
+                                            "/BitsPerComponent 8",
+                                            std::string("\xff\x00\x00\x00\x00\xff", 6));
+        builder.addPage(std::string("q ") + c.matrix + " cm /Im Do Q", kx::format("<< /XObject << /Im %d 0 R >> >>", image));
+        const Package p = convert(kx::test::writeTemp("mirrored.pdf", builder.build()), "pictures-mirrored");
+        ASSERT_EQ(p.media.size(), 1u) << c.what;
+        EXPECT_EQ(p.document.find("flip:"), std::string::npos) << c.what;
+        kx::ImageRef m = mediaPicture(p, p.media.front());
+        ASSERT_TRUE(m) << c.what;
+        EXPECT_TRUE(near(at(*m, 0.5, 0), c.top)) << c.what;
+        EXPECT_TRUE(near(at(*m, 0.5, 1), c.bottom)) << c.what;
+    }
+}
+
 TEST(DocxPictures, PicturesOfNoSizeAreSkipped) {
     kx::test::PDFBuilder builder;
     const std::string resources = "<< /XObject << /Im " + rawImage(builder, 4, 4, {255, 0, 0}) + " >> >>";
