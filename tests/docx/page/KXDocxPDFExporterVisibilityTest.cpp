@@ -328,6 +328,42 @@ TEST(KXDocxPDFExporterVisibility, AShapeStandsBehindTheCellTextDrawnOverIt) {
     }
 }
 
+// A table drawn on a white box over a picture (a map's legend) keeps the box's white in its cells:
+// white was taken for the paper whenever no other fill lay under the table, and the picture showed
+// through the table.
+TEST(KXDocxPDFExporterVisibility, ATableOnAWhiteBoxOverAPictureKeepsItsWhite) {
+    std::string rules = "0 G 0.5 w ";
+    for (double y : {700.0, 676.0, 652.0}) rules += format("100 %g m 400 %g l S ", y, y);
+    for (double x : {100.0, 250.0, 400.0}) rules += format("%g 652 m %g 700 l S ", x, x);
+    const std::string texts = line(110, 682, "Zone", 9) + line(260, 682, "Flooded", 9) + line(110, 658, "Lake", 9) +
+                              line(260, 658, "Water", 9);
+    const std::string box = "1 g 90 640 320 70 re f 0 g ";
+    struct Case {
+        const char* what;
+        std::string under;
+        bool white;  // every cell shaded white (the box's edges rule cells of their own)
+    };
+    const Case cases[] = {
+        {"over a picture", "q 500 0 0 400 50 400 cm /Map Do Q ", true},
+        {"on the paper", "", false},
+    };
+    for (const Case& c : cases) {
+        kx::test::PDFBuilder pdf;
+        const int map = pdf.addStream(
+            "/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+            "/Filter /ASCIIHexDecode",
+            "3366FF3366FF>");
+        pdf.addPage(c.under + box + rules + texts + line(72, 300, "Legend"),
+                    format("<< /Font << %s >> /XObject << /Map %d 0 R >> >>", kFont, map));
+        const std::string xml = documentOf(pdf.build());
+        ASSERT_NE(xml.find("<w:tbl>"), std::string::npos) << c.what;
+        const std::vector<std::string> fills = cellFillsOf(xml);
+        size_t cells = 0;
+        for (size_t at = xml.find("<w:tc>"); at != std::string::npos; at = xml.find("<w:tc>", at + 1)) ++cells;
+        EXPECT_EQ(fills, c.white ? std::vector<std::string>(cells, "FFFFFF") : std::vector<std::string>{}) << c.what;
+    }
+}
+
 // A label drawn first as a white halo and again in its colour (a map's place names) reads once,
 // in the colour of the copy painted last: the copy kept was the first, and the labels were white.
 TEST(KXDocxPDFExporterVisibility, OfTwoShowingsOfATextTheOnePaintedLastGivesItsColour) {
