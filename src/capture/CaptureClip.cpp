@@ -133,13 +133,12 @@ std::optional<CapturedPicture> CaptureClip::writeClippedImage(const ClipPaths& p
                                                               const kx::AffineTransform& imageTransform,
                                                               const kx::Rect& imageRect, double dpi,
                                                               const std::string& name,
-                                                              const PictureEffects& effects, bool whole) const {
+                                                              const PictureEffects& effects) const {
     kx::Rect rect = imageRect;
-    // Mostly transparent: held as its painted part. With effects, or asked for whole, drawn
-    // whatever the clip cuts.
+    // Mostly transparent: held as its painted part. With effects, drawn whatever the clip cuts.
     kx::PlacedImage clipped = KXPDFExporter::ClipPlacedImageInContextSize(
         pageSize_, image, kx::AffineTransform::makeScale(dpi / 72.0, dpi / 72.0), pageTransform_, imageTransform,
-        imageRect, paths.paths(), &rect, effects.any() || whole);
+        imageRect, paths.paths(), &rect, effects.any());
     return writePicture(clipped, rect, name, dpi, effects);
 }
 

@@ -62,12 +62,12 @@ public:
 
     // The image drawn under `imageTransform` into `imageRect` (display space), cut by the clip and
     // drawn at `dpi` with the effects, written as a PNG of that resolution named after `name`;
-    // nullopt when the clip leaves the image whole and there are no effects and `whole` does not ask
-    // for it all the same, or no picture could be made or written, or nothing of it shows.
+    // nullopt when the clip leaves the image whole and there are no effects, or no picture could be
+    // made or written, or nothing of it shows.
     std::optional<CapturedPicture> writeClippedImage(const ClipPaths& paths, const kx::ImageRef& image,
                                                      const kx::AffineTransform& imageTransform,
                                                      const kx::Rect& imageRect, double dpi, const std::string& name,
-                                                     const PictureEffects& effects = {}, bool whole = false) const;
+                                                     const PictureEffects& effects = {}) const;
     // The shading over the page within the clip, painted under `paintTransform` (the CTM, then the
     // page transform) at `alpha`, drawn at `scale` pixels a point with the effects and written as a
     // "Shading" PNG of 72 dpi.

@@ -659,12 +659,11 @@ std::optional<CapturedPicture> PageCapture::writeClippedImage(const kx::ImageRef
                                                               const kx::AffineTransform& imageTransform,
                                                               const kx::Rect& imageRect, double dpi,
                                                               const std::string& name,
-                                                              const PictureEffects& effects, bool whole) const {
+                                                              const PictureEffects& effects) const {
     const auto* paths = clipPaths();
-    if ((!paths && !effects.any() && !whole) || !(dpi > 0)) return std::nullopt;
+    if ((!paths && !effects.any()) || !(dpi > 0)) return std::nullopt;
     static const CaptureClip::ClipPaths kNoClip;
-    return clip_.writeClippedImage(paths ? *paths : kNoClip, image, imageTransform, imageRect, dpi, name, effects,
-                                   whole);
+    return clip_.writeClippedImage(paths ? *paths : kNoClip, image, imageTransform, imageRect, dpi, name, effects);
 }
 
 std::optional<CapturedPicture> PageCapture::writeShadingPicture(const KXPDFShading& shading, double scale) const {

@@ -392,12 +392,11 @@ protected:
     // The image drawn under `imageTransform` into `imageRect` (display space), cut by the state's
     // clip and drawn at `dpi` with the effects, written as a PNG of that resolution named after
     // `name` (held in memory instead while a KXPictureStore::Deferral is active); nullopt when there
-    // is neither a clip that cuts the image nor an effect, nor `whole` asks for it to be drawn anyway
-    // (as it stands on the page, mirrored or turned), or no picture could be made or written, or
-    // nothing of it shows.
+    // is neither a clip that cuts the image nor an effect, or no picture could be made or written,
+    // or nothing of it shows.
     std::optional<CapturedPicture> writeClippedImage(const kx::ImageRef& image, const kx::AffineTransform& imageTransform,
                                                      const kx::Rect& imageRect, double dpi, const std::string& name,
-                                                     const PictureEffects& effects = {}, bool whole = false) const;
+                                                     const PictureEffects& effects = {}) const;
     // The shading (the sh operator) over the page within the clip, at the fill alpha and with the
     // effects in force, drawn at `scale` pixels a point and written as a "Shading" PNG of 72 dpi;
     // nullopt when nothing could be drawn or written, or nothing of it shows.
