@@ -8,6 +8,7 @@
 // written by the writer's page (KXDocxPage).
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -186,7 +187,13 @@ private:
     // The displayed width of one blank of the current font along the baseline.
     double textBoxSpaceWidth() const;
 
+    // The decoded picture's rows in reverse order, written once as a PNG of its own for every use of
+    // it (nullopt when it cannot be read or written).
+    std::optional<std::string> upsideDownCopy(const std::string& decoded);
+
     std::unique_ptr<KXDocxWriter> writer_;
+    // The upside-down copies written so far, by the decoded file they copy.
+    std::map<std::string, std::string> upsideDownCopies_;
     // The pixels the pictures of the page in progress took so far (each reading of a page starts
     // at 0).
     double pagePicturePixels_ = 0;

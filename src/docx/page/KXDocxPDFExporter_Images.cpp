@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "docx/model/KXDocxManager.h"
@@ -19,7 +20,9 @@
 #include "platform/ImageDecoding.h"
 #include "platform/ImageSamples.h"
 #include "platform/LeftOut.h"
+#include "util/KXPDFPathUtilities.h"
 #include "util/KXPictureStore.h"
+#include "util/KXWriteCGImageToURL.h"
 
 namespace {
 
@@ -196,10 +199,37 @@ void KXDocxPDFExporter::didScanXObjectImage(KXPDFConentParser&, const std::share
         }
     }
 
+    // A mirrored picture is written upside down and placed unmirrored: a reader that does not mirror
+    // a picture (LibreOffice) would show it the wrong way round.
+    if (info.flipY && file == decoded)
+        if (std::optional<std::string> copy = upsideDownCopy(decoded)) {
+            file = *copy;
+            info.flipY = false;
+            // Its file drawn into the unit square upside down shows what the page shows.
+            info.pdfTransform = kx::AffineTransform{1, 0, 0, -1, 0, 1}.concat(info.pdfTransform);
+        }
+
     std::string id = writer_->collectImageWithPath(file);
     // A file the package cannot carry is no picture of the document.
     if (id.empty()) return;
     std::shared_ptr<KXDocxRunImage> run = newImageRun(*state, std::move(id), file, info);
     run->setShownDetail(detail);
     page->allRunImageArray().push_back(std::move(run));
+}
+
+std::optional<std::string> KXDocxPDFExporter::upsideDownCopy(const std::string& decoded) {
+    if (const auto it = upsideDownCopies_.find(decoded);
+        it != upsideDownCopies_.end() && KXPictureStore::shared().exists(it->second))
+        return it->second;
+    const kx::ImageRef image = KXPictureStore::shared().read(decoded);
+    if (!image || !image->isValid()) return std::nullopt;
+    auto turned = std::make_shared<kx::Image>(*image);
+    const size_t stride = image->stride();
+    for (int y = 0; y < image->height; ++y) std::memcpy(turned->row(y), image->row(image->height - 1 - y), stride);
+    const std::string path = KXPDFPathUtilities::getUUIDPathBy(KXPDFPathUtilities::tempIMG("UpsideDown", "PNG"));
+    if (!KXWriteOrDeferCGImageToURL(kx::ImageRef(turned), path, kx::ImageFileType::PNG, image->dpiX, image->dpiY, 1.0f,
+                                    kKXPackagePictureDeflateLevel))
+        return std::nullopt;
+    upsideDownCopies_[decoded] = path;
+    return path;
 }

@@ -42,6 +42,31 @@ bool isFinite(const kx::Rect& r) {
            std::isfinite(r.size.height);
 }
 
+// The path without the lines that go nowhere (a point written twice over, as some writers start a
+// rectangle at its first corner twice or draw a corner to itself): they draw nothing, and a shape
+// is known by its corners. A sub-path of nothing else, a dot under a round cap, keeps them.
+kx::Path withoutRepeatedPoints(const kx::Path& path) {
+    const std::vector<kx::PathElement>& all = path.elements();
+    auto goesNowhere = [](const kx::PathElement& e, const kx::Path& sofar) {
+        return e.type == kx::PathElementType::AddLineToPoint && sofar.hasCurrentPoint() &&
+               e.points[0] == sofar.currentPoint();
+    };
+    kx::Path out;
+    bool drew = false;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const kx::PathElement& e = all[i];
+        if (goesNowhere(e, out)) {
+            // Kept only as the sub-path's one mark: nothing drawn before it, nothing drawn after it.
+            const bool more = i + 1 < all.size() && all[i + 1].type != kx::PathElementType::MoveToPoint &&
+                              all[i + 1].type != kx::PathElementType::CloseSubpath && !goesNowhere(all[i + 1], out);
+            if (drew || more) continue;
+        }
+        out.addElement(e);
+        drew = e.type != kx::PathElementType::MoveToPoint && e.type != kx::PathElementType::CloseSubpath;
+    }
+    return out;
+}
+
 }  // namespace
 
 bool KXDocxPDFExporter::isContentCurrentEmpty() const {
@@ -133,7 +158,7 @@ void KXDocxPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     const kx::AffineTransform paint = paintTransform();
     double width = std::max(KXLineUtilites::LineWidthApplyTransform(state->lineWidth(), paint), 0.1);
     if (!std::isfinite(width)) return;
-    kx::Path shown = path.transformed(toDisplay);
+    kx::Path shown = withoutRepeatedPoints(path.transformed(toDisplay));
     std::vector<kx::Point> points = KXLineUtilites::NSArrayFromCGPath(shown);
     if (points.size() < 2) return;
 

@@ -8,6 +8,7 @@
 #include "docx/model/KXDocxProperty.h"
 #include "docx/model/KXDocxUtilities.h"
 #include "docx/page/KXDocxWriter.h"
+#include "docx/page/layout/KXDocxTable.h"
 #include "docx/page/layout/KXDocxTableManager.h"
 #include "fonts/KXPDFFontUtilities.h"
 #include "ooxml/KXOpenXMLNameSpace.h"
@@ -83,6 +84,15 @@ void KXDocxPage::updateAllPDFScanIndex() {
     add(allRunPathArray_, underText);
     add(allRunTextBoxArray_, any);
     add(allRunTextArray_, any);
+    // The texts of the tables' cells are numbered with the page's runs: what was painted over them,
+    // or under them, is told by these numbers.
+    auto addCellTexts = [&](const KXDocxTable& table, auto& self) -> void {
+        add(table.allRunTextArray(), any);
+        for (const auto& nested : table.allSubTableArray())
+            if (nested) self(*nested, self);
+    };
+    for (const auto& run : allTableArray_)
+        if (const auto table = std::dynamic_pointer_cast<KXDocxTable>(run)) addCellTexts(*table, addCellTexts);
     add(allRunImageArray_, any);
     add(allRunPathArray_, [&](const KXDocxRun& run) { return !underText(run); });
     add(allTableArray_, any);

@@ -91,6 +91,12 @@ bool KXDocxPage::isPageWhiteBackground(const kx::Rect& areaBounds, const KXDocxR
         if (i.isNull() || i.width() <= 1.0 || i.height() <= 1.0 || i.width() * i.height() <= limit) continue;
         under.push_back(run);
     }
+    // A white fill over a picture is no paper: it hides the picture.
+    for (const auto& image : allRunImageArray_) {
+        if (image->pdfScanIndex() >= minPDFScanIndex) continue;
+        const kx::Rect i = image->displayRect().intersection(areaBounds);
+        if (!i.isNull() && i.width() * i.height() > limit) return false;
+    }
     if (under.empty()) return true;
     std::stable_sort(under.begin(), under.end(),
                      [](const auto& a, const auto& b) { return a->pdfScanIndex() < b->pdfScanIndex(); });

@@ -7,6 +7,7 @@
 
 #include "docx/model/KXDocxParagraph.h"
 #include "docx/page/KXDocxPage.h"
+#include "docx/page/layout/KXDocxTable.h"
 
 namespace {
 
@@ -52,7 +53,18 @@ bool KXDocxPage::haveShapeUpperInRect(const kx::Rect& rect, std::uint64_t minSca
 }
 
 bool KXDocxPage::haveTableUpperInRect(const kx::Rect& rect, std::uint64_t minScanIndex) const {
-    return anyUpper(allTableArray_, rect, minScanIndex);
+    if (anyUpper(allTableArray_, rect, minScanIndex)) return true;
+    // A table stands where its first rule was drawn; the texts of its cells where each was painted.
+    auto textsUpper = [&](const KXDocxTable& table, auto& self) -> bool {
+        if (anyUpper(table.allRunTextArray(), rect, minScanIndex)) return true;
+        for (const auto& nested : table.allSubTableArray())
+            if (nested && self(*nested, self)) return true;
+        return false;
+    };
+    for (const auto& run : allTableArray_)
+        if (const auto table = std::dynamic_pointer_cast<KXDocxTable>(run); table && textsUpper(*table, textsUpper))
+            return true;
+    return false;
 }
 
 void KXDocxPage::_insertFloatRunPicts() {

@@ -103,7 +103,8 @@ TEST(KXDocxPDFExporterImages, AnImageStandsTurnedAndMirroredAsPainted) {
     };
     const Case cases[] = {
         {"upright", "200 0 0 100 50 60", {50, 632, 200, 100}, 0, false},
-        {"mirrored top to bottom", "200 0 0 -100 50 160", {50, 632, 200, 100}, 0, true},
+        // Drawn again as the page shows it: no mirror is left for the reader to apply.
+        {"mirrored top to bottom", "200 0 0 -100 50 160", {50, 632, 200, 100}, 0, false},
         // Corners at (300, 60), (300, 160), (100, 160), (100, 60): centre (200, 110).
         {"a quarter turn counter-clockwise", "0 100 -200 0 300 60", {150, 582, 100, 200}, 270, false},
     };

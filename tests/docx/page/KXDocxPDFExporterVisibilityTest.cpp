@@ -259,6 +259,111 @@ TEST(KXDocxPDFExporterVisibility, AFillStandsBehindTheTurnedTextDrawnOverIt) {
     EXPECT_GT(zIndexOfShapeFilled(before, "#FFFF00"), zIndexOfTextBox(before));
 }
 
+// The fills (w:shd) of the table cells of the part, in order.
+std::vector<std::string> cellFillsOf(const std::string& xml) {
+    std::vector<std::string> fills;
+    const std::regex cell("<w:tcPr>(.*?)</w:tcPr>");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), cell); it != std::sregex_iterator(); ++it) {
+        std::smatch m;
+        const std::string p = (*it)[1].str();
+        if (std::regex_search(p, m, std::regex("<w:shd w:fill=\"([0-9A-F]{6})\""))) fills.push_back(m[1].str());
+    }
+    return fills;
+}
+
+// A form's grey box drawn with a point written twice over (its first corner again, or a corner
+// drawn to itself) shades the cell it fills, as one drawn as a plain rectangle does: the repeated
+// point hid the rectangle, the cell took no shading from it, and the box was lost from the form.
+TEST(KXDocxPDFExporterVisibility, ABoxDrawnWithAPointRepeatedShadesItsCell) {
+    // Three rows of three ruled cells; the grey box fills the middle of the last column.
+    std::string rules = "0 G 0.5 w ";
+    for (double y : {700.0, 676.0, 652.0, 628.0}) rules += format("72 %g m 472 %g l S ", y, y);
+    for (double x : {72.0, 272.0, 432.0, 472.0}) rules += format("%g 628 m %g 700 l S ", x, x);
+    struct Case {
+        const char* what;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"a plain rectangle", "432 652 40 24 re"},
+        {"its first corner twice", "432 652 m 432 652 l 472 652 l 472 676 l 432 676 l 432 652 l h"},
+        {"a corner drawn to itself", "432 652 m 472 652 l 472 652 l 472 676 l 432 676 l h"},
+    };
+    for (const Case& c : cases) {
+        const std::string box = std::string(c.box) + " ";
+        const std::string content = "q " + box + "W n 0.7 g " + box + "f Q " + rules + line(80, 682, "Wages", 9) +
+                                    line(80, 658, "Taxable interest", 9) + line(80, 634, "Dividends", 9);
+        const std::string xml = documentOf(onePage(content));
+        EXPECT_EQ(cellFillsOf(xml), std::vector<std::string>{"B2B2B2"}) << c.what;
+        EXPECT_TRUE(holds(xml, "Taxable interest")) << c.what;
+    }
+}
+
+// A shape painted before the text written over it in a table's cell stands behind that text, as
+// one under the page's own text does; one painted after it stands in front. A table stood where its
+// first rule was drawn, the shape came in front of the cell's text, and a form's white title on a
+// coloured oval could not be seen.
+TEST(KXDocxPDFExporterVisibility, AShapeStandsBehindTheCellTextDrawnOverIt) {
+    // A ruled table of two rows of two cells; the oval lies in the first cell.
+    std::string rules = "0 G 0.5 w ";
+    for (double y : {700.0, 660.0, 620.0}) rules += format("72 %g m 472 %g l S ", y, y);
+    for (double x : {72.0, 200.0, 472.0}) rules += format("%g 620 m %g 700 l S ", x, x);
+    const std::string oval = "0.6 0.2 0.4 rg " + kx::test::circlePath(110, 680, 15) + " f 0 g ";
+    const std::string title = "1 g " + line(90, 676, "cerfa") + "0 g ";
+    const std::string cells = line(210, 676, "DEMANDE") + line(80, 636, "NOM") + line(210, 636, "PRENOM");
+    struct Case {
+        const char* what;
+        std::string content;
+        bool behind;
+    };
+    const Case cases[] = {
+        {"oval, then its title", rules + oval + title + cells, true},
+        {"title, then the oval over it", rules + title + oval + cells, false},
+    };
+    for (const Case& c : cases) {
+        const std::string xml = documentOf(onePage(c.content));
+        ASSERT_NE(xml.find("<w:tbl>"), std::string::npos) << c.what;
+        const long long z = zIndexOfShapeFilled(xml, "#993366");
+        ASSERT_NE(z, 0) << c.what << ": no oval";
+        EXPECT_EQ(z < 0, c.behind) << c.what << ": z-index " << z;
+    }
+}
+
+// A table drawn on a white box over a picture (a map's legend) keeps the box's white in its cells:
+// white was taken for the paper whenever no other fill lay under the table, and the picture showed
+// through the table.
+TEST(KXDocxPDFExporterVisibility, ATableOnAWhiteBoxOverAPictureKeepsItsWhite) {
+    std::string rules = "0 G 0.5 w ";
+    for (double y : {700.0, 676.0, 652.0}) rules += format("100 %g m 400 %g l S ", y, y);
+    for (double x : {100.0, 250.0, 400.0}) rules += format("%g 652 m %g 700 l S ", x, x);
+    const std::string texts = line(110, 682, "Zone", 9) + line(260, 682, "Flooded", 9) + line(110, 658, "Lake", 9) +
+                              line(260, 658, "Water", 9);
+    const std::string box = "1 g 90 640 320 70 re f 0 g ";
+    struct Case {
+        const char* what;
+        std::string under;
+        bool white;  // every cell shaded white (the box's edges rule cells of their own)
+    };
+    const Case cases[] = {
+        {"over a picture", "q 500 0 0 400 50 400 cm /Map Do Q ", true},
+        {"on the paper", "", false},
+    };
+    for (const Case& c : cases) {
+        kx::test::PDFBuilder pdf;
+        const int map = pdf.addStream(
+            "/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+            "/Filter /ASCIIHexDecode",
+            "3366FF3366FF>");
+        pdf.addPage(c.under + box + rules + texts + line(72, 300, "Legend"),
+                    format("<< /Font << %s >> /XObject << /Map %d 0 R >> >>", kFont, map));
+        const std::string xml = documentOf(pdf.build());
+        ASSERT_NE(xml.find("<w:tbl>"), std::string::npos) << c.what;
+        const std::vector<std::string> fills = cellFillsOf(xml);
+        size_t cells = 0;
+        for (size_t at = xml.find("<w:tc>"); at != std::string::npos; at = xml.find("<w:tc>", at + 1)) ++cells;
+        EXPECT_EQ(fills, c.white ? std::vector<std::string>(cells, "FFFFFF") : std::vector<std::string>{}) << c.what;
+    }
+}
+
 // A label drawn first as a white halo and again in its colour (a map's place names) reads once,
 // in the colour of the copy painted last: the copy kept was the first, and the labels were white.
 TEST(KXDocxPDFExporterVisibility, OfTwoShowingsOfATextTheOnePaintedLastGivesItsColour) {

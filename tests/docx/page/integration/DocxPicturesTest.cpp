@@ -322,6 +322,41 @@ TEST(DocxPictures, OverlappingImagesBecomeTheOnePictureTheyAreMergedInto) {
     EXPECT_EQ(KXPictureStore::shared().heldCount(), 0u);
 }
 
+// A picture the page draws mirrored (a map's legend placed with a negative height) is in the
+// package the way up the page shows it, with no mirror left for the reader to apply (one mirrored
+// left to right is the picture upside down, turned half a turn round): a reader that does not
+// mirror a picture (LibreOffice) showed the legend upside down.
+TEST(DocxPictures, AMirroredPictureIsInThePackageAsThePageShowsIt) {
+    const RGBA red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+    struct Mirror {
+        const char* what;
+        const char* matrix;
+        RGBA top, bottom;  // as the page shows the picture
+        bool halfTurn;     // placed half a turn round: its file is the other way up
+    };
+    const Mirror cases[] = {
+        {"upright", "200 0 0 100 100 500", red, blue, false},
+        {"mirrored top to bottom", "200 0 0 -100 100 600", blue, red, false},
+        {"mirrored left to right", "-200 0 0 100 300 500", red, blue, true},
+    };
+    for (const Mirror& c : cases) {
+        kx::test::PDFBuilder builder;
+        // One column of two rows: red above blue in the file.
+        const int image = builder.addStream("/Type /XObject /Subtype /Image /Width 1 /Height 2 /ColorSpace /DeviceRGB "
+                                            "/BitsPerComponent 8",
+                                            std::string("\xff\x00\x00\x00\x00\xff", 6));
+        builder.addPage(std::string("q ") + c.matrix + " cm /Im Do Q", kx::format("<< /XObject << /Im %d 0 R >> >>", image));
+        const Package p = convert(kx::test::writeTemp("mirrored.pdf", builder.build()), "pictures-mirrored");
+        ASSERT_EQ(p.media.size(), 1u) << c.what;
+        EXPECT_EQ(p.document.find("flip:"), std::string::npos) << c.what;
+        kx::ImageRef m = mediaPicture(p, p.media.front());
+        ASSERT_TRUE(m) << c.what;
+        EXPECT_EQ(p.document.find("rotation:180") != std::string::npos, c.halfTurn) << c.what;
+        EXPECT_TRUE(near(at(*m, 0.5, 0), c.halfTurn ? c.bottom : c.top)) << c.what;
+        EXPECT_TRUE(near(at(*m, 0.5, 1), c.halfTurn ? c.top : c.bottom)) << c.what;
+    }
+}
+
 TEST(DocxPictures, PicturesOfNoSizeAreSkipped) {
     kx::test::PDFBuilder builder;
     const std::string resources = "<< /XObject << /Im " + rawImage(builder, 4, 4, {255, 0, 0}) + " >> >>";
