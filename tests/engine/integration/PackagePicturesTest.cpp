@@ -672,3 +672,4 @@ TEST(PackagePictures, LettersAPaintInABlendModeKeepsAsTheyAreStandInFrontOfItsPi
         }
     }
 }
+
