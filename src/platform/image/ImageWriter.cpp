@@ -135,59 +135,6 @@ PixelRows opaque(const Image& image, bool grayAllowed) {
     return {};
 }
 
-// Fully transparent pixels take the colour of the nearest pixel that shows well (at half the
-// picture's strongest alpha or more: the colour of a faint edge pixel is a rounding of a little
-// paint); their alpha stays 0. A reader that scales a picture without premultiplying its alpha
-// mixes the colours it hides into the edges it shows: the black a cleared bitmap holds made grey
-// rims and corners. Distances are taken in steps of 2 across and 3 along a diagonal, in one pass
-// forwards and one backwards.
-void fillClearPixels(PixelRows& px) {
-    if (px.components != 2 && px.components != 4) return;
-    const int n = px.components, w = px.width, h = px.height;
-    const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
-    bool clear = false;
-    int strongest = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const int alpha = px.data[i * n + n - 1];
-        clear = clear || alpha == 0;
-        strongest = std::max(strongest, alpha);
-    }
-    if (!clear || strongest == 0) return;
-    if (px.storage.empty()) px.storage.assign(px.data, px.data + count * n);
-    px.data = px.storage.data();
-    std::uint8_t* d = px.storage.data();
-    constexpr std::uint32_t kFar = 0xFFFFFFFFu;
-    // Each pixel's distance to the nearest pixel that lends its colour, and that pixel's index;
-    // pixels that show, however faintly, keep their own colour.
-    std::vector<std::uint32_t> distance(count), from(count);
-    for (size_t i = 0; i < count; ++i) {
-        const int alpha = d[i * n + n - 1];
-        distance[i] = alpha * 2 >= strongest ? 0 : kFar;
-        from[i] = static_cast<std::uint32_t>(i);
-    }
-    const auto take = [&](size_t i, int x, int y, std::uint32_t step) {
-        if (x < 0 || y < 0 || x >= w || y >= h) return;
-        const size_t j = static_cast<size_t>(y) * w + x;
-        if (distance[j] != kFar && distance[j] + step < distance[i]) {
-            distance[i] = distance[j] + step;
-            from[i] = from[j];
-        }
-    };
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const size_t i = static_cast<size_t>(y) * w + x;
-            if (distance[i] == 0) continue;
-            take(i, x - 1, y, 2), take(i, x, y - 1, 2), take(i, x - 1, y - 1, 3), take(i, x + 1, y - 1, 3);
-        }
-    for (int y = h - 1; y >= 0; --y)
-        for (int x = w - 1; x >= 0; --x) {
-            const size_t i = static_cast<size_t>(y) * w + x;
-            if (distance[i] == 0) continue;
-            take(i, x + 1, y, 2), take(i, x, y + 1, 2), take(i, x + 1, y + 1, 3), take(i, x - 1, y + 1, 3);
-            if (d[i * n + n - 1] == 0) std::copy_n(d + static_cast<size_t>(from[i]) * n, n - 1, d + i * n);
-        }
-}
-
 // Resolution in dots per inch as pixels per metre (PNG, BMP).
 std::uint32_t pixelsPerMetre(double dpi) {
     return std::clamp<std::uint32_t>(toInt<std::uint32_t>(std::round(finiteOr(dpi, 72.0) / 0.0254)), 1u, 0x7FFFFFFFu);
@@ -1057,9 +1004,6 @@ ImageWriteStatus writeImageFile(const Image& image, const std::string& path, Ima
     switch (type) {
         case ImageFileType::TIFF: px = borrow(image, bytesPerPixel(image.format)); break;
         case ImageFileType::PNG:
-            px = withAlpha(image);
-            fillClearPixels(px);
-            break;
         case ImageFileType::JPEG2000: px = withAlpha(image); break;
         case ImageFileType::JPEG: px = opaque(image, true); break;
         case ImageFileType::TGA:

@@ -315,46 +315,6 @@ TEST(PackagePictures, ARoundCroppedPhotoShowsNoCornerThePageHides) {
     }
 }
 
-// A red photo cropped round is a picture with transparent corners. An office reader scales a
-// picture without premultiplying its alpha, so what its transparent pixels hold bleeds into the
-// edge it shows: stored black, they drew faint grey rims and corners. Each transparent pixel of the
-// media holds the red of the photo's edge.
-TEST(PackagePictures, APicturesTransparentPixelsHoldTheColourOfItsEdge) {
-    kx::test::PDFBuilder builder;
-    const int image = builder.addStream("/Type /XObject /Subtype /Image /Width 4 /Height 4 /ColorSpace /DeviceRGB "
-                                        "/BitsPerComponent 8",
-                                        [] {
-                                            std::string red;
-                                            for (int i = 0; i < 16; ++i) red += std::string("\xE0\x20\x10", 3);
-                                            return red;
-                                        }());
-    builder.addPage("q " + kx::test::circlePath(100, 100, 45) + " W n 100 0 0 100 50 50 cm /Im Do Q",
-                    kx::format("<< /XObject << /Im %d 0 R >> >>", image), "/MediaBox [0 0 200 200]");
-    const std::string pdf = kx::test::writeTemp("round-crop-edges.pdf", builder.build());
-    kx::installExporters();
-    for (const Output& output : kOutputs) {
-        SCOPED_TRACE(output.format);
-        const std::string out = kx::pathJoin(kx::test::tempDir(), std::string("round-crop-edges.") + output.format);
-        kx::removeAll(out);
-        const auto run = kx::test::runConversion(pdf, {1}, output.format, out, nullptr, std::chrono::seconds(120));
-        ASSERT_TRUE(run.ended);
-        ASSERT_FALSE(run.error());
-        const std::vector<Placed> pictures = output.pictures(out);
-        ASSERT_EQ(pictures.size(), 1u);
-        const kx::Image& picture = *pictures.front().picture;
-        int clear = 0, dark = 0;
-        for (int y = 0; y < picture.height; ++y)
-            for (int x = 0; x < picture.width; ++x) {
-                const RGBA c = kx::test::pixelAt(picture, x, y);
-                if (c[3] != 0) continue;
-                ++clear;
-                if (std::abs(c[0] - 0xE0) > 8 || std::abs(c[1] - 0x20) > 8 || std::abs(c[2] - 0x10) > 8) ++dark;
-            }
-        EXPECT_GT(clear, picture.width * picture.height / 20) << "the picture has no transparent corners";
-        EXPECT_EQ(dark, 0) << "of " << clear << " transparent pixels";
-    }
-}
-
 // A CMYK photo of two halves, a light gray and a light yellow, its JPEG with and without an Adobe
 // marker (which image files write when they store their inks inverted), read as stored or inverted
 // by its Decode array: every output shows each half in the colour the page shows it in. An inverted
