@@ -83,6 +83,20 @@ void blended(int blendMode, const double backdrop[3], const double source[3], do
 
 }  // namespace
 
+bool keepsLetters(int blendMode, const double text[3]) {
+    if (blendMode <= 0 || blendMode > 15) return false;
+    // How far the letters' lightness may move: near-black text under Multiply stays dark.
+    constexpr double kMostChange = 0.15;
+    const double before = lum(text);
+    for (int k = 0; k < 27; ++k) {
+        const double source[3] = {(k % 3) / 2.0, (k / 3 % 3) / 2.0, (k / 9) / 2.0};
+        double shown[3];
+        blended(blendMode, text, source, shown);
+        if (std::fabs(lum(shown) - before) > kMostChange) return false;
+    }
+    return true;
+}
+
 void blendedAsPlainPaint(int blendMode, const double source[3], double colour[3], double& alpha) {
     double over0[3], over1[3];
     if (mixesWithBackdrop(blendMode)) {

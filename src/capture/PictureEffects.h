@@ -57,6 +57,14 @@ struct PictureEffects {
 PlacedImage withPictureEffects(const PlacedImage& picture, const kx::Rect& displayRect, const PictureEffects& effects,
                                const kx::AffineTransform& pageTransform);
 
+// Whether letters of colour `text` (red, green, blue, 0 to 1 each) that the page painted before a
+// paint in `blendMode` show under it much as they are, whatever it paints: the blend keeps their
+// lightness over every colour (Hue, Saturation and Color keep it for every letter; Multiply and
+// Darken keep black, Screen and Lighten white, Overlay and the dodges and burns both; Normal,
+// Luminosity and Difference none). A document cannot blend its text with a picture laid over it:
+// such letters stand in front of the picture, which would otherwise hide them.
+bool keepsLetters(int blendMode, const double text[3]);
+
 // The colour and alpha (0 to 1 each, straight) that, laid over any backdrop b, show as the source
 // colour `source` painted in `blendMode` does over white and, where it can, over black.
 void blendedAsPlainPaint(int blendMode, const double source[3], double colour[3], double& alpha);

@@ -1337,7 +1337,7 @@ void BitmapContext::clipToRect(const Rect& r) {
     clip();
 }
 
-void BitmapContext::clipToMask(const Image& mask, const Rect& rect) {
+void BitmapContext::clipToMask(const Image& mask, const Rect& rect, double beyond) {
     Impl& im = *impl_;
     SurfacePtr coverage = coverageFromImage(mask);
     AffineTransform d = im.toDevice();
@@ -1353,6 +1353,11 @@ void BitmapContext::clipToMask(const Image& mask, const Rect& rect) {
                     std::isfinite(r.size.width) && std::isfinite(r.size.height);
     if (drawable) {
         cairo_t* mcr = cairo_create(out->coverage.get());
+        if (beyond > 0) {
+            cairo_set_source_rgba(mcr, 0, 0, 0, std::min(beyond, 1.0));
+            cairo_paint(mcr);
+            cairo_set_operator(mcr, CAIRO_OPERATOR_SOURCE);
+        }
         cairo_matrix_t m = toCairo(d);
         cairo_set_matrix(mcr, &m);
         // Upright into the rectangle, as images are drawn.
@@ -1363,6 +1368,7 @@ void BitmapContext::clipToMask(const Image& mask, const Rect& rect) {
         cairo_pattern_set_extend(cairo_get_source(mcr), CAIRO_EXTEND_PAD);
         cairo_rectangle(mcr, 0, 0, mask.width, mask.height);
         cairo_fill(mcr);
+        cairo_set_operator(mcr, CAIRO_OPERATOR_OVER);
         if (im.gs.mask) {
             cairo_identity_matrix(mcr);
             cairo_set_operator(mcr, CAIRO_OPERATOR_IN);

@@ -186,8 +186,8 @@ public:
     // Intersects the clip with a mask stretched over `rect` (user space, drawn like an image): the
     // gray level of a gray image, or the alpha of an image with alpha, is the coverage; a colour
     // image without alpha covers by its luminance. The clip's bounding box shrinks to the pixels
-    // the mask covers.
-    void clipToMask(const Image& mask, const Rect& rect);
+    // the mask covers. Beyond the rectangle the coverage is `beyond` (0 to 1).
+    void clipToMask(const Image& mask, const Rect& rect, double beyond = 0);
     // The smallest user-space rectangle holding everything the clip lets through; the null
     // rectangle when nothing can be painted.
     Rect clipBoundingBox() const;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "capture/PictureEffects.h"
 #include "capture/ShownMediaBox.h"
 #include "docx/model/KXDocxPathCanvas.h"
 #include "docx/model/KXLineUtilites.h"
@@ -26,6 +27,7 @@
 #include "pptx/KXPPTXPage.h"
 #include "pptx/KXPPTXPicture.h"
 #include "pptx/KXPPTXTextbox.h"
+#include "pptx/KXPPTXUnits_p.h"
 #include "pptx/KXPPTXUtilities.h"
 #include "pptx/KXPPTXWriter.h"
 #include "pptx/PPTXCaptureDocument_p.h"
@@ -840,6 +842,43 @@ void KXPPTXPDFExporter::addPicture(const std::string& file, const KXPPTXImageInf
     picture->setPictInfo(placed);
     picture->setRunImageID(*id);
     slide->addShape(std::move(picture));
+    if (const KXPDFRenderState* state = topState(); state && state->paintedBlendMode() != 0)
+        liftLettersOver(*slide, kx::Rect(info.displayX, info.displayY, info.displayWidth, info.displayHeight),
+                        state->paintedBlendMode());
+}
+
+namespace {
+
+// Whether a box holds a run whose letters show through a paint in `blendMode` as they are.
+bool holdsKeptLetters(const KXPPTXTextbox& box, int blendMode) {
+    for (const auto& paragraph : box.paragraphs())
+        for (const auto& run : paragraph->runArray()) {
+            if (!run || !run->rProperty.rgbColor || run->rProperty.noFill) continue;
+            const std::string hex = kx::detail::hexColor(*run->rProperty.rgbColor);
+            if (hex.empty()) continue;
+            const unsigned long rgb = std::stoul(hex, nullptr, 16);
+            const double colour[3] = {((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0};
+            if (kx::keepsLetters(blendMode, colour)) return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+void KXPPTXPDFExporter::liftLettersOver(KXPPTXPage& slide, const kx::Rect& area, int blendMode) {
+    std::vector<std::unique_ptr<KXPPTXShape>>& shapes = slide.sharepsArr();
+    if (shapes.empty()) return;
+    std::vector<std::unique_ptr<KXPPTXShape>> lifted;
+    const auto lifts = [&](const std::unique_ptr<KXPPTXShape>& shape) {
+        const auto* box = dynamic_cast<const KXPPTXTextbox*>(shape.get());
+        return box && textBoxArea(box->spInfo()).intersects(area) && holdsKeptLetters(*box, blendMode);
+    };
+    const auto last = std::prev(shapes.end());
+    for (auto it = shapes.begin(); it != last; ++it)
+        if (lifts(*it)) lifted.push_back(std::move(*it));
+    if (lifted.empty()) return;
+    shapes.erase(std::remove(shapes.begin(), last, nullptr), last);
+    for (auto& box : lifted) shapes.push_back(std::move(box));
 }
 
 void KXPPTXPDFExporter::didScanXObjectImage(KXPDFConentParser&, const std::shared_ptr<KXPDFXObject>& object) {

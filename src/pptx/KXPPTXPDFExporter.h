@@ -125,6 +125,10 @@ private:
     void closeTextUnder(const kx::Rect& area);
     // A picture of the page: the file placed as `info` says.
     void addPicture(const std::string& file, const struct KXPPTXImageInfo& info);
+    // The slide's last shape is a picture painted in `blendMode` over `area`: the text boxes before
+    // it there whose letters show through it as they are (keepsLetters) move in front of it, in
+    // their order. Laid under it, they were hidden by a picture that shows the page's colours.
+    void liftLettersOver(KXPPTXPage& slide, const kx::Rect& area, int blendMode);
     // The slide's paths become one picture: the freeforms made so far are drawn into it and leave
     // the slide; false when no picture can be made.
     bool startPathPicture(KXPPTXPage& slide);

@@ -258,6 +258,8 @@ std::shared_ptr<KXDocxRunImage> KXDocxRunImage::MergeRunImageArray(const KXDocxR
     merged->setImagePath(path);
     merged->setPictInfo(info);
     merged->setRProperty(first->sharedRProperty());
+    merged->setStaysUnderText(std::any_of(images.begin(), images.end(),
+                                          [](const auto& image) { return image && image->staysUnderText(); }));
     return merged;
 }
 

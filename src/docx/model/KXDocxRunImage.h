@@ -54,6 +54,10 @@ public:
     // than its own, and a merged picture of it loses nothing down to those.
     double shownDetail() const { return shownDetail_; }
     void setShownDetail(double pixelsPerPoint) { shownDetail_ = pixelsPerPoint; }
+    // Whether the picture stands under the text, whatever is painted after it: a paint blended
+    // over letters the page painted before it, which show through it as they are (keepsLetters).
+    bool staysUnderText() const { return staysUnderText_; }
+    void setStaysUnderText(bool v) { staysUnderText_ = v; }
 
     // The frame turned by the record's rotation about the page's origin (the frame itself when
     // upright).
@@ -99,4 +103,5 @@ private:
     std::string runImageID_;
     std::string imagePath_;
     double shownDetail_ = 0;
+    bool staysUnderText_ = false;
 };

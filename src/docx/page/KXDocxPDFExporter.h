@@ -164,7 +164,9 @@ private:
     std::shared_ptr<KXDocxRunText> newTextRun();
     // An image run of the picture file the package holds as `id`, placed by `info`; it takes the
     // state's soft-mask group and annotation, the next reading and stacking places and the current
-    // run properties. The page's path layer, when one is open, ends before it.
+    // run properties. The page's path layer, when one is open, ends before it. Painted in a blend
+    // mode over letters the page painted before it that show through the paint as they are, it
+    // stays under the text.
     std::shared_ptr<KXDocxRunImage> newImageRun(const KXPDFRenderState& state, std::string id,
                                                 const std::string& file, const KXDocxImageInfo& info);
     // The job's image resolution held between 72 and 600.

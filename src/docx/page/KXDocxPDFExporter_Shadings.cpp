@@ -1,8 +1,10 @@
 // Shadings (the sh operator) and pattern-painted paths: what WordprocessingML cannot draw as a
 // shape is drawn as a picture of what shows through the clip, and placed where it was painted.
 
+#include <algorithm>
 #include <cmath>
 
+#include "capture/PictureEffects.h"
 #include "docx/model/KXDocxCounters.h"
 #include "docx/page/KXDocxPDFExporter.h"
 #include "docx/page/KXDocxPage.h"
@@ -51,6 +53,17 @@ std::shared_ptr<KXDocxRunImage> KXDocxPDFExporter::newImageRun(const KXPDFRender
     run->setImagePath(file);
     run->setPictInfo(info);
     run->setRProperty(currentRProperty(currentDisplayTextTransform()));
+    if (const int mode = state.paintedBlendMode(); mode != 0)
+        if (const KXDocxPage* page = writer_ ? writer_->currentPage() : nullptr) {
+            const kx::Rect rect = run->displayRect();
+            run->setStaysUnderText(std::any_of(
+                page->allRunTextArray().begin(), page->allRunTextArray().end(), [&](const auto& text) {
+                    if (!text || !text->displayRect().intersects(rect)) return false;
+                    const KXDocx_Color& c = text->rProperty().color;
+                    const double colour[3] = {c.red / 255.0, c.green / 255.0, c.blue / 255.0};
+                    return kx::keepsLetters(mode, colour);
+                }));
+        }
     return run;
 }
 

@@ -1,6 +1,7 @@
 // Floating pictures of the page: their stacking against the text, and the paragraph that writes
 // them. Shapes and pictures are made behind the text (large negative stacking values); one that
-// nothing painted after it covers comes in front, as it stood in the PDF. Text boxes and texts
+// nothing painted after it covers comes in front, as it stood in the PDF, but a picture blended
+// over letters that show through it as they are, and what it covers, stay under the text. Text boxes and texts
 // along paths stand in front of the text from the start.
 
 #include <cstdlib>
@@ -68,12 +69,19 @@ bool KXDocxPage::haveTableUpperInRect(const kx::Rect& rect, std::uint64_t minSca
 }
 
 void KXDocxPage::_insertFloatRunPicts() {
+    // A picture that stays under the text keeps under it what it covers that was painted before it.
+    std::vector<std::shared_ptr<KXDocxRunImage>> underText;
+    for (const auto& image : allRunImageArray_)
+        if (image->staysUnderText()) underText.push_back(image);
+    const auto coveredUnderText = [&](const kx::Rect& rect, std::uint64_t since) {
+        return anyUpper(underText, rect, since + 1);
+    };
     KXDocxRunArray picts;
     for (const auto& image : allRunImageArray_) {
         const kx::Rect rect = image->displayRect();
         const std::uint64_t since = image->pdfScanIndex();
-        if (!haveTextUpperInRect(rect, since) && !haveTextBoxUpperInRect(rect, since) &&
-            !haveTableUpperInRect(rect, since) && !haveShapeUpperInRect(rect, since))
+        if (!image->staysUnderText() && !haveTextUpperInRect(rect, since) && !haveTextBoxUpperInRect(rect, since) &&
+            !haveTableUpperInRect(rect, since) && !haveShapeUpperInRect(rect, since) && !coveredUnderText(rect, since))
             image->setPictZIndex(kFrontZIndex - std::llabs(image->pictZIndex()));
         picts.push_back(image);
     }

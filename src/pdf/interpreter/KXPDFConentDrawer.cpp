@@ -72,18 +72,25 @@ void clipWith(kx::BitmapContext& ctx, const kx::ClipPathChain& clips) {
     }
 }
 
+// The soft masks a paint is drawn through: those of the state that have a drawing.
+std::vector<std::shared_ptr<const KXPDFSoftMask>> drawnMasks(const KXPDFRenderState& state) {
+    std::vector<std::shared_ptr<const KXPDFSoftMask>> masks;
+    if (!state.hasSoftMasks()) return masks;
+    for (auto& mask : state.softMasks())
+        if (mask && mask->coverage() && mask->pageToPixels().isInvertible()) masks.push_back(std::move(mask));
+    return masks;
+}
+
 // In a drawing of page space, a paint under soft masks shows as much as they let show: the
-// bitmap's clip takes each mask's coverage (what lies beyond a mask's drawing is clipped away).
-void clipWithSoftMasks(kx::BitmapContext& ctx, const KXPDFRenderState& state) {
-    if (!state.hasSoftMasks()) return;
-    for (const auto& mask : state.softMasks()) {
-        if (!mask || !mask->coverage() || !mask->pageToPixels().isInvertible()) continue;
+// bitmap's clip takes each mask's coverage, and beyond its drawing what the mask gives there.
+void clipWithSoftMasks(kx::BitmapContext& ctx, const std::vector<std::shared_ptr<const KXPDFSoftMask>>& masks) {
+    for (const auto& mask : masks) {
         const kx::ImageRef& coverage = mask->coverage();
         const kx::Rect place = mask->pageToPixels()
                                    .inverted()
                                    .apply(kx::Rect(0, 0, coverage->width, coverage->height))
                                    .standardized();
-        ctx.clipToMask(*coverage, place);
+        ctx.clipToMask(*coverage, place, mask->outside());
     }
 }
 
@@ -91,20 +98,26 @@ void clipWithSoftMasks(kx::BitmapContext& ctx, const KXPDFRenderState& state) {
 
 void KXPDFConentDrawer::holdClip(const KXPDFRenderState& state) {
     const kx::ClipPathChain& clips = state.clipBezierPaths();
-    if (holdsClip_ && heldClip_ == clips) return;
+    // A pattern's cell and the images of a stream are drawn without the masks they are painted under.
+    std::vector<std::shared_ptr<const KXPDFSoftMask>> masks;
+    if (drawn_ == Drawn::SoftMaskGroup || drawn_ == Drawn::CutOuts) masks = drawnMasks(state);
+    if (holdsClip_ && heldClip_ == clips && heldMasks_ == masks) return;
     if (holdsClip_) {
         bitmapContext_->restoreGState();
         holdsClip_ = false;
+        heldMasks_.clear();
     }
-    if (clips.empty()) return;
+    if (clips.empty() && masks.empty()) return;
     bitmapContext_->saveGState();
     clipWith(*bitmapContext_, clips);
+    clipWithSoftMasks(*bitmapContext_, masks);
     heldClip_ = clips;
+    heldMasks_ = std::move(masks);
     holdsClip_ = true;
 }
 
 double KXPDFConentDrawer::drawnAlpha(double alpha) const {
-    if (drawn_ == Drawn::CutOuts) return alpha <= 0 ? 1.0 : -1.0;
+    if (drawn_ == Drawn::CutOuts) return alpha < kLeastShownAlpha ? 1.0 : -1.0;
     return std::clamp(alpha, 0.0, 1.0);
 }
 
@@ -125,7 +138,6 @@ void KXPDFConentDrawer::didScanXObjectImage(KXPDFConentParser& parser, const std
         if (alpha < 0) return;
         kx::BitmapContext& ctx = *bitmapContext_;
         ctx.saveGState();
-        clipWithSoftMasks(ctx, state);
         ctx.setAlpha(alpha);
         ctx.concatCTM(ctm);
         ctx.drawImage(*picture, kx::Rect(0, 0, 1, 1));
@@ -143,7 +155,6 @@ void KXPDFConentDrawer::didScanPaintShading(KXPDFConentParser& parser, const std
     holdClip(state);
     kx::BitmapContext& ctx = *bitmapContext_;
     ctx.saveGState();
-    clipWithSoftMasks(ctx, state);
     ctx.setAlpha(alpha);
     ctx.concatCTM(state.ctm());
     shading->drawInContext(ctx, kx::AffineTransform::identity());
@@ -160,7 +171,6 @@ void KXPDFConentDrawer::didScanPatternPath(KXPDFConentParser& parser, const kx::
     holdClip(state);
     kx::BitmapContext& ctx = *bitmapContext_;
     ctx.saveGState();
-    clipWithSoftMasks(ctx, state);
     ctx.setAlpha(alpha);
     ctx.beginPath();
     ctx.addPath(path);
@@ -306,7 +316,6 @@ void KXPDFConentDrawer::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     holdClip(state);
     kx::BitmapContext& ctx = *bitmapContext_;
     ctx.saveGState();
-    if (drawn_ != Drawn::PatternCell) clipWithSoftMasks(ctx, state);
     if (fill && drawnAlpha(state.currentFillAlpha()) >= 0) {
         ctx.setFillColor(state.currentFillColor());
         ctx.setAlpha(drawnAlpha(state.currentFillAlpha()));

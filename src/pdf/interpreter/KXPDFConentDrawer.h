@@ -78,8 +78,10 @@ public:
 private:
     enum class Drawn { Images, PatternCell, SoftMaskGroup, CutOuts };
     static kx::ImageRef draw(const kx::PDFObject& stream, const kx::Rect& box, double pixelsPerUnit, Drawn drawn);
-    // Clips the bitmap to the state's clip paths. The clip is kept while the paints after it are
-    // made under the same clip: a cell of many paths under one clip clips once.
+    // Clips the bitmap to the state's clip paths and, in a drawing of a group or a page, to its soft
+    // masks. The clip is kept while the paints after it are made under the same clip and masks: a
+    // cell of many paths under one clip clips once, and so do many paths under one mask (a mask
+    // laid over the bitmap costs as much as the bitmap).
     void holdClip(const KXPDFRenderState& state);
     // The alpha a paint of `alpha` is drawn with: itself, or in a drawing of cut-outs full where it
     // is 0 and nothing (a negative number: not drawn) elsewhere.
@@ -88,5 +90,6 @@ private:
     std::unique_ptr<kx::BitmapContext> bitmapContext_;
     Drawn drawn_ = Drawn::Images;
     kx::ClipPathChain heldClip_;
+    std::vector<std::shared_ptr<const KXPDFSoftMask>> heldMasks_;
     bool holdsClip_ = false;
 };

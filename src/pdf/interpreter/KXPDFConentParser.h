@@ -155,6 +155,9 @@ public:
     std::shared_ptr<const KXPDFSoftMask> drawKnockoutCutOuts(const kx::PDFObject& group);
     // The pixels the masks of one page are drawn with, in all.
     static constexpr double kMaxSoftMaskPixelsPerPage = 64.0 * 1024 * 1024;
+    // The least opacity a paint shows with; one below it paints nothing (and in a knockout group
+    // cuts its shape out of what the group painted before it).
+    static constexpr double kLeastShownAlpha = static_cast<double>(0.01f);
 
     // The annotation side of the interpreter.
     void KXPDFAnnotPushRenderingState(const KXPDFRenderState* state) override;

@@ -195,7 +195,7 @@ void paintCurrentPath(KXPDFConentParser& p, bool stroke, bool fill) {
     // Nearly transparent paint is not reported, but to a receiver that draws what such paint cuts
     // out of a knockout group.
     const bool transparentToo = p.delegate() && p.delegate()->wantsTransparentPaint();
-    const double kMinAlpha = transparentToo ? -1.0 : static_cast<double>(0.01f);
+    const double kMinAlpha = transparentToo ? -1.0 : KXPDFConentParser::kLeastShownAlpha;
     bool visible = true;
     if (stroke && fill)
         visible = !(st.currentStrokeAlpha() < kMinAlpha && st.currentFillAlpha() < kMinAlpha);

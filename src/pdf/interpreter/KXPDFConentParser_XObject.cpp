@@ -183,16 +183,23 @@ std::shared_ptr<const KXPDFSoftMask> KXPDFConentParser::drawSoftMask(const kx::P
 std::shared_ptr<const KXPDFSoftMask> KXPDFConentParser::drawKnockoutCutOuts(const kx::PDFObject& group) {
     const double resolution = delegate_ ? delegate_->softMaskResolution() : 0;
     if (!(resolution > 0) || !group.isStream()) return nullptr;
-    std::shared_ptr<const KXPDFSoftMask> made = drawGroupMask(group, false, true, {}, nullptr, 0);
-    if (!made || !made->coverage()) return nullptr;
-    // A group that cuts nothing out lets all show.
-    const kx::Image& coverage = *made->coverage();
+    return drawGroupMask(group, false, true, {}, nullptr, 0);
+}
+
+namespace {
+
+// Whether a drawing of cut-outs cuts anything out.
+bool cutsAnything(const KXPDFSoftMask& cutOuts) {
+    if (!cutOuts.coverage()) return false;
+    const kx::Image& coverage = *cutOuts.coverage();
     for (int y = 0; y < coverage.height; ++y) {
         const std::uint8_t* row = coverage.row(y);
-        if (std::any_of(row, row + coverage.width, [](std::uint8_t c) { return c < 255; })) return made;
+        if (std::any_of(row, row + coverage.width, [](std::uint8_t c) { return c < 255; })) return true;
     }
-    return nullptr;
+    return false;
 }
+
+}  // namespace
 
 std::shared_ptr<const KXPDFSoftMask> KXPDFConentParser::drawGroupMask(
     const kx::PDFObject& group, bool luminosity, bool cutOuts, const std::vector<double>& backdrop,
@@ -227,6 +234,9 @@ std::shared_ptr<const KXPDFSoftMask> KXPDFConentParser::drawGroupMask(
         return nullptr;
     }
     std::shared_ptr<const KXPDFSoftMask> made = KXPDFConentDrawer::drawSoftMask(mask, ctm, page, resolution);
+    // A knockout group that cuts nothing out lets all show: it has no mask, and spends none of the
+    // page's pixels.
+    if (cutOuts && made && !cutsAnything(*made)) made = nullptr;
     if (made && made->coverage())
         nesting_->softMaskPixels += double(made->coverage()->width) * made->coverage()->height;
     constexpr size_t kKeptMasks = 16;

@@ -578,3 +578,58 @@ TEST(PackagePictures, APaintInABlendModeMixesWithWhatThePagePaintedUnderItAndSho
         expectEveryOutputShowsThePage(kx::test::writeTemp("blended.pdf", builder.build()), "blended", 12);
     }
 }
+
+// A title painted before a warm card painted over it in a blend mode: where the blend keeps the
+// letters as they are (white and black under Color, black under Multiply, white under Screen) the
+// page shows them through the card, and the document, which cannot blend its text, keeps them in
+// front of the card's picture; where the blend takes them into the card (white under Multiply or
+// Luminosity, any letter under Normal) the picture stays in front as painted. In DOCX the title is
+// the page's text, so the card stands in front only with a stacking value above it; in PPTX the
+// title's box comes after the picture.
+TEST(PackagePictures, LettersAPaintInABlendModeKeepsAsTheyAreStandInFrontOfItsPicture) {
+    struct Case {
+        const char* mode;
+        const char* letters;  // the title's fill colour
+        bool inFront;
+    } cases[] = {{"Color", "1 1 1", true},     {"Color", "0 0 0", true},      {"Multiply", "0.1 0.1 0.15", true},
+                 {"Screen", "1 1 1", true},    {"Multiply", "1 1 1", false},  {"Luminosity", "1 1 1", false},
+                 {"Normal", "0 0 0", false}};
+    kx::installExporters();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " over " + c.letters);
+        kx::test::PDFBuilder builder;
+        const int warm = builder.add("<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 20 0 180] /Extend [true true] "
+                                     "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0.95 0.8] /C1 [1 0.75 0] /N 1 >> >>");
+        builder.addPage(kx::format("BT /F1 24 Tf %s rg 40 130 Td (TITLE) Tj ET "
+                                   "q /Blend gs 20 20 160 160 re W n /Warm sh Q",
+                                   c.letters),
+                        kx::format("<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >> >> "
+                                   "/Shading << /Warm %d 0 R >> /ExtGState << /Blend << /BM /%s >> >> >>",
+                                   warm, c.mode),
+                        "/MediaBox [0 0 200 200]");
+        const std::string pdf = kx::test::writeTemp("titled-card.pdf", builder.build());
+        for (const char* format : {"docx", "pptx"}) {
+            SCOPED_TRACE(format);
+            const std::string out = kx::pathJoin(kx::test::tempDir(), std::string("titled-card.") + format);
+            kx::removeAll(out);
+            const auto run = kx::test::runConversion(pdf, {1}, format, out, nullptr, std::chrono::seconds(120));
+            ASSERT_TRUE(run.ended);
+            ASSERT_FALSE(run.error());
+            std::smatch m;
+            if (std::string(format) == "docx") {
+                const std::string xml = unzipped(out, "word/document.xml");
+                ASSERT_NE(xml.find(">TITLE<"), std::string::npos);
+                ASSERT_TRUE(std::regex_search(xml, m, std::regex("<v:shape [^>]*z-index:(-?[0-9]+)[^>]*>\\s*<v:imagedata")))
+                    << "no picture of the card";
+                EXPECT_EQ(std::stoll(m[1].str()) < 0, c.inFront) << "the card's stacking value " << m[1].str();
+            } else {
+                const std::string xml = unzipped(out, "ppt/slides/slide1.xml");
+                const size_t title = xml.find(">TITLE<"), card = xml.find("<p:pic>");
+                ASSERT_NE(title, std::string::npos);
+                ASSERT_NE(card, std::string::npos) << "no picture of the card";
+                EXPECT_EQ(title > card, c.inFront);
+            }
+        }
+    }
+}
+

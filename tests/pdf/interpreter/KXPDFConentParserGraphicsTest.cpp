@@ -367,6 +367,63 @@ TEST(KXPDFConentParserGState, ASoftMasksGroupIsItsMaskAndNoContent) {
     EXPECT_TRUE(blind.paths[0].state.softMasks().empty());
 }
 
+// A knockout group: what it paints at (nearly) no opacity cuts its shape out of what it painted
+// before, a mask on its paints that hides there and shows elsewhere. A paint below the least
+// opacity that shows paints nothing, and cuts as one at 0 does; a group that cuts nothing has no
+// mask, and spends none of the pixels a page draws its masks with, so a soft mask after many such
+// groups is still drawn.
+TEST(KXPDFConentParserGState, AKnockoutGroupCutsWhatItPaintsUnseenAndOneThatCutsNothingCostsNothing) {
+    for (const char* clear : {"0", "0.005"}) {
+        SCOPED_TRACE(clear);
+        PDFBuilder b;
+        const int group = b.addStream(kx::format("/Type /XObject /Subtype /Form /BBox [0 0 100 100] "
+                                                 "/Group << /S /Transparency /K true >> "
+                                                 "/Resources << /ExtGState << /Clear << /ca %s >> >> >>",
+                                                 clear),
+                                      "0 g 0 0 100 100 re f /Clear gs 0 0 50 100 re f");
+        auto run = runContent(b, "/K Do", kx::format("<< /XObject << /K %d 0 R >> >>", group));
+        ASSERT_GE(run->recorder.paths.size(), 1u);
+        const std::vector<std::shared_ptr<const KXPDFSoftMask>> masks = run->recorder.paths[0].state.softMasks();
+        EXPECT_EQ(masks.size(), 1u) << "the cut-outs";
+        if (masks.size() != 1u) continue;
+        EXPECT_NEAR(masks[0]->coverageAt({25, 50}), 0, 0.02);
+        EXPECT_NEAR(masks[0]->coverageAt({75, 50}), 1, 0.02);
+    }
+    // Eight page-sized knockout groups that cut nothing, at ten pixels a point (each as large a
+    // drawing as a mask is given: together all a page draws its masks with), then a fill under a
+    // soft mask.
+    PDFBuilder b;
+    const int knockout = b.addStream("/Type /XObject /Subtype /Form /BBox [0 0 612 792] "
+                                     "/Group << /S /Transparency /K true >>",
+                                     "0 g 0 0 612 792 re f");
+    const int group = b.addStream("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency >>",
+                                  "1 g 0 0 50 100 re f");
+    std::string content;
+    for (int i = 0; i < 8; ++i) content += kx::format("q 1 0 0 1 %d 0 cm /K Do Q ", i);
+    content += "/GS1 gs 0 0 1 1 re f";
+    PDFBuilder& builder = b;
+    builder.addPage(content,
+                    kx::format("<< /XObject << /K %d 0 R >> /ExtGState << /GS1 << /SMask << /S /Luminosity /G %d 0 R >> "
+                               ">> >> >>",
+                               knockout, group),
+                    "/MediaBox [0 0 612 792]");
+    auto doc = kx::PDFDocument::openFromMemory(builder.build());
+    ASSERT_TRUE(doc);
+    auto page = doc->page(1);
+    ASSERT_TRUE(page);
+    RecordingDelegate fine;
+    fine.maskResolution = 10;
+    KXPDFConentParser parser(page->dictionary(), kx::PDFContentStream::forPage(*page));
+    parser.setDelegate(&fine);
+    parser.startParser();
+    ASSERT_EQ(fine.paths.size(), 9u);
+    for (size_t i = 0; i < 8; ++i) EXPECT_TRUE(fine.paths[i].state.softMasks().empty()) << "group " << i;
+    const std::vector<std::shared_ptr<const KXPDFSoftMask>> masks = fine.paths.back().state.softMasks();
+    ASSERT_EQ(masks.size(), 1u) << "the soft mask after the groups";
+    EXPECT_NEAR(masks[0]->coverageAt({25, 50}), 1, 0.02);
+    EXPECT_NEAR(masks[0]->coverageAt({75, 50}), 0, 0.02);
+}
+
 // A form painted as a transparency group is painted as a whole at the alpha, through the soft mask
 // and in the blend mode in force where it is painted: inside, its own graphics states start
 // afresh (a ca of 1 there does not make it opaque), and each thing it paints takes the group's

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "pdf/KXPDFUtilities.h"
+#include "pdf/interpreter/InterpreterTestSupport.h"
 #include "pdf/interpreter/KXPDFConentDrawer.h"
 #include "pdf/xobject/ImageTestSupport.h"
 #include "pdf/xobject/KXPDFFormXObject.h"
@@ -225,6 +228,50 @@ TEST(ContentDrawer, LeavesTheBitmapClearWithoutDrawableImages) {
         ImageRef rgba = toRGBA8(picture);
         for (size_t i = 3; i < rgba->pixels.size(); i += 4) ASSERT_EQ(rgba->pixels[i], 0) << "pixel " << i / 4;
     }
+}
+
+// A drawing of a page, handed the reports of the page's interpreter, draws what the page paints
+// under a soft mask through the mask: where its group paints black nothing, where it is white all,
+// and beyond the group's box what its backdrop gives (white: all). Two thousand paths under one
+// mask are drawn through it without laying the mask over the whole drawing for each of them.
+TEST(ContentDrawer, DrawsAPagesPathsThroughTheirSoftMaskWithinAndBeyondItsBox) {
+    struct Teller : kx::test::RecordingDelegate {
+        KXPDFConentDrawer* drawing = nullptr;
+        void didScanPath(KXPDFConentParser& parser, const kx::Path& path, bool stroke, bool fill) override {
+            drawing->didScanPath(parser, path, stroke, fill);
+        }
+    };
+    PDFBuilder b;
+    const int mask = b.addStream("/Type /XObject /Subtype /Form /BBox [0 0 100 200] /Group << /S /Transparency >>",
+                                 "0 g 0 0 50 200 re f");
+    std::string fills;
+    for (int i = 0; i < 2000; ++i) fills += "0 0 1 rg 0 0 200 200 re f ";
+    b.addPage("q /Masked gs " + fills + "Q",
+              "<< /ExtGState << /Masked << /SMask << /S /Luminosity /BC [1] /G " + ref(mask) + " >> >> >> >>",
+              "/MediaBox [0 0 612 792]");
+    auto doc = PDFDocument::openFromMemory(b.build());
+    ASSERT_TRUE(doc);
+    auto page = doc->page(1);
+    ASSERT_TRUE(page);
+    std::unique_ptr<KXPDFConentDrawer> drawing = KXPDFConentDrawer::drawingOfPage(Rect(0, 0, 612, 792), 2);
+    ASSERT_TRUE(drawing);
+    Teller teller;
+    teller.drawing = drawing.get();
+    teller.maskResolution = 2;
+    KXPDFConentParser parser(page->dictionary(), PDFContentStream::forPage(*page));
+    parser.setDelegate(&teller);
+    const auto start = std::chrono::steady_clock::now();
+    parser.startParser();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ImageRef rgba = toRGBA8(drawing->CGImage());
+    ASSERT_TRUE(rgba);
+    // The alpha at a point of the page (y up from its foot).
+    const auto alphaAt = [&](double x, double y) { return rgba->row(static_cast<int>((792 - y) * 2))[static_cast<int>(x * 2) * 4 + 3]; };
+    EXPECT_EQ(alphaAt(25, 100), 0) << "where the mask's group paints black";
+    EXPECT_EQ(alphaAt(75, 100), 255) << "where it paints nothing over its white backdrop";
+    EXPECT_EQ(alphaAt(150, 100), 255) << "beyond its box";
+    EXPECT_EQ(alphaAt(300, 100), 0) << "where the page paints nothing";
+    EXPECT_LT(seconds, 1.0) << "2,000 paths under one mask";
 }
 
 TEST(BitmapContexts, RefuseEmptyAndOversizedBitmaps) {
