@@ -87,15 +87,12 @@ void Path::apply(const std::function<void(const PathElement&)>& fn) const {
 }
 
 Point Path::currentPoint() const {
-    Point start{}, cur{};
-    for (const PathElement& e : elements_) {
-        switch (e.type) {
-            case PathElementType::MoveToPoint: start = cur = e.points[0]; break;
-            case PathElementType::CloseSubpath: cur = start; break;
-            default: cur = e.points[static_cast<size_t>(e.pointCount() - 1)]; break;
-        }
-    }
-    return cur;
+    // Asked after every element by what walks a path as it builds one, so it looks at the last
+    // element alone: after a close, the pen stands where the last move put it.
+    if (elements_.empty()) return {};
+    const PathElement& e = elements_.back();
+    if (e.type == PathElementType::CloseSubpath) return subpathStart_;
+    return e.points[static_cast<size_t>(e.pointCount() - 1)];
 }
 
 Rect Path::boundingBox() const {

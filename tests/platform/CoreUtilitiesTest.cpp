@@ -70,6 +70,30 @@ TEST(Path, BoundingBoxesWithAndWithoutControlPoints) {
     EXPECT_EQ(p.currentPoint(), (Point{10, 0}));
     Path moved = p.transformed(AffineTransform::makeTranslation(5, 5));
     EXPECT_EQ(moved.boundingBox(), Rect(5, 5, 10, 10));
+    EXPECT_EQ(moved.currentPoint(), (Point{15, 5}));
+}
+
+// The pen after each kind of element: a close brings it back to where the sub-path began (the
+// last move, a move right after a move counting as one), and a line after a close starts there.
+TEST(Path, TheCurrentPointFollowsMovesLinesAndCloses) {
+    Path p;
+    EXPECT_EQ(p.currentPoint(), (Point{0, 0}));
+    p.moveTo({1, 1});
+    p.moveTo({2, 2});
+    EXPECT_EQ(p.currentPoint(), (Point{2, 2}));
+    p.lineTo({5, 2});
+    p.quadTo({6, 3}, {7, 4});
+    EXPECT_EQ(p.currentPoint(), (Point{7, 4}));
+    p.closeSubpath();
+    EXPECT_EQ(p.currentPoint(), (Point{2, 2}));
+    p.lineTo({9, 9});
+    p.closeSubpath();
+    EXPECT_EQ(p.currentPoint(), (Point{2, 2}));
+    Path turned = p.transformed(AffineTransform::makeTranslation(1, 0));
+    EXPECT_EQ(turned.currentPoint(), (Point{3, 2}));
+    Path copied;
+    copied.addPath(p);
+    EXPECT_EQ(copied.currentPoint(), (Point{2, 2}));
 }
 
 TEST(Path, RectangleRecognitionAndContainment) {
