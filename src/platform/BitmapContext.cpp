@@ -1368,7 +1368,6 @@ void BitmapContext::clipToMask(const Image& mask, const Rect& rect, double beyon
         cairo_pattern_set_extend(cairo_get_source(mcr), CAIRO_EXTEND_PAD);
         cairo_rectangle(mcr, 0, 0, mask.width, mask.height);
         cairo_fill(mcr);
-        cairo_set_operator(mcr, CAIRO_OPERATOR_OVER);
         if (im.gs.mask) {
             cairo_identity_matrix(mcr);
             cairo_set_operator(mcr, CAIRO_OPERATOR_IN);

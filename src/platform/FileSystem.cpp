@@ -354,19 +354,28 @@ unsigned newFileMode(const std::string& path, bool folder) {
     return folder ? (owners ? 0700u : 0777u) : (owners ? 0600u : 0666u);
 }
 
-unsigned userPermissions(bool folder) { return (folder ? 0777u : 0666u) & ~static_cast<unsigned>(processMask()); }
+namespace {
 
-bool giveUserPermissions(const std::string& path) {
+unsigned permissionsUnder(mode_t mask, bool folder) { return (folder ? 0777u : 0666u) & ~static_cast<unsigned>(mask); }
+
+// giveUserPermissions on a file or a folder's tree, under the umask read once for all of it.
+bool givePermissionsUnder(mode_t mask, const std::string& path) {
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(path, ec);
     if (ec || fs::is_symlink(status)) return !ec;
     const bool folder = fs::is_directory(status);
-    bool ok = ::chmod(path.c_str(), userPermissions(folder)) == 0;
+    bool ok = ::chmod(path.c_str(), permissionsUnder(mask, folder)) == 0;
     if (folder)
         for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
-            ok = giveUserPermissions(it->path().string()) && ok;
+            ok = givePermissionsUnder(mask, it->path().string()) && ok;
     return ok && !ec;
 }
+
+}  // namespace
+
+unsigned userPermissions(bool folder) { return permissionsUnder(processMask(), folder); }
+
+bool giveUserPermissions(const std::string& path) { return givePermissionsUnder(processMask(), path); }
 
 namespace {
 

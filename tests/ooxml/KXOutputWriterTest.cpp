@@ -9,8 +9,8 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <map>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -407,47 +407,48 @@ TEST(KXOutputWriterPackage, FailuresLeaveNoPackageAndNoWorkFolder) {
     }
 }
 
-// A part whose file cannot be made says why in the system's words for the step that failed: a
-// folder of the part that cannot be made on a full disk says so, where it said "no such file" (the
-// folder, looked at afterwards, was missing); a name that is no part's name gives no reason, where
-// it gave that of whatever call had failed before.
+// A part whose file cannot be made says why in the system's words for the step that failed, never
+// in those of a call made before: a folder of the part that cannot be made (a file stands where it
+// goes) says so, where it gave no reason; in a conversion's temporary folder the step is the
+// folder's own making, which finds the file there. A name that is no part's name gives no reason,
+// where it gave that of whatever call had failed before.
 TEST(KXOutputWriterPackage, APartThatCannotBeMadeSaysWhy) {
     struct Case {
         const char* what;
-        bool fullDisk;
+        bool inTemporaryRoot;      // the work folder in a conversion's temporary folder
+        const char* fileInTheWay;  // a file made in the work folder first, or null
         const char* partName;
-        const char* says;     // in the reason
-        const char* saysNot;  // nor this
+        const char* says;  // in the reason
     };
     const Case cases[] = {
-        {"a part's folder on a full disk", true, "/word/document.xml", "/word/document.xml\": no space left on device",
-         "no such file"},
-        {"a name that is no part's", false, "/word/", "Can't create \"/word/\"", "permission denied"},
+        {"a part's folder where a file stands", false, "word", "/word/document.xml",
+         "/word/document.xml\": no such file"},
+        {"a part's folder where a file stands, in a temporary folder", true, "word", "/word/document.xml",
+         "/word/document.xml\": file exists"},
+        {"a name that is no part's", false, nullptr, "/word/", "Can't create \"/word/\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string parent = kx::pathJoin(kx::test::tempDir(), "cannot-be-made");
+        std::optional<kx::ScopedTemporaryRoot> root;
+        if (c.inTemporaryRoot) root.emplace();
+        const std::string parent = kx::pathJoin(c.inTemporaryRoot ? root->path() : kx::test::tempDir(), "cannot-be-made");
         kx::removeAll(parent);
         ASSERT_TRUE(kx::createDirectories(parent));
-        // A disk with no room for one more file or folder past the work folder.
-        const bool mounted = c.fullDisk && kx::test::runCommand("mount -t tmpfs -o size=64k,nr_inodes=2 tmpfs '" +
-                                                                parent + "' 2>/dev/null") == 0;
-        if (c.fullDisk && !mounted) {
-            std::cout << "[  SKIPPED ] " << c.what << ": no small file system can be mounted here\n";
-            continue;
-        }
         KXError error;
         {
             KXOutputWriter writer;
             ASSERT_TRUE(writer.initWorkFolder(kx::pathJoin(parent, "out.docx"), parent));
+            if (c.fileInTheWay) {
+                ASSERT_TRUE(kx::writeFile(kx::pathJoin(writer.savedWorkFolder(), c.fileInTheWay), "not a folder"));
+            }
             errno = EACCES;  // what an earlier call left
             EXPECT_EQ(writer.createXMLPart(c.partName, "application/xml"), nullptr);
             EXPECT_FALSE(writer.finishPackage(&error));
         }
-        if (mounted) kx::test::runCommand("umount '" + parent + "'");
         EXPECT_EQ(error.code, KXOutputWriter::kCannotWrite) << error.failureReason;
         EXPECT_NE(error.failureReason.find(c.says), std::string::npos) << error.failureReason;
-        EXPECT_EQ(error.failureReason.find(c.saysNot), std::string::npos) << error.failureReason;
+        EXPECT_EQ(error.failureReason.find("permission denied"), std::string::npos) << error.failureReason;
+        kx::removeAll(parent);
     }
 }
 

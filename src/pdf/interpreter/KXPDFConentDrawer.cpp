@@ -72,12 +72,15 @@ void clipWith(kx::BitmapContext& ctx, const kx::ClipPathChain& clips) {
     }
 }
 
-// The soft masks a paint is drawn through: those of the state that have a drawing.
+// The soft masks a paint is drawn through: those of the state that have a drawing, and those
+// without one (a group wholly off the page) that do not let all show: such a mask gives what it
+// gives beyond its drawing everywhere, nothing for the usual black backdrop.
 std::vector<std::shared_ptr<const KXPDFSoftMask>> drawnMasks(const KXPDFRenderState& state) {
     std::vector<std::shared_ptr<const KXPDFSoftMask>> masks;
     if (!state.hasSoftMasks()) return masks;
     for (auto& mask : state.softMasks())
-        if (mask && mask->coverage() && mask->pageToPixels().isInvertible()) masks.push_back(std::move(mask));
+        if (mask && mask->pageToPixels().isInvertible() && (mask->coverage() || mask->outside() < 1.0))
+            masks.push_back(std::move(mask));
     return masks;
 }
 
@@ -85,6 +88,14 @@ std::vector<std::shared_ptr<const KXPDFSoftMask>> drawnMasks(const KXPDFRenderSt
 // bitmap's clip takes each mask's coverage, and beyond its drawing what the mask gives there.
 void clipWithSoftMasks(kx::BitmapContext& ctx, const std::vector<std::shared_ptr<const KXPDFSoftMask>>& masks) {
     for (const auto& mask : masks) {
+        if (!mask->coverage()) {
+            // Nothing drawn: a pixel of what the mask gives beyond, which it gives all round.
+            auto beyond = kx::Image::make(1, 1, kx::PixelFormat::Gray8);
+            if (!beyond) continue;
+            beyond->row(0)[0] = static_cast<std::uint8_t>(std::lround(mask->outside() * 255.0));
+            ctx.clipToMask(*beyond, kx::Rect(0, 0, 1, 1), mask->outside());
+            continue;
+        }
         const kx::ImageRef& coverage = mask->coverage();
         const kx::Rect place = mask->pageToPixels()
                                    .inverted()

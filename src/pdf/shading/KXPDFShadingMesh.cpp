@@ -76,15 +76,30 @@ bool KXPDFShadingMesh::initWithDictionary(const kx::PDFObject& dict, const std::
 }
 
 void KXPDFShadingMesh::keep(const Corner& corner) const {
-    points_.push_back(corner.point);
-    cornerValues_.insert(cornerValues_.end(), corner.values, corner.values + values_);
+    kx::BitmapContext::MeshCorner m;
+    m.point = corner.point;
+    if (!funcs().empty()) {
+        // The parameter over the range the data gives it, turned into colours as a gradient is.
+        const double t0 = decode_[4], t1 = decode_[5];
+        const double span = t1 - t0;
+        m.value[0] = span != 0 ? (corner.values[0] - t0) / span : 0;
+    } else {
+        KXPDFColor colour{};
+        for (int k = 0; k < values_; ++k)
+            colour.c[static_cast<size_t>(k)] = kx::toInt<std::int16_t>(corner.values[k] * 255.0);
+        colour.length = values_;
+        const kx::Color rgb = deviceColor(colour);
+        m.value[0] = rgb.red;
+        m.value[1] = rgb.green;
+        m.value[2] = rgb.blue;
+    }
+    corners_.push_back(m);
 }
 
 void KXPDFShadingMesh::readMesh() const {
     if (read_) return;
     read_ = true;
-    points_.clear();
-    cornerValues_.clear();
+    corners_.clear();
     const kx::PDFObject& stream = stream_;
     std::string data;
     bool cut = false;
@@ -116,7 +131,7 @@ void KXPDFShadingMesh::readMesh() const {
         return true;
     };
     const auto corner = [&](Corner& c) { return point(c.point) && values(c.values); };
-    const auto full = [&] { return points_.size() >= 3 * kMostMeshTriangles; };
+    const auto full = [&] { return corners_.size() >= 3 * kMostMeshTriangles; };
 
     if (type() == 4) {
         // Each corner after a flag: 0 starts a triangle of three new corners; 1 and 2 make a
@@ -258,7 +273,7 @@ void KXPDFShadingMesh::addPatch(const Patch& patch) const {
     std::vector<Corner> grid(static_cast<size_t>((n + 1) * (n + 1)));
     for (int i = 0; i <= n; ++i)
         for (int j = 0; j <= n; ++j) at(double(i) / n, double(j) / n, grid[static_cast<size_t>(i * (n + 1) + j)]);
-    for (int i = 0; i < n && points_.size() < 3 * kMostMeshTriangles; ++i)
+    for (int i = 0; i < n && corners_.size() < 3 * kMostMeshTriangles; ++i)
         for (int j = 0; j < n; ++j) {
             const Corner& a = grid[static_cast<size_t>(i * (n + 1) + j)];
             const Corner& b = grid[static_cast<size_t>(i * (n + 1) + j + 1)];
@@ -270,37 +285,12 @@ void KXPDFShadingMesh::addPatch(const Patch& patch) const {
 
 void KXPDFShadingMesh::drawInContext(kx::BitmapContext& context, const kx::AffineTransform&) const {
     readMesh();
-    if (points_.empty() || !colorSpace()) return;
-    std::vector<kx::BitmapContext::MeshCorner> corners;
-    corners.reserve(points_.size());
-    const auto valuesOf = [&](size_t i) { return &cornerValues_[i * static_cast<size_t>(values_)]; };
+    if (corners_.empty() || !colorSpace()) return;
     if (!funcs().empty()) {
-        // The parameter over the range the data gives it, turned into colours as a gradient is.
-        const double t0 = decode_[4], t1 = decode_[5];
-        const std::vector<kx::GradientStop> stops = gradientStops(t0, t1);
+        const std::vector<kx::GradientStop> stops = gradientStops(decode_[4], decode_[5]);
         if (stops.empty()) return;
-        const double span = t1 - t0;
-        for (size_t i = 0; i < points_.size(); ++i) {
-            kx::BitmapContext::MeshCorner m;
-            m.point = points_[i];
-            m.value[0] = span != 0 ? (valuesOf(i)[0] - t0) / span : 0;
-            corners.push_back(m);
-        }
-        context.drawTriangleMesh(corners, &stops);
+        context.drawTriangleMesh(corners_, &stops);
         return;
     }
-    for (size_t i = 0; i < points_.size(); ++i) {
-        KXPDFColor colour{};
-        for (int k = 0; k < values_; ++k)
-            colour.c[static_cast<size_t>(k)] = kx::toInt<std::int16_t>(valuesOf(i)[k] * 255.0);
-        colour.length = values_;
-        const kx::Color rgb = deviceColor(colour);
-        kx::BitmapContext::MeshCorner m;
-        m.point = points_[i];
-        m.value[0] = rgb.red;
-        m.value[1] = rgb.green;
-        m.value[2] = rgb.blue;
-        corners.push_back(m);
-    }
-    context.drawTriangleMesh(corners);
+    context.drawTriangleMesh(corners_);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pdf/shading/KXPDFShadingUnivariate.h"
+#include "platform/BitmapContext.h"
 
 class KXPDFShadingMesh : public KXPDFShadingUnivariate {
 public:
@@ -50,9 +51,10 @@ private:
     int values_ = 0;
     kx::PDFObject stream_;
     mutable bool read_ = false;
-    // The triangles read, three corners each: their points, and values_ values for each corner
-    // (a corner read holds room for the most values any colour space has, which half a million
-    // triangles kept as they were read took 400 MB for).
-    mutable std::vector<kx::Point> points_;
-    mutable std::vector<double> cornerValues_;
+    // The triangles read, three corners each, as they are drawn: a point with its colour, or with
+    // its parameter over the range the data gives it. A corner is turned into that as it is read
+    // (a corner as read holds room for the most values any colour space has, which half a million
+    // triangles kept as they were read took 400 MB for), and the corners are drawn as they are
+    // kept, with no copy made for each drawing.
+    mutable std::vector<kx::BitmapContext::MeshCorner> corners_;
 };

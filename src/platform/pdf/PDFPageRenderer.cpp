@@ -1403,6 +1403,8 @@ JoinedContents joinedContents(detail::PDFSession& session, pdf_page* page) {
             }
         }
         deflateOnto(ctx, z, buffer, nullptr, 0, true);
+        // The document holds the buffer itself: without the room it grew by.
+        fz_trim_buffer(ctx, buffer);
         dict = pdf_new_dict(ctx, doc, 1);
         pdf_dict_put(ctx, dict, PDF_NAME(Filter), PDF_NAME(FlateDecode));
         joined = pdf_add_stream(ctx, doc, buffer, dict, 1);
