@@ -112,21 +112,34 @@ bool isSlanted(const kx::AffineTransform& t) {
     return shear > 0.1 || ratio > 1.1 || ratio < 0.9;
 }
 
-// The typeface a run names for a font that is not installed, from the font's replacement: the
-// replacement when it is installed, else the name presentation programs know it by (Times New
-// Roman, Arial, Courier New, ...: the keys of the replacement list), whether or not this machine
-// has it. The PDF's own name (a PostScript name such as "TimesNewRomanPSMT") is one no reader
-// knows: it set the text in its default face, a wide sans serif, running out of its box and over
-// the slide's edge. Nothing when the replacement has no such name.
-std::optional<std::string> readersTypeface(const std::string& replacement) {
-    if (KXPDFFontUtilities::SystemFontNameIsExist(replacement)) return replacement;
+// The typeface a run names: the face presentation programs know for its font (Times New Roman,
+// Arial, Courier New, ...: the keys of the replacement list), read from the PDF's font alone, so
+// that a slide names the same face on every machine whatever fonts it has. The PDF's own name (a
+// PostScript name such as "TimesNewRomanPSMT") is one no reader knows: it set the text in its
+// default face, a wide sans serif, running out of its box and over the slide's edge. A font the
+// list has no face for is named by the kind of face its descriptor says it is (serif or not,
+// fixed pitch or not), as the list names it where it has it ("Times" is Times New Roman).
+// (Taken from the fonts installed, as the font's own names are matched with them, a slide named
+// "Liberation Serif" where that font was installed and "Times New Roman" elsewhere.)
+std::string readersTypeface(const KXPDFFont& font) {
     const std::optional<KXFontReplaceList>& list = KXPDFFontUtilities::GetFontBook_Replace();
-    if (!list) return std::nullopt;
-    if (list->find(replacement) != list->end()) return replacement;
-    // A replacement outside the list ("Times" for a serif font) goes to the list's name for it.
-    std::string listed = KXPDFFontUtilities::ReplaceFontNameInFontBook(replacement);
-    if (listed.empty() || list->find(listed) == list->end()) return std::nullopt;
-    return listed;
+    const auto listed = [&](const std::string& name) -> std::string {
+        if (!list || name.empty()) return {};
+        if (list->contains(name)) return name;
+        std::string face = KXPDFFontUtilities::ReplaceFontNameInFontBook(name);
+        return list->contains(face) ? face : std::string();
+    };
+    const KXPDFFontDescriptor* descriptor = font.fontDescriptor();
+    std::string face = listed(font.pdfFamilyName());
+    if (face.empty() && descriptor) face = listed(descriptor->embPostScriptName());
+    if (face.empty() && descriptor) face = listed(descriptor->embFullName());
+    if (!face.empty()) return face;
+    const std::string kind = !descriptor                   ? "Arial Unicode MS"
+                             : descriptor->isFixedWidth() ? (descriptor->isSerif() ? "Courier" : "Consolas")
+                             : descriptor->isSerif()      ? "Times"
+                                                          : "Arial Unicode MS";
+    face = listed(kind);
+    return face.empty() ? kind : face;
 }
 
 // The area of the slide a text box stands on: from the corner where its text starts, along its
@@ -248,14 +261,8 @@ KXPPTX_RunPr KXPPTXPDFExporter::currentRProperty() const {
     return *sharedStyle<KXPPTX_RunPr>(t, [&] {
         KXPPTX_RunPr r = KXPPTXUtilities::defaultRunProperty();
         r.sz = static_cast<float>(std::max(5.0, kx::finiteOr(shownFontSize() * std::hypot(t.a, t.b), 5.0)));
-        std::string typeface = !font->fontName().empty()         ? font->fontName()
-                               : !font->fontFamilyName().empty() ? font->fontFamilyName()
-                                                                 : std::string("Unknow Font");
-        const std::string& replacement = font->fontSystemReplaceName();
-        if (!replacement.empty() && !KXPDFFontUtilities::SystemFontNameIsExist(typeface))
-            typeface = readersTypeface(replacement).value_or(typeface);
-        r.latin.typeface = r.cs.typeface = typeface;
-        r.latin.typeface_replace = r.cs.typeface_replace = replacement;
+        r.latin.typeface = r.cs.typeface = readersTypeface(*font);
+        r.latin.typeface_replace = r.cs.typeface_replace = font->fontSystemReplaceName();
         const KXPDFFontDescriptor* descriptor = font->fontDescriptor();
         const int mode = topState() ? topState()->textRenderMode() : 0;
         r.b = KXPDFFontUtilities::isBoldFontName(font->baseFontName_New()) || (descriptor && descriptor->isBold()) ||

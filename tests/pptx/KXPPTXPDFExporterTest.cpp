@@ -979,24 +979,42 @@ TEST(KXPPTXPDFExporter, TextShowsInTheColourThePagePaintsItIn) {
     }
 }
 
-// Text in a font that is not installed names the face presentation programs know for it, so that
-// they set it in that face's widths: the PDF's own PostScript name is known to none, and the text
-// came out in the reader's default face, a wide sans serif that ran out of its box and off the
-// slide ("TimesNewRomanPSMT" for a report's body text).
+// Text names the face presentation programs know for its font, so that they set it in that face's
+// widths: the PDF's own PostScript name is known to none, and the text came out in the reader's
+// default face, a wide sans serif that ran out of its box and off the slide ("TimesNewRomanPSMT"
+// for a report's body text). The name is read from the PDF's font alone, whatever fonts the
+// machine has: a font installed here (the Liberation and DejaVu faces) or not, or a replacement
+// installed or not (Consolas, Arial Unicode MS), writes the same name on every machine.
 TEST(KXPPTXPDFExporter, TextNamesTheFaceReadersKnowForItsFont) {
     const struct {
         const char* baseFont;
+        int flags;  // of its font descriptor; -1: none
         const char* typeface;
     } cases[] = {
-        {"TimesNewRomanPSMT", "Times New Roman"},
-        {"Arial-BoldMT", "Arial"},
-        {"CourierNewPSMT", "Courier New"},
-        {"ABCDEF+TimesNewRomanPS-ItalicMT", "Times New Roman"},
+        {"TimesNewRomanPSMT", -1, "Times New Roman"},
+        {"Arial-BoldMT", -1, "Arial"},
+        {"CourierNewPSMT", -1, "Courier New"},
+        {"ABCDEF+TimesNewRomanPS-ItalicMT", -1, "Times New Roman"},
+        // Installed here: the face the list names for it, not the installed one's.
+        {"LiberationSerif", -1, "Times New Roman"},
+        {"LiberationMono-Bold", -1, "Courier New"},
+        {"DejaVuSans-Bold", 32, "Arial"},
+        {"DejaVuSansMono", 1 | 32, "Consolas"},
+        // Neither it nor its replacement is installed here: the kind of face its descriptor says.
+        {"LetterGothicStd", 1 | 32, "Consolas"},
+        {"GaramondPremrPro", 2 | 32, "Times New Roman"},
+        {"FrutigerLTStd-Roman", 32, "Arial"},
     };
     for (const auto& c : cases) {
         kx::test::PDFBuilder pdf;
+        const std::string descriptor =
+            c.flags < 0 ? std::string()
+                        : format(" /FontDescriptor << /Type /FontDescriptor /FontName /%s /Flags %d /FontBBox [0 -200 1000 900] "
+                                 "/ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >>",
+                                 c.baseFont, c.flags);
         pdf.addPage("BT /F9 12 Tf 72 700 Td (Body) Tj ET\n",
-                    format("<< /Font << /F9 << /Type /Font /Subtype /TrueType /BaseFont /%s >> >> >>", c.baseFont));
+                    format("<< /Font << /F9 << /Type /Font /Subtype /TrueType /BaseFont /%s%s >> >> >>", c.baseFont,
+                           descriptor.c_str()));
         const std::string part = slidePartOf(pdf.build());
         ASSERT_EQ(runsOf(part), std::vector<std::string>{"Body:000000"}) << c.baseFont;
         const size_t at = part.find("<a:latin typeface=\"");
