@@ -881,9 +881,16 @@ void KXPPTXPDFExporter::liftLettersOver(KXPPTXPage& slide, const kx::Rect& area,
         return box && textBoxArea(box->spInfo()).intersects(area) && holdsKeptLetters(*box, blendMode);
     };
     const auto last = std::prev(shapes.end());
+    // The picture of the slide's paths goes in before the shape it stood before: as many places
+    // nearer the front as boxes before it are lifted.
+    std::size_t liftedBeforePaths = 0;
     for (auto it = shapes.begin(); it != last; ++it)
-        if (lifts(*it)) lifted.push_back(std::move(*it));
+        if (lifts(*it)) {
+            if (static_cast<std::size_t>(it - shapes.begin()) < pathPictureAt_) ++liftedBeforePaths;
+            lifted.push_back(std::move(*it));
+        }
     if (lifted.empty()) return;
+    if (pathPicture_) pathPictureAt_ -= liftedBeforePaths;
     shapes.erase(std::remove(shapes.begin(), last, nullptr), last);
     for (auto& box : lifted) shapes.push_back(std::move(box));
 }

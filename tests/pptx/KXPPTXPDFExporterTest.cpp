@@ -640,6 +640,45 @@ TEST(KXPPTXPDFExporter, CrowdedSlidesDrawTheirPathsIntoOnePicture) {
     }
 }
 
+// Two titles, each under a picture painted over it in Multiply, whose blend keeps black letters as
+// they are, on a slide crowded with paths: each title's box goes in front of its picture, and the
+// picture of the slide's paths, drawn before either picture, stays behind them both. Counted where
+// it stood before the titles were lifted, it came in front of the first picture and hid it.
+TEST(KXPPTXPDFExporter, ThePictureOfTheSlidesPathsStaysBehindPicturesItsTextWentInFrontOf) {
+    std::string paths = "0 0 1 rg\n";
+    for (int i = 0; i < 1001; ++i) paths += format("%d %d 2 2 re f\n", 20 + (i % 100) * 5, 100 + (i / 100) * 5);
+    kx::test::PDFBuilder pdf;
+    const int image = pdf.addStream("/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceRGB "
+                                    "/BitsPerComponent 8",
+                                    std::string("\xFF\xC0\x40", 3));
+    pdf.addPage(shown(72, 700, 0, "North") + shown(72, 600, 0, "South") + paths +
+                    "q /Multiply gs 200 0 0 40 60 690 cm /Im1 Do Q q /Multiply gs 200 0 0 40 60 590 cm /Im1 Do Q\n",
+                std::string("<< ") + kFonts +
+                    format(" /XObject << /Im1 %d 0 R >> /ExtGState << /Multiply << /BM /Multiply >> >> >>", image));
+    SlideReader reader;
+    convert(reader, pdf.build(), kx::pathJoin(kx::test::tempDir(), "lifted.pptx"));
+    ASSERT_EQ(reader.slideParts.size(), 1u);
+    const std::string& part = reader.slideParts[0];
+    // The shapes in order: "paths" for the picture covering the slide, "picture" for another, and
+    // the text of each box.
+    std::vector<std::string> order;
+    for (size_t at = part.find("</p:grpSpPr>"); at != std::string::npos;) {
+        const size_t pic = part.find("<p:pic>", at), sp = part.find("<p:sp>", at);
+        if (pic == std::string::npos && sp == std::string::npos) break;
+        at = std::min(pic, sp);
+        const size_t end = part.find(at == pic ? "</p:pic>" : "</p:sp>", at);
+        const std::string shape = part.substr(at, end - at);
+        if (at == pic) {
+            order.push_back(shape.find("<a:off x=\"0\" y=\"0\"/>") != std::string::npos ? "paths" : "picture");
+        } else {
+            const size_t t = shape.find("<a:t>");
+            order.push_back(t == std::string::npos ? "shape" : shape.substr(t + 5, shape.find("</a:t>", t) - t - 5));
+        }
+        at = end;
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"paths", "picture", "North", "picture", "South"}));
+}
+
 // A page's annotations are drawn on its slide only when the job's annotation switch is on: here a
 // square drawn from its appearance stream, beside the page's own text.
 TEST(KXPPTXPDFExporter, AnnotationsFollowTheSwitch) {
