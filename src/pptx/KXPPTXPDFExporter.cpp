@@ -829,6 +829,10 @@ void KXPPTXPDFExporter::placePathPicture() {
 
 void KXPPTXPDFExporter::addPicture(const std::string& file, const KXPPTXImageInfo& info) {
     paintedOverText(kx::Rect(info.displayX, info.displayY, info.displayWidth, info.displayHeight));
+    placePicture(file, info);
+}
+
+void KXPPTXPDFExporter::placePicture(const std::string& file, const KXPPTXImageInfo& info) {
     KXPPTXPage* slide = currentSlide();
     if (!slide) return;
     if (isCrowdedWithPictures(*slide)) {
@@ -940,7 +944,9 @@ void KXPPTXPDFExporter::didScanXObjectImage(KXPDFConentParser&, const std::share
             return;
         }
     }
-    addPicture(file, info);
+    // Its area was counted where it was placed, turned as it is: the frame of a turned picture is
+    // not the area it covers.
+    placePicture(file, info);
 }
 
 

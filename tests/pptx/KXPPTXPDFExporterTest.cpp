@@ -679,6 +679,37 @@ TEST(KXPPTXPDFExporter, ThePictureOfTheSlidesPathsStaysBehindPicturesItsTextWent
     EXPECT_EQ(order, (std::vector<std::string>{"paths", "picture", "North", "picture", "South"}));
 }
 
+// A string drawn again over itself is kept once, as long as the slide has not been painted over
+// more than 4096 times since: a picture counts once. (Counted twice, the pictures of a slide
+// crowded with them spent the count at half of them, and a title drawn again after them came twice.)
+TEST(KXPPTXPDFExporter, APictureCountsOnceAmongThePaintsAStringDrawnAgainIsCheckedAgainst) {
+    const struct {
+        int pictures;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {3700, {"box 0 at 72,83: [m0 (Again)]"}},
+        {4200, {"box 0 at 72,83: [m0 (Again)]", "box 0 at 72,83: [m0 (Again)]"}},
+    };
+    for (const auto& c : cases) {
+        std::string pictures;
+        for (int i = 0; i < c.pictures; ++i)
+            pictures += format("q 3 0 0 3 %d %d cm /Im1 Do Q\n", 20 + (i % 100) * 5, 100 + (i / 100) * 5 % 400);
+        kx::test::PDFBuilder pdf;
+        const int image = pdf.addStream("/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceRGB "
+                                        "/BitsPerComponent 8",
+                                        std::string("\xFF\x00\x00", 3));
+        pdf.addPage(shown(72, 700, 0, "Again") + pictures + shown(72, 700, 0, "Again"),
+                    std::string("<< ") + kFonts + format(" /XObject << /Im1 %d 0 R >> >>", image));
+        SlideReader reader;
+        convert(reader, pdf.build(), kx::pathJoin(kx::test::tempDir(), "drawn-again.pptx"));
+        ASSERT_EQ(reader.slides.size(), 1u);
+        std::vector<std::string> boxes;
+        for (const std::string& shape : reader.slides[0])
+            if (shape.rfind("box", 0) == 0) boxes.push_back(shape);
+        EXPECT_EQ(boxes, c.boxes) << c.pictures << " pictures";
+    }
+}
+
 // A page's annotations are drawn on its slide only when the job's annotation switch is on: here a
 // square drawn from its appearance stream, beside the page's own text.
 TEST(KXPPTXPDFExporter, AnnotationsFollowTheSwitch) {
