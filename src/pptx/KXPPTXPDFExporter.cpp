@@ -275,10 +275,7 @@ KXPPTX_RunPr KXPPTXPDFExporter::currentRProperty() const {
         // Text is seen at the opacity of the paint that shows it: its fill's, or its stroke's when
         // only stroked. Written opaque, a watermark drawn at a twentieth of its strength stood
         // black across the slide.
-        if (const KXPDFRenderState* state = topState()) {
-            const double alpha = mode == 1 || mode == 5 ? state->currentStrokeAlpha() : state->currentFillAlpha();
-            r.alpha = static_cast<float>(std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0);
-        }
+        r.alpha = static_cast<float>(textAlpha());
         return r;
     });
 }
