@@ -516,6 +516,11 @@ TEST(KXDocxPageSection, MergingStopsAtEachSignOfAForcedBreak) {
         {"a first line with a leader of spaced dots", {L(u"Contents . . . . . . . . . . 9"), L(body), L(body)}, 1},
         {"a sentence's end and an ellipsis of spaced dots are no leader",
          {L(u"running text. . . that fills the line. And"), L(body), L(body)}, 3},
+        // Four spaced dots are an ellipsis at a sentence's end as often as a leader: a leader of
+        // spaced dots has five at least. Four set close are a leader.
+        {"an ellipsis of four spaced dots", {L(u"running text that trails off . . . . and"), L(body), L(body)}, 3},
+        {"a leader of five spaced dots", {L(body), L(u"Index . . . . . 22"), L(body)}, 1},
+        {"a leader of four dots set close", {L(body), L(u"Index.... 22 of the running"), L(body)}, 1},
         {"another font", {L(body), font("Liberation Sans", 10), L(body)}, 1},
         {"another size", {L(body), font("Liberation Serif", 12), L(body)}, 1},
         {"a third line at another pitch", {L(body), L(body), at(100 + 28 + 3)}, 2},
