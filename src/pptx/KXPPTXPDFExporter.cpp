@@ -44,8 +44,10 @@ constexpr double kSameSlideSide = 0.5;
 constexpr double kNextLineLimit = 96.0;
 // The most blanks a gap on one line becomes.
 constexpr int kMostBlanks = 200;
-// The most areas painted on a slide that a copy of a string is checked against: past them, the
-// strings shown so far are forgotten at each paint (a copy drawn after so many is kept).
+// The most areas painted over a slide's text that a copy of a string is checked against (an area
+// is kept only while some string is kept). The paint after them forgets the strings shown so far
+// and the areas together, once: a copy of a string shown before it is kept, and the strings shown
+// after it are checked against the paints after it, up to as many again.
 constexpr std::size_t kMostPaintedAreas = 4096;
 // A gap on one line wider than this many times the type's size parts columns (a table's cells, a
 // label and its value), not words: the string after it stands in a box of its own, where the page
