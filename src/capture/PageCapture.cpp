@@ -498,11 +498,18 @@ KXPDFRGB PageCapture::textRGB() const {
     return rgb;
 }
 
+double PageCapture::textAlpha() const {
+    const KXPDFRenderState* state = topState();
+    if (!state) return 1.0;
+    const int mode = state->textRenderMode();
+    const double alpha = mode == 1 || mode == 5 ? state->currentStrokeAlpha() : state->currentFillAlpha();
+    return std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0;
+}
+
 PageCapture::StyleKey PageCapture::styleKeyAt(const kx::AffineTransform& t) const {
     const KXPDFRenderState* state = topState();
     const int mode = state ? state->textRenderMode() : 0;
-    const double alpha = !state ? 1.0 : mode == 1 || mode == 5 ? state->currentStrokeAlpha() : state->currentFillAlpha();
-    return {currentFont(), fontSize(), t.a, t.b, t.c, t.d, mode, textRGB(), alpha};
+    return {currentFont(), fontSize(), t.a, t.b, t.c, t.d, mode, textRGB(), textAlpha()};
 }
 
 std::shared_ptr<const void> PageCapture::findStyle(const StyleKey& key, const std::type_info& type) const {

@@ -339,6 +339,9 @@ protected:
     // the colour the pattern paints where the glyph stands: the pattern colour space gives no
     // colour of its own, and the text came out black.
     KXPDFRGB textRGB() const;
+    // The opacity the text shown now is seen at, from 0 to 1: its fill's, or its stroke's when it
+    // is only stroked (render modes 1 and 5); 1 without a state or for an opacity that is no number.
+    double textAlpha() const;
     // The family's run properties of the current text state at the display transform `t`, made
     // by `make` once per style and shared by the runs of that style: the text state changes far
     // less often than the characters it shows. A family keeps one record type. The styles of a

@@ -44,8 +44,10 @@ constexpr double kSameSlideSide = 0.5;
 constexpr double kNextLineLimit = 96.0;
 // The most blanks a gap on one line becomes.
 constexpr int kMostBlanks = 200;
-// The most areas painted on a slide that a copy of a string is checked against: past them, the
-// strings shown so far are forgotten at each paint (a copy drawn after so many is kept).
+// The most areas painted over a slide's text that a copy of a string is checked against (an area
+// is kept only while some string is kept). The paint after them forgets the strings shown so far
+// and the areas together, once: a copy of a string shown before it is kept, and the strings shown
+// after it are checked against the paints after it, up to as many again.
 constexpr std::size_t kMostPaintedAreas = 4096;
 // A gap on one line wider than this many times the type's size parts columns (a table's cells, a
 // label and its value), not words: the string after it stands in a box of its own, where the page
@@ -112,21 +114,34 @@ bool isSlanted(const kx::AffineTransform& t) {
     return shear > 0.1 || ratio > 1.1 || ratio < 0.9;
 }
 
-// The typeface a run names for a font that is not installed, from the font's replacement: the
-// replacement when it is installed, else the name presentation programs know it by (Times New
-// Roman, Arial, Courier New, ...: the keys of the replacement list), whether or not this machine
-// has it. The PDF's own name (a PostScript name such as "TimesNewRomanPSMT") is one no reader
-// knows: it set the text in its default face, a wide sans serif, running out of its box and over
-// the slide's edge. Nothing when the replacement has no such name.
-std::optional<std::string> readersTypeface(const std::string& replacement) {
-    if (KXPDFFontUtilities::SystemFontNameIsExist(replacement)) return replacement;
+// The typeface a run names: the face presentation programs know for its font (Times New Roman,
+// Arial, Courier New, ...: the keys of the replacement list), read from the PDF's font alone, so
+// that a slide names the same face on every machine whatever fonts it has. The PDF's own name (a
+// PostScript name such as "TimesNewRomanPSMT") is one no reader knows: it set the text in its
+// default face, a wide sans serif, running out of its box and over the slide's edge. A font the
+// list has no face for is named by the kind of face its descriptor says it is (serif or not,
+// fixed pitch or not), as the list names it where it has it ("Times" is Times New Roman).
+// (Taken from the fonts installed, as the font's own names are matched with them, a slide named
+// "Liberation Serif" where that font was installed and "Times New Roman" elsewhere.)
+std::string readersTypeface(const KXPDFFont& font) {
     const std::optional<KXFontReplaceList>& list = KXPDFFontUtilities::GetFontBook_Replace();
-    if (!list) return std::nullopt;
-    if (list->find(replacement) != list->end()) return replacement;
-    // A replacement outside the list ("Times" for a serif font) goes to the list's name for it.
-    std::string listed = KXPDFFontUtilities::ReplaceFontNameInFontBook(replacement);
-    if (listed.empty() || list->find(listed) == list->end()) return std::nullopt;
-    return listed;
+    const auto listed = [&](const std::string& name) -> std::string {
+        if (!list || name.empty()) return {};
+        if (list->contains(name)) return name;
+        std::string face = KXPDFFontUtilities::ReplaceFontNameInFontBook(name);
+        return list->contains(face) ? face : std::string();
+    };
+    const KXPDFFontDescriptor* descriptor = font.fontDescriptor();
+    std::string face = listed(font.pdfFamilyName());
+    if (face.empty() && descriptor) face = listed(descriptor->embPostScriptName());
+    if (face.empty() && descriptor) face = listed(descriptor->embFullName());
+    if (!face.empty()) return face;
+    const std::string kind = !descriptor                   ? "Arial Unicode MS"
+                             : descriptor->isFixedWidth() ? (descriptor->isSerif() ? "Courier" : "Consolas")
+                             : descriptor->isSerif()      ? "Times"
+                                                          : "Arial Unicode MS";
+    face = listed(kind);
+    return face.empty() ? kind : face;
 }
 
 // The area of the slide a text box stands on: from the corner where its text starts, along its
@@ -248,14 +263,8 @@ KXPPTX_RunPr KXPPTXPDFExporter::currentRProperty() const {
     return *sharedStyle<KXPPTX_RunPr>(t, [&] {
         KXPPTX_RunPr r = KXPPTXUtilities::defaultRunProperty();
         r.sz = static_cast<float>(std::max(5.0, kx::finiteOr(shownFontSize() * std::hypot(t.a, t.b), 5.0)));
-        std::string typeface = !font->fontName().empty()         ? font->fontName()
-                               : !font->fontFamilyName().empty() ? font->fontFamilyName()
-                                                                 : std::string("Unknow Font");
-        const std::string& replacement = font->fontSystemReplaceName();
-        if (!replacement.empty() && !KXPDFFontUtilities::SystemFontNameIsExist(typeface))
-            typeface = readersTypeface(replacement).value_or(typeface);
-        r.latin.typeface = r.cs.typeface = typeface;
-        r.latin.typeface_replace = r.cs.typeface_replace = replacement;
+        r.latin.typeface = r.cs.typeface = readersTypeface(*font);
+        r.latin.typeface_replace = r.cs.typeface_replace = font->fontSystemReplaceName();
         const KXPDFFontDescriptor* descriptor = font->fontDescriptor();
         const int mode = topState() ? topState()->textRenderMode() : 0;
         r.b = KXPDFFontUtilities::isBoldFontName(font->baseFontName_New()) || (descriptor && descriptor->isBold()) ||
@@ -268,10 +277,7 @@ KXPPTX_RunPr KXPPTXPDFExporter::currentRProperty() const {
         // Text is seen at the opacity of the paint that shows it: its fill's, or its stroke's when
         // only stroked. Written opaque, a watermark drawn at a twentieth of its strength stood
         // black across the slide.
-        if (const KXPDFRenderState* state = topState()) {
-            const double alpha = mode == 1 || mode == 5 ? state->currentStrokeAlpha() : state->currentFillAlpha();
-            r.alpha = static_cast<float>(std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0);
-        }
+        r.alpha = static_cast<float>(textAlpha());
         return r;
     });
 }
@@ -822,6 +828,10 @@ void KXPPTXPDFExporter::placePathPicture() {
 
 void KXPPTXPDFExporter::addPicture(const std::string& file, const KXPPTXImageInfo& info) {
     paintedOverText(kx::Rect(info.displayX, info.displayY, info.displayWidth, info.displayHeight));
+    placePicture(file, info);
+}
+
+void KXPPTXPDFExporter::placePicture(const std::string& file, const KXPPTXImageInfo& info) {
     KXPPTXPage* slide = currentSlide();
     if (!slide) return;
     if (isCrowdedWithPictures(*slide)) {
@@ -874,9 +884,16 @@ void KXPPTXPDFExporter::liftLettersOver(KXPPTXPage& slide, const kx::Rect& area,
         return box && textBoxArea(box->spInfo()).intersects(area) && holdsKeptLetters(*box, blendMode);
     };
     const auto last = std::prev(shapes.end());
+    // The picture of the slide's paths goes in before the shape it stood before: as many places
+    // nearer the front as boxes before it are lifted.
+    std::size_t liftedBeforePaths = 0;
     for (auto it = shapes.begin(); it != last; ++it)
-        if (lifts(*it)) lifted.push_back(std::move(*it));
+        if (lifts(*it)) {
+            if (static_cast<std::size_t>(it - shapes.begin()) < pathPictureAt_) ++liftedBeforePaths;
+            lifted.push_back(std::move(*it));
+        }
     if (lifted.empty()) return;
+    if (pathPicture_) pathPictureAt_ -= liftedBeforePaths;
     shapes.erase(std::remove(shapes.begin(), last, nullptr), last);
     for (auto& box : lifted) shapes.push_back(std::move(box));
 }
@@ -926,7 +943,9 @@ void KXPPTXPDFExporter::didScanXObjectImage(KXPDFConentParser&, const std::share
             return;
         }
     }
-    addPicture(file, info);
+    // Its area was counted where it was placed, turned as it is: the frame of a turned picture is
+    // not the area it covers.
+    placePicture(file, info);
 }
 
 

@@ -123,8 +123,12 @@ private:
     // stands in front of it: the box ends before the picture. Left open, it was placed after the
     // picture, over it. A picture elsewhere leaves the box open.
     void closeTextUnder(const kx::Rect& area);
-    // A picture of the page: the file placed as `info` says.
+    // A picture of the page: the file placed as `info` says, its area painted over the slide's
+    // text (paintedOverText).
     void addPicture(const std::string& file, const struct KXPPTXImageInfo& info);
+    // The same for a picture whose area was counted as painted already: an area counts once
+    // among the paints a copy of a string is checked against.
+    void placePicture(const std::string& file, const struct KXPPTXImageInfo& info);
     // The slide's last shape is a picture painted in `blendMode` over `area`: the text boxes before
     // it there whose letters show through it as they are (keepsLetters) move in front of it, in
     // their order. Laid under it, they were hidden by a picture that shows the page's colours.

@@ -640,6 +640,76 @@ TEST(KXPPTXPDFExporter, CrowdedSlidesDrawTheirPathsIntoOnePicture) {
     }
 }
 
+// Two titles, each under a picture painted over it in Multiply, whose blend keeps black letters as
+// they are, on a slide crowded with paths: each title's box goes in front of its picture, and the
+// picture of the slide's paths, drawn before either picture, stays behind them both. Counted where
+// it stood before the titles were lifted, it came in front of the first picture and hid it.
+TEST(KXPPTXPDFExporter, ThePictureOfTheSlidesPathsStaysBehindPicturesItsTextWentInFrontOf) {
+    std::string paths = "0 0 1 rg\n";
+    for (int i = 0; i < 1001; ++i) paths += format("%d %d 2 2 re f\n", 20 + (i % 100) * 5, 100 + (i / 100) * 5);
+    kx::test::PDFBuilder pdf;
+    const int image = pdf.addStream("/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceRGB "
+                                    "/BitsPerComponent 8",
+                                    std::string("\xFF\xC0\x40", 3));
+    pdf.addPage(shown(72, 700, 0, "North") + shown(72, 600, 0, "South") + paths +
+                    "q /Multiply gs 200 0 0 40 60 690 cm /Im1 Do Q q /Multiply gs 200 0 0 40 60 590 cm /Im1 Do Q\n",
+                std::string("<< ") + kFonts +
+                    format(" /XObject << /Im1 %d 0 R >> /ExtGState << /Multiply << /BM /Multiply >> >> >>", image));
+    SlideReader reader;
+    convert(reader, pdf.build(), kx::pathJoin(kx::test::tempDir(), "lifted.pptx"));
+    ASSERT_EQ(reader.slideParts.size(), 1u);
+    const std::string& part = reader.slideParts[0];
+    // The shapes in order: "paths" for the picture covering the slide, "picture" for another, and
+    // the text of each box.
+    std::vector<std::string> order;
+    for (size_t at = part.find("</p:grpSpPr>"); at != std::string::npos;) {
+        const size_t pic = part.find("<p:pic>", at), sp = part.find("<p:sp>", at);
+        if (pic == std::string::npos && sp == std::string::npos) break;
+        at = std::min(pic, sp);
+        const size_t end = part.find(at == pic ? "</p:pic>" : "</p:sp>", at);
+        const std::string shape = part.substr(at, end - at);
+        if (at == pic) {
+            order.push_back(shape.find("<a:off x=\"0\" y=\"0\"/>") != std::string::npos ? "paths" : "picture");
+        } else {
+            const size_t t = shape.find("<a:t>");
+            order.push_back(t == std::string::npos ? "shape" : shape.substr(t + 5, shape.find("</a:t>", t) - t - 5));
+        }
+        at = end;
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"paths", "picture", "North", "picture", "South"}));
+}
+
+// A string drawn again over itself is kept once, as long as the slide has not been painted over
+// more than 4096 times since: a picture counts once. (Counted twice, the pictures of a slide
+// crowded with them spent the count at half of them, and a title drawn again after them came twice.)
+TEST(KXPPTXPDFExporter, APictureCountsOnceAmongThePaintsAStringDrawnAgainIsCheckedAgainst) {
+    const struct {
+        int pictures;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {3700, {"box 0 at 72,83: [m0 (Again)]"}},
+        {4200, {"box 0 at 72,83: [m0 (Again)]", "box 0 at 72,83: [m0 (Again)]"}},
+    };
+    for (const auto& c : cases) {
+        std::string pictures;
+        for (int i = 0; i < c.pictures; ++i)
+            pictures += format("q 3 0 0 3 %d %d cm /Im1 Do Q\n", 20 + (i % 100) * 5, 100 + (i / 100) * 5 % 400);
+        kx::test::PDFBuilder pdf;
+        const int image = pdf.addStream("/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceRGB "
+                                        "/BitsPerComponent 8",
+                                        std::string("\xFF\x00\x00", 3));
+        pdf.addPage(shown(72, 700, 0, "Again") + pictures + shown(72, 700, 0, "Again"),
+                    std::string("<< ") + kFonts + format(" /XObject << /Im1 %d 0 R >> >>", image));
+        SlideReader reader;
+        convert(reader, pdf.build(), kx::pathJoin(kx::test::tempDir(), "drawn-again.pptx"));
+        ASSERT_EQ(reader.slides.size(), 1u);
+        std::vector<std::string> boxes;
+        for (const std::string& shape : reader.slides[0])
+            if (shape.rfind("box", 0) == 0) boxes.push_back(shape);
+        EXPECT_EQ(boxes, c.boxes) << c.pictures << " pictures";
+    }
+}
+
 // A page's annotations are drawn on its slide only when the job's annotation switch is on: here a
 // square drawn from its appearance stream, beside the page's own text.
 TEST(KXPPTXPDFExporter, AnnotationsFollowTheSwitch) {
@@ -979,24 +1049,42 @@ TEST(KXPPTXPDFExporter, TextShowsInTheColourThePagePaintsItIn) {
     }
 }
 
-// Text in a font that is not installed names the face presentation programs know for it, so that
-// they set it in that face's widths: the PDF's own PostScript name is known to none, and the text
-// came out in the reader's default face, a wide sans serif that ran out of its box and off the
-// slide ("TimesNewRomanPSMT" for a report's body text).
+// Text names the face presentation programs know for its font, so that they set it in that face's
+// widths: the PDF's own PostScript name is known to none, and the text came out in the reader's
+// default face, a wide sans serif that ran out of its box and off the slide ("TimesNewRomanPSMT"
+// for a report's body text). The name is read from the PDF's font alone, whatever fonts the
+// machine has: a font installed here (the Liberation and DejaVu faces) or not, or a replacement
+// installed or not (Consolas, Arial Unicode MS), writes the same name on every machine.
 TEST(KXPPTXPDFExporter, TextNamesTheFaceReadersKnowForItsFont) {
     const struct {
         const char* baseFont;
+        int flags;  // of its font descriptor; -1: none
         const char* typeface;
     } cases[] = {
-        {"TimesNewRomanPSMT", "Times New Roman"},
-        {"Arial-BoldMT", "Arial"},
-        {"CourierNewPSMT", "Courier New"},
-        {"ABCDEF+TimesNewRomanPS-ItalicMT", "Times New Roman"},
+        {"TimesNewRomanPSMT", -1, "Times New Roman"},
+        {"Arial-BoldMT", -1, "Arial"},
+        {"CourierNewPSMT", -1, "Courier New"},
+        {"ABCDEF+TimesNewRomanPS-ItalicMT", -1, "Times New Roman"},
+        // Installed here: the face the list names for it, not the installed one's.
+        {"LiberationSerif", -1, "Times New Roman"},
+        {"LiberationMono-Bold", -1, "Courier New"},
+        {"DejaVuSans-Bold", 32, "Arial"},
+        {"DejaVuSansMono", 1 | 32, "Consolas"},
+        // Neither it nor its replacement is installed here: the kind of face its descriptor says.
+        {"LetterGothicStd", 1 | 32, "Consolas"},
+        {"GaramondPremrPro", 2 | 32, "Times New Roman"},
+        {"FrutigerLTStd-Roman", 32, "Arial"},
     };
     for (const auto& c : cases) {
         kx::test::PDFBuilder pdf;
+        const std::string descriptor =
+            c.flags < 0 ? std::string()
+                        : format(" /FontDescriptor << /Type /FontDescriptor /FontName /%s /Flags %d /FontBBox [0 -200 1000 900] "
+                                 "/ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >>",
+                                 c.baseFont, c.flags);
         pdf.addPage("BT /F9 12 Tf 72 700 Td (Body) Tj ET\n",
-                    format("<< /Font << /F9 << /Type /Font /Subtype /TrueType /BaseFont /%s >> >> >>", c.baseFont));
+                    format("<< /Font << /F9 << /Type /Font /Subtype /TrueType /BaseFont /%s%s >> >> >>", c.baseFont,
+                           descriptor.c_str()));
         const std::string part = slidePartOf(pdf.build());
         ASSERT_EQ(runsOf(part), std::vector<std::string>{"Body:000000"}) << c.baseFont;
         const size_t at = part.find("<a:latin typeface=\"");

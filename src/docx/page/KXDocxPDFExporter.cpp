@@ -122,7 +122,7 @@ bool KXDocxPDFExporter::acceptsText(const std::u16string& text) const {
         const kx::Rect shown = currentPageTransform().apply(*clip);
         if (shown.width() < 1 || shown.height() < 1) return false;
     }
-    if (state->currentFillAlpha() < static_cast<double>(0.01f)) return false;
+    if (state->currentFillAlpha() < KXPDFConentParser::kLeastShownAlpha) return false;
     // Text the page does not paint: invisible (3, the text layer over a scanned page) or only
     // added to the clip (7).
     if (state->textRenderMode() == 3 || state->textRenderMode() == 7) return false;

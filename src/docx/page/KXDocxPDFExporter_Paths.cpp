@@ -189,6 +189,21 @@ void KXDocxPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
 
     kx::Rect box = shown.pathBoundingBox();
     if (box.isNull() || box.isInfinite() || !isFinite(box)) return;
+    // A dot, a stroke that goes nowhere (a bullet, a dot of a dotted rule), shows what its caps
+    // paint: a disc as wide as its line under round caps, a square under projecting ones, and
+    // nothing under butt caps. It is that shape filled in the stroke's colour: a path of no length
+    // has no box, and was dropped.
+    bool dot = false;
+    if (stroke && box.size.width < 0.001 && box.size.height < 0.001 && state->lineCapStyle() != 0) {
+        const kx::Rect disc(box.midX() - width / 2, box.midY() - width / 2, width, width);
+        kx::Path caps;
+        if (state->lineCapStyle() == 1) caps.addEllipseInRect(disc);
+        else caps.addRect(disc);
+        shown = caps;
+        points = KXLineUtilites::NSArrayFromCGPath(shown);
+        box = disc;
+        dot = true;
+    }
     if (stroke) {
         if (box.size.width < 0.001) {
             box.origin.x -= width / 2;
@@ -238,6 +253,12 @@ void KXDocxPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
         info.setStroked(true);
         info.setFilled(false);
         info.setStrokeAlpha(static_cast<float>(fillAlpha));
+        info.setFillAlpha(static_cast<float>(strokeAlpha));
+    } else if (dot) {
+        info.setStrokecolor(strokeColor);
+        info.setFillcolor(strokeColor);
+        info.setStroked(false);
+        info.setFilled(true);
         info.setFillAlpha(static_cast<float>(strokeAlpha));
     } else {
         info.setStrokecolor(strokeColor);

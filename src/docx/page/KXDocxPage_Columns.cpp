@@ -167,7 +167,14 @@ void KXDocxPage::fitSectionsIntoTheBody() {
     const double body = static_cast<double>(sectProperty_.pgSz.h) - sectProperty_.pgMar.top - sectProperty_.pgMar.bottom;
     double flow = 0, unsure = 0;
     KXDocxParagraphArray blanks;
-    for (const auto& section : allPageSectionArray_) flow += section->writtenFlowHeight(&unsure, &blanks);
+    // Each band knows whether the band above it ends with a table, which a table it begins with is
+    // kept apart from.
+    bool tableLast = false;
+    for (const auto& section : allPageSectionArray_) {
+        section->setFollowsTable(tableLast);
+        flow += section->writtenFlowHeight(&unsure, &blanks);
+        tableLast = section->endsWithTable();
+    }
     double excess = flow + kUnsureLineShare * unsure - (body - kFootRoom);
     for (auto it = blanks.rbegin(); it != blanks.rend() && excess > 0; ++it) {
         KXDocx_PPr p = (*it)->pProperty();

@@ -298,6 +298,38 @@ TEST(KXDocxPDFExporterVisibility, ABoxDrawnWithAPointRepeatedShadesItsCell) {
     }
 }
 
+// A dot, a path of nothing but lines that go nowhere stroked with round caps (a list's bullet, the
+// dot of a dotted rule), is the disc its caps paint, as wide as its line, in its stroke's colour:
+// such lines are dropped from a path only where it draws more than them, as a box drawn with a
+// point written twice over does. Projecting caps paint a square; butt caps paint nothing. (A path
+// of no length had no box, and the dot was dropped.)
+TEST(KXDocxPDFExporterVisibility, ADotOfLinesThatGoNowhereIsThePaintOfItsCaps) {
+    const struct {
+        const char* what;
+        const char* dot;
+        int caps;
+        bool kept;
+    } cases[] = {
+        {"a line to its own point", "300 400 m 300 400 l", 1, true},
+        {"two lines to it", "300 400 m 300 400 l 300 400 l", 1, true},
+        {"a line to it, closed", "300 400 m 300 400 l h", 1, true},
+        {"under projecting caps", "300 400 m 300 400 l", 2, true},
+        {"under butt caps", "300 400 m 300 400 l", 0, false},
+    };
+    for (const auto& c : cases) {
+        const std::string xml = documentOf(
+            onePage(line(72, 700, "A list of one item") + format("q %d J 0 0 1 RG 8 w %s S Q", c.caps, c.dot)));
+        std::smatch m;
+        const bool found = std::regex_search(xml, m, std::regex("<v:shape [^>]*margin-left:([0-9.]+)pt;margin-top:([0-9.]+)pt;"
+                                                                "width:([0-9.]+)pt;height:([0-9.]+)pt;[^>]*>"));
+        ASSERT_EQ(found, c.kept) << c.what;
+        if (!found) continue;
+        EXPECT_EQ(m[1].str() + "," + m[2].str() + " " + m[3].str() + "x" + m[4].str(), "296.00,388.00 8.00x8.00") << c.what;
+        EXPECT_NE(m[0].str().find("fillcolor=\"#0000FF\""), std::string::npos) << c.what << "\n" << m[0].str();
+        EXPECT_NE(m[0].str().find("stroked=\"f\""), std::string::npos) << c.what << "\n" << m[0].str();
+    }
+}
+
 // A shape painted before the text written over it in a table's cell stands behind that text, as
 // one under the page's own text does; one painted after it stands in front. A table stood where its
 // first rule was drawn, the shape came in front of the cell's text, and a form's white title on a

@@ -139,7 +139,7 @@ public:
     // one last), and whether it does where the band ends: two tables with nothing between them are
     // kept apart across bands too.
     void setFollowsTable(bool follows) { followsTable_ = follows; }
-    bool endsWithTable() const { return endsWithTable_; }
+    bool endsWithTable() const;
 
     // Fitting (KXDocxPageSection_Spacing.cpp). The height the gathered objects take in the text
     // flow as written (a band of columns as high as its highest column, a break a twentieth of a
@@ -230,6 +230,14 @@ private:
     bool newPageRule(bool narrow) const;
     // Writes the empty paragraph that keeps the table `next` apart from the table written before it.
     void writeTableParting(KXDocxTable& next, XMLFileWriter& writer);
+    // The tables of the gathered objects written right after another table, in order, each kept
+    // apart from it by that empty paragraph: the first may follow the table the band above ended
+    // with (setFollowsTable). Whether the flow ends with a table goes to `endsWithTable`. The
+    // writing and the fitting both read them here, so that what is fitted is what is written.
+    std::vector<const KXDocxTable*> partedTables(bool* endsWithTable) const;
+    // The height that paragraph adds to the flow: its point, less the space above `next` it is
+    // taken from.
+    static double tablePartingHeight(const KXDocxTable& next);
     void alignBlankParagraphs(const KXDocxParagraphArray& blanks, const std::shared_ptr<KXDocxParagraph>& sample,
                               bool append);
     void writeContent(KXDocxTableArray& tables);
@@ -260,5 +268,4 @@ private:
     KXDocxWriterObjectArray allWriteXMLObjects_;
     bool prepared_ = false;
     bool followsTable_ = false;
-    bool endsWithTable_ = false;
 };

@@ -43,19 +43,22 @@ bool isLetterOMark(const std::u16string& text) {
 }
 
 // A leader of dots: four in a row or more, each close to the one before or a blank from it. A
-// table of contents sets its leaders of spaced dots (". . . .") as often as of dots set close.
+// table of contents sets its leaders of spaced dots (". . . . .") as often as of dots set close.
+// Spaced dots make a leader from five on: four are as often an ellipsis at the end of a sentence
+// (". . . ."), in running text that goes on over the line's end.
 bool hasLeader(const std::u16string& text) {
     size_t dots = 0;
-    bool blank = false;
+    bool blank = false, spaced = false;
     for (char16_t c : text) {
         if (c == u'.') {
-            if (++dots >= 4) return true;
+            spaced = spaced || blank;
+            if (++dots >= (spaced ? 5u : 4u)) return true;
             blank = false;
         } else if (c == u' ' && dots > 0 && !blank) {
             blank = true;
         } else {
             dots = 0;
-            blank = false;
+            blank = spaced = false;
         }
     }
     return false;

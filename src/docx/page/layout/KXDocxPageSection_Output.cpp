@@ -207,9 +207,8 @@ void KXDocxPageSection::removeTables(KXDocxTableArray& tables, const KXDocxTable
     std::erase_if(tables, [&](const auto& t) { return std::find(placed.begin(), placed.end(), t) != placed.end(); });
 }
 
-void KXDocxPageSection::writeWithXMLWriter(XMLFileWriter& writer) {
-    prepareWritingIfNeed();
-    prepared_ = false;
+std::vector<const KXDocxTable*> KXDocxPageSection::partedTables(bool* endsWithTable) const {
+    std::vector<const KXDocxTable*> parted;
     bool tableLast = followsTable_;
     for (const auto& object : allWriteXMLObjects_) {
         auto p = std::dynamic_pointer_cast<KXDocxParagraph>(object);
@@ -218,16 +217,45 @@ void KXDocxPageSection::writeWithXMLWriter(XMLFileWriter& writer) {
             if (!table->isWritable()) continue;
             // A table in a text box is written inside a paragraph of its own.
             if (!table->isWrappingToFloatTextBox()) {
-                if (tableLast) writeTableParting(*table, writer);
-                object->writeWithXMLWriter(writer);
+                if (tableLast) parted.push_back(table.get());
                 tableLast = true;
                 continue;
             }
         }
-        object->writeWithXMLWriter(writer);
         tableLast = false;
     }
-    endsWithTable_ = tableLast;
+    if (endsWithTable) *endsWithTable = tableLast;
+    return parted;
+}
+
+bool KXDocxPageSection::endsWithTable() const {
+    bool ends = false;
+    partedTables(&ends);
+    return ends;
+}
+
+double KXDocxPageSection::tablePartingHeight(const KXDocxTable& next) {
+    const double above = next.tblProperty().tblpPr.horzAnchor == 0 ? next.textWrappingToNoneMarginTop() : 0.0;
+    return std::max(0.0, kTableParting - std::max(0.0, above));
+}
+
+void KXDocxPageSection::writeWithXMLWriter(XMLFileWriter& writer) {
+    prepareWritingIfNeed();
+    prepared_ = false;
+    const std::vector<const KXDocxTable*> parted = partedTables(nullptr);
+    size_t nextParted = 0;
+    for (const auto& object : allWriteXMLObjects_) {
+        auto p = std::dynamic_pointer_cast<KXDocxParagraph>(object);
+        if (p && typeid(*p) == typeid(KXDocxParagraph) && p->isCanIgnore()) continue;
+        if (auto table = std::dynamic_pointer_cast<KXDocxTable>(object)) {
+            if (!table->isWritable()) continue;
+            if (nextParted < parted.size() && parted[nextParted] == table.get()) {
+                ++nextParted;
+                writeTableParting(*table, writer);
+            }
+        }
+        object->writeWithXMLWriter(writer);
+    }
 }
 
 void KXDocxPageSection::writeTableParting(KXDocxTable& next, XMLFileWriter& writer) {

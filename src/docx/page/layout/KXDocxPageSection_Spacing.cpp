@@ -159,7 +159,16 @@ double KXDocxPageSection::writtenFlowHeight(double* unsure, KXDocxParagraphArray
         columns.assign(1, Column{});
         stretch.clear();
     };
+    // The empty paragraphs that keep two tables apart take their point in the flow too: fitted
+    // without it, a page of tables that reached its foot went onto a second page.
+    const std::vector<const KXDocxTable*> parted = partedTables(nullptr);
+    size_t nextParted = 0;
     for (const auto& object : allWriteXMLObjects_) {
+        if (auto table = std::dynamic_pointer_cast<KXDocxTable>(object);
+            table && nextParted < parted.size() && parted[nextParted] == table.get()) {
+            ++nextParted;
+            columns.back().height += tablePartingHeight(*table);
+        }
         if (auto property = std::dynamic_pointer_cast<KXDocxProperty>(object)) {
             if (property->propertyWriteType() == KXDocxProperty::kWriteBlankParagraph)
                 columns.back().height += kBreakParagraphLine;

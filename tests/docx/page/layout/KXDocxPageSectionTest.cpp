@@ -516,6 +516,11 @@ TEST(KXDocxPageSection, MergingStopsAtEachSignOfAForcedBreak) {
         {"a first line with a leader of spaced dots", {L(u"Contents . . . . . . . . . . 9"), L(body), L(body)}, 1},
         {"a sentence's end and an ellipsis of spaced dots are no leader",
          {L(u"running text. . . that fills the line. And"), L(body), L(body)}, 3},
+        // Four spaced dots are an ellipsis at a sentence's end as often as a leader: a leader of
+        // spaced dots has five at least. Four set close are a leader.
+        {"an ellipsis of four spaced dots", {L(u"running text that trails off . . . . and"), L(body), L(body)}, 3},
+        {"a leader of five spaced dots", {L(body), L(u"Index . . . . . 22"), L(body)}, 1},
+        {"a leader of four dots set close", {L(body), L(u"Index.... 22 of the running"), L(body)}, 1},
         {"another font", {L(body), font("Liberation Sans", 10), L(body)}, 1},
         {"another size", {L(body), font("Liberation Serif", 12), L(body)}, 1},
         {"a third line at another pitch", {L(body), L(body), at(100 + 28 + 3)}, 2},
@@ -798,6 +803,87 @@ TEST(KXDocxPageSection, ABreakParagraphTakesThePropertiesOfTheParagraphItCloses)
     EXPECT_NE(emptyXml.find("<w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\""),
               std::string::npos)
         << emptyXml;
+}
+
+// Two tables written one right after the other are kept apart by an empty paragraph of a point,
+// and the flow the page is fitted with counts that point as it is written: where no space above the
+// second table gives it (the table set right under the first), the flow is a point higher, and a
+// page full to its foot keeps its text on it. (Counted nowhere, the point came on top of a page
+// fitted to its body, and its last line went onto a page of its own.) With a band above that ends
+// with a table, the table the band begins with is parted from it too.
+TEST(KXDocxPageSection, TheParagraphThatPartsTwoTablesIsCountedAsWritten) {
+    using kx::tabletest::Grid;
+    struct Case {
+        const char* what;
+        size_t tables;
+        bool followsTable;
+        double above;  // the space above each table but the first
+        double parting;  // what the paragraphs add to the flow
+    };
+    const Case cases[] = {
+        {"one table", 1, false, 0, 0},
+        {"two tables, nothing above the second", 2, false, 0, 1},
+        {"two tables, a tenth of a point above the second", 2, false, 0.1, 0.9},
+        {"two tables, two points above the second", 2, false, 2, 0},
+        {"one table after the band above's", 1, true, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kx::tabletest::MemoryDocument document;
+        document.writer->setLineBreak("");
+        document.writer->setIndentation("");
+        std::uint64_t scan = 0;
+        KXDocxRunPathArray paths;
+        for (size_t t = 0; t < c.tables; ++t) {
+            Grid grid;
+            grid.x = 72;
+            grid.y = 100 + 200.0 * static_cast<double>(t);
+            grid.widths = {80, 120};
+            grid.heights = {20, 20};
+            const KXDocxRunPathArray rules = kx::tabletest::gridRuns(grid, scan);
+            paths.insert(paths.end(), rules.begin(), rules.end());
+        }
+        auto page = kx::tabletest::pageWith(document, paths, {});
+        page->convertPath2TableIfNeed();
+        ASSERT_EQ(page->allTableArray().size(), c.tables);
+        KXDocxWriterObjectArray column;
+        double rows = 0;
+        for (size_t t = 0; t < c.tables; ++t) {
+            auto table = std::dynamic_pointer_cast<KXDocxTable>(page->allTableArray()[t]);
+            ASSERT_TRUE(table);
+            table->convertToXMLProperty();
+            table->changeXMLPropertyTextWrappingToNone();
+            if (t > 0) table->setTextWrappingToNoneMarginTop(c.above);
+            rows += table->writtenHeight() + table->textWrappingToNoneMarginTop();
+            column.push_back(table);
+        }
+        KXDocxPageSection section(pageRecord());
+        section.setParagraphGroupArray({column});
+        section.setFollowsTable(c.followsTable);
+        section.prepareWriting();
+        const double flow = section.writtenFlowHeight(nullptr, nullptr);
+        EXPECT_NEAR(flow, rows + c.parting, 1e-4);
+        EXPECT_TRUE(section.endsWithTable());
+        // What is written: the rows' heights and the paragraphs' lines, as counted.
+        const std::string xml = wordFragment([&](XMLFileWriter& w) { section.writeWithXMLWriter(w); });
+        double written = 0;
+        const std::regex row("<w:trHeight w:val=\"(\\d+)\""), parting("<w:spacing w:before=\"0\" w:after=\"0\" w:line=\"(\\d+)\"");
+        for (auto it = std::sregex_iterator(xml.begin(), xml.end(), row); it != std::sregex_iterator(); ++it)
+            written += std::stod((*it)[1]) / 20;
+        size_t partings = 0;
+        for (size_t p = xml.find("<w:p>"); p != std::string::npos; p = xml.find("<w:p>", p + 1)) {
+            // The paragraphs outside the tables.
+            if (xml.rfind("<w:tbl>", p) != std::string::npos && xml.find("</w:tbl>", p) != std::string::npos &&
+                xml.find("</w:tbl>", p) < xml.find("<w:tbl>", p))
+                continue;
+            std::smatch m;
+            const std::string body = xml.substr(p, xml.find("</w:p>", p) - p);
+            if (std::regex_search(body, m, parting)) written += std::stod(m[1]) / 20;
+            ++partings;
+        }
+        EXPECT_EQ(partings, c.tables - 1 + (c.followsTable ? 1 : 0)) << xml;
+        EXPECT_NEAR(written, flow, 0.05) << xml;
+    }
 }
 
 // The first of two pages, nothing on it but a ruled table of two cells 20 pt wide at its top left
