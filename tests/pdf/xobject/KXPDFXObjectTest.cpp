@@ -231,17 +231,53 @@ TEST(ContentDrawer, LeavesTheBitmapClearWithoutDrawableImages) {
     }
 }
 
-// A drawing of a page, handed the reports of the page's interpreter, draws what the page paints
-// under a soft mask through the mask: where its group paints black nothing, where it is white all,
-// and beyond the group's box what its backdrop gives (white: all). Two thousand paths under one
-// mask are drawn through it without laying the mask over the whole drawing for each of them.
-TEST(ContentDrawer, DrawsAPagesPathsThroughTheirSoftMaskWithinAndBeyondItsBox) {
+namespace {
+
+// A US Letter page drawn at 2 pixels a point through a drawing handed its interpreter's reports,
+// as RGBA, and how long the interpretation took.
+struct PageDrawing {
+    ImageRef rgba;
+    double seconds = 0;
+    // The alpha at a point of the page (y up from its foot).
+    int alphaAt(double x, double y) const {
+        return rgba->row(static_cast<int>((792 - y) * 2))[static_cast<int>(x * 2) * 4 + 3];
+    }
+};
+
+PageDrawing drawnThroughItsMasks(const std::string& pdf) {
     struct Teller : kx::test::RecordingDelegate {
         KXPDFConentDrawer* drawing = nullptr;
         void didScanPath(KXPDFConentParser& parser, const kx::Path& path, bool stroke, bool fill) override {
             drawing->didScanPath(parser, path, stroke, fill);
         }
     };
+    PageDrawing out;
+    auto doc = PDFDocument::openFromMemory(pdf);
+    if (!doc) return out;
+    auto page = doc->page(1);
+    if (!page) return out;
+    std::unique_ptr<KXPDFConentDrawer> drawing = KXPDFConentDrawer::drawingOfPage(Rect(0, 0, 612, 792), 2);
+    if (!drawing) return out;
+    Teller teller;
+    teller.drawing = drawing.get();
+    teller.maskResolution = 2;
+    KXPDFConentParser parser(page->dictionary(), PDFContentStream::forPage(*page));
+    parser.setDelegate(&teller);
+    parser.setPageGeometry(KXPDFPageGeometry::ofPage(*page));
+    const auto start = std::chrono::steady_clock::now();
+    parser.startParser();
+    out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    out.rgba = toRGBA8(drawing->CGImage());
+    return out;
+}
+
+}  // namespace
+
+// A drawing of a page, handed the reports of the page's interpreter, draws what the page paints
+// under a soft mask through the mask: where its group paints black nothing, where it is white all,
+// and beyond the group's box what its backdrop gives (white: all). Two thousand paths under one
+// mask are drawn through it without laying the mask over the whole drawing for each of them.
+TEST(ContentDrawer, DrawsAPagesPathsThroughTheirSoftMaskWithinAndBeyondItsBox) {
     PDFBuilder b;
     const int mask = b.addStream("/Type /XObject /Subtype /Form /BBox [0 0 100 200] /Group << /S /Transparency >>",
                                  "0 g 0 0 50 200 re f");
@@ -250,30 +286,15 @@ TEST(ContentDrawer, DrawsAPagesPathsThroughTheirSoftMaskWithinAndBeyondItsBox) {
     b.addPage("q /Masked gs " + fills + "Q",
               "<< /ExtGState << /Masked << /SMask << /S /Luminosity /BC [1] /G " + ref(mask) + " >> >> >> >>",
               "/MediaBox [0 0 612 792]");
-    auto doc = PDFDocument::openFromMemory(b.build());
-    ASSERT_TRUE(doc);
-    auto page = doc->page(1);
-    ASSERT_TRUE(page);
-    std::unique_ptr<KXPDFConentDrawer> drawing = KXPDFConentDrawer::drawingOfPage(Rect(0, 0, 612, 792), 2);
-    ASSERT_TRUE(drawing);
-    Teller teller;
-    teller.drawing = drawing.get();
-    teller.maskResolution = 2;
-    KXPDFConentParser parser(page->dictionary(), PDFContentStream::forPage(*page));
-    parser.setDelegate(&teller);
-    const auto start = std::chrono::steady_clock::now();
-    parser.startParser();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ImageRef rgba = toRGBA8(drawing->CGImage());
-    ASSERT_TRUE(rgba);
-    // The alpha at a point of the page (y up from its foot).
-    const auto alphaAt = [&](double x, double y) { return rgba->row(static_cast<int>((792 - y) * 2))[static_cast<int>(x * 2) * 4 + 3]; };
+    const PageDrawing d = drawnThroughItsMasks(b.build());
+    ASSERT_TRUE(d.rgba);
+    const auto alphaAt = [&](double x, double y) { return d.alphaAt(x, y); };
     EXPECT_EQ(alphaAt(25, 100), 0) << "where the mask's group paints black";
     EXPECT_EQ(alphaAt(75, 100), 255) << "where it paints nothing over its white backdrop";
     EXPECT_EQ(alphaAt(150, 100), 255) << "beyond its box";
     EXPECT_EQ(alphaAt(300, 100), 0) << "where the page paints nothing";
     // A guard against a hang, not a measure: a loaded machine may take many times as long.
-    EXPECT_LT(seconds, 60.0) << "2,000 paths under one mask";
+    EXPECT_LT(d.seconds, 60.0) << "2,000 paths under one mask";
 }
 
 // A soft mask whose group lies wholly off the page has no drawing, and gives what it gives beyond
@@ -281,12 +302,6 @@ TEST(ContentDrawer, DrawsAPagesPathsThroughTheirSoftMaskWithinAndBeyondItsBox) {
 // it; over white it lets all show, over mid grey half. The masks with nothing drawn were passed
 // over, and what they hide was drawn in full.
 TEST(ContentDrawer, DrawsAPagesPathsThroughASoftMaskWhollyOffThePage) {
-    struct Teller : kx::test::RecordingDelegate {
-        KXPDFConentDrawer* drawing = nullptr;
-        void didScanPath(KXPDFConentParser& parser, const kx::Path& path, bool stroke, bool fill) override {
-            drawing->didScanPath(parser, path, stroke, fill);
-        }
-    };
     const struct Case {
         const char* name;
         const char* mask;  // the SMask's entries besides /G
@@ -308,24 +323,9 @@ TEST(ContentDrawer, DrawsAPagesPathsThroughASoftMaskWhollyOffThePage) {
                   "<< /ExtGState << /Masked << /SMask << " + std::string(c.mask) + " /G " + ref(mask) +
                       " >> >> >> >>",
                   "/MediaBox [0 0 612 792]");
-        auto doc = PDFDocument::openFromMemory(b.build());
-        ASSERT_TRUE(doc);
-        auto page = doc->page(1);
-        ASSERT_TRUE(page);
-        std::unique_ptr<KXPDFConentDrawer> drawing = KXPDFConentDrawer::drawingOfPage(Rect(0, 0, 612, 792), 2);
-        ASSERT_TRUE(drawing);
-        Teller teller;
-        teller.drawing = drawing.get();
-        teller.maskResolution = 2;
-        KXPDFConentParser parser(page->dictionary(), PDFContentStream::forPage(*page));
-        parser.setDelegate(&teller);
-        parser.setPageGeometry(KXPDFPageGeometry::ofPage(*page));
-        parser.startParser();
-        ImageRef rgba = toRGBA8(drawing->CGImage());
-        ASSERT_TRUE(rgba);
-        const auto alphaAt = [&](double x, double y) {
-            return int(rgba->row(static_cast<int>((792 - y) * 2))[static_cast<int>(x * 2) * 4 + 3]);
-        };
+        const PageDrawing d = drawnThroughItsMasks(b.build());
+        ASSERT_TRUE(d.rgba);
+        const auto alphaAt = [&](double x, double y) { return d.alphaAt(x, y); };
         EXPECT_NEAR(alphaAt(25, 100), c.alpha, 1) << "where the page paints";
         EXPECT_NEAR(alphaAt(150, 150), c.alpha, 1) << "where the page paints";
         EXPECT_EQ(alphaAt(300, 100), 0) << "where the page paints nothing";
