@@ -15,6 +15,7 @@ PDFContentStream PDFContentStream::forPage(const PDFPage& page) {
     s.session_ = page.document()->session();
     s.contents_ = page.dictionary().dictGet("Contents");
     s.resources_ = page.resources();
+    s.page_ = true;
     return s;
 }
 
@@ -202,6 +203,17 @@ fz_stream* openPlain(fz_context* ctx, pdf_document* doc, const char* bytes, size
     }
     fz_catch(ctx) { stm = nullptr; }
     return stm;
+}
+
+// The object numbers of a page's content streams: its one stream, or the parts of its array.
+std::vector<int> pageContentNumbers(const PDFObject& contents) {
+    std::vector<int> numbers;
+    if (contents.isStream() && contents.objectNumber() > 0) numbers.push_back(contents.objectNumber());
+    for (size_t i = 0, n = contents.isArray() ? contents.arrayCount() : 0; i < n; ++i) {
+        const PDFObject part = contents.arrayAt(i);
+        if (part.isStream() && part.objectNumber() > 0) numbers.push_back(part.objectNumber());
+    }
+    return numbers;
 }
 
 fz_stream* openContents(PDFSession& s, const PDFContentStream& cs, std::shared_ptr<const std::string>& held) {
@@ -442,6 +454,8 @@ bool PDFScanner::scan() {
     pdf_document* doc = session->doc;
     stopped_ = false;
     operands_.clear();
+    // What follows a break in the page's content is read by no one: the page says it lost it.
+    if (stream_.isPage()) detail::noteBrokenContents(*session, pageContentNumbers(stream_.contents()));
 
     // The held content the stream may be read from lives until the scan ends.
     std::shared_ptr<const std::string> held;

@@ -32,12 +32,15 @@ public:
     const PDFObject& resources() const { return resources_; }
     const std::shared_ptr<detail::PDFSession>& session() const { return session_; }
     const std::string* bytes() const { return bytes_.get(); }
+    // Whether this is a page's content (forPage).
+    bool isPage() const { return page_; }
 
 private:
     std::shared_ptr<detail::PDFSession> session_;
     PDFObject contents_;
     PDFObject resources_;
     std::shared_ptr<const std::string> bytes_;
+    bool page_ = false;
 };
 
 // One operand of the stack.
@@ -75,7 +78,8 @@ public:
 
     // Scans the whole stream; false when it could not be read to its end (damaged data, a broken
     // filter), when an operand could not be read (it is skipped and the scan goes on after it), or
-    // a callback stopped it. Operators without a callback are skipped.
+    // a callback stopped it. Operators without a callback are skipped. A page's content stream
+    // whose data breaks off part way is noted on the page (kx::LeftOut) as the scan starts.
     bool scan();
     // Ends the scan after the current callback.
     void stop() { stopped_ = true; }

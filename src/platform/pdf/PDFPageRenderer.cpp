@@ -1242,6 +1242,14 @@ std::vector<int> partNumbers(fz_context* ctx, pdf_obj* contents) {
     return numbers;
 }
 
+// The object numbers of a page's content streams: its one stream, or the parts of its array.
+std::vector<int> contentNumbers(fz_context* ctx, pdf_obj* page) {
+    pdf_obj* contents =
+        unlessThrown<pdf_obj*>(ctx, nullptr, [&] { return pdf_dict_get(ctx, page, PDF_NAME(Contents)); });
+    if (unlessThrown(ctx, false, [&] { return pdf_is_stream(ctx, contents) != 0; })) return {pdf_to_num(ctx, contents)};
+    return partNumbers(ctx, contents);
+}
+
 // The page's contents (one stream, or an array of parts read one after another) or a form's. Each
 // stream is checked for a /Length that misses its keyword first (the parts as they are reached):
 // the drawing then reads the bytes the page's text is read from.
@@ -1882,6 +1890,8 @@ struct PDFPageBands::State {
         page = loadPage(session->ctx, session->doc, index, trouble);
         if (!page) return fail(std::string("MuPDF could not load the page (") + trouble.message + ")");
         work = contentWork(*session, page);
+        // What follows a break in the page's content is drawn by no one: the page says it lost it.
+        detail::noteBrokenContents(*session, contentNumbers(session->ctx, page->obj));
         JoinedContents parts = joinedContents(*session, page);
         if (!parts.failed.empty())
             return fail("the page's " + withThousands(parts.parts) +

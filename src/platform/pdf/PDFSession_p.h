@@ -43,6 +43,9 @@ public:
     // to hold), and the bytes they take (see heldContent).
     std::map<int, std::shared_ptr<const std::string>> heldContents;
     std::size_t heldContentBytes = 0;
+    // Whether the data of a content stream object breaks off part way (see contentBreaksOff), by
+    // object number: checked once per document, however many pages or parts name the stream.
+    std::map<int, bool> brokenContents;
 
     // Caches of things built from this document's objects (PDFObject::documentCache), by kind. They
     // hold objects of the document, and so the session: the document empties them when it closes.
@@ -83,5 +86,18 @@ std::shared_ptr<const std::string> heldContent(PDFSession& session, int num);
 // however many there are. A part that cannot be opened is left out. Throws as MuPDF does: call it
 // inside fz_try.
 fz_stream* openContentParts(PDFSession& session, std::vector<int> numbers);
+// Whether the data of the content stream object `num` breaks off part way: a filter meets data it
+// cannot decode, or Flate data ends before its end. MuPDF reads such a stream as ended at the break
+// (it only warns), and so does every reading here: what follows the break is lost. Data that ends
+// with all of it decoded (a Flate stream without its checksum, a /Length mended by streamExtent)
+// does not break off. The stream is read once per document, up to 512 MiB decoded (past that it is
+// taken as whole). No MuPDF exception escapes.
+bool contentBreaksOff(PDFSession& session, int num);
+// Notes, once on the page being converted (kx::LeftOut), the streams of a page's /Contents (the
+// object numbers of its one stream, or of the parts of its array) whose data breaks off; nothing
+// when none does. The page's text and
+// its image both read its contents and note it: a page whose text and image are both made says it
+// once.
+void noteBrokenContents(PDFSession& session, const std::vector<int>& numbers);
 
 }  // namespace kx::detail

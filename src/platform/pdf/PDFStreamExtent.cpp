@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,11 @@
 #include <utility>
 #include <vector>
 
+#include <zlib.h>
+
+#include <unordered_set>
+
+#include "platform/LeftOut.h"
 #include "platform/pdf/PDFSession_p.h"
 
 namespace kx::detail {
@@ -264,6 +270,170 @@ fz_stream* openContentParts(PDFSession& session, std::vector<int> numbers) {
     parts->numbers = std::move(numbers);
     // On failure MuPDF drops the state itself.
     return fz_new_stream(session.ctx, parts, nextOfParts, dropParts);
+}
+
+// ---- Content streams whose data breaks off ----
+//
+// MuPDF's readers catch a filter's failure themselves: a content stream whose Flate data is damaged
+// part way, or ends before its deflate data does, reads as ended there, with a warning and nothing
+// else. The page's text and its image were made of what came before the break, and nothing said
+// that the rest was missing. Each content stream is read once more here to tell: the filters
+// before a final FlateDecode are undone by MuPDF (a failure among them marks the stream), and the
+// Flate data is inflated here, raw after its header, so that deflate data read to its end is whole
+// whether its checksum is there or not, as MuPDF reads it; a stream of other filters is read
+// through all of them, and marked when one of them fails.
+
+namespace {
+
+constexpr std::uint64_t kMostCheckedBytes = std::uint64_t(1) << 29;
+
+// Plain ints: they are set inside MuPDF's error handling.
+enum ContentVerdict { kWhole, kBroken, kUnknown };
+
+// What the reading of the check holds, released whether it ends or MuPDF throws.
+struct ContentCheck {
+    fz_stream* stream = nullptr;
+    pdf_obj* dictionary = nullptr;
+    z_stream inflater{};
+    bool inflating = false;
+};
+
+bool isFlate(fz_context* ctx, pdf_obj* name) {
+    return pdf_name_eq(ctx, name, PDF_NAME(FlateDecode)) || pdf_name_eq(ctx, name, PDF_NAME(Fl));
+}
+
+// Reads `stm` through its filters to its end, keeping nothing. Throws as MuPDF does.
+int readToEnd(fz_context* ctx, fz_stream* stm) {
+    std::uint64_t total = 0;
+    for (;;) {
+        // MuPDF catches a filter's failure here, marks the stream and reads it as ended.
+        const size_t n = fz_available(ctx, stm, 1 << 16);
+        if (n == 0) return stm->error ? kBroken : kWhole;
+        stm->rp += n;
+        total += n;
+        if (total > kMostCheckedBytes) return kUnknown;
+    }
+}
+
+// Inflates the zlib data `stm` gives, keeping nothing: whole when the deflate data ends. Its
+// checksum is not looked at: MuPDF reads data without it (or with a wrong one) to its end. Throws
+// as MuPDF does.
+int inflateToEnd(fz_context* ctx, fz_stream* stm, ContentCheck& check) {
+    const int cmf = fz_read_byte(ctx, stm);
+    if (cmf == EOF) return stm->error ? kBroken : kWhole;  // no data: nothing is lost
+    const int flg = fz_read_byte(ctx, stm);
+    // A header MuPDF's inflater refuses (another method, a larger window, a preset dictionary):
+    // none of the data is read.
+    if (flg == EOF || (cmf & 0x0f) != Z_DEFLATED || (cmf >> 4) > 7 || ((cmf << 8) | flg) % 31 != 0 || (flg & 0x20))
+        return kBroken;
+    if (inflateInit2(&check.inflater, -MAX_WBITS) != Z_OK) return kUnknown;
+    check.inflating = true;
+    std::array<unsigned char, 1 << 14> out;
+    std::uint64_t total = 0;
+    for (;;) {
+        const size_t n = fz_available(ctx, stm, 1 << 16);
+        // The data ended before the deflate data did, or a filter before Flate failed.
+        if (n == 0) return kBroken;
+        check.inflater.next_in = stm->rp;
+        check.inflater.avail_in = static_cast<uInt>(n);
+        do {
+            check.inflater.next_out = out.data();
+            check.inflater.avail_out = static_cast<uInt>(out.size());
+            const int code = inflate(&check.inflater, Z_NO_FLUSH);
+            total += out.size() - check.inflater.avail_out;
+            if (code == Z_STREAM_END) return kWhole;
+            if (code == Z_MEM_ERROR) return kUnknown;
+            if (code != Z_OK && code != Z_BUF_ERROR) return kBroken;
+            if (total > kMostCheckedBytes) return kUnknown;
+        } while (check.inflater.avail_out == 0);
+        stm->rp += n - check.inflater.avail_in;
+    }
+}
+
+// The verdict on stream object `num`, read through its mended extent. Throws as MuPDF does.
+int checkContent(fz_context* ctx, pdf_document* doc, int num, const PDFSession::StreamExtent& extent,
+                 ContentCheck& check) {
+    pdf_xref_entry* x = pdf_cache_object(ctx, doc, num);
+    pdf_obj* own = x ? x->obj : nullptr;
+    // A stream held in memory, or whose data is in a file of its own, is not read here.
+    if (!x || x->type != 'n' || x->stm_ofs <= 0 || x->stm_buf || !doc->file || !pdf_is_dict(ctx, own) ||
+        pdf_dict_get(ctx, own, PDF_NAME(F)))
+        return kUnknown;
+    pdf_obj* dict = extent.dictionary ? extent.dictionary : own;
+    const std::int64_t offset = extent.dictionary ? extent.offset : x->stm_ofs;
+    pdf_obj* filter = pdf_dict_get(ctx, dict, PDF_NAME(Filter));
+    const int filters = pdf_is_array(ctx, filter) ? pdf_array_len(ctx, filter) : pdf_is_name(ctx, filter) ? 1 : 0;
+    if (filters == 0) return kWhole;  // the data as it stands: no filter to fail
+    const bool flate = isFlate(ctx, pdf_is_array(ctx, filter) ? pdf_array_get(ctx, filter, filters - 1) : filter);
+    check.dictionary = pdf_copy_dict(ctx, dict);
+    if (flate) {
+        // The stream up to its Flate data: the filters before the last one, with their parameters.
+        pdf_obj* parms = pdf_dict_geta(ctx, dict, PDF_NAME(DecodeParms), PDF_NAME(DP));
+        pdf_dict_del(ctx, check.dictionary, PDF_NAME(Filter));
+        pdf_dict_del(ctx, check.dictionary, PDF_NAME(DecodeParms));
+        pdf_dict_del(ctx, check.dictionary, PDF_NAME(DP));
+        if (filters > 1) {
+            pdf_obj* before = pdf_dict_put_array(ctx, check.dictionary, PDF_NAME(Filter), filters - 1);
+            for (int i = 0; i < filters - 1; ++i) pdf_array_push(ctx, before, pdf_array_get(ctx, filter, i));
+            if (pdf_is_array(ctx, parms)) {
+                pdf_obj* kept = pdf_dict_put_array(ctx, check.dictionary, PDF_NAME(DecodeParms), filters - 1);
+                for (int i = 0; i < filters - 1; ++i) pdf_array_push(ctx, kept, pdf_array_get(ctx, parms, i));
+            }
+        }
+    }
+    check.stream = pdf_open_stream_with_offset(ctx, doc, num, check.dictionary, offset);
+    return flate ? inflateToEnd(ctx, check.stream, check) : readToEnd(ctx, check.stream);
+}
+
+int contentVerdict(fz_context* ctx, pdf_document* doc, int num, const PDFSession::StreamExtent& extent) {
+    ContentCheck check;
+    int verdict;
+    fz_var(verdict);
+    verdict = kUnknown;
+    fz_try(ctx) { verdict = checkContent(ctx, doc, num, extent, check); }
+    fz_always(ctx) {
+        if (check.inflating) inflateEnd(&check.inflater);
+        fz_drop_stream(ctx, check.stream);
+        pdf_drop_obj(ctx, check.dictionary);
+    }
+    fz_catch(ctx) { verdict = kUnknown; }  // not read (memory, no such object): not taken as broken
+    return verdict;
+}
+
+// How the page's record names what the breaks left out.
+constexpr char kBrokenContents[] = "content streams cut off where their data is broken";
+
+}  // namespace
+
+bool contentBreaksOff(PDFSession& s, int num) {
+    if (num <= 0 || !s.ctx || !s.doc) return false;
+    {
+        std::lock_guard lock(s.cacheMutex);
+        if (auto it = s.brokenContents.find(num); it != s.brokenContents.end()) return it->second;
+    }
+    const PDFSession::StreamExtent extent = streamExtent(s, num);
+    const bool broken = contentVerdict(s.ctx, s.doc, num, extent) == kBroken;
+    std::lock_guard lock(s.cacheMutex);
+    return s.brokenContents.emplace(num, broken).first->second;
+}
+
+void noteBrokenContents(PDFSession& s, const std::vector<int>& numbers) {
+    if (!s.ctx || !s.doc) return;
+    std::uint64_t broken = 0;
+    std::unordered_set<int> seen;
+    // A part named again and again is one stream.
+    for (int num : numbers)
+        if (seen.insert(num).second && contentBreaksOff(s, num)) ++broken;
+    if (broken == 0) return;
+    // Noted once for the page, whichever of its readings comes first: the record is taken and given
+    // back as it was.
+    const std::vector<LeftOutItem> noted = LeftOut::take();
+    bool already = false;
+    for (const LeftOutItem& item : noted) {
+        already = already || item.what == kBrokenContents;
+        LeftOut::note(item.what, item.count, item.of);
+    }
+    if (!already) LeftOut::note(kBrokenContents, broken);
 }
 
 }  // namespace kx::detail

@@ -224,3 +224,121 @@ TEST(CommandLineLeftOut, ATableOnAVeryTallPageKeepsEveryCharacter) {
         EXPECT_EQ(kept, drawn);
     }
 }
+
+namespace {
+
+// Lines of text, "<name> line 0", "<name> line 1", ..., down the page from `top`.
+std::string linesOfText(const std::string& name, int lines, int top) {
+    std::string content;
+    for (int i = 0; i < lines; ++i)
+        content += format("BT /F1 10 Tf 72 %d Td (%s line %d) Tj ET\n", top - 12 * i, name.c_str(), i);
+    return content;
+}
+
+// Flate data of `content` broken part way: twenty bytes in the middle turned over.
+std::string damagedFlate(const std::string& content) {
+    std::string data = deflate(content);
+    for (size_t i = data.size() / 2; i < data.size() / 2 + 20 && i < data.size(); ++i)
+        data[i] = static_cast<char>(data[i] ^ 0x5a);
+    return data;
+}
+
+// A page whose /Contents is the streams given (an array of them when there is more than one), each
+// the body of a stream object written as it stands: `dict` entries without << >>, then the data.
+struct RawStream {
+    std::string dict;
+    std::string data;
+};
+std::string pageOfStreams(const std::vector<RawStream>& streams, const std::vector<size_t>& order) {
+    PDFBuilder b;
+    const int font = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    std::vector<int> numbers;
+    for (const RawStream& s : streams)
+        numbers.push_back(b.add("<< " + s.dict + " >>\nstream\n" + s.data + "\nendstream"));
+    std::string contents;
+    for (size_t i : order) contents += format("%d 0 R ", numbers[i]);
+    if (order.size() > 1) contents = "[" + contents + "]";
+    const int pages = b.reserve();
+    const int page =
+        b.add(format("<< /Type /Page /Parent %d 0 R /MediaBox [0 0 612 792] /Contents %s /Resources << "
+                     "/Font << /F1 %d 0 R >> >> >>",
+                     pages, contents.c_str(), font));
+    b.set(pages, format("<< /Type /Pages /Kids [%d 0 R] /Count 1 >>", page));
+    return b.buildWithRoot(b.add(format("<< /Type /Catalog /Pages %d 0 R >>", pages)));
+}
+
+RawStream flateStream(const std::string& data) {
+    return {format("/Filter /FlateDecode /Length %zu", data.size()), data};
+}
+
+}  // namespace
+
+// A content stream whose data breaks off part way (Flate data damaged in the middle, or cut short)
+// is read by MuPDF up to the break, and what follows it is lost: the page is converted with what
+// came before the break (and the parts after it), and says what it lost, in the formats made of
+// its text and in its image. Data that decodes whole is no break: Flate data without its checksum,
+// or a /Length that misses the data's end.
+TEST(CommandLineLeftOut, AContentStreamThatBreaksOffIsSaid) {
+    const std::string said = "Left out of page 1: 1 content streams cut off where their data is broken";
+    const std::string first = linesOfText("First", 30, 760), second = linesOfText("Second", 30, 400);
+    const std::string whole = first + second;
+    const std::string compressed = deflate(whole);
+    const std::string cutShort = compressed.substr(0, compressed.size() / 2);
+    const std::string noChecksum = compressed.substr(0, compressed.size() - 4);
+    // Parts: text, a broken part, text after it; and the same with more parts than are joined.
+    const std::vector<RawStream> parts = {flateStream(deflate(first)),
+                                          flateStream(damagedFlate(linesOfText("Lost", 60, 740))),
+                                          flateStream(deflate(second)), flateStream(deflate("q Q\n"))};
+    std::vector<size_t> manyParts = {0, 1};
+    manyParts.insert(manyParts.end(), 1100, 3);
+    manyParts.push_back(2);
+    struct Case {
+        const char* name;
+        std::string pdf;
+        bool broken;
+        std::vector<const char*> kept;  // text the txt output holds
+    } cases[] = {
+        {"damaged half way",
+         pageOfStreams({flateStream(damagedFlate(whole + linesOfText("More", 200, 760)))}, {0}),
+         true,
+         {}},
+        {"cut short", pageOfStreams({flateStream(cutShort)}, {0}), true, {"First line 0"}},
+        {"one broken part of three", pageOfStreams(parts, {0, 1, 2}), true, {"First line 29", "Second line 29"}},
+        {"one broken part of 1103", pageOfStreams(parts, manyParts), true, {"First line 29", "Second line 29"}},
+        {"whole", pageOfStreams({flateStream(compressed)}, {0}), false, {"First line 0", "Second line 29"}},
+        {"without its checksum",
+         pageOfStreams({flateStream(noChecksum)}, {0}),
+         false,
+         {"First line 0", "Second line 29"}},
+        {"a /Length short of its data",
+         pageOfStreams({{format("/Filter /FlateDecode /Length %zu", compressed.size() - 30), compressed}}, {0}),
+         false,
+         {"First line 0", "Second line 29"}},
+        {"a /Length past its data",
+         pageOfStreams({{format("/Filter /FlateDecode /Length %zu", compressed.size() + 300), compressed}}, {0}),
+         false,
+         {"First line 0", "Second line 29"}},
+    };
+    for (const Case& c : cases) {
+        const std::string input = writeTemp("broken-content.pdf", c.pdf);
+        for (const char* fmt : {"docx", "txt", "png"}) {
+            SCOPED_TRACE(std::string(c.name) + " as " + fmt);
+            const std::string folder = freshFolder(std::string("broken-content-") + fmt);
+            const std::string out = pathJoin(folder, std::string(fmt) == "png" ? "out" : std::string("out.") + fmt);
+            const Outcome r = runSplit("-i " + shellQuoted(input) + " -o " + shellQuoted(out) + " -f " + fmt);
+            EXPECT_EQ(r.status, c.broken ? 3 : 0) << r.errors;
+            if (c.broken) {
+                EXPECT_TRUE(contains(r.errors, "Conversion Page Incomplete: \"" + said)) << r.errors;
+                EXPECT_FALSE(contains(r.output, "Conversion end Success")) << r.output;
+            } else {
+                EXPECT_FALSE(contains(r.errors, "Left out of page")) << r.errors;
+            }
+            EXPECT_TRUE(fileExists(std::string(fmt) == "png" ? pathJoin(out, "IMG_00001.png") : out)) << r.errors;
+            if (std::string(fmt) == "txt") {
+                const std::string text = readFile(out).value_or("");
+                for (const char* kept : c.kept) EXPECT_TRUE(contains(text, kept)) << text;
+            }
+            removeAll(folder);
+        }
+    }
+}
