@@ -25,6 +25,15 @@ ImageRef solid(int w, int h, std::uint8_t value) {
     return image;
 }
 
+// What the pixels of an RGBA8 picture show: the colour of a wholly transparent pixel is not seen,
+// and reads as 0.
+std::vector<std::uint8_t> shown(const Image& image) {
+    std::vector<std::uint8_t> pixels = image.pixels;
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+        if (pixels[i + 3] == 0) pixels[i] = pixels[i + 1] = pixels[i + 2] = 0;
+    return pixels;
+}
+
 std::string freshPath(const std::string& name) {
     const std::string path = pathJoin(test::tempDir(), name);
     removeAll(path);
@@ -200,7 +209,12 @@ TEST(KXPictureStore, APictureHeldAsItsPartIsReadAndWrittenWhole) {
     EXPECT_EQ(readFile(held), readFile(direct)) << "written as the whole picture is";
     const PlacedImage fromFile = store.readPlaced(held);
     ASSERT_TRUE(fromFile.isWhole());
-    EXPECT_EQ(fromFile.image->pixels, whole->pixels) << "a file is read as a whole picture";
+    EXPECT_EQ(shown(*fromFile.image), shown(*whole)) << "a file is read as a whole picture";
+    // What a file stores under its wholly transparent pixels is its writer's; a picture read back
+    // from it and written again is the same file.
+    const std::string again = freshPath("store-part-again.png");
+    ASSERT_TRUE(KXWriteCGImageToURL(fromFile.image, again, ImageFileType::PNG, 150, 150, 1.0f, 3));
+    EXPECT_EQ(readFile(again), readFile(held));
 
     // Written at once where nothing holds it: the whole picture's file, too.
     const std::string unheld = freshPath("store-part-unheld.png");

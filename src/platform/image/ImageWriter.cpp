@@ -135,6 +135,124 @@ PixelRows opaque(const Image& image, bool grayAllowed) {
     return {};
 }
 
+// ---- Wholly transparent pixels ---------------------------------------------------------------
+//
+// A reader that scales a picture without premultiplying its alpha (office programs do) mixes the
+// colour a transparent pixel stores into the visible edge beside it: the black a cleared bitmap
+// holds drew faint grey rims and corners. The rows handed to the PNG encoder give each wholly
+// transparent pixel the colour of the nearest pixel whose colour can be trusted (an alpha of
+// kTrustedAlpha, or half the picture's strongest alpha if less: an almost transparent pixel's
+// colour is a rounding of a little paint); alpha stays 0, so no pixel shows otherwise. Pixels
+// farther than kBleedReach from any such pixel take their average colour. The colour comes from
+// the pixels that show alone: a picture read back from its file is written again byte for byte.
+//
+// The rows are filled a band at a time, in a buffer of the band's rows alone, never in a copy of
+// the whole picture (which may be as large as a page at 600 dpi). Distances are taken over the
+// band and kBleedReach rows above and below it, in steps of 2 across and 3 along a diagonal, one
+// pass forwards and one backwards: within kBleedReach pixels the nearest pixel is the same as it
+// would be for the whole picture.
+
+constexpr int kBleedReach = 8;
+constexpr int kBleedBandRows = 64;
+constexpr int kTrustedAlpha = 32;
+
+class ClearPixelFill {
+public:
+    // Fills nothing (active() is false) unless `wanted`, or where the rows have no alpha, no wholly
+    // transparent pixel, or no pixel that shows.
+    ClearPixelFill(const PixelRows& px, bool wanted) : px_(px) {
+        n_ = px.components;
+        if (!wanted || (n_ != 2 && n_ != 4)) return;
+        const size_t count = static_cast<size_t>(px.width) * static_cast<size_t>(px.height);
+        bool clear = false;
+        int strongest = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const int alpha = px.data[i * n_ + n_ - 1];
+            clear = clear || alpha == 0;
+            strongest = std::max(strongest, alpha);
+        }
+        if (!clear || strongest == 0) return;
+        trusted_ = std::max(1, std::min(kTrustedAlpha, (strongest + 1) / 2));
+        std::array<std::uint64_t, 3> sum{};
+        std::uint64_t sources = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const std::uint8_t* p = px.data + i * n_;
+            if (p[n_ - 1] < trusted_) continue;
+            ++sources;
+            for (int c = 0; c < n_ - 1; ++c) sum[c] += p[c];
+        }
+        for (int c = 0; c < n_ - 1; ++c) average_[c] = static_cast<std::uint8_t>((sum[c] + sources / 2) / sources);
+        active_ = true;
+    }
+
+    bool active() const { return active_; }
+
+    // The rows [y, y + count) with their wholly transparent pixels filled, count at most
+    // kBleedBandRows; the buffer is reused by the next call.
+    const std::uint8_t* rows(int y, int count) {
+        const int w = px_.width, n = n_;
+        const int top = std::max(0, y - kBleedReach), bottom = std::min(px_.height, y + count + kBleedReach);
+        const size_t held = static_cast<size_t>(bottom - top) * static_cast<size_t>(w);
+        const std::uint8_t* window = px_.row(top);
+        distance_.resize(held);
+        lender_.resize(held);
+        for (size_t i = 0; i < held; ++i) {
+            distance_[i] = window[i * n + n - 1] >= trusted_ ? 0 : kFar;
+            lender_[i] = static_cast<std::uint32_t>(i);
+        }
+        // Each step may lend a nearer pixel: the left, upper-left, upper and upper-right neighbours
+        // forwards, the mirror of them backwards.
+        const auto lend = [&](size_t i, size_t j, int step) {
+            if (distance_[j] + step < distance_[i]) {
+                distance_[i] = static_cast<std::uint16_t>(distance_[j] + step);
+                lender_[i] = lender_[j];
+            }
+        };
+        const size_t ws = static_cast<size_t>(w), rowsHeld = static_cast<size_t>(bottom - top);
+        for (size_t r = 0, i = 0; r < rowsHeld; ++r)
+            for (size_t x = 0; x < ws; ++x, ++i) {
+                if (distance_[i] == 0) continue;
+                if (x > 0) lend(i, i - 1, 2);
+                if (r == 0) continue;
+                if (x > 0) lend(i, i - ws - 1, 3);
+                lend(i, i - ws, 2);
+                if (x + 1 < ws) lend(i, i - ws + 1, 3);
+            }
+        for (size_t r = rowsHeld, i = held; r-- > 0;)
+            for (size_t x = ws; x-- > 0;) {
+                --i;
+                if (distance_[i] == 0) continue;
+                if (x + 1 < ws) lend(i, i + 1, 2);
+                if (r + 1 == rowsHeld) continue;
+                if (x + 1 < ws) lend(i, i + ws + 1, 3);
+                lend(i, i + ws, 2);
+                if (x > 0) lend(i, i + ws - 1, 3);
+            }
+        // Only the band's own rows are handed on; pixels out of reach take the average.
+        const size_t first = static_cast<size_t>(y - top) * ws, pixels = static_cast<size_t>(count) * ws;
+        band_.assign(window + first * n, window + (first + pixels) * n);
+        for (size_t k = 0; k < pixels; ++k) {
+            std::uint8_t* out = band_.data() + k * n;
+            if (out[n - 1] != 0) continue;
+            const size_t i = first + k;
+            const std::uint8_t* colour = distance_[i] <= 2 * kBleedReach ? window + lender_[i] * n : average_.data();
+            for (int c = 0; c < n - 1; ++c) out[c] = colour[c];
+        }
+        return band_.data();
+    }
+
+private:
+    static constexpr std::uint16_t kFar = 0xFFFF;
+    const PixelRows& px_;
+    int n_ = 0;
+    int trusted_ = 1;
+    bool active_ = false;
+    std::array<std::uint8_t, 3> average_{};
+    std::vector<std::uint8_t> band_;
+    std::vector<std::uint16_t> distance_;
+    std::vector<std::uint32_t> lender_;
+};
+
 // Resolution in dots per inch as pixels per metre (PNG, BMP).
 std::uint32_t pixelsPerMetre(double dpi) {
     return std::clamp<std::uint32_t>(toInt<std::uint32_t>(std::round(finiteOr(dpi, 72.0) / 0.0254)), 1u, 0x7FFFFFFFu);
@@ -1027,8 +1145,17 @@ ImageWriteStatus writeImageFile(const Image& image, const std::string& path, Ima
     std::string why;
     std::unique_ptr<Encoder> encoder = makeEncoder(path, type, image.width, image.height, layout, options, opened, why);
     bool ok = encoder != nullptr;
-    for (int pass = 0; ok && pass < encoder->passes(); ++pass)
-        ok = encoder->rows(pass, rows, stride, image.height) && encoder->endPass(pass);
+    ClearPixelFill fill(px, type == ImageFileType::PNG);
+    for (int pass = 0; ok && pass < encoder->passes(); ++pass) {
+        if (fill.active())
+            for (int y = 0; ok && y < image.height; y += kBleedBandRows) {
+                const int count = std::min(kBleedBandRows, image.height - y);
+                ok = encoder->rows(pass, fill.rows(y, count), stride, count);
+            }
+        else
+            ok = encoder->rows(pass, rows, stride, image.height);
+        ok = ok && encoder->endPass(pass);
+    }
     encoder.reset();
     if (ok) return ImageWriteStatus::Written;
     if (opened && isRegularFile(path)) removeFile(path);

@@ -3,7 +3,11 @@
 //
 // Each format gets the pixels it can hold: PNG, TIFF, TGA and JPEG 2000 keep gray, colour and
 // alpha as they are; JPEG, BMP and GIF have no alpha, so a translucent image is laid over white
-// first. CMYK bitmaps are written as RGB except in TIFF, which keeps the separation.
+// first. CMYK bitmaps are written as RGB except in TIFF, which keeps the separation. A PNG stores
+// its wholly transparent pixels in the colour of the nearest pixel that shows (within a few pixels;
+// farther ones in the average colour shown), so that a reader scaling it cannot darken its edges
+// with the black a cleared bitmap holds; no pixel shows otherwise, and a PNG read back and written
+// again keeps its bytes.
 //
 // A bitmap too large to hold whole (a page image of a large sheet at a high resolution) is written
 // a band of rows at a time with ImageRowWriter: the same file, byte for byte, as writeImageFile

@@ -315,6 +315,82 @@ TEST(PackagePictures, ARoundCroppedPhotoShowsNoCornerThePageHides) {
     }
 }
 
+// A photo cropped round is a picture with transparent corners. An office reader scales a picture
+// without premultiplying its alpha, so what its transparent pixels hold bleeds into the edge it
+// shows: stored black, they drew faint grey rims and corners. Each transparent pixel within a few
+// pixels of the photo holds the colour of the nearest pixel it shows (red beside the red half, blue
+// beside the blue half); what the picture shows and hides is the page's circle, as before.
+TEST(PackagePictures, APicturesTransparentPixelsHoldTheColourOfItsEdge) {
+    const RGBA red{0xE0, 0x20, 0x10, 255}, blue{0x10, 0x30, 0xD0, 255};
+    kx::test::PDFBuilder builder;
+    const int image = builder.addStream("/Type /XObject /Subtype /Image /Width 4 /Height 4 /ColorSpace /DeviceRGB "
+                                        "/BitsPerComponent 8",
+                                        [] {
+                                            std::string halves;
+                                            for (int i = 0; i < 16; ++i)
+                                                halves += i % 4 < 2 ? std::string("\xE0\x20\x10", 3)
+                                                                    : std::string("\x10\x30\xD0", 3);
+                                            return halves;
+                                        }());
+    const double cx = 100, cy = 100, radius = 45;
+    builder.addPage("q " + kx::test::circlePath(cx, cy, radius) + " W n 100 0 0 100 50 50 cm /Im Do Q",
+                    kx::format("<< /XObject << /Im %d 0 R >> >>", image), "/MediaBox [0 0 200 200]");
+    const std::string pdf = kx::test::writeTemp("round-crop-edges.pdf", builder.build());
+    const auto near = [](const RGBA& a, const RGBA& b) {
+        return std::abs(a[0] - b[0]) <= 8 && std::abs(a[1] - b[1]) <= 8 && std::abs(a[2] - b[2]) <= 8;
+    };
+    kx::installExporters();
+    for (const Output& output : kOutputs) {
+        SCOPED_TRACE(output.format);
+        const std::string out = kx::pathJoin(kx::test::tempDir(), std::string("round-crop-edges.") + output.format);
+        kx::removeAll(out);
+        const auto run = kx::test::runConversion(pdf, {1}, output.format, out, nullptr, std::chrono::seconds(120));
+        ASSERT_TRUE(run.ended);
+        ASSERT_FALSE(run.error());
+        const std::vector<Placed> pictures = output.pictures(out);
+        ASSERT_EQ(pictures.size(), 1u);
+        const Placed& placed = pictures.front();
+        const kx::Image& picture = *placed.picture;
+        const auto at = [&](int x, int y) { return kx::test::pixelAt(picture, x, y); };
+        // Points a pixel.
+        const double sx = placed.width / picture.width, sy = placed.height / picture.height;
+        int clear = 0, rimmed = 0, unlike = 0, misplaced = 0, reds = 0, blues = 0;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x) {
+                const RGBA c = at(x, y);
+                // Shown inside the circle, hidden outside it (a point and a half from its edge).
+                const double off = std::hypot(placed.left + (x + 0.5) * sx - cx, placed.top + (y + 0.5) * sy - cy);
+                if ((off < radius - 1.5 && c[3] != 255) || (off > radius + 1.5 && c[3] != 0)) ++misplaced;
+                if (c[3] != 0) continue;
+                ++clear;
+                // The pixels that show well within three pixels; the nearest of them, and those not
+                // much farther, lend their colour.
+                constexpr int kReach = 3;
+                double nearest = 1e9;
+                for (int v = y - kReach; v <= y + kReach; ++v)
+                    for (int u = x - kReach; u <= x + kReach; ++u)
+                        if (u >= 0 && v >= 0 && u < picture.width && v < picture.height && at(u, v)[3] >= 128)
+                            nearest = std::min(nearest, std::hypot(u - x, v - y));
+                if (nearest > kReach) continue;
+                ++rimmed;
+                bool lent = false;
+                for (int v = y - kReach - 1; v <= y + kReach + 1 && !lent; ++v)
+                    for (int u = x - kReach - 1; u <= x + kReach + 1 && !lent; ++u)
+                        lent = u >= 0 && v >= 0 && u < picture.width && v < picture.height && at(u, v)[3] >= 128 &&
+                               std::hypot(u - x, v - y) <= nearest + 1.5 && near(at(u, v), c);
+                unlike += !lent;
+                reds += near(c, red);
+                blues += near(c, blue);
+            }
+        EXPECT_GT(clear, picture.width * picture.height / 20) << "the picture has no transparent corners";
+        EXPECT_EQ(misplaced, 0) << "pixels shown outside the circle or hidden inside it";
+        EXPECT_GT(rimmed, 0);
+        EXPECT_EQ(unlike, 0) << "of " << rimmed << " transparent pixels beside the photo";
+        EXPECT_GT(reds, rimmed / 4) << "transparent pixels beside the red half";
+        EXPECT_GT(blues, rimmed / 4) << "transparent pixels beside the blue half";
+    }
+}
+
 // A CMYK photo of two halves, a light gray and a light yellow, its JPEG with and without an Adobe
 // marker (which image files write when they store their inks inverted), read as stored or inverted
 // by its Decode array: every output shows each half in the colour the page shows it in. An inverted

@@ -85,10 +85,15 @@ inline std::vector<int> rgbaPixels(const std::string& path) {
     return {img->pixels.begin(), img->pixels.end()};
 }
 
+// The largest difference of two sets of RGBA pixels; the colour of a pixel wholly transparent in
+// both is not seen, and not compared (a PNG stores there the colour of the nearest pixel shown).
 inline int maxDifference(const std::vector<int>& a, const std::vector<int>& b) {
-    if (a.size() != b.size()) return 1000;
+    if (a.size() != b.size() || a.size() % 4 != 0) return 1000;
     int m = 0;
-    for (size_t i = 0; i < a.size(); ++i) m = std::max(m, std::abs(a[i] - b[i]));
+    for (size_t i = 0; i < a.size(); i += 4) {
+        const bool unseen = a[i + 3] == 0 && b[i + 3] == 0;
+        for (size_t k = unseen ? 3 : 0; k < 4; ++k) m = std::max(m, std::abs(a[i + k] - b[i + k]));
+    }
     return m;
 }
 
