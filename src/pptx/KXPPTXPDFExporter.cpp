@@ -609,12 +609,30 @@ KXPPTXImageInfo drawnPictureInfo(const kx::AffineTransform& t, const KXPDFRender
     return info;
 }
 
+// Whether a dash array (of even length: one of odd length repeats, so its gaps are dashes too)
+// holds gaps and no dash of any length.
+bool dashesHaveNoLength(const std::vector<double>& dashes) {
+    if (dashes.empty() || dashes.size() % 2) return false;
+    bool gap = false;
+    for (size_t i = 0; i < dashes.size(); ++i) {
+        if (i % 2 == 0 && !(dashes[i] <= 0)) return false;
+        if (i % 2 == 1 && dashes[i] > 0) gap = true;
+    }
+    return gap;
+}
+
 }  // namespace
 
 void KXPPTXPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& path, bool stroke, bool fill) {
     KXPPTXPage* slide = currentSlide();
     const KXPDFRenderState* state = topState();
     if (!slide || !state || path.isEmpty()) return;
+    // A line whose dashes are all of no length shows nothing with butt caps (the other caps make a
+    // dot of each): no line, where a dash preset would draw a dashed one.
+    if (stroke && state->lineCapStyle() == 0 && dashesHaveNoLength(state->lineDashPattern())) {
+        if (!fill) return;
+        stroke = false;
+    }
     const kx::AffineTransform paint = paintTransform();
     const double width = std::max(0.1, KXLineUtilites::LineWidthApplyTransform(state->lineWidth(), paint));
     if (!isPathInsideClip(path, width)) return;

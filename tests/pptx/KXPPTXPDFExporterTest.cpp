@@ -565,6 +565,14 @@ TEST(KXPPTXPDFExporter, PathsPicturesAndTheirOrder) {
          shown(72, 700, 0, "text") + "0 0 1 rg 72 600 100 50 re f\n" + shown(100, 700, 0, "more"),
          "box 0 at 72,83: [m0 (text)]\nfreeform 72.0,142.0 100.0x50.0 w1.0 filled\nbox 0 at 100,83: [m0 (more)]"},
         {"a clip that hides the path drops it", "10 10 20 20 re W n 300 300 50 50 re f", ""},
+        // Dashes of no length show nothing with butt caps, a dot each with the other caps.
+        {"dashes of no length with butt caps draw no line", "[0 100] 1 d 100 100 m 300 100 l S", ""},
+        {"of a path filled and stroked so, the fill is left", "0 J [0 4 0 6] 0 d 100 100 50 50 re B",
+         "freeform 100.0,642.0 50.0x50.0 w1.0 filled"},
+        {"with round caps they are dots", "1 J [0 4] 0 d 100 100 m 300 100 l S",
+         "freeform 100.0,691.5 200.0x1.0 w1.0 stroked"},
+        {"a dash of some length is drawn", "[0 4 2 4] 0 d 100 100 m 300 100 l S",
+         "freeform 100.0,691.5 200.0x1.0 w1.0 stroked"},
     };
     for (const Case& c : cases) EXPECT_EQ(joined(slideOf(c.content)), c.want) << c.what;
 }
