@@ -67,6 +67,59 @@ kx::Path withoutRepeatedPoints(const kx::Path& path) {
     return out;
 }
 
+// Each sub-path of the path, as `visit(first, end, dot, centre)` over its elements [first, end):
+// a dot is one that goes nowhere (lines or curves back to the point it starts at, or a point closed
+// on itself), of which a stroke paints only the caps. Whether a sub-path goes nowhere is seen
+// through `t`, where it is drawn, and a dot's centre is given there.
+template <typename Visit>
+void forEachSubpath(const kx::Path& path, const kx::AffineTransform& t, Visit&& visit) {
+    const std::vector<kx::PathElement>& all = path.elements();
+    for (size_t first = 0; first < all.size();) {
+        size_t end = first + 1;
+        while (end < all.size() && all[end].type != kx::PathElementType::MoveToPoint) ++end;
+        const kx::Point at = all[first].pointCount() > 0 ? t.apply(all[first].points[0]) : kx::Point{};
+        bool draws = false, nowhere = all[first].pointCount() > 0;
+        for (size_t i = first; i < end && nowhere; ++i) {
+            draws = draws || all[i].type != kx::PathElementType::MoveToPoint;
+            for (int k = 0; k < all[i].pointCount(); ++k) {
+                const kx::Point p = t.apply(all[i].points[static_cast<size_t>(k)]);
+                if (std::fabs(p.x - at.x) >= 0.001 || std::fabs(p.y - at.y) >= 0.001) nowhere = false;
+            }
+        }
+        visit(first, end, draws && nowhere, at);
+        first = end;
+    }
+}
+
+// The dots of a path, and whether it draws anything else (a move alone draws nothing).
+struct Dots {
+    std::vector<kx::Point> centres;
+    bool drawsMore = false;
+};
+
+Dots dotsOf(const kx::Path& path, const kx::AffineTransform& t) {
+    Dots dots;
+    forEachSubpath(path, t, [&](size_t first, size_t end, bool dot, kx::Point centre) {
+        if (dot) dots.centres.push_back(centre);
+        else if (end - first > 1) dots.drawsMore = true;
+    });
+    return dots;
+}
+
+// The path in two: its dots, and the rest.
+std::pair<kx::Path, kx::Path> dotsApart(const kx::Path& path, const kx::AffineTransform& t) {
+    std::pair<kx::Path, kx::Path> apart;
+    const std::vector<kx::PathElement>& all = path.elements();
+    forEachSubpath(path, t, [&](size_t first, size_t end, bool dot, kx::Point) {
+        for (size_t i = first; i < end; ++i) (dot ? apart.first : apart.second).addElement(all[i]);
+    });
+    return apart;
+}
+
+// The elements a dot's caps take, drawn as a closed shape: an ellipse's (a move, four curves and
+// the close).
+constexpr size_t kDotElements = 6;
+
 }  // namespace
 
 bool KXDocxPDFExporter::isContentCurrentEmpty() const {
@@ -119,6 +172,20 @@ void KXDocxPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     if (!page || !state || isShouldCancel()) return;
     KXDocxRunPathArray& paths = page->allRunPathArray();
     if (path.isEmpty() || !(stroke || fill)) return;
+    // The dots of a stroke that draws lines as well (a rule with a dotted leader after it, in one
+    // path) are a path of their own, painted after the lines: a shape of lines shows nothing of a
+    // line that goes nowhere, where the page shows its caps.
+    size_t elements = path.elements().size();
+    if (stroke) {
+        const Dots dots = dotsOf(path, currentPageTransform());
+        if (!dots.centres.empty() && dots.drawsMore) {
+            const auto [dotsPath, rest] = dotsApart(path, currentPageTransform());
+            didScanPath(parser, rest, stroke, fill);
+            didScanPath(parser, dotsPath, true, false);
+            return;
+        }
+        elements = std::max(elements, dots.centres.size() * kDotElements);
+    }
     // A path layer holds as many paths as a page keeps at once, so that each picture of paths stays
     // within its drawing budget as a page's kept paths do: the paths after a full one go on into a
     // new one.
@@ -129,7 +196,7 @@ void KXDocxPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     // Past what a page keeps at once, the paths kept so far become a picture and the page goes on.
     // Where the picture cannot be made, each later path would sort and draw them all again.
     if (!keptPathsUndrawable_ &&
-        (paths.size() > kMaxPathRuns || path.elements().size() > kMostPagePathElements - pagePathElements_)) {
+        (paths.size() > kMaxPathRuns || elements > kMostPagePathElements - pagePathElements_)) {
         if (page->drawKeptPathsIntoPicture())
             pagePathElements_ = 0;
         else
@@ -140,7 +207,7 @@ void KXDocxPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
         kx::LeftOut::note(kPastRuns);
         return;
     }
-    if (path.elements().size() > kMostPagePathElements - pagePathElements_) {
+    if (elements > kMostPagePathElements - pagePathElements_) {
         static const std::string kPastElements =
             "paths past the " + std::to_string(kMostPagePathElements) + " path elements a page holds";
         kx::LeftOut::note(kPastElements);
@@ -159,6 +226,25 @@ void KXDocxPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     double width = std::max(KXLineUtilites::LineWidthApplyTransform(state->lineWidth(), paint), 0.1);
     if (!std::isfinite(width)) return;
     kx::Path shown = withoutRepeatedPoints(path.transformed(toDisplay));
+    // Dots, strokes that go nowhere (a bullet, the dots of a dotted rule), show what their caps
+    // paint: a disc as wide as the line under round caps, a square under projecting ones, and
+    // nothing under butt caps. They are those shapes, one path of them, filled in the stroke's
+    // colour: a shape of lines that go nowhere shows nothing.
+    bool dot = false;
+    if (stroke) {
+        const Dots dots = dotsOf(shown, kx::AffineTransform::identity());
+        if (!dots.centres.empty() && !dots.drawsMore) {
+            if (state->lineCapStyle() == 0) return;
+            kx::Path caps;
+            for (const kx::Point& at : dots.centres) {
+                const kx::Rect disc(at.x - width / 2, at.y - width / 2, width, width);
+                if (state->lineCapStyle() == 1) caps.addEllipseInRect(disc);
+                else caps.addRect(disc);
+            }
+            shown = std::move(caps);
+            dot = true;
+        }
+    }
     std::vector<kx::Point> points = KXLineUtilites::NSArrayFromCGPath(shown);
     if (points.size() < 2) return;
 
@@ -167,7 +253,7 @@ void KXDocxPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     if (!clips.empty() && !crowded) {
         kx::Rect clipBox;
         if (!isPathInsideClip(path, width, &clipBox)) return;  // wholly outside its clip
-        if (fill && points.size() <= 6) {
+        if (fill && !dot && points.size() <= 6) {
             const kx::Rect box = path.boundingBox();
             const kx::Rect visible = box.intersection(clipBox);
             if (KXRectEqualWithTolerance(box, clipBox, 1.0)) {
@@ -189,21 +275,6 @@ void KXDocxPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
 
     kx::Rect box = shown.pathBoundingBox();
     if (box.isNull() || box.isInfinite() || !isFinite(box)) return;
-    // A dot, a stroke that goes nowhere (a bullet, a dot of a dotted rule), shows what its caps
-    // paint: a disc as wide as its line under round caps, a square under projecting ones, and
-    // nothing under butt caps. It is that shape filled in the stroke's colour: a path of no length
-    // has no box, and was dropped.
-    bool dot = false;
-    if (stroke && box.size.width < 0.001 && box.size.height < 0.001 && state->lineCapStyle() != 0) {
-        const kx::Rect disc(box.midX() - width / 2, box.midY() - width / 2, width, width);
-        kx::Path caps;
-        if (state->lineCapStyle() == 1) caps.addEllipseInRect(disc);
-        else caps.addRect(disc);
-        shown = caps;
-        points = KXLineUtilites::NSArrayFromCGPath(shown);
-        box = disc;
-        dot = true;
-    }
     if (stroke) {
         if (box.size.width < 0.001) {
             box.origin.x -= width / 2;
@@ -308,7 +379,7 @@ void KXDocxPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     run->setClipBezierPaths(clips);
     run->setRunCGPath(line ? *line : shown);
     if (!crowded) run->setRunLinePointArray(std::move(points));
-    pagePathElements_ += path.elements().size();
+    pagePathElements_ += elements;
 
     paths.push_back(std::move(run));
     // After a full layer, the next path opens a new one, in its place.
