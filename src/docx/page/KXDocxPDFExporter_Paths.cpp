@@ -67,59 +67,6 @@ kx::Path withoutRepeatedPoints(const kx::Path& path) {
     return out;
 }
 
-// Each sub-path of the path, as `visit(first, end, dot, centre)` over its elements [first, end):
-// a dot is one that goes nowhere (lines or curves back to the point it starts at, or a point closed
-// on itself), of which a stroke paints only the caps. Whether a sub-path goes nowhere is seen
-// through `t`, where it is drawn, and a dot's centre is given there.
-template <typename Visit>
-void forEachSubpath(const kx::Path& path, const kx::AffineTransform& t, Visit&& visit) {
-    const std::vector<kx::PathElement>& all = path.elements();
-    for (size_t first = 0; first < all.size();) {
-        size_t end = first + 1;
-        while (end < all.size() && all[end].type != kx::PathElementType::MoveToPoint) ++end;
-        const kx::Point at = all[first].pointCount() > 0 ? t.apply(all[first].points[0]) : kx::Point{};
-        bool draws = false, nowhere = all[first].pointCount() > 0;
-        for (size_t i = first; i < end && nowhere; ++i) {
-            draws = draws || all[i].type != kx::PathElementType::MoveToPoint;
-            for (int k = 0; k < all[i].pointCount(); ++k) {
-                const kx::Point p = t.apply(all[i].points[static_cast<size_t>(k)]);
-                if (std::fabs(p.x - at.x) >= 0.001 || std::fabs(p.y - at.y) >= 0.001) nowhere = false;
-            }
-        }
-        visit(first, end, draws && nowhere, at);
-        first = end;
-    }
-}
-
-// The dots of a path, and whether it draws anything else (a move alone draws nothing).
-struct Dots {
-    std::vector<kx::Point> centres;
-    bool drawsMore = false;
-};
-
-Dots dotsOf(const kx::Path& path, const kx::AffineTransform& t) {
-    Dots dots;
-    forEachSubpath(path, t, [&](size_t first, size_t end, bool dot, kx::Point centre) {
-        if (dot) dots.centres.push_back(centre);
-        else if (end - first > 1) dots.drawsMore = true;
-    });
-    return dots;
-}
-
-// The path in two: its dots, and the rest.
-std::pair<kx::Path, kx::Path> dotsApart(const kx::Path& path, const kx::AffineTransform& t) {
-    std::pair<kx::Path, kx::Path> apart;
-    const std::vector<kx::PathElement>& all = path.elements();
-    forEachSubpath(path, t, [&](size_t first, size_t end, bool dot, kx::Point) {
-        for (size_t i = first; i < end; ++i) (dot ? apart.first : apart.second).addElement(all[i]);
-    });
-    return apart;
-}
-
-// The elements a dot's caps take, drawn as a closed shape: an ellipse's (a move, four curves and
-// the close).
-constexpr size_t kDotElements = 6;
-
 }  // namespace
 
 bool KXDocxPDFExporter::isContentCurrentEmpty() const {
@@ -177,14 +124,14 @@ void KXDocxPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     // line that goes nowhere, where the page shows its caps.
     size_t elements = path.elements().size();
     if (stroke) {
-        const Dots dots = dotsOf(path, currentPageTransform());
+        const KXLineUtilites::Dots dots = KXLineUtilites::DotsOfPath(path, currentPageTransform());
         if (!dots.centres.empty() && dots.drawsMore) {
-            const auto [dotsPath, rest] = dotsApart(path, currentPageTransform());
+            const auto [dotsPath, rest] = KXLineUtilites::PathDotsApart(path, currentPageTransform());
             didScanPath(parser, rest, stroke, fill);
             didScanPath(parser, dotsPath, true, false);
             return;
         }
-        elements = std::max(elements, dots.centres.size() * kDotElements);
+        elements = std::max(elements, dots.centres.size() * KXLineUtilites::kDotCapElements);
     }
     // A path layer holds as many paths as a page keeps at once, so that each picture of paths stays
     // within its drawing budget as a page's kept paths do: the paths after a full one go on into a
@@ -232,16 +179,10 @@ void KXDocxPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     // colour: a shape of lines that go nowhere shows nothing.
     bool dot = false;
     if (stroke) {
-        const Dots dots = dotsOf(shown, kx::AffineTransform::identity());
+        const KXLineUtilites::Dots dots = KXLineUtilites::DotsOfPath(shown, kx::AffineTransform::identity());
         if (!dots.centres.empty() && !dots.drawsMore) {
-            if (state->lineCapStyle() == 0) return;
-            kx::Path caps;
-            for (const kx::Point& at : dots.centres) {
-                const kx::Rect disc(at.x - width / 2, at.y - width / 2, width, width);
-                if (state->lineCapStyle() == 1) caps.addEllipseInRect(disc);
-                else caps.addRect(disc);
-            }
-            shown = std::move(caps);
+            shown = KXLineUtilites::PathOfDotCaps(dots.centres, width, state->lineCapStyle());
+            if (shown.isEmpty()) return;
             dot = true;
         }
     }
