@@ -571,7 +571,7 @@ TEST(KXPPTXPDFExporter, PathsPicturesAndTheirOrder) {
 
 // A dotted rule stroked as one path, a dot to each sub-path that goes nowhere, is one freeform of the
 // dots its caps paint, filled in the stroke's colour at its opacity, with no line: discs under round
-// caps, squares under projecting ones, nothing under butt caps. The dots of a path that draws a line
+// caps, nothing under projecting or butt caps, as on the page. The dots of a path that draws a line
 // as well are a freeform beside the line, which stays as it was. (A freeform of lines of no length
 // showed only what a reader makes of their caps: LibreOffice drew nothing of a square cap or of a
 // point closed on itself, and a speck of a half-transparent round one.)
@@ -586,7 +586,7 @@ TEST(KXPPTXPDFExporter, TheDotsOfADottedRuleAreThePaintOfTheirCaps) {
     } cases[] = {
         {"three dots under round caps", "200 400 m 200 400 l 260 400 m 260 400 l 320 400 m 320 400 l", 1, 3, true, 0},
         {"three points closed on themselves", "200 400 m h 260 400 m h 320 400 m h", 1, 3, true, 0},
-        {"three dots under projecting caps", "200 400 m 200 400 l 260 400 m 260 400 l 320 400 m 320 400 l", 2, 3, false, 0},
+        {"three dots under projecting caps", "200 400 m 200 400 l 260 400 m 260 400 l 320 400 m 320 400 l", 2, 0, false, 0},
         {"three dots under butt caps", "200 400 m 200 400 l 260 400 m 260 400 l 320 400 m 320 400 l", 0, 0, false, 0},
         {"a rule and two dots after it", "100 400 m 180 400 l 200 400 m 200 400 l 260 400 m 260 400 l", 1, 2, true, 1},
         {"a rule and dots under butt caps", "100 400 m 180 400 l 200 400 m 200 400 l 260 400 m 260 400 l", 0, 0, false, 1},

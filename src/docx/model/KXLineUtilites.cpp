@@ -252,11 +252,9 @@ std::pair<kx::Path, kx::Path> KXLineUtilites::PathDotsApart(const kx::Path& path
 
 kx::Path KXLineUtilites::PathOfDotCaps(const std::vector<kx::Point>& centres, double width, int lineCap) {
     kx::Path caps;
-    if (lineCap != 1 && lineCap != 2) return caps;
-    for (const kx::Point& at : centres) {
-        const kx::Rect disc(at.x - width / 2, at.y - width / 2, width, width);
-        if (lineCap == 1) caps.addEllipseInRect(disc);
-        else caps.addRect(disc);
-    }
+    // A point stroked under projecting caps has no direction for its square to take, and page
+    // renderers paint nothing there, as under butt caps.
+    if (lineCap != 1) return caps;
+    for (const kx::Point& at : centres) caps.addEllipseInRect(kx::Rect(at.x - width / 2, at.y - width / 2, width, width));
     return caps;
 }

@@ -71,7 +71,7 @@ public:
     // The path in two, as DotsOfPath sees it: its dots, and the rest.
     static std::pair<kx::Path, kx::Path> PathDotsApart(const kx::Path& path, const kx::AffineTransform& t);
     // What the caps of dots `width` wide paint, one closed sub-path to each: a disc under round caps
-    // (1), a square under projecting ones (2); nothing under butt caps (0).
+    // (1); nothing under butt (0) or projecting (2) caps, as page renderers draw a point.
     static kx::Path PathOfDotCaps(const std::vector<kx::Point>& centres, double width, int lineCap);
     // The most elements PathOfDotCaps takes for a dot: a disc's move, four curves and close.
     static constexpr size_t kDotCapElements = 6;

@@ -302,7 +302,7 @@ TEST(KXDocxPDFExporterVisibility, ABoxDrawnWithAPointRepeatedShadesItsCell) {
 // A dot, a path of nothing but lines that go nowhere stroked with round caps (a list's bullet, the
 // dot of a dotted rule), is the disc its caps paint, as wide as its line, in its stroke's colour:
 // such lines are dropped from a path only where it draws more than them, as a box drawn with a
-// point written twice over does. Projecting caps paint a square; butt caps paint nothing. (A path
+// point written twice over does. Butt and projecting caps paint nothing, as on the page. (A path
 // of no length had no box, and the dot was dropped.)
 TEST(KXDocxPDFExporterVisibility, ADotOfLinesThatGoNowhereIsThePaintOfItsCaps) {
     const struct {
@@ -314,7 +314,7 @@ TEST(KXDocxPDFExporterVisibility, ADotOfLinesThatGoNowhereIsThePaintOfItsCaps) {
         {"a line to its own point", "300 400 m 300 400 l", 1, true},
         {"two lines to it", "300 400 m 300 400 l 300 400 l", 1, true},
         {"a line to it, closed", "300 400 m 300 400 l h", 1, true},
-        {"under projecting caps", "300 400 m 300 400 l", 2, true},
+        {"under projecting caps", "300 400 m 300 400 l", 2, false},
         {"under butt caps", "300 400 m 300 400 l", 0, false},
     };
     for (const auto& c : cases) {
@@ -333,7 +333,7 @@ TEST(KXDocxPDFExporterVisibility, ADotOfLinesThatGoNowhereIsThePaintOfItsCaps) {
 
 // A dotted rule stroked as one path, a dot to each sub-path that goes nowhere, is one shape of the
 // dots its caps paint, filled in the stroke's colour at its opacity: discs under round caps,
-// squares under projecting ones, nothing under butt caps. The dots of a path that draws a line as
+// nothing under projecting or butt caps, as on the page. The dots of a path that draws a line as
 // well are a shape beside the line, which stays as it was. (A shape of lines that go nowhere
 // showed nothing, and the dotted rule was gone.)
 TEST(KXDocxPDFExporterVisibility, TheDotsOfADottedRuleAreThePaintOfTheirCaps) {
@@ -347,7 +347,7 @@ TEST(KXDocxPDFExporterVisibility, TheDotsOfADottedRuleAreThePaintOfTheirCaps) {
     } cases[] = {
         {"three dots under round caps", "200 400 m 200 400 l 260 400 m 260 400 l 320 400 m 320 400 l", 1, 3, true, 0},
         {"three points closed on themselves", "200 400 m h 260 400 m h 320 400 m h", 1, 3, true, 0},
-        {"three dots under projecting caps", "200 400 m 200 400 l 260 400 m 260 400 l 320 400 m 320 400 l", 2, 3, false, 0},
+        {"three dots under projecting caps", "200 400 m 200 400 l 260 400 m 260 400 l 320 400 m 320 400 l", 2, 0, false, 0},
         {"three dots under butt caps", "200 400 m 200 400 l 260 400 m 260 400 l 320 400 m 320 400 l", 0, 0, false, 0},
         {"a rule and two dots after it", "100 400 m 180 400 l 200 400 m 200 400 l 260 400 m 260 400 l", 1, 2, true, 1},
         {"a rule and dots under butt caps", "100 400 m 180 400 l 200 400 m 200 400 l 260 400 m 260 400 l", 0, 0, false, 1},
