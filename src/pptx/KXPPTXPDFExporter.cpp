@@ -636,9 +636,32 @@ void KXPPTXPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     const kx::AffineTransform paint = paintTransform();
     const double width = std::max(0.1, KXLineUtilites::LineWidthApplyTransform(state->lineWidth(), paint));
     if (!isPathInsideClip(path, width)) return;
+    // Dots, strokes that go nowhere (a bullet, the dots of a dotted rule), show what their caps
+    // paint: a disc as wide as the line under round caps, a square under projecting ones, nothing
+    // under butt caps. They are one freeform of those shapes, filled in the stroke's colour: a
+    // reader draws little or nothing of a line of no length. The dots of a stroke that draws lines
+    // as well are a freeform of their own, painted after the lines.
+    std::optional<kx::DisplayPath> shown;
+    bool dot = false;
+    if (stroke) {
+        const KXLineUtilites::Dots dots = KXLineUtilites::DotsOfPath(path, currentPageTransform());
+        if (!dots.centres.empty() && dots.drawsMore) {
+            const auto [dotsPath, rest] = KXLineUtilites::PathDotsApart(path, currentPageTransform());
+            didScanPath(parser, rest, stroke, fill);
+            didScanPath(parser, dotsPath, true, false);
+            return;
+        }
+        if (!dots.centres.empty()) {
+            kx::Path caps = KXLineUtilites::PathOfDotCaps(dots.centres, width, state->lineCapStyle());
+            if (caps.isEmpty()) return;
+            const kx::Rect box = caps.pathBoundingBox();
+            shown = kx::DisplayPath{std::move(caps), box};
+            dot = true;
+        }
+    }
     // A path without width takes the line width across, else one without height takes it down (a
     // dot takes it across only), filled or stroked.
-    std::optional<kx::DisplayPath> shown = displayPathOf(path, true, width, 0.0001);
+    if (!shown) shown = displayPathOf(path, true, width, 0.0001);
     if (!shown) return;
     const kx::Rect& b = shown->box;
     const kx::Size slideSize = pageSize();
@@ -651,8 +674,8 @@ void KXPPTXPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     info.setDisplayRect(b);
     info.setFillAlpha(static_cast<float>(state->currentFillAlpha()));
     info.setStrokeAlpha(static_cast<float>(state->currentStrokeAlpha()));
-    info.setStroked(stroke);
-    info.setFilled(fill);
+    info.setStroked(stroke && !dot);
+    info.setFilled(fill || dot);
     info.setStrokeweight(width);
     // Dash lengths as drawn on the slide.
     const double scale = std::sqrt(std::fabs(paint.a * paint.d - paint.b * paint.c));
@@ -663,6 +686,10 @@ void KXPPTXPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     info.setLineCap(state->lineCapStyle());
     info.setStrokecolor(stroke ? state->currentStrokeColor() : kx::Color::rgb(1, 1, 1));
     info.setFillcolor(fill ? fillColor : kx::Color::rgb(1, 1, 1));
+    if (dot) {
+        info.setFillcolor(state->currentStrokeColor());
+        info.setFillAlpha(static_cast<float>(state->currentStrokeAlpha()));
+    }
     closeTextForPicture();
     if (fill) paintedOverText(b);
     // A path seen through a soft mask is a picture of it through the mask; one the mask hides
@@ -673,10 +700,10 @@ void KXPPTXPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     if (hidden) return;
     if (!effects.masks.empty()) {
         KXDocxPathInfo paint;
-        paint.setFilled(fill);
+        paint.setFilled(info.filled());
         paint.setFillcolor(info.fillcolor());
         paint.setFillAlpha(info.fillAlpha());
-        paint.setStroked(stroke);
+        paint.setStroked(info.stroked());
         paint.setStrokecolor(info.strokecolor());
         paint.setStrokeAlpha(info.strokeAlpha());
         paint.setStrokeweight(width);
@@ -694,7 +721,7 @@ void KXPPTXPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     // reaching half its width past the clip (a frame drawn on it, as a form's border on its box)
     // is no cut path.
     const kx::ClipPathChain& clips = state->clipBezierPaths();
-    const kx::Rect reach = b.insetBy(stroke ? -width / 2 : 0, stroke ? -width / 2 : 0);
+    const kx::Rect reach = b.insetBy(info.stroked() ? -width / 2 : 0, info.stroked() ? -width / 2 : 0);
     if (!clips.empty() && !pathPicture_ && !isShownWholeByClip(b)) {
         const std::optional<kx::Rect> bounds = clipDisplayBounds();
         const kx::Rect area = bounds ? reach.intersection(*bounds).intersection(kx::Rect(0, 0, slideSize.width, slideSize.height))

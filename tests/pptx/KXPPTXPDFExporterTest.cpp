@@ -554,7 +554,7 @@ TEST(KXPPTXPDFExporter, PathsPicturesAndTheirOrder) {
     const Case cases[] = {
         {"a vertical line stroked 2 points wide", "2 w 100 100 m 100 300 l S", "freeform 99.0,492.0 2.0x200.0 w2.0 stroked"},
         {"a horizontal line", "2 w 100 100 m 300 100 l S", "freeform 100.0,691.0 200.0x2.0 w2.0 stroked"},
-        {"a dot takes the line width across", "4 w 1 J 100 100 m 100 100 l S", "freeform 98.0,692.0 4.0x0.0 w4.0 stroked"},
+        {"a dot is the disc its round caps paint", "4 w 1 J 100 100 m 100 100 l S", "freeform 98.0,690.0 4.0x4.0 w4.0 filled"},
         {"a filled path without width takes the line width too", "2 w 100 100 m 100 300 l f",
          "freeform 99.0,492.0 2.0x200.0 w2.0 filled"},
         {"the white page background is left out", "1 g 0 0 612 792 re f", ""},
@@ -575,6 +575,66 @@ TEST(KXPPTXPDFExporter, PathsPicturesAndTheirOrder) {
          "freeform 100.0,691.5 200.0x1.0 w1.0 stroked"},
     };
     for (const Case& c : cases) EXPECT_EQ(joined(slideOf(c.content)), c.want) << c.what;
+}
+
+// A dotted rule stroked as one path, a dot to each sub-path that goes nowhere, is one freeform of the
+// dots its caps paint, filled in the stroke's colour at its opacity, with no line: discs under round
+// caps, nothing under projecting or butt caps, as on the page. The dots of a path that draws a line
+// as well are a freeform beside the line, which stays as it was. (A freeform of lines of no length
+// showed only what a reader makes of their caps: LibreOffice drew nothing of a square cap or of a
+// point closed on itself, and a speck of a half-transparent round one.)
+TEST(KXPPTXPDFExporter, TheDotsOfADottedRuleAreThePaintOfTheirCaps) {
+    const struct {
+        const char* what;
+        const char* path;
+        int caps;
+        int dots;     // dots in the filled freeform (none: no such freeform)
+        bool curved;  // discs, drawn with curves, or squares
+        int lines;    // stroked freeforms of lines
+    } cases[] = {
+        {"three dots under round caps", "200 400 m 200 400 l 260 400 m 260 400 l 320 400 m 320 400 l", 1, 3, true, 0},
+        {"three points closed on themselves", "200 400 m h 260 400 m h 320 400 m h", 1, 3, true, 0},
+        {"three dots under projecting caps", "200 400 m 200 400 l 260 400 m 260 400 l 320 400 m 320 400 l", 2, 0, false, 0},
+        {"three dots under butt caps", "200 400 m 200 400 l 260 400 m 260 400 l 320 400 m 320 400 l", 0, 0, false, 0},
+        {"a rule and two dots after it", "100 400 m 180 400 l 200 400 m 200 400 l 260 400 m 260 400 l", 1, 2, true, 1},
+        {"a rule and dots under butt caps", "100 400 m 180 400 l 200 400 m 200 400 l 260 400 m 260 400 l", 0, 0, false, 1},
+    };
+    for (const auto& c : cases) {
+        kx::test::PDFBuilder pdf;
+        pdf.addPage(shown(72, 700, 0, "A dotted rule") + format("q %d J 0 0 1 RG /Half gs 4 w %s S Q", c.caps, c.path),
+                    std::string("<< ") + kFonts + " /ExtGState << /Half << /CA 0.5 >> >> >>");
+        SlideReader reader;
+        convert(reader, pdf.build(), kx::pathJoin(kx::test::tempDir(), "dots.pptx"));
+        ASSERT_EQ(reader.slideParts.size(), 1u) << c.what;
+        const std::string& part = reader.slideParts[0];
+        auto count = [](const std::string& in, const std::string& what) {
+            int n = 0;
+            for (size_t at = in.find(what); at != std::string::npos; at = in.find(what, at + 1)) ++n;
+            return n;
+        };
+        int dotShapes = 0, lineShapes = 0;
+        for (size_t at = part.find("<p:sp>"); at != std::string::npos; at = part.find("<p:sp>", at + 1)) {
+            const std::string shape = part.substr(at, part.find("</p:sp>", at) - at);
+            if (shape.find("<a:custGeom>") == std::string::npos) continue;
+            // The fill after the geometry, then the line.
+            const size_t geometryEnd = shape.find("</a:custGeom>"), lineAt = shape.find("<a:ln ");
+            ASSERT_LT(geometryEnd, lineAt) << c.what;
+            const std::string fill = shape.substr(geometryEnd, lineAt - geometryEnd), ln = shape.substr(lineAt);
+            if (count(ln, "<a:alpha val=\"0\"/>") == 0) {
+                ++lineShapes;
+                EXPECT_NE(ln.find("<a:srgbClr val=\"0000ff\">"), std::string::npos) << c.what << "\n" << ln;
+                continue;
+            }
+            ++dotShapes;
+            EXPECT_NE(fill.find("<a:srgbClr val=\"0000ff\">"), std::string::npos) << c.what << "\n" << fill;
+            EXPECT_NE(fill.find("<a:alpha val=\"50000\"/>"), std::string::npos) << c.what << "\n" << fill;
+            EXPECT_EQ(count(shape, "<a:moveTo>"), c.dots) << c.what;
+            EXPECT_EQ(count(shape, "<a:close/>"), c.dots) << c.what;
+            EXPECT_EQ(count(shape, "<a:cubicBezTo>") > 0, c.curved) << c.what;
+        }
+        EXPECT_EQ(dotShapes, c.dots ? 1 : 0) << c.what << "\n" << part;
+        EXPECT_EQ(lineShapes, c.lines) << c.what;
+    }
 }
 
 // A slide holds a thousand freeforms at most, with fifty thousand path elements in all, and 32,000

@@ -19,6 +19,28 @@ bool hasRightAngle(kx::Point a, kx::Point b, kx::Point c) {
     return ab + ac == bc || ab + bc == ac || ac + bc == ab;
 }
 
+// Each sub-path of the path, as `visit(first, end, dot, centre)` over its elements [first, end);
+// `dot` as KXLineUtilites::DotsOfPath sees it.
+template <typename Visit>
+void forEachSubpath(const kx::Path& path, const kx::AffineTransform& t, Visit&& visit) {
+    const std::vector<kx::PathElement>& all = path.elements();
+    for (size_t first = 0; first < all.size();) {
+        size_t end = first + 1;
+        while (end < all.size() && all[end].type != kx::PathElementType::MoveToPoint) ++end;
+        const kx::Point at = all[first].pointCount() > 0 ? t.apply(all[first].points[0]) : kx::Point{};
+        bool draws = false, nowhere = all[first].pointCount() > 0;
+        for (size_t i = first; i < end && nowhere; ++i) {
+            draws = draws || all[i].type != kx::PathElementType::MoveToPoint;
+            for (int k = 0; k < all[i].pointCount(); ++k) {
+                const kx::Point p = t.apply(all[i].points[static_cast<size_t>(k)]);
+                if (std::fabs(p.x - at.x) >= 0.001 || std::fabs(p.y - at.y) >= 0.001) nowhere = false;
+            }
+        }
+        visit(first, end, draws && nowhere, at);
+        first = end;
+    }
+}
+
 }  // namespace
 
 double KXLineUtilites::LineWidthApplyTransform(double w, const kx::AffineTransform& t) {
@@ -208,4 +230,31 @@ float KXParallelLinesOverlapLength(kx::Point a1, kx::Point a2, kx::Point b1, kx:
         if (near) return KXIntervalOverlapLength(a1.x, a2.x, b1.x, b2.x);
     }
     return 0;
+}
+
+KXLineUtilites::Dots KXLineUtilites::DotsOfPath(const kx::Path& path, const kx::AffineTransform& t) {
+    Dots dots;
+    forEachSubpath(path, t, [&](size_t first, size_t end, bool dot, kx::Point centre) {
+        if (dot) dots.centres.push_back(centre);
+        else if (end - first > 1) dots.drawsMore = true;
+    });
+    return dots;
+}
+
+std::pair<kx::Path, kx::Path> KXLineUtilites::PathDotsApart(const kx::Path& path, const kx::AffineTransform& t) {
+    std::pair<kx::Path, kx::Path> apart;
+    const std::vector<kx::PathElement>& all = path.elements();
+    forEachSubpath(path, t, [&](size_t first, size_t end, bool dot, kx::Point) {
+        for (size_t i = first; i < end; ++i) (dot ? apart.first : apart.second).addElement(all[i]);
+    });
+    return apart;
+}
+
+kx::Path KXLineUtilites::PathOfDotCaps(const std::vector<kx::Point>& centres, double width, int lineCap) {
+    kx::Path caps;
+    // A point stroked under projecting caps has no direction for its square to take, and page
+    // renderers paint nothing there, as under butt caps.
+    if (lineCap != 1) return caps;
+    for (const kx::Point& at : centres) caps.addEllipseInRect(kx::Rect(at.x - width / 2, at.y - width / 2, width, width));
+    return caps;
 }

@@ -1,11 +1,14 @@
 #pragma once
 // Geometry of painted paths for the DOCX page: a path as a list of points, lines that run across or
 // down the page, rectangles and thin quadrilaterals that stand for a ruled line, the centre line of
-// such a shape, and a stroke width under a transform. Coordinates are PDF device-space points. Two
+// such a shape, a stroke width under a transform, and the dots of a stroke with what their caps
+// paint. Coordinates are PDF device-space points. Two
 // coordinates lie on one line when they differ by less than 1.0; the rectangle and parallel-side
 // tests compare coordinates exactly.
 
+#include <cstddef>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/Geometry.h"
@@ -55,6 +58,23 @@ public:
     static kx::Point Get2LineIntersectionP1(kx::Point p1, kx::Point p2, kx::Point p3, kx::Point p4);
     // Whether the segments p1 p2 and p3 p4 meet; parallel segments count as meeting.
     static bool Is2LineIntersectionP1(kx::Point p1, kx::Point p2, kx::Point p3, kx::Point p4);
+
+    // The dots of a path: its sub-paths that go nowhere (lines or curves back to the point they
+    // start at, or a point closed on itself), of which a stroke paints only the caps; and whether
+    // it draws anything else (a move alone draws nothing). A sub-path goes nowhere when it strays
+    // less than 0.001 from its start through `t`, where it is drawn; a dot's centre is given there.
+    struct Dots {
+        std::vector<kx::Point> centres;
+        bool drawsMore = false;
+    };
+    static Dots DotsOfPath(const kx::Path& path, const kx::AffineTransform& t);
+    // The path in two, as DotsOfPath sees it: its dots, and the rest.
+    static std::pair<kx::Path, kx::Path> PathDotsApart(const kx::Path& path, const kx::AffineTransform& t);
+    // What the caps of dots `width` wide paint, one closed sub-path to each: a disc under round caps
+    // (1); nothing under butt (0) or projecting (2) caps, as page renderers draw a point.
+    static kx::Path PathOfDotCaps(const std::vector<kx::Point>& centres, double width, int lineCap);
+    // The most elements PathOfDotCaps takes for a dot: a disc's move, four curves and close.
+    static constexpr size_t kDotCapElements = 6;
 };
 
 float KXPointDistance(double x1, double y1, double x2, double y2);

@@ -119,6 +119,20 @@ void KXDocxPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     if (!page || !state || isShouldCancel()) return;
     KXDocxRunPathArray& paths = page->allRunPathArray();
     if (path.isEmpty() || !(stroke || fill)) return;
+    // The dots of a stroke that draws lines as well (a rule with a dotted leader after it, in one
+    // path) are a path of their own, painted after the lines: a shape of lines shows nothing of a
+    // line that goes nowhere, where the page shows its caps.
+    size_t elements = path.elements().size();
+    if (stroke) {
+        const KXLineUtilites::Dots dots = KXLineUtilites::DotsOfPath(path, currentPageTransform());
+        if (!dots.centres.empty() && dots.drawsMore) {
+            const auto [dotsPath, rest] = KXLineUtilites::PathDotsApart(path, currentPageTransform());
+            didScanPath(parser, rest, stroke, fill);
+            didScanPath(parser, dotsPath, true, false);
+            return;
+        }
+        elements = std::max(elements, dots.centres.size() * KXLineUtilites::kDotCapElements);
+    }
     // A path layer holds as many paths as a page keeps at once, so that each picture of paths stays
     // within its drawing budget as a page's kept paths do: the paths after a full one go on into a
     // new one.
@@ -129,7 +143,7 @@ void KXDocxPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     // Past what a page keeps at once, the paths kept so far become a picture and the page goes on.
     // Where the picture cannot be made, each later path would sort and draw them all again.
     if (!keptPathsUndrawable_ &&
-        (paths.size() > kMaxPathRuns || path.elements().size() > kMostPagePathElements - pagePathElements_)) {
+        (paths.size() > kMaxPathRuns || elements > kMostPagePathElements - pagePathElements_)) {
         if (page->drawKeptPathsIntoPicture())
             pagePathElements_ = 0;
         else
@@ -140,7 +154,7 @@ void KXDocxPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
         kx::LeftOut::note(kPastRuns);
         return;
     }
-    if (path.elements().size() > kMostPagePathElements - pagePathElements_) {
+    if (elements > kMostPagePathElements - pagePathElements_) {
         static const std::string kPastElements =
             "paths past the " + std::to_string(kMostPagePathElements) + " path elements a page holds";
         kx::LeftOut::note(kPastElements);
@@ -159,6 +173,19 @@ void KXDocxPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     double width = std::max(KXLineUtilites::LineWidthApplyTransform(state->lineWidth(), paint), 0.1);
     if (!std::isfinite(width)) return;
     kx::Path shown = withoutRepeatedPoints(path.transformed(toDisplay));
+    // Dots, strokes that go nowhere (a bullet, the dots of a dotted rule), show what their caps
+    // paint: a disc as wide as the line under round caps, a square under projecting ones, and
+    // nothing under butt caps. They are those shapes, one path of them, filled in the stroke's
+    // colour: a shape of lines that go nowhere shows nothing.
+    bool dot = false;
+    if (stroke) {
+        const KXLineUtilites::Dots dots = KXLineUtilites::DotsOfPath(shown, kx::AffineTransform::identity());
+        if (!dots.centres.empty() && !dots.drawsMore) {
+            shown = KXLineUtilites::PathOfDotCaps(dots.centres, width, state->lineCapStyle());
+            if (shown.isEmpty()) return;
+            dot = true;
+        }
+    }
     std::vector<kx::Point> points = KXLineUtilites::NSArrayFromCGPath(shown);
     if (points.size() < 2) return;
 
@@ -167,7 +194,7 @@ void KXDocxPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     if (!clips.empty() && !crowded) {
         kx::Rect clipBox;
         if (!isPathInsideClip(path, width, &clipBox)) return;  // wholly outside its clip
-        if (fill && points.size() <= 6) {
+        if (fill && !dot && points.size() <= 6) {
             const kx::Rect box = path.boundingBox();
             const kx::Rect visible = box.intersection(clipBox);
             if (KXRectEqualWithTolerance(box, clipBox, 1.0)) {
@@ -189,21 +216,6 @@ void KXDocxPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
 
     kx::Rect box = shown.pathBoundingBox();
     if (box.isNull() || box.isInfinite() || !isFinite(box)) return;
-    // A dot, a stroke that goes nowhere (a bullet, a dot of a dotted rule), shows what its caps
-    // paint: a disc as wide as its line under round caps, a square under projecting ones, and
-    // nothing under butt caps. It is that shape filled in the stroke's colour: a path of no length
-    // has no box, and was dropped.
-    bool dot = false;
-    if (stroke && box.size.width < 0.001 && box.size.height < 0.001 && state->lineCapStyle() != 0) {
-        const kx::Rect disc(box.midX() - width / 2, box.midY() - width / 2, width, width);
-        kx::Path caps;
-        if (state->lineCapStyle() == 1) caps.addEllipseInRect(disc);
-        else caps.addRect(disc);
-        shown = caps;
-        points = KXLineUtilites::NSArrayFromCGPath(shown);
-        box = disc;
-        dot = true;
-    }
     if (stroke) {
         if (box.size.width < 0.001) {
             box.origin.x -= width / 2;
@@ -308,7 +320,7 @@ void KXDocxPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     run->setClipBezierPaths(clips);
     run->setRunCGPath(line ? *line : shown);
     if (!crowded) run->setRunLinePointArray(std::move(points));
-    pagePathElements_ += path.elements().size();
+    pagePathElements_ += elements;
 
     paths.push_back(std::move(run));
     // After a full layer, the next path opens a new one, in its place.

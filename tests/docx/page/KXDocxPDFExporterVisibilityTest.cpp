@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -301,7 +302,7 @@ TEST(KXDocxPDFExporterVisibility, ABoxDrawnWithAPointRepeatedShadesItsCell) {
 // A dot, a path of nothing but lines that go nowhere stroked with round caps (a list's bullet, the
 // dot of a dotted rule), is the disc its caps paint, as wide as its line, in its stroke's colour:
 // such lines are dropped from a path only where it draws more than them, as a box drawn with a
-// point written twice over does. Projecting caps paint a square; butt caps paint nothing. (A path
+// point written twice over does. Butt and projecting caps paint nothing, as on the page. (A path
 // of no length had no box, and the dot was dropped.)
 TEST(KXDocxPDFExporterVisibility, ADotOfLinesThatGoNowhereIsThePaintOfItsCaps) {
     const struct {
@@ -313,7 +314,7 @@ TEST(KXDocxPDFExporterVisibility, ADotOfLinesThatGoNowhereIsThePaintOfItsCaps) {
         {"a line to its own point", "300 400 m 300 400 l", 1, true},
         {"two lines to it", "300 400 m 300 400 l 300 400 l", 1, true},
         {"a line to it, closed", "300 400 m 300 400 l h", 1, true},
-        {"under projecting caps", "300 400 m 300 400 l", 2, true},
+        {"under projecting caps", "300 400 m 300 400 l", 2, false},
         {"under butt caps", "300 400 m 300 400 l", 0, false},
     };
     for (const auto& c : cases) {
@@ -327,6 +328,53 @@ TEST(KXDocxPDFExporterVisibility, ADotOfLinesThatGoNowhereIsThePaintOfItsCaps) {
         EXPECT_EQ(m[1].str() + "," + m[2].str() + " " + m[3].str() + "x" + m[4].str(), "296.00,388.00 8.00x8.00") << c.what;
         EXPECT_NE(m[0].str().find("fillcolor=\"#0000FF\""), std::string::npos) << c.what << "\n" << m[0].str();
         EXPECT_NE(m[0].str().find("stroked=\"f\""), std::string::npos) << c.what << "\n" << m[0].str();
+    }
+}
+
+// A dotted rule stroked as one path, a dot to each sub-path that goes nowhere, is one shape of the
+// dots its caps paint, filled in the stroke's colour at its opacity: discs under round caps,
+// nothing under projecting or butt caps, as on the page. The dots of a path that draws a line as
+// well are a shape beside the line, which stays as it was. (A shape of lines that go nowhere
+// showed nothing, and the dotted rule was gone.)
+TEST(KXDocxPDFExporterVisibility, TheDotsOfADottedRuleAreThePaintOfTheirCaps) {
+    const struct {
+        const char* what;
+        const char* path;
+        int caps;
+        int dots;      // dots in the filled shape (none: no such shape)
+        bool curved;   // discs, drawn with curves, or squares
+        int lines;     // stroked shapes of lines
+    } cases[] = {
+        {"three dots under round caps", "200 400 m 200 400 l 260 400 m 260 400 l 320 400 m 320 400 l", 1, 3, true, 0},
+        {"three points closed on themselves", "200 400 m h 260 400 m h 320 400 m h", 1, 3, true, 0},
+        {"three dots under projecting caps", "200 400 m 200 400 l 260 400 m 260 400 l 320 400 m 320 400 l", 2, 0, false, 0},
+        {"three dots under butt caps", "200 400 m 200 400 l 260 400 m 260 400 l 320 400 m 320 400 l", 0, 0, false, 0},
+        {"a rule and two dots after it", "100 400 m 180 400 l 200 400 m 200 400 l 260 400 m 260 400 l", 1, 2, true, 1},
+        {"a rule and dots under butt caps", "100 400 m 180 400 l 200 400 m 200 400 l 260 400 m 260 400 l", 0, 0, false, 1},
+    };
+    for (const auto& c : cases) {
+        const std::string xml = documentOf(onePage(line(72, 700, "A dotted rule") +
+                                                   format("q %d J 0 0 1 RG /Half gs 4 w %s S Q", c.caps, c.path),
+                                                   "/ExtGState << /Half << /CA 0.5 >> >>"));
+        int dotShapes = 0, lineShapes = 0;
+        const std::regex shape("<v:shape id=\"[^\"]*\"[^>]* path=\"([^\"]*)\"[^>]*>(.*?)</v:shape>");
+        for (auto it = std::sregex_iterator(xml.begin(), xml.end(), shape); it != std::sregex_iterator(); ++it) {
+            const std::string whole = (*it)[0].str(), path = (*it)[1].str();
+            if (whole.find("stroked=\"t\"") != std::string::npos) {
+                ++lineShapes;
+                EXPECT_NE(whole.find("strokecolor=\"#0000FF\""), std::string::npos) << c.what << "\n" << whole;
+                continue;
+            }
+            ++dotShapes;
+            EXPECT_NE(whole.find("filled=\"t\""), std::string::npos) << c.what << "\n" << whole;
+            EXPECT_NE(whole.find("fillcolor=\"#0000FF\""), std::string::npos) << c.what << "\n" << whole;
+            EXPECT_NE(whole.find("opacity=\"32896f\""), std::string::npos) << c.what << "\n" << whole;
+            EXPECT_EQ(std::count(path.begin(), path.end(), 'm'), c.dots) << c.what << "\n" << path;
+            EXPECT_EQ(std::count(path.begin(), path.end(), 'x'), c.dots) << c.what << "\n" << path;
+            EXPECT_EQ(path.find('c') != std::string::npos, c.curved) << c.what << "\n" << path;
+        }
+        EXPECT_EQ(dotShapes, c.dots ? 1 : 0) << c.what << "\n" << xml;
+        EXPECT_EQ(lineShapes, c.lines) << c.what;
     }
 }
 

@@ -193,12 +193,12 @@ TEST(PresentationExport, OutlinesAndTurnedTextStandWhereTheyWere) {
                 darkest = std::min(darkest, page.at(static_cast<int>(p.x) + dx, static_cast<int>(p.y) + dy));
         EXPECT_LT(darkest, 128) << "no side drawn at " << p.x << "," << p.y;
     }
-    // The dot: its shape 6 points wide and 0 high, drawn as a disc of about the line's width at
-    // (500, 492), nothing a few points beyond it.
+    // The dot: the disc its round caps paint, 6 points across, centred at (500, 492), and nothing a
+    // few points beyond it.
     if (kx::test::haveCommand("unzip")) {
         std::string slide;
         ASSERT_EQ(kx::test::runCommand("unzip -p " + shellQuoted(out) + " ppt/slides/slide1.xml", &slide), 0);
-        const std::regex shape(R"(<a:off x="6311900" y="6248400"/>\s*<a:ext cx="76200" cy="0"/>)");
+        const std::regex shape(R"(<a:off x="6311900" y="6210300"/>\s*<a:ext cx="76200" cy="76200"/>)");
         EXPECT_TRUE(std::regex_search(slide, shape)) << slide;
     }
     int dot = 255;
