@@ -637,10 +637,10 @@ void KXPPTXPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     const double width = std::max(0.1, KXLineUtilites::LineWidthApplyTransform(state->lineWidth(), paint));
     if (!isPathInsideClip(path, width)) return;
     // Dots, strokes that go nowhere (a bullet, the dots of a dotted rule), show what their caps
-    // paint: a disc as wide as the line under round caps, a square under projecting ones, nothing
-    // under butt caps. They are one freeform of those shapes, filled in the stroke's colour: a
-    // reader draws little or nothing of a line of no length. The dots of a stroke that draws lines
-    // as well are a freeform of their own, painted after the lines.
+    // paint: a disc as wide as the line under round caps, nothing under butt or projecting caps.
+    // They are one freeform of discs, filled in the stroke's colour: a reader draws little or
+    // nothing of a line of no length. The dots of a stroke that draws lines as well are a freeform
+    // of their own, painted after the lines.
     std::optional<kx::DisplayPath> shown;
     bool dot = false;
     if (stroke) {

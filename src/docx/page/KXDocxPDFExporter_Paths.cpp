@@ -174,9 +174,9 @@ void KXDocxPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     if (!std::isfinite(width)) return;
     kx::Path shown = withoutRepeatedPoints(path.transformed(toDisplay));
     // Dots, strokes that go nowhere (a bullet, the dots of a dotted rule), show what their caps
-    // paint: a disc as wide as the line under round caps, a square under projecting ones, and
-    // nothing under butt caps. They are those shapes, one path of them, filled in the stroke's
-    // colour: a shape of lines that go nowhere shows nothing.
+    // paint: a disc as wide as the line under round caps, nothing under butt or projecting caps.
+    // They are one path of discs, filled in the stroke's colour: a shape of lines that go nowhere
+    // shows nothing.
     bool dot = false;
     if (stroke) {
         const KXLineUtilites::Dots dots = KXLineUtilites::DotsOfPath(shown, kx::AffineTransform::identity());
