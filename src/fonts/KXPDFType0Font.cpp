@@ -138,14 +138,28 @@ int KXPDFType0Font::getNextChar(const unsigned char* s, int len, std::uint32_t* 
     *code = cid != 0 ? cid : s[0];
 
     int count = 0;
-    if (embToUnicodeMap_) count = embToUnicodeMap_->mapToUnicode(raw, u, uSize);
-    else if (extToUnicodeMap_) count = extToUnicodeMap_->mapToUnicode(cid, u, uSize);
-    if (count >= 1) {
+    bool textless = false;
+    if (embToUnicodeMap_) {
+        count = embToUnicodeMap_->mapToUnicode(raw, u, uSize);
+    } else if (extToUnicodeMap_) {
+        count = extToUnicodeMap_->mapToUnicode(cid, u, uSize);
+        // The collection's table gives U+FFFD for the glyphs it knows no character of, its .notdef
+        // (CID 0, where a code the encoding does not map goes) among them: such a glyph has no text,
+        // and the mark written for it stood between the digits of a code the page shows whole.
+        textless = count == 1 && u[0] == 0xFFFD;
+    }
+    const bool programEmbedded = fontDescriptor_ && fontDescriptor_->embFont();
+    if (textless) {
+        // no text
+    } else if (count >= 1) {
         *uLen = count;
-    } else if (embToUnicodeMap_ && embToUnicodeMap_->mapsToNothing(raw)) {
-        // The map says the code has no text. Its CID taken as text instead gave letters of another
-        // script (Syriac for the CIDs of a math font's italic letters), which turned the whole line
-        // around; the glyph shows what the font program's own character map says it is, or nothing.
+    } else if ((embToUnicodeMap_ && embToUnicodeMap_->mapsToNothing(raw)) || programEmbedded) {
+        // The map says the code has no text, or no map says anything of it while the font's own
+        // program is at hand. Its CID taken as text instead is the number of a glyph of the program,
+        // not a character: it gave letters of another script (Syriac for the CIDs of a math font's
+        // italic letters), which turned the whole line around, and letters for symbols (a "B" for
+        // the plus-minus sign of a drawing's tolerance). The glyph shows what the program's own
+        // character map says it is, or no text.
         if (const char32_t c = programCharacterOfCID(cid); c != 0 && uSize > 0) {
             u[0] = c;
             *uLen = 1;
