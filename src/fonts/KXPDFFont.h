@@ -95,6 +95,11 @@ public:
     const KXPDFFontDescriptor* fontDescriptor() const { return fontDescriptor_.get(); }
     const BuiltinFont* builtinFont() const { return builtinFont_; }
     KXStringEncoding stringEncoding() const { return stringEncoding_; }
+    // Whether the font's face is bold, and whether it is italic, by what the font says of itself:
+    // the words of its names, its descriptor's weight, flags, italic angle and stem, and its
+    // embedded program's own weight and slope; the same on every machine.
+    bool isBoldFace() const { return boldFace_; }
+    bool isItalicFace() const { return italicFace_; }
 
     KXPDFFont();
     KXPDFFont(const KXPDFFont& other);
@@ -104,6 +109,8 @@ protected:
 
     void findReplaceNameByKeyword();
     void updateFontSystemReplaceName();
+    // Reads isBoldFace and isItalicFace; before the installed fonts' names touch the descriptor.
+    void readFaceStyle();
     void setSubtypeBaseFontName(const kx::PDFObject& dict);
     void setBuiltinFontWithFontDictionary(const kx::PDFObject& dict);
     void setExtendFontFileWithFontDictionary(const kx::PDFObject& dict);
@@ -125,4 +132,6 @@ protected:
     std::shared_ptr<KXPDFFontDescriptor> fontDescriptor_;
     const BuiltinFont* builtinFont_ = nullptr;  // a record of the process-wide table
     KXStringEncoding stringEncoding_ = KXStringEncoding::None;
+    bool boldFace_ = false;
+    bool italicFace_ = false;
 };
