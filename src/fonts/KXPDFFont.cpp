@@ -97,6 +97,8 @@ int KXPDFFont::getNextChar(const unsigned char*, int, std::uint32_t*, std::uint3
     return 1;
 }
 
+std::optional<kx::Path> KXPDFFont::glyphOutlineOfCode(std::uint32_t) const { return std::nullopt; }
+
 const KXPDFFontCharProc* KXPDFFont::charProcForKey(const std::string&) const { return nullptr; }
 double KXPDFFont::embFontWidthForCode(std::uint16_t) const { return 0; }
 double KXPDFFont::widthOfSpace() const { return 1.0; }

@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/Geometry.h"
+#include "platform/Path.h"
 #include "platform/pdf/PDFObject.h"
 
 class BuiltinFont;
@@ -52,6 +54,10 @@ public:
     virtual int getNextChar(const unsigned char* s, int len, std::uint32_t* code, std::uint32_t* u, int uSize,
                             int* uLen, float* dx, float* dy, float* ox, float* oy) const;
 
+    // The outline of the glyph a character code shows, from the embedded font program: in text space
+    // for a font size of 1 (an em is one unit), y up, its origin at the text position. None without
+    // a program, for a code whose glyph the program lacks or that shows the program's .notdef.
+    virtual std::optional<kx::Path> glyphOutlineOfCode(std::uint32_t code) const;
     // The glyph procedure of a Type 3 glyph name; none for other fonts.
     virtual const KXPDFFontCharProc* charProcForKey(const std::string& key) const;
     // The advance of a code in the embedded font program at size 1; 0 without one.

@@ -183,6 +183,13 @@ char32_t KXPDFType0Font::programCharacterOfCID(std::uint32_t cid) const {
     return c;
 }
 
+std::optional<kx::Path> KXPDFType0Font::glyphOutlineOfCode(std::uint32_t code) const {
+    const kx::FontProgram* program = fontDescriptor_ ? fontDescriptor_->embFont().get() : nullptr;
+    const KXPDFCIDTypeFont* first = cidTypeFont();
+    if (!program || !first) return std::nullopt;
+    return kx::detail::outlineOfGlyph(*program, first->glyphForCID(code));
+}
+
 void KXPDFType0Font::updateBankSpaceWidth() {
     const KXPDFCharCodeToUnicode* map = embToUnicodeMap_ ? embToUnicodeMap_.get() : extToUnicodeMap_.get();
     if (!map) {

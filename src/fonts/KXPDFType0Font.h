@@ -23,6 +23,7 @@ public:
     int getNextChar(const unsigned char* s, int len, std::uint32_t* code, std::uint32_t* u, int uSize, int* uLen,
                     float* dx, float* dy, float* ox, float* oy) const override;
     double embFontWidthForCode(std::uint16_t code) const override;
+    std::optional<kx::Path> glyphOutlineOfCode(std::uint32_t code) const override;
     double widthOfSpace() const override;
     // The CMap's writing mode is 1.
     bool isVerticalWriting() const override;

@@ -541,3 +541,47 @@ TEST(FontText, EveryFormatWritesTheFaceTheFontSaysItIs) {
         }
     }
 }
+
+// A paper set in a compact subset whose glyphs are named only by their numbers (/Differences of
+// /g18 /g152 ..., no ToUnicode) showed nothing of its body in the document: no text can be read
+// from such glyphs, and they were left out. The document and the slide draw them where the page
+// shows them, in their colour (shapes of their outlines, one for each run of them); no format
+// writes letters for them.
+TEST(FontText, GlyphsNoTextCanBeReadFromAreDrawnWhereThePageShowsThem) {
+    if (!kx::test::haveCommand("unzip")) GTEST_SKIP() << "unzip is not installed";
+    const std::string path = kx::test::tempDir() + "/numbered-glyphs.cff";
+    const std::string script = kx::test::sourceDir() + "/tests/support/make-numbered-glyph-fonts.py";
+    if (kx::test::runCommand("python3 '" + script + "' '" + path + "' --cff 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-fonttools is needed to make the fixture font";
+    kx::test::PDFBuilder b;
+    const int program = b.addStream("/Subtype /Type1C", kx::readFile(path).value_or(""));
+    const int numbered = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Cambria /FirstChar 65 /LastChar 67 "
+                               "/Widths [ 600 600 600 ] /Encoding << /Type /Encoding /Differences [ 65 /g1 /g2 /g3 ] >> "
+                               "/FontDescriptor << /Type /FontDescriptor /FontName /ABCDEF+Cambria /Flags 4 "
+                               "/FontBBox [0 0 600 700] /Ascent 700 /Descent -200 /CapHeight 700 /StemV 80 /FontFile3 " +
+                               ref(program) + " >> >>");
+    const int helvetica = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    b.addPage("BT /F2 14 Tf 72 740 Td (Caption in Helvetica) Tj ET "
+              "BT 0 0 1 rg /F1 12 Tf 72 700 Td (ABCABCABC) Tj 0 -16 Td (CCBBAA) Tj ET",
+              "<< /Font << /F1 " + ref(numbered) + " /F2 " + ref(helvetica) + " >> >>");
+    const std::string pdf = b.build();
+    for (const std::string type : kFormats) {
+        const std::string out = convert(pdf, "numbered-glyphs", type);
+        if (out.empty()) continue;
+        const std::vector<std::string> lines = kx::test::linesOfOutput(type, out);
+        std::string letters;
+        for (const std::string& line : lines)
+            for (char c : line)
+                if (std::isalpha(static_cast<unsigned char>(c))) letters += c;
+        EXPECT_EQ(letters, "CaptioninHelvetica") << type << ":\n" << joined(lines);
+        if (type != "docx" && type != "pptx") continue;
+        // The two lines of glyphs, each one shape in the text's blue.
+        std::string xml;
+        kx::test::runCommand("unzip -p '" + out + "' " + (type == "docx" ? "word/document.xml" : "ppt/slides/slide1.xml"),
+                             &xml);
+        const std::regex blue(type == "docx" ? R"(fillcolor="#0000FF")"
+                                             : R"(</a:custGeom>\s*<a:solidFill>\s*<a:srgbClr val="0000[fF][fF]")");
+        const auto shapes = std::distance(std::sregex_iterator(xml.begin(), xml.end(), blue), std::sregex_iterator());
+        EXPECT_EQ(shapes, 2) << type;
+    }
+}
