@@ -153,12 +153,13 @@ int KXPDFType0Font::getNextChar(const unsigned char* s, int len, std::uint32_t* 
         // no text
     } else if (count >= 1) {
         *uLen = count;
-    } else if ((embToUnicodeMap_ && embToUnicodeMap_->mapsToNothing(raw)) || programEmbedded) {
-        // The map says the code has no text, or no map says anything of it while the font's own
-        // program is at hand. Its CID taken as text instead is the number of a glyph of the program,
-        // not a character: it gave letters of another script (Syriac for the CIDs of a math font's
-        // italic letters), which turned the whole line around, and letters for symbols (a "B" for
-        // the plus-minus sign of a drawing's tolerance). The glyph shows what the program's own
+    } else if ((embToUnicodeMap_ && embToUnicodeMap_->mapsToNothing(raw)) ||
+               (programEmbedded && cidsNumberGlyphs())) {
+        // The map says the code has no text, or no map says anything of a CID that numbers a glyph
+        // of the font's own program. Such a CID taken as text is the number of a glyph, not a
+        // character: it gave letters of another script (Syriac for the CIDs of a math font's italic
+        // letters), which turned the whole line around, and letters for symbols (a "B" for the
+        // plus-minus sign of a drawing's tolerance). The glyph shows what the program's own
         // character map says it is, or no text.
         if (const char32_t c = programCharacterOfCID(cid); c != 0 && uSize > 0) {
             u[0] = c;
@@ -170,6 +171,11 @@ int KXPDFType0Font::getNextChar(const unsigned char* s, int len, std::uint32_t* 
     }
     getCIDWidths(*code, dx, dy, ox, oy);
     return n < 1 ? 1 : n;
+}
+
+bool KXPDFType0Font::cidsNumberGlyphs() const {
+    const auto* trueType = dynamic_cast<const KXPDFCIDType2Font*>(cidTypeFont());
+    return !trueType || trueType->cidToGIDLen() == 0;
 }
 
 char32_t KXPDFType0Font::programCharacterOfCID(std::uint32_t cid) const {

@@ -199,32 +199,45 @@ TEST(KXPDFType0Font, CJKTextFromTheCollectionTables) {
     }
 }
 
-// A drawing's symbol fonts are embedded TrueType subsets shown by glyph index (Identity-H, no
-// ToUnicode, a collection that has no table): each CID taken as text was a letter, a "B" for the
-// plus-minus sign of "60,00 ± 0,02" and a "D" for a perpendicularity sign. A code no map reads is
-// what the program's own character map gives its glyph, or no text.
+// A drawing's symbol fonts are embedded TrueType subsets shown by glyph number (Identity-H, no
+// ToUnicode, a collection that has no table, no CIDToGIDMap table): each CID taken as text was a
+// letter, a "B" for the plus-minus sign of "60,00 ± 0,02" and a "D" for a perpendicularity sign. A
+// CID that numbers a glyph is what the program's own character map gives that glyph, or no text.
+// A font that maps its CIDs to glyphs by a table of its own chose its CIDs: where the program says
+// nothing, the CID is still its text.
 TEST(KXPDFType0Font, CodesNoMapReadsAreTheProgramsCharactersOrNoText) {
     const std::string path = kx::test::tempDir() + "/drawing.ttf";
     const std::string script = kx::test::sourceDir() + "/tests/support/make-numbered-glyph-fonts.py";
     if (kx::test::runCommand("python3 '" + script + "' '" + path + "' --truetype 2>/dev/null") != 0)
         GTEST_SKIP() << "python3-fonttools is needed to make the fixture font";
-    // CIDs 0x42, 0x43 and 0x44 show glyphs 1 (plusminus), 2 (Oslash) and 3, which no character maps to.
-    std::string cidToGID(0x45 * 2, '\0');
-    cidToGID[0x42 * 2 + 1] = 1;
-    cidToGID[0x43 * 2 + 1] = 2;
-    cidToGID[0x44 * 2 + 1] = 3;
-    PDFBuilder b;
-    const int program = b.addStream("", kx::test::fileBytes(path));
-    const int map = b.addStream("", cidToGID);
-    auto font = makeType0(b, type0("/Identity-H",
-                                   "/CIDToGIDMap " + std::to_string(map) + " 0 R /FontDescriptor << /Type "
-                                   "/FontDescriptor /Flags 4 /FontFile2 " + std::to_string(program) + " 0 R >>",
-                                   "", "CIDFontType2", "Indentity0"));
-    ASSERT_TRUE(font && font->fontDescriptor() && font->fontDescriptor()->embFont());
-    std::u32string text;
-    for (const auto& d : decodeAll(*font, std::string("\x00\x42\x00\x43\x00\x44", 6)))
-        text += d.text.empty() ? U"\u2205" : d.text;
-    EXPECT_EQ(text, U"\u00B1\u00D8\u2205");
+    // Glyphs 66, 67 and 68: plusminus, Oslash and one no character maps to.
+    std::string table(0x100 * 2, '\0');
+    table[0xB1 * 2 + 1] = 66;
+    table[0x41 * 2 + 1] = 68;
+    struct Case {
+        const char* name;
+        bool table;
+        std::string shown;
+        std::u32string expected;
+    };
+    const Case cases[] = {
+        {"CIDs that number glyphs", false, std::string("\x00\x42\x00\x43\x00\x44", 6), U"\u00B1\u00D8\u2205"},
+        {"CIDs of a table", true, std::string("\x00\xB1\x00\x41", 4), U"\u00B1A"},
+    };
+    for (const Case& c : cases) {
+        PDFBuilder b;
+        const int program = b.addStream("", kx::test::fileBytes(path));
+        const int map = b.addStream("", table);
+        const std::string toGlyphs = c.table ? "/CIDToGIDMap " + std::to_string(map) + " 0 R " : "";
+        auto font = makeType0(b, type0("/Identity-H",
+                                       toGlyphs + "/FontDescriptor << /Type /FontDescriptor /Flags 4 /FontFile2 " +
+                                           std::to_string(program) + " 0 R >>",
+                                       "", "CIDFontType2", "Indentity0"));
+        ASSERT_TRUE(font && font->fontDescriptor() && font->fontDescriptor()->embFont()) << c.name;
+        std::u32string text;
+        for (const auto& d : decodeAll(*font, c.shown)) text += d.text.empty() ? U"\u2205" : d.text;
+        EXPECT_EQ(text, c.expected) << c.name;
+    }
 }
 
 TEST(KXPDFType0Font, EmbeddedCMapStreamsAreRead) {

@@ -7,8 +7,9 @@ a compact one names them: g1 a bar 600 units wide and 700 high, g2 a triangle, g
 1000-unit em. Its own encoding gives them no code; a PDF gives them codes by /Differences.
 
 --truetype: a TrueType program with a Unicode map (3,1): "plusminus" at U+00B1 and "Oslash" at
-U+00D8 (glyphs 1 and 2, each a box 600 units wide), and "orphan" (glyph 3), which no character
-maps to.
+U+00D8 (glyphs 66 and 67, each a box 600 units wide), and "orphan" (glyph 68), which no character
+maps to; glyphs 1 to 65 ("blank1" ...) draw nothing. Shown by glyph number, the three are the CIDs
+of "B", "C" and "D".
 
 Usage: make-numbered-glyph-fonts.py OUTPUT (--cff | --truetype)
 """
@@ -64,14 +65,14 @@ def cff(path):
 
 
 def truetype(path):
-    names = [".notdef", "plusminus", "Oslash", "orphan"]
+    names = [".notdef"] + ["blank%d" % n for n in range(1, 66)] + ["plusminus", "Oslash", "orphan"]
     fb = FontBuilder(1000, isTTF=True)
     fb.setupGlyphOrder(names)
     fb.setupCharacterMap({0x00B1: "plusminus", 0x00D8: "Oslash"})
     glyphs = {}
     for name in names:
         pen = TTGlyphPen(None)
-        if name != ".notdef":
+        if name in ("plusminus", "Oslash", "orphan"):
             draw(pen, [(50, 0), (50, 700), (550, 700), (550, 0)])
         glyphs[name] = pen.glyph()
     fb.setupGlyf(glyphs)
