@@ -133,6 +133,7 @@ public:
     bool keepsPaths(bool stroke, bool fill) const override { return capture_.keepsPaths(stroke, fill); }
     double softMaskResolution() const override { return capture_.softMaskResolution(); }
     bool wantsTransparentPaint() const override { return capture_.wantsTransparentPaint(); }
+    bool drawsGlyphsWithoutText() const override { return capture_.drawsGlyphsWithoutText(); }
 
 private:
     KXPDFConentParserDelegate& capture_;

@@ -9,8 +9,6 @@
 #include "docx/model/KXDocxUtilities.h"
 #include "flowtext/FlowReadingFrame_p.h"
 #include "fonts/KXPDFFont.h"
-#include "fonts/KXPDFFontDescriptor.h"
-#include "fonts/KXPDFFontUtilities.h"
 #include "pdf/state/KXPDFRenderState.h"
 #include "platform/Unicode.h"
 
@@ -45,10 +43,8 @@ KXDocx_RPr FlowExporter::makeRProperty(const KXPDFFont& font, const kx::AffineTr
     const std::string family =
         font.fontFamilyName().empty() ? std::string(kFallbackFontName) : kx::truncateUtf8(font.fontFamilyName(), 127);
     r.rFonts.ascii = r.rFonts.hAnsi = r.rFonts.cs = r.rFonts.eastAsia = family;
-    const std::string& styleName = font.fontName().empty() ? std::string(kFallbackFontName) : font.fontName();
-    const KXPDFFontDescriptor* descriptor = font.fontDescriptor();
-    r.b = KXPDFFontUtilities::isBoldFontName(styleName) || (descriptor && descriptor->isBold());
-    r.i = KXPDFFontUtilities::isItalicFontName(styleName) || (descriptor && descriptor->isItalic());
+    r.b = font.isBoldFace();
+    r.i = font.isItalicFace();
     if (styleFromRendering_) {
         r.b = r.b || mode == 2 || mode == 6;
         const double ratio = std::fabs((t.a + t.c) / (t.b + t.d));

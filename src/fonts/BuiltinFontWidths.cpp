@@ -1,10 +1,10 @@
 #include "fonts/BuiltinFontWidths.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 
+#include "fonts/KXFontSupport_p.h"
 #include "fonts/KXFontTables_p.h"
 
 using kx::detail::kGlyphList;
@@ -48,16 +48,20 @@ std::uint16_t BuiltinFontWidths::nameToUnicodeID(std::string_view name) {
         return std::string_view(e.name) < n;
     });
     if (it != end && std::string_view(it->name) == name) return it->unicode;
-    if (name.size() > 3 && name.substr(0, 3) == "uni") {
-        std::string_view rest = name.substr(3);
-        std::uint64_t value = 0;
-        const char* first = rest.data();
-        const char* last = rest.data() + rest.size();
-        // Digits up to the first character that is not one count, as a scanning conversion would.
-        if (rest.size() == 4) std::from_chars(first, last, value, 16);
-        else std::from_chars(first, last, value, 10);
-        return static_cast<std::uint16_t>(value & 0xFFFF);
-    }
+    // The glyph-list rules: "uni" and four hexadecimal digits, or "u" and four to six of them
+    // (which leave the 16 bits of this answer past four); a value among the surrogates is no
+    // character. Read as a decimal number, "uni12345" stood for U+3039.
+    auto fourDigits = [](std::string_view digits) -> std::uint16_t {
+        std::uint32_t value = 0;
+        for (char c : digits) {
+            const int digit = kx::detail::hexDigitValue(c);
+            if (digit < 0) return 0;
+            value = value * 16 + static_cast<std::uint32_t>(digit);
+        }
+        return value >= 0xD800 && value <= 0xDFFF ? 0 : static_cast<std::uint16_t>(value);
+    };
+    if (name.size() == 7 && name.substr(0, 3) == "uni") return fourDigits(name.substr(3));
+    if (name.size() == 5 && name[0] == 'u') return fourDigits(name.substr(1));
     return 0;
 }
 

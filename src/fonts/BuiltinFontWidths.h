@@ -18,8 +18,9 @@ public:
     // later entry of the same name is the one found.
     BuiltinFontWidths(const BFontWidth* widths, int size);
 
-    // The Unicode value of a glyph name: the glyph list's value; else for "uniXXXX" the rest read as
-    // hexadecimal when it has exactly 4 characters, as decimal otherwise (cut to 16 bits); else 0.
+    // The Unicode value of a glyph name: the glyph list's value; else the value of "uni" and four
+    // hexadecimal digits or "u" and four (a surrogate is none); else 0 ("uni12345", "u1F600" and
+    // "uni00410042" name no single 16-bit value).
     static std::uint16_t nameToUnicodeID(std::string_view name);
     // ".notdef" for 0; else the preferred glyph name of the value; else "uni%04x".
     static std::string unicodeIDToName(std::uint16_t unicode);

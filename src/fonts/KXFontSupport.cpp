@@ -9,6 +9,7 @@
 #include "util/KXPDFPathUtilities.h"
 #include "util/PDFObjectValues.h"
 #include "platform/FileSystem.h"
+#include "platform/FontProgram.h"
 #include "platform/Unicode.h"
 
 namespace kx::detail {
@@ -46,6 +47,14 @@ bool checkAllocationSize(size_t count, size_t size) {
         return false;
     }
     return true;
+}
+
+std::optional<kx::Path> outlineOfGlyph(const kx::FontProgram& program, std::uint32_t glyph) {
+    if (glyph == 0) return std::nullopt;
+    std::optional<kx::Path> outline = program.glyphOutline(glyph);
+    if (!outline) return std::nullopt;
+    const double scale = 1.0 / program.unitsPerEm();
+    return outline->transformed(kx::AffineTransform::makeScale(scale, scale));
 }
 
 void reportOutOfMemory() { std::fputs("Out of memory\n", stderr); }

@@ -8,10 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Path.h"
 #include "platform/pdf/PDFObject.h"
 
 class KXPDFCharCodeToUnicode;
 class KXPDFFontDescriptor;
+
+namespace kx {
+class FontProgram;
+}
 
 namespace kx::detail {
 
@@ -67,6 +72,10 @@ bool isPrintableCharacter(char32_t c);
 // of a single part that none of these maps is read as BuiltinFontWidths::nameToUnicodeID reads it.
 // Empty when the name stands for no text: such a name is no text either.
 std::u16string textOfGlyphName(std::string_view name);
+
+// The outline of a program's glyph in text space for a font size of 1 (its font units over its
+// units per em); none for the .notdef glyph (0) or a glyph the program has not.
+std::optional<kx::Path> outlineOfGlyph(const kx::FontProgram& program, std::uint32_t glyph);
 
 // Reports an exhausted allocation ("Out of memory") on the standard error stream.
 void reportOutOfMemory();

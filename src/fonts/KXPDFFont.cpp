@@ -3,6 +3,7 @@
 #include <new>
 
 #include "fonts/BuiltinFontManager.h"
+#include "fonts/KXFontFaceStyle_p.h"
 #include "fonts/KXFontSupport_p.h"
 #include "fonts/KXPDFCharCodeToUnicode.h"
 #include "fonts/KXPDFFontDescriptor.h"
@@ -12,6 +13,7 @@
 #include "fonts/KXPDFType0Font.h"
 #include "fonts/KXPDFType1Font.h"
 #include "fonts/KXPDFType3Font.h"
+#include "platform/FontProgram.h"
 #include "platform/Unicode.h"
 
 namespace {
@@ -47,7 +49,9 @@ KXPDFFont::KXPDFFont(const KXPDFFont& other)
       embToUnicodeMap_(other.embToUnicodeMap_),
       fontDescriptor_(other.fontDescriptor_ ? std::make_shared<KXPDFFontDescriptor>(*other.fontDescriptor_) : nullptr),
       builtinFont_(other.builtinFont_),
-      stringEncoding_(other.stringEncoding_) {}
+      stringEncoding_(other.stringEncoding_),
+      boldFace_(other.boldFace_),
+      italicFace_(other.italicFace_) {}
 
 std::unique_ptr<KXPDFFont> KXPDFFont::clone() const { return std::make_unique<KXPDFFont>(*this); }
 
@@ -92,6 +96,8 @@ int KXPDFFont::getNextChar(const unsigned char*, int, std::uint32_t*, std::uint3
                            float*) const {
     return 1;
 }
+
+std::optional<kx::Path> KXPDFFont::glyphOutlineOfCode(std::uint32_t) const { return std::nullopt; }
 
 const KXPDFFontCharProc* KXPDFFont::charProcForKey(const std::string&) const { return nullptr; }
 double KXPDFFont::embFontWidthForCode(std::uint16_t) const { return 0; }
@@ -187,7 +193,20 @@ void KXPDFFont::findReplaceNameByKeyword() {
     if (!name.empty()) fontSystemReplaceName_ = name;
 }
 
+void KXPDFFont::readFaceStyle() {
+    // The names the PDF gives the font, then its program's own: the first that says anything of the
+    // face speaks for it. The name of an installed font it matched is not among them: the face is
+    // what the PDF draws, on every machine alike.
+    const KXPDFFontDescriptor* descriptor = fontDescriptor_.get();
+    const kx::FontProgram* program = descriptor ? descriptor->embFont().get() : nullptr;
+    const std::string_view descriptorName = descriptor ? std::string_view(descriptor->fontName()) : std::string_view();
+    const std::string_view programName = program ? std::string_view(program->postScriptName()) : std::string_view();
+    boldFace_ = kx::detail::isBoldFace({baseFontName_, descriptorName, programName}, descriptor);
+    italicFace_ = kx::detail::isItalicFace({baseFontName_, descriptorName, programName}, descriptor);
+}
+
 void KXPDFFont::updateFontSystemReplaceName() {
+    readFaceStyle();
     if (KXPDFFontUtilities::SystemFontNameIsExist(fontName_)) {
         std::string full = KXPDFFontUtilities::SystemFontFullNameForFontName(fontName_);
         if (!full.empty()) fontName_ = full;

@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/Geometry.h"
+#include "platform/Path.h"
 #include "platform/pdf/PDFObject.h"
 
 class BuiltinFont;
@@ -52,6 +54,10 @@ public:
     virtual int getNextChar(const unsigned char* s, int len, std::uint32_t* code, std::uint32_t* u, int uSize,
                             int* uLen, float* dx, float* dy, float* ox, float* oy) const;
 
+    // The outline of the glyph a character code shows, from the embedded font program: in text space
+    // for a font size of 1 (an em is one unit), y up, its origin at the text position. None without
+    // a program, for a code whose glyph the program lacks or that shows the program's .notdef.
+    virtual std::optional<kx::Path> glyphOutlineOfCode(std::uint32_t code) const;
     // The glyph procedure of a Type 3 glyph name; none for other fonts.
     virtual const KXPDFFontCharProc* charProcForKey(const std::string& key) const;
     // The advance of a code in the embedded font program at size 1; 0 without one.
@@ -95,6 +101,11 @@ public:
     const KXPDFFontDescriptor* fontDescriptor() const { return fontDescriptor_.get(); }
     const BuiltinFont* builtinFont() const { return builtinFont_; }
     KXStringEncoding stringEncoding() const { return stringEncoding_; }
+    // Whether the font's face is bold, and whether it is italic, by what the font says of itself:
+    // the words of its names, its descriptor's weight, flags, italic angle and stem, and its
+    // embedded program's own weight and slope; the same on every machine.
+    bool isBoldFace() const { return boldFace_; }
+    bool isItalicFace() const { return italicFace_; }
 
     KXPDFFont();
     KXPDFFont(const KXPDFFont& other);
@@ -104,6 +115,8 @@ protected:
 
     void findReplaceNameByKeyword();
     void updateFontSystemReplaceName();
+    // Reads isBoldFace and isItalicFace; before the installed fonts' names touch the descriptor.
+    void readFaceStyle();
     void setSubtypeBaseFontName(const kx::PDFObject& dict);
     void setBuiltinFontWithFontDictionary(const kx::PDFObject& dict);
     void setExtendFontFileWithFontDictionary(const kx::PDFObject& dict);
@@ -125,4 +138,6 @@ protected:
     std::shared_ptr<KXPDFFontDescriptor> fontDescriptor_;
     const BuiltinFont* builtinFont_ = nullptr;  // a record of the process-wide table
     KXStringEncoding stringEncoding_ = KXStringEncoding::None;
+    bool boldFace_ = false;
+    bool italicFace_ = false;
 };

@@ -31,6 +31,7 @@ std::unique_ptr<KXPDFFontDescriptor> KXPDFFontDescriptor::initWithPDFDictionary(
     if (fontNumber(dict, "StemV", v)) d->verticalStemWidth_ = v;
     if (fontNumber(dict, "StemH", v)) d->horizontalStemHeigth_ = v;
     if (fontNumber(dict, "ItalicAngle", v)) d->italicAngle_ = v;
+    if (fontNumber(dict, "FontWeight", v)) d->fontWeight_ = v;
     kx::PDFObject bbox = dict.dictGet("FontBBox");
     if (bbox.isArray() && bbox.arrayCount() == 4) {
         double box[4] = {0, 0, 0, 0};

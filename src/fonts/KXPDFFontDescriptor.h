@@ -55,6 +55,8 @@ public:
     double verticalStemWidth() const { return verticalStemWidth_; }
     double horizontalStemHeigth() const { return horizontalStemHeigth_; }
     double italicAngle() const { return italicAngle_; }
+    // /FontWeight as stored (100 thin to 900 black); 0 when the descriptor has none.
+    double fontWeight() const { return fontWeight_; }
     // llx and lly in the origin, urx and ury in the size (so the width holds the right edge).
     const kx::Rect& fontBBox() const { return fontBBox_; }
     std::uint64_t flags() const { return flags_; }
@@ -78,6 +80,7 @@ private:
     double verticalStemWidth_ = 0;
     double horizontalStemHeigth_ = 0;
     double italicAngle_ = 0;
+    double fontWeight_ = 0;
     kx::Rect fontBBox_;
     std::uint64_t flags_ = 2;
     std::string fontName_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fonts/KXFontBookFile_p.h"
+#include "fonts/KXFontFaceStyle_p.h"
 #include "fonts/KXFontSupport_p.h"
 #include "platform/BitmapContext.h"
 #include "platform/FontCatalog.h"
@@ -33,12 +34,6 @@ std::string normalised(std::string_view name, std::string_view drop) {
 // Face keys drop "+", "-", " ", "," and "."; family keys keep the "+".
 std::string faceKey(std::string_view name) { return normalised(name, "+- ,."); }
 std::string familyKey(std::string_view name) { return normalised(name, "- ,."); }
-
-bool containsAny(std::string_view lower, std::initializer_list<std::string_view> words) {
-    for (auto word : words)
-        if (lower.find(word) != std::string_view::npos) return true;
-    return false;
-}
 
 // The catalogue with its match keys worked out once.
 struct BookIndex {
@@ -214,18 +209,16 @@ std::string KXPDFFontUtilities::SystemFontFullNameForFontName(const std::string&
     return fullName;
 }
 
+// The weight and slope words of the name (kx::detail::styleOfFontName): the Part's list of words and
+// abbreviations ("bold", "-bd", "medium", "-w7", "italic", "cmti", "-bdit") and those of URW's and
+// TeX's names ("-Medi", "-Demi", "-ReguItal", "CMBX10"), read from the style part first.
 bool KXPDFFontUtilities::isBoldFontName(std::string_view name) {
-    if (name.empty()) return false;
-    std::string lower = kx::asciiLower(name);
-    return containsAny(lower, {"bold", "-bd", "-md", ".b", "medium", "-w7", "-w8", "-w9", "-w10", "-w12", "heavy",
-                               "black", "-blk"});
+    const kx::detail::NameSays says = kx::detail::styleOfFontName(name).bold;
+    return says == kx::detail::NameSays::Yes || says == kx::detail::NameSays::Weak;
 }
 
 bool KXPDFFontUtilities::isItalicFontName(std::string_view name) {
-    if (name.empty()) return false;
-    std::string lower = kx::asciiLower(name);
-    return containsAny(lower, {"italic", ".i", "blackadderitc", "cmti", "oblique", "-lightit", "-mediumit", "-blackit",
-                               "-blackobl", "-heavyit", "-boldit", "-boldobl", "-ltobl", "-bdit", "-blkit", "-hvit"});
+    return kx::detail::styleOfFontName(name).italic == kx::detail::NameSays::Yes;
 }
 
 const KXFontBook& KXPDFFontUtilities::GetFontBook() { return chosenFontBook().book; }

@@ -357,6 +357,19 @@ void KXPDFSimple8BitFont::updateBankSpaceWidth() {
     else if (charWidths_[32] > 0 && charWidths_[32] <= 1) bankSpaceCharWidth_ = charWidths_[32];
 }
 
+std::optional<kx::Path> KXPDFSimple8BitFont::glyphOutlineOfCode(std::uint32_t code) const {
+    const kx::FontProgram* program = fontDescriptor_ ? fontDescriptor_->embFont().get() : nullptr;
+    if (!program || code > 255) return std::nullopt;
+    // The glyph the code's encoding names in the program, else the one the program's own character
+    // map gives the code's character (a TrueType program without glyph names).
+    std::uint32_t glyph = program->glyphForName(glyphNameForWidth(static_cast<int>(code)));
+    if (glyph == 0) {
+        const char16_t c = baseCharacter(static_cast<unsigned char>(code));
+        glyph = program->glyphForCharacter(c != 0 ? c : static_cast<char32_t>(code));
+    }
+    return kx::detail::outlineOfGlyph(*program, glyph);
+}
+
 double KXPDFSimple8BitFont::embFontWidthForCode(std::uint16_t code) const {
     if (fontDescriptor_ && fontDescriptor_->embFont()) return fontDescriptor_->embFontWidthForCharCode(code);
     return 0;

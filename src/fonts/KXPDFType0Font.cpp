@@ -138,14 +138,29 @@ int KXPDFType0Font::getNextChar(const unsigned char* s, int len, std::uint32_t* 
     *code = cid != 0 ? cid : s[0];
 
     int count = 0;
-    if (embToUnicodeMap_) count = embToUnicodeMap_->mapToUnicode(raw, u, uSize);
-    else if (extToUnicodeMap_) count = extToUnicodeMap_->mapToUnicode(cid, u, uSize);
-    if (count >= 1) {
+    bool textless = false;
+    if (embToUnicodeMap_) {
+        count = embToUnicodeMap_->mapToUnicode(raw, u, uSize);
+    } else if (extToUnicodeMap_) {
+        count = extToUnicodeMap_->mapToUnicode(cid, u, uSize);
+        // The collection's table gives U+FFFD for the glyphs it knows no character of, its .notdef
+        // (CID 0, where a code the encoding does not map goes) among them: such a glyph has no text,
+        // and the mark written for it stood between the digits of a code the page shows whole.
+        textless = count == 1 && u[0] == 0xFFFD;
+    }
+    const bool programEmbedded = fontDescriptor_ && fontDescriptor_->embFont();
+    if (textless) {
+        // no text
+    } else if (count >= 1) {
         *uLen = count;
-    } else if (embToUnicodeMap_ && embToUnicodeMap_->mapsToNothing(raw)) {
-        // The map says the code has no text. Its CID taken as text instead gave letters of another
-        // script (Syriac for the CIDs of a math font's italic letters), which turned the whole line
-        // around; the glyph shows what the font program's own character map says it is, or nothing.
+    } else if ((embToUnicodeMap_ && embToUnicodeMap_->mapsToNothing(raw)) ||
+               (programEmbedded && cidsNumberGlyphs())) {
+        // The map says the code has no text, or no map says anything of a CID that numbers a glyph
+        // of the font's own program. Such a CID taken as text is the number of a glyph, not a
+        // character: it gave letters of another script (Syriac for the CIDs of a math font's italic
+        // letters), which turned the whole line around, and letters for symbols (a "B" for the
+        // plus-minus sign of a drawing's tolerance). The glyph shows what the program's own
+        // character map says it is, or no text.
         if (const char32_t c = programCharacterOfCID(cid); c != 0 && uSize > 0) {
             u[0] = c;
             *uLen = 1;
@@ -158,6 +173,11 @@ int KXPDFType0Font::getNextChar(const unsigned char* s, int len, std::uint32_t* 
     return n < 1 ? 1 : n;
 }
 
+bool KXPDFType0Font::cidsNumberGlyphs() const {
+    const auto* trueType = dynamic_cast<const KXPDFCIDType2Font*>(cidTypeFont());
+    return !trueType || trueType->cidToGIDLen() == 0;
+}
+
 char32_t KXPDFType0Font::programCharacterOfCID(std::uint32_t cid) const {
     const kx::FontProgram* program = fontDescriptor_ ? fontDescriptor_->embFont().get() : nullptr;
     const KXPDFCIDTypeFont* first = cidTypeFont();
@@ -167,6 +187,13 @@ char32_t KXPDFType0Font::programCharacterOfCID(std::uint32_t cid) const {
     if (!kx::detail::isPrintableCharacter(c) || (c >= 0xE000 && c <= 0xF8FF) || (c >= 0xF0000 && c <= 0x10FFFF))
         return 0;
     return c;
+}
+
+std::optional<kx::Path> KXPDFType0Font::glyphOutlineOfCode(std::uint32_t code) const {
+    const kx::FontProgram* program = fontDescriptor_ ? fontDescriptor_->embFont().get() : nullptr;
+    const KXPDFCIDTypeFont* first = cidTypeFont();
+    if (!program || !first) return std::nullopt;
+    return kx::detail::outlineOfGlyph(*program, first->glyphForCID(code));
 }
 
 void KXPDFType0Font::updateBankSpaceWidth() {

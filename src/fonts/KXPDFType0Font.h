@@ -23,6 +23,7 @@ public:
     int getNextChar(const unsigned char* s, int len, std::uint32_t* code, std::uint32_t* u, int uSize, int* uLen,
                     float* dx, float* dy, float* ox, float* oy) const override;
     double embFontWidthForCode(std::uint16_t code) const override;
+    std::optional<kx::Path> glyphOutlineOfCode(std::uint32_t code) const override;
     double widthOfSpace() const override;
     // The CMap's writing mode is 1.
     bool isVerticalWriting() const override;
@@ -50,6 +51,10 @@ protected:
     // The character the embedded program's Unicode map gives the glyph of a CID; 0 without a
     // program, or where the map gives none or only a private-use character.
     char32_t programCharacterOfCID(std::uint32_t cid) const;
+    // Whether a CID is the number of the program's glyph it shows: a compact CID-keyed program's,
+    // or a TrueType program's without a CIDToGIDMap table. A font that maps its CIDs by a table
+    // numbered them itself (often by their characters).
+    bool cidsNumberGlyphs() const;
 
     std::shared_ptr<const KXPDFCharCodeToUnicode> extToUnicodeMap_;
     std::shared_ptr<const KXPDFCodeToCIDMap> extToCIDMap_;

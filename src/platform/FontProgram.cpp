@@ -130,7 +130,11 @@ void FontProgram::readProperties() {
     PS_FontInfoRec info;
     if (fullName_.empty() && FT_Get_PS_Font_Info(face, &info) == 0 && info.full_name)
         fullName_ = info.full_name;
-    if (FT_Get_PS_Font_Info(face, &info) == 0) italicAngle_ = static_cast<double>(info.italic_angle);
+    if (FT_Get_PS_Font_Info(face, &info) == 0) {
+        italicAngle_ = static_cast<double>(info.italic_angle);
+        if (info.weight) weightName_ = info.weight;
+    }
+    marksItalic_ = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
     PS_PrivateRec priv;
     if (FT_Get_PS_Font_Private(face, &priv) == 0) stemV_ = priv.standard_width[0];
 
@@ -158,6 +162,7 @@ void FontProgram::readProperties() {
         lineMetrics_.typoAscender = os2->sTypoAscender;
         lineMetrics_.typoDescender = os2->sTypoDescender;
         lineMetrics_.typoLineGap = os2->sTypoLineGap;
+        weightClass_ = os2->usWeightClass;
         if (os2->version >= 2) {
             capHeight_ = os2->sCapHeight;
             xHeight_ = os2->sxHeight;

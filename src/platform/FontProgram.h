@@ -48,6 +48,15 @@ public:
     // else 0.
     int stemV() const { return stemV_; }
     std::uint32_t glyphCount() const { return glyphCount_; }
+    // The weight the program states of itself: its OS/2 table's weight class (100 thin to 900
+    // black), 0 when it has none.
+    int weightClass() const { return weightClass_; }
+    // The weight word of its font information (the "Weight" of a Type 1 or CFF program: "Bold",
+    // "Medium", "Roman"); empty when it has none.
+    const std::string& weightName() const { return weightName_; }
+    // Whether the program marks its style italic or oblique (the OS/2 or head table's style bits,
+    // a Type 1 or CFF program's italic angle).
+    bool marksItalic() const { return marksItalic_; }
 
     // The vertical metrics word processors lay lines out with, in font units: the OS/2 table's
     // Windows ascent and descent (both positive) and typographic values, and the horizontal header's
@@ -102,6 +111,9 @@ private:
     mutable std::mutex mutex_;
     std::string fullName_, postScriptName_, familyName_, styleName_;
     int unitsPerEm_ = 1000, ascent_ = 0, descent_ = 0, leading_ = 0, capHeight_ = 0, xHeight_ = 0, stemV_ = 0;
+    int weightClass_ = 0;
+    std::string weightName_;
+    bool marksItalic_ = false;
     double italicAngle_ = 0;
     std::uint32_t glyphCount_ = 0;
     LineMetrics lineMetrics_;

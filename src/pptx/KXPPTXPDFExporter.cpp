@@ -265,12 +265,9 @@ KXPPTX_RunPr KXPPTXPDFExporter::currentRProperty() const {
         r.sz = static_cast<float>(std::max(5.0, kx::finiteOr(shownFontSize() * std::hypot(t.a, t.b), 5.0)));
         r.latin.typeface = r.cs.typeface = readersTypeface(*font);
         r.latin.typeface_replace = r.cs.typeface_replace = font->fontSystemReplaceName();
-        const KXPDFFontDescriptor* descriptor = font->fontDescriptor();
         const int mode = topState() ? topState()->textRenderMode() : 0;
-        r.b = KXPDFFontUtilities::isBoldFontName(font->baseFontName_New()) || (descriptor && descriptor->isBold()) ||
-              mode == 2 || mode == 6;
-        r.i = KXPDFFontUtilities::isItalicFontName(font->baseFontName_New()) ||
-              (descriptor && descriptor->isItalic()) || isSlanted(t);
+        r.b = font->isBoldFace() || mode == 2 || mode == 6;
+        r.i = font->isItalicFace() || isSlanted(t);
         const KXPDFRGB rgb = textRGB();
         r.rgbColor = kx::format("%02x%02x%02x", rgb.r & 0xFF, rgb.g & 0xFF, rgb.b & 0xFF);
         r.noFill = mode == 3 || mode == 7;

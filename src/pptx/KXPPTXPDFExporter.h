@@ -74,6 +74,9 @@ public:
     void didScanPatternPath(KXPDFConentParser& parser, const kx::Path& path, bool stroke, bool fill) override;
     // Soft masks are drawn at the resolution of the slide's pictures.
     double softMaskResolution() const override;
+    // Glyphs no text can be read from are drawn as freeforms of their outlines where the page shows
+    // them; no letter is written for them.
+    bool drawsGlyphsWithoutText() const override { return true; }
 
 protected:
     kx::CaptureDocument* openDocument(const std::string& destPath, const std::shared_ptr<kx::PDFDocument>& document) override;

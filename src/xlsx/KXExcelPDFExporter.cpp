@@ -6,7 +6,6 @@
 
 #include "capture/ShownMediaBox.h"
 #include "fonts/KXPDFFont.h"
-#include "fonts/KXPDFFontDescriptor.h"
 #include "fonts/KXPDFFontUtilities.h"
 #include "pdf/state/KXPDFRenderState.h"
 #include "platform/Format.h"
@@ -79,16 +78,13 @@ KXExcelRunTextProperty KXExcelPDFExporter::currentRProperty(const kx::AffineTran
     const std::string& name = font->fontName();
     p.setFamily(!family.empty() ? family : !name.empty() ? name : kUnknownFont);
     p.setRFont(!name.empty() ? name : !family.empty() ? family : kUnknownFont);
-    const KXPDFFontDescriptor* descriptor = font->fontDescriptor();
     const int mode = topState() ? topState()->textRenderMode() : 0;
-    p.setB(KXPDFFontUtilities::isBoldFontName(font->baseFontName_New()) || (descriptor && descriptor->isBold()) ||
-           mode == 2 || mode == 6);
+    p.setB(font->isBoldFace() || mode == 2 || mode == 6);
     // A sheared or unevenly scaled text matrix slants the text. A divisor of zero makes the ratio
     // boundless, which slants as a ratio of 0 does (text at 45 degrees); 0 / 0 slants nothing.
     const double ratio = std::fabs((t.a + t.c) / (t.b + t.d));
     const bool slanted = ratio < 0.9 || ratio > 1.1;
-    p.setI(KXPDFFontUtilities::isItalicFontName(font->baseFontName_New()) || (descriptor && descriptor->isItalic()) ||
-           slanted);
+    p.setI(font->isItalicFace() || slanted);
     p.setRFont_replace(font->fontSystemReplaceName());
     const KXPDFRGB rgb = fillRGB();
     p.setRgbColor(kx::format("%02x%02x%02x", rgb.r & 0xFF, rgb.g & 0xFF, rgb.b & 0xFF));

@@ -75,10 +75,13 @@ TEST(BuiltinFontWidths, TranslatesGlyphNamesAndUnicode) {
         const char* name;
         std::uint16_t unicode;
     };
+    // "uni" takes four hexadecimal digits and "u" four to six, by the glyph-list rules: read as a
+    // decimal number, "uni12345" was U+3039. A name of more than one 16-bit value gives none here.
     const NameCase names[] = {
-        {"A", 0x41},      {"fi", 0xFB01},  {"quotedblleft", 0x201C}, {"uni20AC", 0x20AC},
-        {"uni12345", 12345}, {"g7", 0},    {"Euro", 0x20AC},         {"!", 0x21},
-        {"space", 0x20},  {"uniXYZW", 0},
+        {"A", 0x41},       {"fi", 0xFB01},     {"quotedblleft", 0x201C}, {"uni20AC", 0x20AC},
+        {"uni12345", 0},   {"g7", 0},          {"Euro", 0x20AC},         {"!", 0x21},
+        {"space", 0x20},   {"uniXYZW", 0},     {"u20AC", 0x20AC},        {"u1F600", 0},
+        {"uniD835", 0},    {"uni00410042", 0}, {"uni20A", 0},
     };
     for (const auto& c : names) EXPECT_EQ(BuiltinFontWidths::nameToUnicodeID(c.name), c.unicode) << c.name;
 

@@ -188,6 +188,12 @@ TEST(KXPDFFontUtilities, TellsBoldAndItalicFromNames) {
         {"Roboto-Medium", true, false},  {"Foo.Bar", true, false},        {"Helvetica-Oblique", false, true},
         {"Arial-BoldItalicMT", true, true}, {"Minion-BdIt", true, true}, {"Times-Roman", false, false},
         {"CMTI10", false, true},          {"HeiseiKakuGo-W9", true, false}, {"", false, false},
+        // URW's and TeX's abbreviations, read from the style part first.
+        {"NimbusRomNo9L-Medi", true, false}, {"NimbusRomNo9L-ReguItal", false, true},
+        {"NimbusMonL-ReguObli", false, true}, {"URWPalladioL-Ital", false, true},
+        {"URWGothicL-Demi", true, false},  {"MyriadPro-SemiboldIt", true, true}, {"CMBX12", true, false},
+        {"SFBX1200", true, false},         {"CMSY10", false, false},        {"BlackadderITC-Regular", false, true},
+        {"Digital-7", false, false},       {"NimbusSanL-ReguCond", false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(KXPDFFontUtilities::isBoldFontName(c.name), c.bold) << c.name;

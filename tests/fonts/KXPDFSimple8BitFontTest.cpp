@@ -218,6 +218,34 @@ TEST(KXPDFSimple8BitFont, GlyphNamesMapByTheirPartsBeforeAPeriod) {
     for (const auto& c : cases) EXPECT_EQ(textOf(*font, c.bytes), c.expected) << c.name;
 }
 
+// "uni" and "u" names by the glyph-list rules: "uni" takes groups of four hexadecimal digits, "u"
+// four to six; anything else is no such name. Read as a decimal number, "uni12345" was U+3039.
+TEST(KXPDFSimple8BitFont, UniAndUNamesFollowTheGlyphListRules) {
+    PDFBuilder b;
+    auto font = makeFont(b, "<< /Type /Font /Subtype /Type1 /BaseFont /Foo /Encoding << /BaseEncoding /WinAnsiEncoding "
+                            "/Differences [ 65 /uni12345 /u12345 /uni00410042 /uniD800 /u110000 /u0041 /uni004 "
+                            "/uni20ac /u1F600 /uni0041004 ] >> >>");
+    ASSERT_TRUE(font);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::u32string expected;  // in UTF-16 units
+    };
+    const Case cases[] = {
+        {"uni12345: five digits", "A", U"\u2205"},
+        {"u12345", "B", std::u32string{0xD808, 0xDF45}},
+        {"uni00410042: two groups", "C", U"AB"},
+        {"uniD800: a surrogate", "D", U"\u2205"},
+        {"u110000: past Unicode", "E", U"\u2205"},
+        {"u0041", "F", U"A"},
+        {"uni004: three digits", "G", U"\u2205"},
+        {"uni20ac", "H", U"\u20AC"},
+        {"u1F600", "I", std::u32string{0xD83D, 0xDE00}},
+        {"uni0041004: a group cut short", "J", U"\u2205"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(textOf(*font, c.bytes), c.expected) << c.name;
+}
+
 // Fonts made by programs name their glyphs by a letter or two and the glyph's code (Type 3 fonts of
 // TeX bitmaps: "a73" is the glyph of code 73); such a name stood as text where its letter is shown.
 TEST(KXPDFSimple8BitFont, NumberedGlyphNamesGiveTheCharacterOfTheirCode) {

@@ -8,9 +8,11 @@
 #include "fonts/KXPDFCIDType2Font.h"
 #include "fonts/KXPDFCharCodeToUnicode.h"
 #include "fonts/KXPDFCodeToCIDMap.h"
+#include "fonts/KXPDFFontDescriptor.h"
 #include "fonts/KXPDFType0Font.h"
 #include "platform/FontProgram.h"
 #include "platform/Format.h"
+#include "support/TestSupport.h"
 
 using kx::test::decodeAll;
 using kx::test::makeFont;
@@ -137,7 +139,8 @@ TEST(KXPDFType0Font, CodesTheMapSendsToNothingShowTheProgramsCharacterOrNothing)
     };
     const Case cases[] = {
         {"no program: nothing", false, bytes({1, a, b, 0x723, 2}), U"\u2218\u2205\u2205\u2205\u0002"},
-        {"the program's characters", true, bytes({1, a, b, 2}), U"\u2218AB\u0002"},
+        // Code 2, which the map leaves out, is read by the program as well: no character.
+        {"the program's characters", true, bytes({1, a, b, 2}), U"\u2218AB\u2205"},
         {"a glyph the program has not", true, bytes({none}), U"\u2205"},
         {"a range from <0000>: its first code", false, bytes({0x10, 0x11}), U"\u2205\u0001"},
     };
@@ -179,6 +182,11 @@ TEST(KXPDFType0Font, CJKTextFromTheCollectionTables) {
         {"Japanese Unicode", "/UniJIS-UCS2-H", "Japan1", std::string("\x30\x42\x65\xE5", 4), U"\u3042\u65E5"},
         {"simplified Chinese GBK", "/GBK-EUC-H", "GB1", "\xD6\xD0\xCE\xC4", U"\u4E2D\u6587"},
         {"simplified Chinese Unicode", "/UniGB-UCS2-H", "GB1", std::string("\x4E\x2D\x65\x87", 4), U"\u4E2D\u6587"},
+        // The table gives U+FFFD for what it knows no character of, the .notdef (CID 0, where a code
+        // the encoding leaves out goes) among them: no text, where a mark stood between the digits
+        // of a code the page shows whole.
+        {"a code of the notdef glyph", "/UniGB-UCS2-H", "GB1", std::string("\x00\x37\x00\x00\x00\x31", 6),
+         U"7\u22051"},
     };
     for (const auto& c : cases) {
         PDFBuilder b;
@@ -186,7 +194,48 @@ TEST(KXPDFType0Font, CJKTextFromTheCollectionTables) {
         ASSERT_TRUE(font) << c.name;
         ASSERT_TRUE(font->extToUnicodeMap()) << c.name;
         std::u32string text;
-        for (const auto& d : decodeAll(*font, c.bytes)) text += d.text;
+        for (const auto& d : decodeAll(*font, c.bytes)) text += d.text.empty() ? U"\u2205" : d.text;
+        EXPECT_EQ(text, c.expected) << c.name;
+    }
+}
+
+// A drawing's symbol fonts are embedded TrueType subsets shown by glyph number (Identity-H, no
+// ToUnicode, a collection that has no table, no CIDToGIDMap table): each CID taken as text was a
+// letter, a "B" for the plus-minus sign of "60,00 ± 0,02" and a "D" for a perpendicularity sign. A
+// CID that numbers a glyph is what the program's own character map gives that glyph, or no text.
+// A font that maps its CIDs to glyphs by a table of its own chose its CIDs: where the program says
+// nothing, the CID is still its text.
+TEST(KXPDFType0Font, CodesNoMapReadsAreTheProgramsCharactersOrNoText) {
+    const std::string path = kx::test::tempDir() + "/drawing.ttf";
+    const std::string script = kx::test::sourceDir() + "/tests/support/make-numbered-glyph-fonts.py";
+    if (kx::test::runCommand("python3 '" + script + "' '" + path + "' --truetype 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-fonttools is needed to make the fixture font";
+    // Glyphs 66, 67 and 68: plusminus, Oslash and one no character maps to.
+    std::string table(0x100 * 2, '\0');
+    table[0xB1 * 2 + 1] = 66;
+    table[0x41 * 2 + 1] = 68;
+    struct Case {
+        const char* name;
+        bool table;
+        std::string shown;
+        std::u32string expected;
+    };
+    const Case cases[] = {
+        {"CIDs that number glyphs", false, std::string("\x00\x42\x00\x43\x00\x44", 6), U"\u00B1\u00D8\u2205"},
+        {"CIDs of a table", true, std::string("\x00\xB1\x00\x41", 4), U"\u00B1A"},
+    };
+    for (const Case& c : cases) {
+        PDFBuilder b;
+        const int program = b.addStream("", kx::test::fileBytes(path));
+        const int map = b.addStream("", table);
+        const std::string toGlyphs = c.table ? "/CIDToGIDMap " + std::to_string(map) + " 0 R " : "";
+        auto font = makeType0(b, type0("/Identity-H",
+                                       toGlyphs + "/FontDescriptor << /Type /FontDescriptor /Flags 4 /FontFile2 " +
+                                           std::to_string(program) + " 0 R >>",
+                                       "", "CIDFontType2", "Indentity0"));
+        ASSERT_TRUE(font && font->fontDescriptor() && font->fontDescriptor()->embFont()) << c.name;
+        std::u32string text;
+        for (const auto& d : decodeAll(*font, c.shown)) text += d.text.empty() ? U"\u2205" : d.text;
         EXPECT_EQ(text, c.expected) << c.name;
     }
 }

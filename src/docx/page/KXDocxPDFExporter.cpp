@@ -9,8 +9,6 @@
 #include "docx/model/KXDocxUtilities.h"
 #include "docx/page/KXDocxPage.h"
 #include "fonts/KXPDFFont.h"
-#include "fonts/KXPDFFontDescriptor.h"
-#include "fonts/KXPDFFontUtilities.h"
 #include "pdf/KXPDFOutLineManager.h"
 #include "pdf/interpreter/KXPDFConentParser.h"
 #include "pdf/state/KXPDFRenderState.h"
@@ -174,14 +172,11 @@ KXDocx_RPr KXDocxPDFExporter::currentRProperty(const kx::AffineTransform& t) con
     r.rFonts_replace = {replacement, replacement, replacement, replacement};
     r.pdfFamily =
         font->pdfFamilyName().empty() ? std::string(kUnknownFontName) : kx::truncateUtf8(font->pdfFamilyName(), 127);
-    const KXPDFFontDescriptor* descriptor = font->fontDescriptor();
-    r.b = KXPDFFontUtilities::isBoldFontName(font->baseFontName_New()) || (descriptor && descriptor->isBold()) ||
-          mode == 2 || mode == 6;
+    r.b = font->isBoldFace() || mode == 2 || mode == 6;
     // Slanted text stands at more than two degrees off a right angle to its baseline, whichever
     // way the baseline runs and whether or not it is mirrored.
     const double slant = baselineToDownAngle(t);
-    r.i = KXPDFFontUtilities::isItalicFontName(font->baseFontName_New()) || (descriptor && descriptor->isItalic()) ||
-          slant < 88 || slant > 92;
+    r.i = font->isItalicFace() || slant < 88 || slant > 92;
     const KXPDFRGB rgb = textRGB();
     r.color = {rgb.r, rgb.g, rgb.b, 255};
     r.spacing = 0;

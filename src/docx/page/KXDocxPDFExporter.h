@@ -78,6 +78,9 @@ public:
     void didScanPatternPath(KXPDFConentParser& parser, const kx::Path& path, bool stroke, bool fill) override;
     // Soft masks are drawn at the resolution of the page's pictures.
     double softMaskResolution() const override { return pictureDPI() / 72.0; }
+    // Glyphs no text can be read from are drawn as the shapes of their outlines where the page
+    // shows them; no letter is written for them.
+    bool drawsGlyphsWithoutText() const override { return true; }
 
     // A mask held as a picture run (KXDocxPDFExporter_SoftMasks.cpp). The path seen through the
     // mask's picture, over the part where the two overlap; with `applyRunImage` the mask's record

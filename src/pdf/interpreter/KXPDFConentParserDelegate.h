@@ -51,4 +51,9 @@ public:
     // Whether the receiver is told of paths painted at (nearly) no opacity, which paint nothing; one
     // that draws a knockout group's cut-outs is.
     virtual bool wantsTransparentPaint() const { return false; }
+    // Whether the receiver draws the glyphs that have no text (a font that maps a code to no
+    // character and whose embedded program names the glyph by nothing but its number): such glyphs
+    // of a run of text are then reported as one painted path of their outlines, in the text's
+    // paint. To a receiver that does not, they are not reported at all.
+    virtual bool drawsGlyphsWithoutText() const { return false; }
 };

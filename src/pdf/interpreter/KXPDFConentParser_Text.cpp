@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,8 +17,10 @@
 #include "pdf/interpreter/KXPDFConentParser.h"
 #include "pdf/interpreter/KXPDFConentParserDelegate.h"
 #include "pdf/interpreter/KXPDFConentParser_p.h"
+#include "pdf/color/KXPDFColorSpace.h"
 #include "pdf/state/KXPDFRenderState.h"
 #include "platform/Bidi.h"
+#include "platform/Path.h"
 #include "platform/Unicode.h"
 
 namespace kx::detail {
@@ -84,13 +87,15 @@ std::u16string textOfUnits(const std::uint32_t* u, int count) {
 // glyph, in text space: a glyph of vertical writing hangs below and astride the position (by the
 // font's origin offset), a horizontal one stands on it (0, 0). `setBack` is how far the
 // adjustments of its TJ array after the glyph before it moved the position back (0 when they
-// moved it on), in text space.
+// moved it on), in text space. `glyph` is the outline of a glyph that has no text, for a receiver
+// that draws such glyphs (in text space for a font size of 1); none for every other step.
 struct ShownStep {
     std::u16string text;
     kx::Size offset;
     kx::Size move;
     kx::Size origin = {};
     double setBack = 0;
+    std::shared_ptr<const kx::Path> glyph = {};
 };
 
 // Where the steps of a text-showing operator go on: the element of its array (0 for a single
@@ -108,6 +113,7 @@ bool forEachStep(KXPDFConentParser& p, const std::string& bytes, Take& take, siz
     // The font stays alive for the whole string, whatever the receiver of a report does.
     std::shared_ptr<KXPDFFont> font = p.currentRenderingState().font();
     if (!font || start >= bytes.size()) return true;
+    const bool drawsTextless = p.delegate() && p.delegate()->drawsGlyphsWithoutText();
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.data()) + start;
     int left = static_cast<int>(bytes.size() - start);
     while (left > 0) {
@@ -150,7 +156,14 @@ bool forEachStep(KXPDFConentParser& p, const std::string& bytes, Take& take, siz
         // high, across the line above it, and joined that line over the glyph drawn there.
         const kx::Size origin = vertical ? kx::Size{ox * fontSize * st.horizontalScaling(), oy * fontSize} : kx::Size{};
         if (after) *after = {element, bytes.size() - static_cast<size_t>(left - used)};
-        if (!take(ShownStep{std::move(text), offset, {dx, dy}, origin})) return false;
+        ShownStep step{std::move(text), offset, {dx, dy}, origin};
+        // A glyph whose text no map gives is still drawn on the page: a receiver that draws such
+        // glyphs gets its outline, so that it shows what cannot be read.
+        if (drawsTextless && step.text.empty()) {
+            if (std::optional<kx::Path> outline = font->glyphOutlineOfCode(code); outline && !outline->isEmpty())
+                step.glyph = std::make_shared<const kx::Path>(std::move(*outline));
+        }
+        if (!take(std::move(step))) return false;
         s += used;
         left -= used;
     }
@@ -353,6 +366,59 @@ std::vector<size_t> reportingOrder(std::vector<PlacedGlyph>& glyphs, const std::
     return order;
 }
 
+// The glyphs without text of a stretch of steps, gathered in page space as they are shown and
+// reported as one painted path: the glyphs of one run of text are one shape, painted as the text
+// rendering mode paints text (filled, stroked or both; invisible and clipping-only text paints
+// nothing), by the nonzero rule of glyph outlines.
+class TextlessGlyphs {
+public:
+    // Adds the step's glyph at the text position of the top state.
+    void add(const KXPDFRenderState& st, const ShownStep& step) {
+        if (!step.glyph) return;
+        const double size = st.fontSize();
+        // The glyph hangs from the text position by its origin in vertical writing; it stands on
+        // the position, raised by the text rise, in horizontal writing.
+        const kx::AffineTransform toText{size * st.horizontalScaling(), 0, 0, size, -step.origin.width,
+                                         st.textRise() - step.origin.height};
+        path_.addPath(step.glyph->transformed(kx::concat(kx::concat(toText, st.textMatrix()), st.ctm())));
+    }
+
+    void report(KXPDFConentParser& p) {
+        if (path_.isEmpty()) return;
+        kx::Path path = std::move(path_);
+        path_ = {};
+        KXPDFConentParserDelegate* delegate = p.delegate();
+        KXPDFRenderState& st = p.currentRenderingState();
+        const int mode = st.textRenderMode();
+        const bool fill = mode == 0 || mode == 2 || mode == 4 || mode == 6;
+        const bool stroke = mode == 1 || mode == 2 || mode == 5 || mode == 6;
+        if (!delegate || !(fill || stroke)) return;
+        if (!(fill && st.currentFillAlpha() >= KXPDFConentParser::kLeastShownAlpha) &&
+            !(stroke && st.currentStrokeAlpha() >= KXPDFConentParser::kLeastShownAlpha))
+            return;
+        // The receiver reads the path and its fill rule from the state, as it does for any painted
+        // path; both are put back after.
+        const kx::Path current = st.cgPath();
+        const bool evenOdd = st.usesEvenOddFillRule();
+        st.setCgPath(path);
+        st.setUsesEvenOddFillRule(false);
+        const bool strokePattern =
+            stroke && st.strokeColorSpace() && st.strokeColorSpace()->getMode() == KXPDFColorSpace::ModePattern;
+        const bool fillPattern =
+            fill && st.fillColorSpace() && st.fillColorSpace()->getMode() == KXPDFColorSpace::ModePattern;
+        if (strokePattern || fillPattern)
+            delegate->didScanPatternPath(p, path, strokePattern, fillPattern);
+        else
+            delegate->didScanPath(p, path, stroke, fill);
+        KXPDFRenderState& top = p.currentRenderingState();
+        top.setCgPath(current);
+        top.setUsesEvenOddFillRule(evenOdd);
+    }
+
+private:
+    kx::Path path_;
+};
+
 // Reports one decoded glyph with the text position at it, then moves the position past it.
 void reportStep(KXPDFConentParser& p, const ShownStep& step) {
     KXPDFRenderState& st = p.currentRenderingState();
@@ -373,9 +439,16 @@ void reportStep(KXPDFConentParser& p, const ShownStep& step) {
 }
 
 // Reports the decoded glyphs of one text-showing operator at once, each with the text position at
-// its glyph, and leaves the text position after the last step.
+// its glyph, and leaves the text position after the last step. The glyphs without text that follow
+// each other are reported as one path, where the text after them begins (or at the end).
 void reportNow(KXPDFConentParser& p, const std::vector<ShownStep>& steps) {
-    for (const ShownStep& step : steps) reportStep(p, step);
+    TextlessGlyphs textless;
+    for (const ShownStep& step : steps) {
+        if (!step.text.empty()) textless.report(p);
+        textless.add(p.currentRenderingState(), step);
+        reportStep(p, step);
+    }
+    textless.report(p);
 }
 
 // Arabic presentation forms are read as the ordinary letters they stand for.
@@ -779,6 +852,17 @@ void KXPDFConentParser::reportHeldText() {
         textSetBackByAdjustment_ = op.steps[g.step].setBack;
         if (delegate_) delegate_->didScanText(*this, text, offset);
         textSetBackByAdjustment_ = 0;
+    }
+    // The glyphs without text stay where they are drawn: each operator's are one path.
+    for (const HeldText::Operator& op : held.operators) {
+        TextlessGlyphs textless;
+        top = op.state;
+        for (const ShownStep& step : op.steps) {
+            textless.add(top, step);
+            top.translateTextPosition(step.move);
+        }
+        top = op.state;
+        textless.report(*this);
     }
     currentRenderingState() = now;
     scanOperatorIndex_BegainText_ = beginText;

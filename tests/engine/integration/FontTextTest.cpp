@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -379,5 +382,206 @@ TEST(FontText, EveryFormatMeasuresTheBlankOfSlantedTypeAlongItsBaseline) {
             }
             EXPECT_NE(text.find(c.expected), std::string::npos) << c.type << ": \"" << c.expected << "\" in\n" << text;
         }
+    }
+}
+
+namespace {
+
+struct Face {
+    bool bold = false, italic = false;
+    bool operator==(const Face&) const = default;
+};
+
+// The face each word of the output is written in (the first time it is written), read from the
+// markup of the format: the runs of a document, a slide or a sheet's shared strings, the inline tags
+// of HTML, the control words of RTF.
+std::map<std::string, Face> facesOfWords(const std::string& type, const std::string& path) {
+    std::map<std::string, Face> faces;
+    auto addWords = [&](const std::string& text, Face face) {
+        std::string word;
+        for (char c : text + " ") {
+            if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+                word += c;
+            } else if (!word.empty()) {
+                faces.emplace(word, face);
+                word.clear();
+            }
+        }
+    };
+    auto unzip = [&](const std::string& part) {
+        std::string xml;
+        kx::test::runCommand("unzip -p '" + path + "' " + part, &xml);
+        return xml;
+    };
+    auto runs = [&](const std::string& xml, const std::string& run, const std::regex& bold, const std::regex& italic,
+                    const std::regex& text) {
+        const std::regex each("<" + run + "[ >]([\\s\\S]*?)</" + run + ">");
+        for (auto it = std::sregex_iterator(xml.begin(), xml.end(), each); it != std::sregex_iterator(); ++it) {
+            const std::string inner = (*it)[1];
+            std::string words;
+            for (auto t = std::sregex_iterator(inner.begin(), inner.end(), text); t != std::sregex_iterator(); ++t)
+                words += std::string((*t)[1]) + " ";
+            addWords(words, {std::regex_search(inner, bold), std::regex_search(inner, italic)});
+        }
+    };
+    if (type == "docx") {
+        runs(unzip("word/document.xml"), "w:r", std::regex(R"re(<w:b( w:val="(1|true|on)")?/>)re"),
+             std::regex(R"re(<w:i( w:val="(1|true|on)")?/>)re"), std::regex(R"(<w:t[^>]*>([^<]*)</w:t>)"));
+    } else if (type == "pptx") {
+        runs(unzip("ppt/slides/slide1.xml"), "a:r", std::regex(R"(<a:rPr[^>]* b="1")"),
+             std::regex(R"(<a:rPr[^>]* i="1")"), std::regex(R"(<a:t>([^<]*)</a:t>)"));
+    } else if (type == "xlsx") {
+        runs(unzip("xl/sharedStrings.xml"), "r", std::regex(R"(<b val="1"/>)"), std::regex(R"(<i val="1"/>)"),
+             std::regex(R"(<t[^>]*>([^<]*)</t>)"));
+    } else if (type == "html") {
+        const std::string html = kx::readFile(path).value_or("");
+        Face face;
+        std::string text;
+        for (size_t i = 0; i < html.size();) {
+            if (html[i] != '<') {
+                text += html[i++];
+                continue;
+            }
+            addWords(text, face);
+            text.clear();
+            const size_t end = std::min(html.find('>', i), html.size() - 1);
+            const std::string tag = html.substr(i, end - i + 1);
+            if (tag == "<b>" || tag == "</b>") face.bold = tag == "<b>";
+            if (tag == "<i>" || tag == "</i>") face.italic = tag == "<i>";
+            i = end + 1;
+        }
+    } else if (type == "rtf") {
+        const std::string rtf = kx::readFile(path).value_or("");
+        std::vector<Face> groups(1);
+        std::string text;
+        for (size_t i = 0; i < rtf.size();) {
+            const char c = rtf[i];
+            if (c != '\\' && c != '{' && c != '}') {
+                if (c != '\n' && c != '\r') text += c;
+                ++i;
+                continue;
+            }
+            addWords(text, groups.back());
+            text.clear();
+            if (c == '{' || c == '}') {
+                if (c == '{') groups.push_back(groups.back());
+                else if (groups.size() > 1) groups.pop_back();
+                ++i;
+                continue;
+            }
+            size_t j = i + 1;
+            while (j < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[j]))) ++j;
+            const std::string word = rtf.substr(i + 1, j - i - 1);
+            size_t k = j;
+            while (k < rtf.size() && (std::isdigit(static_cast<unsigned char>(rtf[k])) || rtf[k] == '-')) ++k;
+            const std::string number = rtf.substr(j, k - j);
+            if (word == "b") groups.back().bold = number != "0";
+            if (word == "i") groups.back().italic = number != "0";
+            if (word == "plain") groups.back() = {};
+            if (word.empty()) ++k;           // an escaped symbol
+            else if (k < rtf.size() && rtf[k] == ' ') ++k;  // the blank that ends a control word
+            i = k;
+        }
+    }
+    return faces;
+}
+
+}  // namespace
+
+// Papers set with LaTeX's times package name their bold NimbusRomNo9L-Medi, TeX's headings come in
+// CMBX12, other faces say "Demi" or "Semibold", or state their weight only in /FontWeight, and
+// none of them sets the descriptor's bold flag: every heading was written regular, in every format.
+// Each format writes the face the font says it is, and no regular face turns bold (a wide /StemV
+// beside a name that says Roman or Regu) nor upright symbols italic.
+TEST(FontText, EveryFormatWritesTheFaceTheFontSaysItIs) {
+    if (!kx::test::haveCommand("unzip")) GTEST_SKIP() << "unzip is not installed";
+    struct Line {
+        const char* word;
+        const char* baseFont;
+        const char* descriptor;
+        Face face;
+    };
+    const Line lines[] = {
+        {"Medium", "QPUURD+NimbusRomNo9L-Medi", "/StemV 140 /CapHeight 690", {true, false}},
+        {"Heading", "CMBX12", "/StemV 109 /CapHeight 686", {true, false}},
+        {"Demibold", "URWGothicL-Demi", "", {true, false}},
+        {"Weighty", "F1", "/FontWeight 700", {true, false}},
+        {"Slanted", "NimbusRomNo9L-ReguItal", "/ItalicAngle -15", {false, true}},
+        {"Leaning", "F2", "/ItalicAngle -12", {false, true}},
+        {"Regular", "NimbusRomNo9L-Regu", "/StemV 200 /CapHeight 660", {false, false}},
+        {"Roman", "Times-Roman", "/StemV 200 /CapHeight 662", {false, false}},
+        {"Symbols", "CMSY10", "/ItalicAngle -14", {false, false}},
+    };
+    kx::test::PDFBuilder b;
+    std::string resources, content;
+    for (size_t i = 0; i < std::size(lines); ++i) {
+        const Line& l = lines[i];
+        const int font = b.add(kx::format(
+            "<< /Type /Font /Subtype /Type1 /BaseFont /%s /FirstChar 32 /LastChar 126 /Widths [ %s] "
+            "/FontDescriptor << /Type /FontDescriptor /FontName /%s /Flags 34 /Ascent 690 /Descent -210 %s >> >>",
+            l.baseFont, [] {
+                std::string w;
+                for (int code = 32; code <= 126; ++code) w += "500 ";
+                return w;
+            }().c_str(), l.baseFont, l.descriptor));
+        resources += kx::format("/F%zu %d 0 R ", i, font);
+        content += kx::format("BT /F%zu 14 Tf 72 %zu Td (%s) Tj ET ", i, 740 - 40 * i, l.word);
+    }
+    b.addPage(content, "<< /Font << " + resources + ">> >>");
+    const std::string pdf = b.build();
+    for (const char* type : {"docx", "pptx", "xlsx", "html", "rtf"}) {
+        const std::string out = convert(pdf, "faces", type);
+        if (out.empty()) continue;
+        const std::map<std::string, Face> faces = facesOfWords(type, out);
+        for (const Line& l : lines) {
+            auto it = faces.find(l.word);
+            ASSERT_NE(it, faces.end()) << type << ": no run of \"" << l.word << "\"";
+            EXPECT_EQ(it->second.bold, l.face.bold) << type << ": " << l.word << " in " << l.baseFont;
+            EXPECT_EQ(it->second.italic, l.face.italic) << type << ": " << l.word << " in " << l.baseFont;
+        }
+    }
+}
+
+// A paper set in a compact subset whose glyphs are named only by their numbers (/Differences of
+// /g18 /g152 ..., no ToUnicode) showed nothing of its body in the document: no text can be read
+// from such glyphs, and they were left out. The document and the slide draw them where the page
+// shows them, in their colour (shapes of their outlines, one for each run of them); no format
+// writes letters for them.
+TEST(FontText, GlyphsNoTextCanBeReadFromAreDrawnWhereThePageShowsThem) {
+    if (!kx::test::haveCommand("unzip")) GTEST_SKIP() << "unzip is not installed";
+    const std::string path = kx::test::tempDir() + "/numbered-glyphs.cff";
+    const std::string script = kx::test::sourceDir() + "/tests/support/make-numbered-glyph-fonts.py";
+    if (kx::test::runCommand("python3 '" + script + "' '" + path + "' --cff 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-fonttools is needed to make the fixture font";
+    kx::test::PDFBuilder b;
+    const int program = b.addStream("/Subtype /Type1C", kx::readFile(path).value_or(""));
+    const int numbered = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Cambria /FirstChar 65 /LastChar 67 "
+                               "/Widths [ 600 600 600 ] /Encoding << /Type /Encoding /Differences [ 65 /g1 /g2 /g3 ] >> "
+                               "/FontDescriptor << /Type /FontDescriptor /FontName /ABCDEF+Cambria /Flags 4 "
+                               "/FontBBox [0 0 600 700] /Ascent 700 /Descent -200 /CapHeight 700 /StemV 80 /FontFile3 " +
+                               ref(program) + " >> >>");
+    const int helvetica = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    b.addPage("BT /F2 14 Tf 72 740 Td (Caption in Helvetica) Tj ET "
+              "BT 0 0 1 rg /F1 12 Tf 72 700 Td (ABCABCABC) Tj 0 -16 Td (CCBBAA) Tj ET",
+              "<< /Font << /F1 " + ref(numbered) + " /F2 " + ref(helvetica) + " >> >>");
+    const std::string pdf = b.build();
+    for (const std::string type : kFormats) {
+        const std::string out = convert(pdf, "numbered-glyphs", type);
+        if (out.empty()) continue;
+        const std::vector<std::string> lines = kx::test::linesOfOutput(type, out);
+        std::string letters;
+        for (const std::string& line : lines)
+            for (char c : line)
+                if (std::isalpha(static_cast<unsigned char>(c))) letters += c;
+        EXPECT_EQ(letters, "CaptioninHelvetica") << type << ":\n" << joined(lines);
+        if (type != "docx" && type != "pptx") continue;
+        // The two lines of glyphs, each one shape in the text's blue.
+        std::string xml;
+        kx::test::runCommand("unzip -p '" + out + "' " + (type == "docx" ? "word/document.xml" : "ppt/slides/slide1.xml"),
+                             &xml);
+        const std::regex blue(type == "docx" ? R"(fillcolor="#0000FF")"
+                                             : R"(</a:custGeom>\s*<a:solidFill>\s*<a:srgbClr val="0000[fF][fF]")");
+        const auto shapes = std::distance(std::sregex_iterator(xml.begin(), xml.end(), blue), std::sregex_iterator());
+        EXPECT_EQ(shapes, 2) << type;
     }
 }

@@ -698,3 +698,81 @@ TEST(TextShowing, ALongRightToLeftLineIsPlacedAsAWholeLine) {
     EXPECT_EQ(wrong, 0u);
     EXPECT_DOUBLE_EQ(run->finalTextMatrix.tx, 100 + width);
 }
+
+namespace {
+
+// Text and painted paths in the order they are reported, for a receiver that draws glyphs without
+// text: "text" for a glyph's text, "fill", "stroke" or "fill+stroke" and the path's box for a path.
+class GlyphRecorder : public KXPDFConentParserDelegate {
+public:
+    explicit GlyphRecorder(bool draws) : draws_(draws) {}
+    bool drawsGlyphsWithoutText() const override { return draws_; }
+    void didScanText(KXPDFConentParser&, const std::u16string& text, kx::Size) override {
+        events.push_back("text " + kx::utf16ToUtf8(text));
+    }
+    void didScanPath(KXPDFConentParser& parser, const kx::Path& path, bool stroke, bool fill) override {
+        const kx::Rect box = path.pathBoundingBox();
+        const kx::Color paint = parser.currentRenderingState().currentFillColor();
+        events.push_back(kx::format("%s %.1f %.1f %.1f %.1f #%02x%02x%02x",
+                                    fill && stroke ? "fill+stroke" : fill ? "fill" : "stroke", box.origin.x,
+                                    box.origin.y, box.size.width, box.size.height, int(paint.red * 255),
+                                    int(paint.green * 255), int(paint.blue * 255)));
+    }
+    std::vector<std::string> events;
+
+private:
+    bool draws_;
+};
+
+}  // namespace
+
+// A paper set in a compact subset that names its glyphs by their numbers ("g18"), with a custom
+// encoding and no ToUnicode, had every word of its body left out: no map gives those glyphs text.
+// A receiver that draws such glyphs gets them as the outlines the page draws, in the text's paint,
+// one path for each run of them (the text between them reported where it stands); the text
+// rendering mode says how they are painted. Others are told nothing of them, as before.
+TEST(TextShowing, GlyphsWithoutTextAreDrawnAsTheirOutlinesForAReceiverThatDrawsThem) {
+    const std::string path = kx::test::tempDir() + "/numbered.cff";
+    const std::string script = kx::test::sourceDir() + "/tests/support/make-numbered-glyph-fonts.py";
+    if (kx::test::runCommand("python3 '" + script + "' '" + path + "' --cff 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-fonttools is needed to make the fixture font";
+    const std::string program = kx::readFile(path).value_or("");
+    struct Case {
+        const char* name;
+        bool draws;
+        std::string content;
+        std::vector<std::string> events;
+    };
+    // At 10 points the glyphs g1 and g2 are 5 points wide and 7 high, 0.5 points in from their
+    // 6-point advance; g3 is a box 4 points wide and 5 high, 1 point in and up. The x has no width.
+    const Case cases[] = {
+        {"a run of glyphs is one filled path", true, "BT 1 0 0 rg /F1 10 Tf 100 700 Td (AB) Tj ET",
+         {"fill 100.5 700.0 11.0 7.0 #ff0000"}},
+        {"text between runs", true, "BT /F1 10 Tf 100 700 Td [(A) -1000 (BxC)] TJ ET",
+         {"fill 100.5 700.0 21.0 7.0 #000000", "text x", "fill 123.0 701.0 4.0 5.0 #000000"}},
+        {"stroked", true, "BT 1 Tr /F1 10 Tf 100 700 Td (A) Tj ET", {"stroke 100.5 700.0 5.0 7.0 #000000"}},
+        {"invisible", true, "BT 3 Tr /F1 10 Tf 100 700 Td (AB) Tj ET", {}},
+        {"a receiver that does not draw them", false, "BT /F1 10 Tf 100 700 Td (AxB) Tj ET", {"text x"}},
+    };
+    for (const Case& c : cases) {
+        PDFBuilder b;
+        const int file = b.addStream("/Subtype /Type1C", program);
+        const int font = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Cambria /FirstChar 65 /LastChar 67 "
+                               "/Widths [ 600 600 600 ] /Encoding << /Type /Encoding "
+                               "/Differences [ 65 /g1 /g2 /g3 ] >> /FontDescriptor << /Type /FontDescriptor "
+                               "/FontName /ABCDEF+Cambria /Flags 4 /FontBBox [0 0 600 700] /Ascent 700 /Descent -200 "
+                               "/FontFile3 " + std::to_string(file) + " 0 R >> >>");
+        b.addPage(c.content, "<< /Font << /F1 " + std::to_string(font) + " 0 R >> >>");
+        auto doc = kx::PDFDocument::openFromMemory(b.build());
+        ASSERT_TRUE(doc) << c.name;
+        auto page = doc->page(1);
+        ASSERT_TRUE(page) << c.name;
+        GlyphRecorder recorder(c.draws);
+        KXPDFConentParser parser(page->dictionary(), kx::PDFContentStream::forPage(*page));
+        parser.setDelegate(&recorder);
+        parser.setRenderingStateStack(std::make_shared<KXPDFRenderStateStack>());
+        parser.setIsParserAnnots(0);
+        parser.startParser();
+        EXPECT_EQ(recorder.events, c.events) << c.name;
+    }
+}

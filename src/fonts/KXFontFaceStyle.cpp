@@ -1,0 +1,238 @@
+#include "fonts/KXFontFaceStyle_p.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fonts/KXPDFFontDescriptor.h"
+#include "platform/FontProgram.h"
+#include "platform/Unicode.h"
+
+namespace kx::detail {
+
+namespace {
+
+bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool isLower(char c) { return c >= 'a' && c <= 'z'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetter(char c) { return isUpper(c) || isLower(c); }
+
+// The words of a name in lower case: cut where a lower-case letter meets a capital ("MediItal" is
+// "medi" "ital"), before the last capital of a run of capitals that a lower-case letter follows
+// ("ITCAvant" is "itc" "avant"), between letters and digits, and at anything else.
+std::vector<std::string> wordsOf(std::string_view text) {
+    std::vector<std::string> words;
+    std::string word;
+    auto flush = [&] {
+        if (!word.empty()) words.push_back(asciiLower(word));
+        word.clear();
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!isLetter(c) && !isDigit(c)) {
+            flush();
+            continue;
+        }
+        if (!word.empty()) {
+            const char before = word.back();
+            const bool next = i + 1 < text.size() && isLower(text[i + 1]);
+            if ((isLower(before) && isUpper(c)) || (isUpper(before) && isUpper(c) && next) ||
+                (isDigit(before) != isDigit(c)))
+                flush();
+        }
+        word.push_back(c);
+    }
+    flush();
+    return words;
+}
+
+template <size_t N>
+bool holdsWord(const std::vector<std::string>& words, const std::array<std::string_view, N>& list) {
+    return std::any_of(words.begin(), words.end(), [&](const std::string& w) {
+        return std::find(list.begin(), list.end(), w) != list.end();
+    });
+}
+
+bool containsAny(std::string_view lower, std::initializer_list<std::string_view> parts) {
+    return std::any_of(parts.begin(), parts.end(),
+                       [&](std::string_view p) { return lower.find(p) != std::string_view::npos; });
+}
+
+// Words of a style that make a face bold. URW writes "Demi" for its bold of Gothic and Bookman;
+// Adobe abbreviates semibold as "Smbd" and "Semibd".
+constexpr std::array<std::string_view, 14> kBoldWords = {"bold",  "bd",  "demi",      "demibold",  "semibold",
+                                                         "semibd", "smbd", "heavy",    "hv",        "black",
+                                                         "blk",   "extrabold", "ultrabold", "xbold"};
+// A medium weight: URW's "Medi" is its bold of Nimbus Roman (the Times of LaTeX's times package),
+// and a "Medium" is often a family's bold; where the font states its weight, that decides.
+constexpr std::array<std::string_view, 3> kMediumWords = {"medium", "medi", "md"};
+// Words of a style that name a weight below medium.
+constexpr std::array<std::string_view, 17> kRegularWords = {
+    "regular", "regu", "reg",   "roman",      "roma",       "book",    "light", "ligh", "lt",
+    "thin",    "normal", "plain", "ultralight", "extralight", "hairline", "semilight", "text"};
+// Words of a style that slant it.
+constexpr std::array<std::string_view, 10> kItalicWords = {"italic", "ital", "it", "oblique", "obli", "obl",
+                                                           "slanted", "slant", "inclined", "kursiv"};
+// Words of a style that say it stands upright.
+constexpr std::array<std::string_view, 3> kUprightWords = {"roman", "roma", "upright"};
+
+// TeX's fonts are named by a code of their shape and weight and their design size ("CMBX12",
+// "cmti10", "SFBX1200" of the EC fonts in Type 1, "MSBM10"). Whether a code is bold or italic is
+// its code's to say; none of its other codes is either: the symbol fonts (CMSY, CMEX, MSAM) state
+// an italic angle for the sake of their slanted letters and stand upright.
+struct TeXCode {
+    std::string_view code;
+    bool bold, italic;
+};
+constexpr TeXCode kTeXCodes[] = {
+    {"cmb", true, false},    {"cmbx", true, false},    {"cmbxsl", true, true},  {"cmbxti", true, true},
+    {"cmssbx", true, false}, {"cmssdc", true, false},  {"cmmib", true, true},   {"cmbsy", true, false},
+    {"cmti", false, true},   {"cmsl", false, true},    {"cmmi", false, true},   {"cmssi", false, true},
+    {"cmitt", false, true},  {"cmsltt", false, true},  {"cmssqi", false, true}, {"cmfi", false, true},
+    {"ecbx", true, false},   {"ecbi", true, true},     {"ecbl", true, true},    {"ecrb", true, false},
+    {"ecsx", true, false},   {"ecxc", true, false},    {"ecti", false, true},   {"ecsl", false, true},
+    {"ecsi", false, true},   {"ecit", false, true},    {"ecst", false, true},   {"sfbx", true, false},
+    {"sfbi", true, true},    {"sfbl", true, true},     {"sfrb", true, false},   {"sfsx", true, false},
+    {"sfxc", true, false},   {"sfti", false, true},    {"sfsl", false, true},   {"sfsi", false, true},
+    {"sfit", false, true},   {"sfst", false, true},    {"tcbx", true, false},   {"tcti", false, true},
+    {"eufb", true, false},   {"eurb", true, false},    {"eusb", true, false},
+};
+
+// The style of a TeX font name; none for a name that is no TeX font's.
+std::optional<NameStyle> styleOfTeXName(const std::string& lower) {
+    size_t letters = 0;
+    while (letters < lower.size() && isLower(lower[letters])) ++letters;
+    if (letters < 3 || letters == lower.size()) return std::nullopt;
+    if (!std::all_of(lower.begin() + static_cast<std::ptrdiff_t>(letters), lower.end(), isDigit)) return std::nullopt;
+    const std::string_view code(lower.data(), letters);
+    static constexpr std::string_view kFamilies[] = {"cm", "ec", "sf", "tc", "eu", "ms", "la"};
+    if (std::none_of(std::begin(kFamilies), std::end(kFamilies),
+                     [&](std::string_view f) { return code.substr(0, 2) == f; }))
+        return std::nullopt;
+    NameStyle style{NameSays::No, NameSays::No};
+    for (const TeXCode& t : kTeXCodes) {
+        if (t.code != code) continue;
+        style.bold = t.bold ? NameSays::Yes : NameSays::No;
+        style.italic = t.italic ? NameSays::Yes : NameSays::No;
+    }
+    return style;
+}
+
+std::string_view withoutSubsetTag(std::string_view name) {
+    if (size_t plus = name.find('+'); plus != std::string_view::npos) return name.substr(plus + 1);
+    return name;
+}
+
+// A weight word of a program's font information on the 100 to 900 scale; 0 for a word not known.
+int weightOfWord(std::string_view word) {
+    std::string w = asciiLower(word);
+    std::erase_if(w, [](char c) { return c == ' ' || c == '-' || c == '_'; });
+    static constexpr std::pair<std::string_view, int> kWeights[] = {
+        {"thin", 100},     {"hairline", 100},   {"extralight", 200}, {"ultralight", 200}, {"light", 300},
+        {"book", 400},     {"regular", 400},    {"roman", 400},      {"normal", 400},     {"plain", 400},
+        {"medium", 500},   {"semibold", 600},   {"demibold", 600},   {"demi", 600},       {"bold", 700},
+        {"extrabold", 800}, {"ultrabold", 800}, {"heavy", 900},      {"black", 900},      {"ultrablack", 950},
+    };
+    for (const auto& [name, weight] : kWeights)
+        if (w == name) return weight;
+    return 0;
+}
+
+// The weight a descriptor or its program states; 0 when neither states one. /FontWeight first: it
+// is the writer's word for the face it embedded.
+int statedWeight(const KXPDFFontDescriptor* descriptor) {
+    if (!descriptor) return 0;
+    const double weight = descriptor->fontWeight();
+    if (weight >= 100 && weight <= 1000) return static_cast<int>(weight);
+    if (const kx::FontProgram* program = descriptor->embFont().get()) return statedWeightOfProgram(*program);
+    return 0;
+}
+
+}  // namespace
+
+NameStyle styleOfFontName(std::string_view fullName) {
+    NameStyle style;
+    const std::string_view name = withoutSubsetTag(fullName);
+    if (name.empty()) return style;
+    const std::string lower = asciiLower(name);
+    if (std::optional<NameStyle> tex = styleOfTeXName(lower)) return *tex;
+
+    // The style part: after the first hyphen or comma. A full name ("Times New Roman Negreta") has
+    // its family's words and its style's in one row: only the words that make a face bold or
+    // italic are read from it.
+    const size_t cut = name.find_first_of("-,");
+    const std::vector<std::string> styleWords =
+        wordsOf(cut == std::string_view::npos ? std::string_view() : name.substr(cut + 1));
+    const std::vector<std::string> allWords = wordsOf(name);
+
+    if (holdsWord(styleWords, kBoldWords)) style.bold = NameSays::Yes;
+    else if (holdsWord(styleWords, kMediumWords)) style.bold = NameSays::Weak;
+    else if (holdsWord(styleWords, kRegularWords)) style.bold = NameSays::No;
+    else if (containsAny(lower, {"medium", "-md"}) || holdsWord(allWords, kMediumWords)) style.bold = NameSays::Weak;
+    else if (containsAny(lower, {"bold", "-bd", ".b", "-w6", "-w7", "-w8", "-w9", "-w10", "-w12", "heavy", "black",
+                                 "-blk"}) ||
+             holdsWord(allWords, kBoldWords))
+        style.bold = NameSays::Yes;
+    // Zapf Chancery (URW's Chancery, Z003) has one face, its medium italic, which is its regular.
+    if (style.bold == NameSays::Weak && containsAny(lower, {"chancery", "z003"})) style.bold = NameSays::No;
+
+    if (holdsWord(styleWords, kItalicWords)) style.italic = NameSays::Yes;
+    else if (holdsWord(styleWords, kUprightWords)) style.italic = NameSays::No;
+    else if (containsAny(lower, {"italic", ".i", "blackadderitc", "oblique", "-lightit", "-mediumit", "-blackit",
+                                 "-blackobl", "-heavyit", "-boldit", "-boldobl", "-ltobl", "-bdit", "-blkit",
+                                 "-hvit"}) ||
+             holdsWord(allWords, kItalicWords))
+        style.italic = NameSays::Yes;
+    return style;
+}
+
+int statedWeightOfProgram(const kx::FontProgram& program) {
+    const int weightClass = program.weightClass();
+    // Old programs give the class as 1 to 9.
+    if (weightClass >= 1 && weightClass <= 9) return weightClass * 100;
+    if (weightClass >= 100 && weightClass <= 1000) return weightClass;
+    return weightOfWord(program.weightName());
+}
+
+bool isBoldFace(std::initializer_list<std::string_view> names, const KXPDFFontDescriptor* descriptor) {
+    NameSays said = NameSays::Nothing;
+    for (std::string_view name : names) {
+        said = styleOfFontName(name).bold;
+        if (said != NameSays::Nothing) break;
+    }
+    if (said == NameSays::Yes) return true;
+    if (said == NameSays::No) return false;
+    const int weight = statedWeight(descriptor);
+    if (said == NameSays::Weak) return weight == 0 || weight >= 600;
+    if (weight != 0) return weight >= 600;
+    if (!descriptor) return false;
+    if (descriptor->isBold()) return true;
+    // A stem a fifth of the capitals' height wide or more: the regular faces of text fonts have
+    // stems of about an eighth (Times-Roman 84 to 662, Helvetica 88 to 718), their bold faces of a
+    // fifth (Times-Bold 139 to 676). Writers that measure the stem in other units than the height
+    // or put a fixed number there never state it that wide against their height.
+    const double stem = descriptor->verticalStemWidth();
+    const double height = descriptor->capHeight() > 0 ? descriptor->capHeight() : 700;
+    return stem > 0 && stem >= 0.2 * height;
+}
+
+bool isItalicFace(std::initializer_list<std::string_view> names, const KXPDFFontDescriptor* descriptor) {
+    for (std::string_view name : names) {
+        const NameSays said = styleOfFontName(name).italic;
+        if (said == NameSays::Yes) return true;
+        if (said == NameSays::No) return false;
+    }
+    if (!descriptor) return false;
+    if (descriptor->isItalic()) return true;
+    // Italic and oblique faces slant by some 7 to 20 degrees; a degree or two is a regular face's
+    // drawing, and an angle past 45 degrees is no slant a face is drawn at.
+    auto slants = [](double angle) { return std::fabs(angle) >= 5 && std::fabs(angle) <= 45; };
+    if (descriptor->italicAngle() != 0) return slants(descriptor->italicAngle());
+    const kx::FontProgram* program = descriptor->embFont().get();
+    return program && (program->marksItalic() || slants(program->italicAngle()));
+}
+
+}  // namespace kx::detail

@@ -1,0 +1,105 @@
+// Bold and italic faces read from what a font says of itself: the weight and slope words of its
+// names (URW's and TeX's abbreviations among them), its descriptor's /FontWeight, flags, /ItalicAngle
+// and /StemV, and the weight its embedded program states.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "FontTestSupport.h"
+#include "fonts/KXPDFFont.h"
+#include "fonts/KXPDFFontDescriptor.h"
+
+using kx::test::makeFont;
+using kx::test::PDFBuilder;
+
+namespace {
+
+// A Type 1 font that is not embedded, with the descriptor entries given (/Flags 34, serif and
+// non-symbolic, unless they give their own).
+std::string type1(const std::string& baseFont, const std::string& descriptor) {
+    const std::string flags = descriptor.find("/Flags") == std::string::npos ? "/Flags 34 " : "";
+    return "<< /Type /Font /Subtype /Type1 /BaseFont /" + baseFont +
+           " /FontDescriptor << /Type /FontDescriptor /FontName /" + baseFont + " " + flags +
+           "/Ascent 690 /Descent -210 " + descriptor + " >> >>";
+}
+
+}  // namespace
+
+// Papers set with LaTeX's times package name their bold NimbusRomNo9L-Medi, TeX's own fonts CMBX12,
+// and neither descriptor sets the bold flag: every heading of such papers was written regular.
+// Each source speaks in its turn: the name's words (the style part first), /FontWeight, the bold
+// flag, a stem a fifth of the capitals' height wide; a name that says regular is never overruled.
+TEST(KXPDFFont, ReadsItsFaceFromWhatTheFontSays) {
+    struct Case {
+        const char* baseFont;
+        const char* descriptor;
+        bool bold, italic;
+    };
+    const Case cases[] = {
+        {"QPUURD+NimbusRomNo9L-Medi", "/StemV 140 /CapHeight 690", true, false},
+        {"NimbusRomNo9L-MediItal", "/ItalicAngle -15", true, true},
+        {"NimbusRomNo9L-ReguItal", "/StemV 78 /ItalicAngle -15", false, true},
+        {"NimbusRomNo9L-Regu", "/StemV 200 /CapHeight 660", false, false},
+        {"NimbusRomNo9L-Regu-Slant_167", "/ItalicAngle -9", false, true},
+        {"CMBX12", "/StemV 109 /CapHeight 686", true, false},
+        {"CMTI10", "/StemV 68", false, true},
+        {"CMR9", "/StemV 124 /CapHeight 600", false, false},
+        {"CMSY10", "/ItalicAngle -14", false, false},
+        {"SFBX1200", "", true, false},
+        {"URWGothicL-Demi", "", true, false},
+        {"URWBookmanL-Ligh", "/StemV 200 /CapHeight 680", false, false},
+        {"MyriadPro-Semibold", "", true, false},
+        {"MinionPro-SmbdIt", "", true, true},
+        {"Lato-Heavy", "", true, false},
+        {"Helvetica-Black", "", true, false},
+        {"Times-Roman", "/StemV 200 /CapHeight 662 /ItalicAngle -12", false, false},
+        {"BlackadderITC-Regular", "", false, true},
+        {"URWChanceryL-MediItal", "", false, true},
+        {"Roboto-Medium", "", true, false},
+        {"Roboto-Medium", "/FontWeight 500", false, false},
+        {"F1", "/FontWeight 700", true, false},
+        {"F1", "/FontWeight 400 /StemV 200 /CapHeight 700", false, false},
+        {"F1", "/Flags 262178", true, false},
+        {"F1", "/StemV 150 /CapHeight 700", true, false},
+        {"F1", "/StemV 120 /CapHeight 700", false, false},
+        {"F1", "/ItalicAngle -12", false, true},
+        {"F1", "/ItalicAngle -1.5", false, false},
+    };
+    for (const Case& c : cases) {
+        PDFBuilder b;
+        auto font = makeFont(b, type1(c.baseFont, c.descriptor));
+        ASSERT_TRUE(font) << c.baseFont;
+        EXPECT_EQ(font->isBoldFace(), c.bold) << c.baseFont << " " << c.descriptor;
+        EXPECT_EQ(font->isItalicFace(), c.italic) << c.baseFont << " " << c.descriptor;
+    }
+}
+
+// A font whose names say nothing of its face is as bold as its embedded program says it is: the
+// program's Weight of Bold makes it bold, and a program of a Regular weight keeps a wide /StemV
+// (which some writers fill with the stem in another unit) from making it bold.
+TEST(KXPDFFont, ANamelessFaceIsAsBoldAsItsProgramStates) {
+    struct Case {
+        const char* program;
+        bool bold;
+    };
+    const Case cases[] = {
+        {"/usr/share/fonts/type1/urw-base35/NimbusSans-Bold.t1", true},
+        {"/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1", false},
+    };
+    for (const Case& c : cases) {
+        std::string program = kx::test::fileBytes(c.program);
+        if (program.empty()) GTEST_SKIP() << "the URW fonts are not installed";
+        // The program's own name says nothing of its weight either.
+        const size_t at = program.find("/FontName /");
+        ASSERT_NE(at, std::string::npos);
+        program.replace(at, program.find(" def", at) - at, "/FontName /Untitled");
+        PDFBuilder b;
+        const int file = b.addStream("", program);
+        auto font = makeFont(b, "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+F1 /FontDescriptor << /Type "
+                                "/FontDescriptor /Flags 32 /StemV 200 /CapHeight 700 /FontFile " +
+                                    std::to_string(file) + " 0 R >> >>");
+        ASSERT_TRUE(font && font->fontDescriptor() && font->fontDescriptor()->embFont()) << c.program;
+        EXPECT_EQ(font->isBoldFace(), c.bold) << c.program;
+    }
+}

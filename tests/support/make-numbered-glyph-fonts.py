@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""Writes small font programs for the tests of glyphs whose text a PDF does not give.
+
+--cff: a bare compact font program (CFF, as a PDF embeds it in a /FontFile3 of /Subtype /Type1C)
+whose glyphs are named only by their numbers, g1 to g3, as a subset of a TrueType font converted to
+a compact one names them: g1 a bar 600 units wide and 700 high, g2 a triangle, g3 a square, on a
+1000-unit em. Its own encoding gives them no code; a PDF gives them codes by /Differences.
+
+--truetype: a TrueType program with a Unicode map (3,1): "plusminus" at U+00B1 and "Oslash" at
+U+00D8 (glyphs 66 and 67, each a box 600 units wide), and "orphan" (glyph 68), which no character
+maps to; glyphs 1 to 65 ("blank1" ...) draw nothing. Shown by glyph number, the three are the CIDs
+of "B", "C" and "D".
+
+Usage: make-numbered-glyph-fonts.py OUTPUT (--cff | --truetype)
+"""
+
+import sys
+
+try:
+    from fontTools.fontBuilder import FontBuilder
+except ImportError:  # a Python of its own (pyenv, venv) does not see Debian's packages
+    sys.path.append("/usr/lib/python3/dist-packages")
+    from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.t2CharStringPen import T2CharStringPen
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+
+
+def draw(pen, points):
+    pen.moveTo(points[0])
+    for p in points[1:]:
+        pen.lineTo(p)
+    pen.closePath()
+
+
+SHAPES = {
+    "g1": [(50, 0), (50, 700), (550, 700), (550, 0)],
+    "g2": [(50, 0), (300, 700), (550, 0)],
+    "g3": [(100, 100), (100, 600), (500, 600), (500, 100)],
+}
+
+
+def cff(path):
+    names = [".notdef", "g1", "g2", "g3"]
+    fb = FontBuilder(1000, isTTF=False)
+    fb.setupGlyphOrder(names)
+    fb.setupCharacterMap({})
+    strings = {}
+    for name in names:
+        pen = T2CharStringPen(600, None)
+        if name in SHAPES:
+            draw(pen, SHAPES[name])
+        strings[name] = pen.getCharString()
+    fb.setupCFF("NumberedGlyphs", {"FullName": "NumberedGlyphs"}, strings, {})
+    fb.setupHorizontalMetrics({name: (600, 0) for name in names})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupOS2()
+    fb.setupNameTable({"familyName": "NumberedGlyphs", "styleName": "Regular"})
+    fb.setupPost()
+    # The bare compact program, as a PDF embeds it.
+    import io
+    data = io.BytesIO()
+    fb.font["CFF "].cff.compile(data, fb.font)
+    with open(path, "wb") as out:
+        out.write(data.getvalue())
+
+
+def truetype(path):
+    names = [".notdef"] + ["blank%d" % n for n in range(1, 66)] + ["plusminus", "Oslash", "orphan"]
+    fb = FontBuilder(1000, isTTF=True)
+    fb.setupGlyphOrder(names)
+    fb.setupCharacterMap({0x00B1: "plusminus", 0x00D8: "Oslash"})
+    glyphs = {}
+    for name in names:
+        pen = TTGlyphPen(None)
+        if name in ("plusminus", "Oslash", "orphan"):
+            draw(pen, [(50, 0), (50, 700), (550, 700), (550, 0)])
+        glyphs[name] = pen.glyph()
+    fb.setupGlyf(glyphs)
+    fb.setupHorizontalMetrics({name: (600, 0) for name in names})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupOS2()
+    fb.setupNameTable({"familyName": "Drawing", "styleName": "Regular"})
+    fb.setupPost()
+    fb.save(path)
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[2] not in ("--cff", "--truetype"):
+        sys.exit(__doc__)
+    (cff if sys.argv[2] == "--cff" else truetype)(sys.argv[1])
+
+
+if __name__ == "__main__":
+    main()
