@@ -91,6 +91,7 @@ struct ShownStep {
     kx::Size move;
     kx::Size origin = {};
     double setBack = 0;
+    bool glyph = false;  // a shown code (with text or without), not an adjustment of a TJ array
 };
 
 // Where the steps of a text-showing operator go on: the element of its array (0 for a single
@@ -150,7 +151,7 @@ bool forEachStep(KXPDFConentParser& p, const std::string& bytes, Take& take, siz
         // high, across the line above it, and joined that line over the glyph drawn there.
         const kx::Size origin = vertical ? kx::Size{ox * fontSize * st.horizontalScaling(), oy * fontSize} : kx::Size{};
         if (after) *after = {element, bytes.size() - static_cast<size_t>(left - used)};
-        if (!take(ShownStep{std::move(text), offset, {dx, dy}, origin})) return false;
+        if (!take(ShownStep{std::move(text), offset, {dx, dy}, origin, 0, true})) return false;
         s += used;
         left -= used;
     }
@@ -378,6 +379,38 @@ void reportNow(KXPDFConentParser& p, const std::vector<ShownStep>& steps) {
     for (const ShownStep& step : steps) reportStep(p, step);
 }
 
+// Inside a marked-content sequence with replacement text, the glyphs stand for that text: the
+// first glyph shown in it reports the text, in its font and place, and the others report none
+// (text extractors read such a sequence so). A code that maps to no text of its own takes the
+// replacement all the same when it comes first.
+//
+// The text is reported as wide as the glyphs of the operator it stands for reach, from the first
+// to the end of the last, with the spacing and adjustments between them: reported as wide as its
+// first glyph, a word of small capitals came apart into its first letter and the rest, across the
+// gap of the glyphs that report nothing.
+void replaceSpanText(KXPDFConentParser& p, std::vector<ShownStep>& steps) {
+    KXPDFConentParser::ReplacementText* replacement = p.replacementText();
+    if (!replacement) return;
+    const double scaling = p.currentRenderingState().horizontalScaling();
+    ShownStep* first = nullptr;
+    kx::Size reach, moved;  // `moved`: how far the steps from the first glyph on moved, unscaled
+    for (ShownStep& step : steps) {
+        if (step.glyph) {
+            if (first) reach = {moved.width + step.offset.width, moved.height + step.offset.height};
+            if (replacement->reported) {
+                step.text.clear();
+            } else {
+                step.text = replacement->text;
+                replacement->reported = true;
+                first = &step;
+                reach = step.offset;
+            }
+        }
+        if (first) moved = {moved.width + (scaling != 0 ? step.move.width / scaling : 0.0), moved.height + step.move.height};
+    }
+    if (first && std::isfinite(reach.width) && std::isfinite(reach.height)) first->offset = reach;
+}
+
 // Arabic presentation forms are read as the ordinary letters they stand for.
 void normalizeStep(ShownStep& step) {
     if (kx::hasArabicPresentationForm(step.text)) step.text = kx::withArabicPresentationFormsNormalized(step.text);
@@ -387,6 +420,7 @@ void normalizeStep(ShownStep& step) {
 // or text is held already, held back until their lines are whole. A piece of a long operator that
 // is to move by `pieceShift` is always held.
 void showSteps(KXPDFConentParser& p, std::vector<ShownStep>& steps, std::optional<double> pieceShift = std::nullopt) {
+    replaceSpanText(p, steps);
     bool rightToLeft = false;
     for (ShownStep& step : steps) {
         normalizeStep(step);

@@ -698,3 +698,61 @@ TEST(TextShowing, ALongRightToLeftLineIsPlacedAsAWholeLine) {
     EXPECT_EQ(wrong, 0u);
     EXPECT_DOUBLE_EQ(run->finalTextMatrix.tx, 100 + width);
 }
+
+// The glyphs of a marked-content sequence with replacement text (/ActualText) stand for that text:
+// it is reported once, at the first glyph shown inside it, in that glyph's place, and the other
+// glyphs report no text; an empty replacement takes their text away. The outer of two sequences
+// with replacement text stands for both; a sequence stands for the glyphs of the forms it runs;
+// one that a form opens and never closes ends with the form; an EMC without its BDC closes
+// nothing. The replacement is a text string of any encoding, or in a property list of the
+// resources. The glyphs were reported with their own text (small capitals drawn as lower-case
+// letters read lower-case). Courier: every glyph 6 points wide at size 10.
+TEST(TextShowing, ActualTextStandsForTheGlyphsOfItsSequence) {
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string reports;
+        std::string formContent = "";
+    } cases[] = {
+        {"small capitals", "(I) Tj /Span << /ActualText <FEFF004E> >> BDC (n) Tj EMC (F) Tj", "I@100 N@106 F@112"},
+        {"a word in a TJ array", "/Span << /ActualText (OONO) >> BDC [(oo) -2 (n) -2 (o)] TJ EMC (S) Tj",
+         "OONO@100 S@124.04"},
+        {"more glyphs than letters", "/Span << /ActualText (ffi) >> BDC (xyz) Tj EMC (a) Tj", "ffi@100 a@118"},
+        {"an empty replacement", "/Span << /ActualText () >> BDC (-) Tj EMC (b) Tj", "b@106"},
+        {"white space and PDFDocEncoding", "/Span << /ActualText (\t) >> BDC (x) Tj EMC /Span << /ActualText (\\204) >> "
+                                           "BDC (--) Tj EMC",
+         " @100 \u2014@106"},
+        {"a text string with a language mark", "/Span << /ActualText <FEFF001B656E001B00480069> >> BDC (x) Tj EMC",
+         "Hi@100"},
+        {"nested sequences", "/Span << /ActualText (AB) >> BDC (a) Tj /Span << /ActualText (x) >> BDC (b) Tj EMC (c) Tj "
+                             "EMC (d) Tj",
+         "AB@100 d@118"},
+        {"a sequence without text inside", "/Span << /ActualText (Z) >> BDC /P BMC (a) Tj EMC (b) Tj EMC (c) Tj",
+         "Z@100 c@112"},
+        {"EMC without BDC", "EMC EMC (a) Tj /Span << /ActualText (Q) >> BDC (b) Tj EMC (c) Tj", "a@100 Q@106 c@112"},
+        {"a sequence that shows no glyph", "/Span << /ActualText (lost) >> BDC 0 0 1 1 re f EMC (a) Tj", "a@100"},
+        {"a property list by name", "/Span /P1 BDC (xy) Tj EMC /Span /P2 BDC (z) Tj EMC", "Named@100 z@112"},
+        {"a form inside a sequence", "/Span << /ActualText (W) >> BDC /Fm Do (z) Tj EMC (q) Tj", "W@100 q@106",
+         "BT /F1 10 Tf 100 700 Td (xy) Tj ET"},
+        {"a sequence a form leaves open", "(a) Tj /Fm Do (b) Tj", "a@100 F@100 b@106",
+         "BT /F1 10 Tf 100 700 Td /Span << /ActualText (F) >> BDC (x) Tj (y) Tj ET"},
+    };
+    for (const Case& c : cases) {
+        PDFBuilder b;
+        const int font = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
+        const std::string fonts = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
+        const int form = b.addStream("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << " + fonts + " >>",
+                                     c.formContent);
+        b.addPage("BT /F1 10 Tf 100 700 Td " + c.content + " ET",
+                  "<< " + fonts + " /XObject << /Fm " + std::to_string(form) +
+                      " 0 R >> /Properties << /P1 << /ActualText (Named) >> /P2 << /MCID 4 >> >> >>");
+        auto run = runPage(kx::PDFDocument::openFromMemory(b.build()));
+        EXPECT_EQ(placedTexts(*run), c.reports) << c.name;
+        // The text is as wide as the glyphs it stands for: a word of small capitals is no first
+        // letter set apart from the rest by the width of the glyphs that report nothing.
+        if (std::string(c.name) == "a word in a TJ array") {
+            ASSERT_FALSE(run->recorder.shown.empty());
+            EXPECT_NEAR(run->recorder.shown[0].offset.width, 24.04, 1e-6);
+        }
+    }
+}
