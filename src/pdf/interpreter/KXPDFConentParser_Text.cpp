@@ -219,6 +219,7 @@ struct PlacedGlyph {
     bool movable;
     double shift = 0;      // how far it moves along its line, in page units
     bool onPrevious = false;  // a mark reported with the glyph before it in reading order
+    bool readRightToLeft = false;  // read right to left: a bracket drawn "(" reads ")"
 };
 
 // Mirrors the clusters of one stretch of glyphs (left to right along their line) as the reading
@@ -291,6 +292,7 @@ std::vector<size_t> mirrorForReadingOrder(const std::vector<size_t>& stretch, st
         for (size_t k = clusters[c].first; k < clusters[c].end; ++k) {
             glyphs[stretch[k]].shift = clusters[c].shift;
             glyphs[stretch[k]].onPrevious = k > clusters[c].first;
+            glyphs[stretch[k]].readRightToLeft = clusters[c].level % 2 == 1;
             read.push_back(stretch[k]);
         }
     return read;
@@ -807,6 +809,9 @@ void KXPDFConentParser::reportHeldText() {
             text += mark.text;
             offset = {offset.width + mark.offset.width, offset.height + mark.offset.height};
         }
+        // A character with a mirror image read right to left is that image: a pair of brackets
+        // drawn "(x)" around right-to-left text reads "(" first, at its right end.
+        if (g.readRightToLeft) text = kx::withMirroredCharacters(text);
         const kx::Size origin = op.steps[g.step].origin;
         top.setTextMatrix(op.state.textMatrix().translated(
             g.u + (g.movable ? g.shift / g.scale + op.pieceShift : 0.0) - origin.width, -origin.height));

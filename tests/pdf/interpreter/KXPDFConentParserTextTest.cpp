@@ -565,9 +565,9 @@ namespace {
 std::unique_ptr<TextRun> showArabic(const std::string& content) {
     PDFBuilder b;
     int map = b.addStream("", toUnicode("<00> <FF>",
-                                        "15 beginbfchar <41> <FE8E> <42> <064B> <43> <FE92> <44> <FEA3> <45> <FEAE> "
+                                        "17 beginbfchar <41> <FE8E> <42> <064B> <43> <FE92> <44> <FEA3> <45> <FEAE> "
                                         "<46> <FEE3> <47> <FE91> <48> <FEDC> <49> <FEE2> <4A> <FE8D> <4B> <FEFB> "
-                                        "<4C> <FEB3> <20> <0020> <32> <0032> <35> <0035> endbfchar"));
+                                        "<4C> <FEB3> <20> <0020> <32> <0032> <35> <0035> <28> <0028> <29> <0029> endbfchar"));
     std::string widths;
     for (int code = 32; code <= 90; ++code) widths += code == 'B' ? "0 " : "500 ";
     const std::string font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 /LastChar 90 /Widths [" +
@@ -609,6 +609,9 @@ TEST(TextShowing, RightToLeftTextShownInVisualOrderIsReportedInReadingOrder) {
          "\u0645@100 \u0631@105 \u062D@110 \u0628@115 \u0627\u064B@120 \u0628@130 \u0643@135 \u0645@140"},
         {"a number in right-to-left text", "BT /F1 10 Tf 100 700 Td (25 IHG) Tj ET",
          "\u0628@100 \u0643@105 \u0645@110  @115 2@120 5@125"},
+        // A bracket is read as its mirror image: the one drawn at the right end opens the words.
+        {"brackets around words and around a number", "BT /F1 10 Tf 100 700 Td (\\(IHG\\) \\(5\\) IHG) Tj ET",
+         "\u0628@100 \u0643@105 \u0645@110  @115 (@120 5@125 )@130  @135 (@140 \u0628@145 \u0643@150 \u0645@155 )@160"},
         // The cells of a table row, each in its place: the right one shown first.
         {"cells of one row", "BT /F1 10 Tf 300 700 Td (ILKJ) Tj -200 0 Td (IHG) Tj ET",
          "\u0627@300 \u0644\u0627@305 \u0633@310 \u0645@315 \u0628@100 \u0643@105 \u0645@110"},
