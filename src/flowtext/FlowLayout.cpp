@@ -18,6 +18,7 @@
 #include "platform/Geometry.h"
 #include "platform/Numeric.h"
 #include "platform/TextBreaks.h"
+#include "util/RaisedRuns.h"
 #include "util/TextLayers.h"
 
 namespace kx::detail {
@@ -1312,7 +1313,13 @@ void joinRaisedAndLoweredRuns(std::vector<std::vector<FlowRunText*>>& lines) {
         const size_t target = root(clusterOf(touched));
         // The cluster's own runs lie on one baseline; the first of them is the first of its runs.
         const double shift = bottomOf(touched) - bottomOf(*ownBegin);
-        for (auto run = ownBegin; run != ownEnd; ++run) moveDown(*run, shift);
+        // A run of smaller type raised or lowered against the run it joins keeps that raise to be
+        // written with (superscripts, subscripts); the layout reads it on the line from now on.
+        for (auto run = ownBegin; run != ownEnd; ++run) {
+            (*run)->setRaise(kx::raiseAgainstLine(touched->rProperty().sz, touched->ctmInfo().yBase, (*run)->rProperty().sz,
+                                                  (*run)->ctmInfo().yBase));
+            moveDown(*run, shift);
+        }
         Cluster& t = clusters[target];
         t.size += c.size;
         t.joined = true;

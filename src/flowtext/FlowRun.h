@@ -2,6 +2,7 @@
 // The runs of the three flow-text families (HTML, RTF, plain text): one record for all three, which
 // the page lays out into paragraphs; each family's page writes them in its own syntax.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -70,10 +71,16 @@ public:
     // over that line's letters (a watermark's tiles): it is never read in that line's rows.
     bool isLayerOverALine() const { return layerOverALine_; }
     void setLayerOverALine(bool layer) { layerOverALine_ = layer; }
+    // How far the run stands raised (positive) or lowered against the line it was joined to, in
+    // display units (kx::raiseAgainstLine): a superscript's or subscript's own baseline, which the
+    // layout moves onto the line's.
+    double raise() const { return raise_; }
+    void setRaise(double raise) { raise_ = std::isfinite(raise) ? raise : 0.0; }
 
 private:
     double spaceWidth_ = 0;
     double textWidth_ = 0;
+    double raise_ = 0;
     std::size_t layoutSlot_ = 0;
     int readingFrame_ = 0;
     bool layerOverALine_ = false;

@@ -25,6 +25,8 @@ std::string KXHTMLCSSSpan::cssStringFormat() const {
                                  KXHTMLUtilities::cssQuotedFontName(s.font.fontName).c_str());
     if (s.textDecoration != 0)
         css += kx::format(" text-decoration: %s;", KXHTMLUtilities::cssTextDecoration(s.textDecoration).c_str());
+    if (s.verticalAlign != 0 && std::isfinite(s.verticalAlign))
+        css += kx::format(" vertical-align: %0.1fpx;", static_cast<double>(s.verticalAlign));
     css += kx::format(" color: #%02x%02x%02x", s.color.red, s.color.green, s.color.blue);
     css += "}";
     return css;

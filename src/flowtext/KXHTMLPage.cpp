@@ -1,5 +1,7 @@
 #include "flowtext/KXHTMLPage.h"
 
+#include <cmath>
+
 #include "flowtext/KXHTMLCSSParagraph.h"
 #include "flowtext/KXHTMLCSSSpan.h"
 #include "flowtext/KXHTMLState.h"
@@ -21,6 +23,8 @@ void KXHTMLPage::writeRunText(const kx::detail::FlowRunText& run) {
     span.fontWeight = r.b ? 1 : 0;
     span.fontStyle = r.i ? 1 : 0;
     span.textDecoration = r.u != 0 ? 1 : 0;
+    // In the same pixels as the size.
+    span.verticalAlign = static_cast<float>(std::round(run.raise() * 1.2 * 10.0) / 10.0);
     span.color = {static_cast<int16_t>(r.color.red), static_cast<int16_t>(r.color.green),
                   static_cast<int16_t>(r.color.blue), static_cast<int16_t>(r.color.alpha)};
     KXHTMLState::sharedInstance().writeCSSCSSSpanBegain(KXHTMLCSSSpan(span), *writer_);

@@ -32,6 +32,7 @@ struct KXHTML_CSS_Span {
     int fontStyle = 0;       // non-zero: italic
     KXHTML_CSS_Font font;
     KXHTML_CSS_Color color;
+    float verticalAlign = 0;  // raised (positive) or lowered against the line, in the font size's pixels
 };
 
 class KXHTMLUtilities {

@@ -5,6 +5,7 @@
 
 #include "flowtext/KXRTFState.h"
 #include "platform/Format.h"
+#include "platform/Numeric.h"
 
 KXRTFPage::KXRTFPage(KXRTFFileWriter* writer, kx::Size pageSize, bool lastPage)
     : FlowPage(writer, pageSize, lastPage, true), writer_(writer) {}
@@ -21,6 +22,7 @@ void KXRTFPage::writeRunText(const kx::detail::FlowRunText& run) {
     state.writeFontAttributesIfNeed(font, *writer_);
     KXRTFColorEntry color(r.color.red / 255.0f, r.color.green / 255.0f, r.color.blue / 255.0f, 1.0);
     state.writeForegroundColorAttributesIfNeed(color, *writer_);
+    state.writeRaiseIfNeed(kx::toInt<int>(std::round(std::clamp(run.raise() * 2.0, -3168.0, 3168.0))), *writer_);
     writer_->writeContent(run.runText());
 }
 

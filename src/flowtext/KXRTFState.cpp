@@ -74,6 +74,14 @@ void KXRTFState::writeForegroundColorAttributesIfNeed(const KXRTFColorEntry& col
     state_.foregroundColorIndex = n;
 }
 
+void KXRTFState::writeRaiseIfNeed(int halfPoints, KXRTFFileWriter& writer) {
+    if (halfPoints == state_.superscript) return;
+    if (halfPoints > 0) writer.write(kx::format("\\up%d ", halfPoints));
+    else if (halfPoints < 0) writer.write(kx::format("\\dn%d ", -halfPoints));
+    else writer.write("\\up0 ");
+    state_.superscript = halfPoints;
+}
+
 void KXRTFState::writeRegistedFonts(KXRTFFileWriter& writer) const {
     for (const KXRTFFontEntry& font : _registeredFonts) writer.write(font.rtfFormat());
 }

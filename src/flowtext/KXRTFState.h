@@ -30,6 +30,9 @@ public:
 
     void writeFontAttributesIfNeed(const KXRTFFontEntry& font, KXRTFFileWriter& writer);
     void writeForegroundColorAttributesIfNeed(const KXRTFColorEntry& color, KXRTFFileWriter& writer);
+    // Raises (positive) or lowers the text that follows by so many half points ("\\upN", "\\dnN"),
+    // kept in the state's superscript field; 0 sets it back on the line.
+    void writeRaiseIfNeed(int halfPoints, KXRTFFileWriter& writer);
 
     void writeRegistedFonts(KXRTFFileWriter& writer) const;
     void writeRegistedColors(KXRTFFileWriter& writer) const;

@@ -1,5 +1,7 @@
 #include "platform/Bidi.h"
 
+#include "platform/Unicode.h"
+
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/ubidi.h>
@@ -45,6 +47,16 @@ std::vector<std::uint8_t> levelsOfVisualText(std::u16string_view visual, bool ri
     if (U_FAILURE(status) || !levels || ubidi_getProcessedLength(bidi.get()) != static_cast<int32_t>(visual.size()))
         return {};
     return std::vector<std::uint8_t>(levels, levels + visual.size());
+}
+
+std::u16string withMirroredCharacters(std::u16string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const char32_t c = nextCodePoint(text, i);
+        appendUtf16(out, static_cast<char32_t>(u_charMirror(static_cast<UChar32>(c))));
+    }
+    return out;
 }
 
 bool hasArabicPresentationForm(std::u16string_view text) {

@@ -21,6 +21,11 @@ bool isCombiningMark(char32_t c);
 // one, every stretch at that level or higher. Empty when the levels cannot be worked out.
 std::vector<std::uint8_t> levelsOfVisualText(std::u16string_view visual, bool rightToLeftParagraph);
 
+// The text with each character that has a mirror image (brackets, less-than and greater-than,
+// guillemets: the Bidi_Mirrored property with a mirroring glyph) replaced by it. A bracket drawn
+// "(" at the left end of right-to-left text is the closing one of its reading: ")".
+std::u16string withMirroredCharacters(std::u16string_view text);
+
 // The text with each Arabic presentation form (U+FB50 to U+FDFF, U+FE70 to U+FEFF) replaced by its
 // compatibility decomposition (NFKC): the ordinary letters, a ligature by its letters. A mark in an
 // isolated or medial form becomes the mark alone (without the blank or tatweel it is shown on).

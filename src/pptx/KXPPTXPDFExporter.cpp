@@ -31,6 +31,7 @@
 #include "pptx/KXPPTXUtilities.h"
 #include "pptx/KXPPTXWriter.h"
 #include "pptx/PPTXCaptureDocument_p.h"
+#include "util/RaisedRuns.h"
 #include "util/WordGaps.h"
 
 namespace {
@@ -526,6 +527,35 @@ kx::TextBoxStep KXPPTXPDFExporter::continueTextBox(const std::u16string& text, k
     return kx::TextBoxStep::OpensAnotherBox;
 }
 
+namespace {
+
+// A paragraph of a box is one line: its runs set higher or lower than the line's text (an
+// exponent, an index; kx::raisesOnLine) keep their raise. A slide's raised text is set in smaller
+// type by the reader, as a word processor sets a superscript: such a run takes the line's size and
+// its raise as a share of it. (At its own size, a reader's superscript of an exponent set in small
+// type came out at half of it.)
+void raiseRunsOfLine(std::unique_ptr<KXPPTXParagraph>& paragraph) {
+    if (!paragraph) return;
+    auto& runs = paragraph->runArray();
+    std::vector<kx::RunOnLine> line;
+    line.reserve(runs.size());
+    float lineSize = 0;
+    for (const auto& run : runs) {
+        const bool ink = std::any_of(run->text.begin(), run->text.end(), [](char16_t c) { return c != u' '; });
+        line.push_back({run->rProperty.sz, run->baselineY, run->text.size(), ink});
+        if (ink && std::isfinite(run->baselineY)) lineSize = std::max(lineSize, run->rProperty.sz);
+    }
+    const std::vector<double> raises = kx::raisesOnLine(line);
+    for (size_t k = 0; k < runs.size(); ++k) {
+        const double share = lineSize > 0 ? raises[k] / lineSize : 0.0;
+        if (share == 0 || !std::isfinite(share)) continue;
+        runs[k]->rProperty.sz = lineSize;
+        runs[k]->rProperty.baseline = static_cast<int>(std::lround(share * 100000));
+    }
+}
+
+}  // namespace
+
 void KXPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, kx::Size offset, double blankWidth,
                                           std::size_t blanks) {
     KXPPTXPage* slide = currentSlide();
@@ -540,6 +570,7 @@ void KXPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, kx::Size o
         auto made = std::make_unique<KXPPTXRun>();
         made->pdfScanIndex = runCounter++;
         made->rProperty = r;
+        if (boxAngle_ == 0) made->baselineY = g.yBase;
         run = made.get();
         paragraph.runArray().push_back(std::move(made));
         double& spacing = paragraph.pProperty().lnSpc;
@@ -578,7 +609,10 @@ void KXPPTXPDFExporter::closeTextBox() {
     info.displayHeight = turned ? along : across;
     auto box = std::make_unique<KXPPTXTextbox>();
     box->setSpInfo(info);
-    for (auto& paragraph : slide->cachedTextBoxParagraphs()) box->paragraphs().push_back(std::move(paragraph));
+    for (auto& paragraph : slide->cachedTextBoxParagraphs()) {
+        raiseRunsOfLine(paragraph);
+        box->paragraphs().push_back(std::move(paragraph));
+    }
     slide->cachedTextBoxParagraphs().clear();
     slide->addShape(std::move(box));
     slide->setIsUsingTextBox(false);

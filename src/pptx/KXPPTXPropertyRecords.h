@@ -45,6 +45,9 @@ struct KXPPTX_RunPr {
     bool noFill = false;
     // The opacity the page paints the text with, from 0 to 1 (a watermark's text drawn at /ca 0.3).
     float alpha = 1;
+    // How far the run stands raised (positive) or lowered against its line, in thousandths of a
+    // percent of its size; 0 on the line.
+    int baseline = 0;
     KXPPTX_RunPr_Font latin, cs;
 };
 

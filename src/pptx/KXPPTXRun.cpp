@@ -34,6 +34,7 @@ void KXPPTXRun::writeRunWithXMLWriter(XMLFileWriter& w) const {
     w.writeAttribute("lang", r.lang);
     w.writeAttribute("altLang", r.altLang);
     w.writeAttribute("sz", kx::detail::fontSize(r.sz));
+    if (r.baseline != 0) w.writeAttribute("baseline", std::to_string(r.baseline));
     w.writeAttribute("dirty", flag(r.dirty));
     w.writeAttribute("b", flag(r.b));
     w.writeAttribute("i", flag(r.i));

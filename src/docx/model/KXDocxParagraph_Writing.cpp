@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "docx/model/KXDocxParagraph.h"
 #include "docx/model/KXDocxRunTab.h"
 #include "docx/model/KXDocxUtilities.h"
 #include "ooxml/KXOpenXMLNameSpace.h"
 #include "ooxml/XMLFileWriter.h"
+#include "util/RaisedRuns.h"
 
 namespace {
 constexpr std::string_view W = KXOpenXMLNameSpace::nameSpace_w();
@@ -17,6 +19,27 @@ constexpr double kMaxMarginUsed = 36.0;
 constexpr double kPageEdgeKept = 6.0;
 
 bool isTab(const std::shared_ptr<KXDocxRun>& run) { return dynamic_cast<const KXDocxRunTab*>(run.get()) != nullptr; }
+
+bool hasInk(const std::u16string& text) {
+    return std::any_of(text.begin(), text.end(), [](char16_t c) { return c != u' ' && c != u'\t' && c != 0xA0; });
+}
+
+// How far each run of one line of a paragraph stands raised or lowered against the line, in points
+// (kx::raisesOnLine); a run of a script line (vertAlign) stands on it.
+std::vector<double> raisesOfLine(const KXDocxRunArray& line) {
+    std::vector<kx::RunOnLine> runs;
+    runs.reserve(line.size());
+    for (const auto& run : line) {
+        const auto* text = dynamic_cast<const KXDocxRunText*>(run.get());
+        if (!text) {
+            runs.push_back({});
+            continue;
+        }
+        runs.push_back({text->rProperty().sz, text->ctmInfo().yBase, text->runText().size(),
+                        text->rProperty().scrpit == 0 && hasInk(text->runText())});
+    }
+    return kx::raisesOnLine(runs);
+}
 }  // namespace
 
 bool KXDocxParagraph::haveRunTab() const {
@@ -132,7 +155,9 @@ void KXDocxParagraph::writeWithXMLWriter(XMLFileWriter& writer) {
     // picture starts the count again.
     for (const auto& group : writeRunGroupArray_) {
         double carried = 0;
-        for (const auto& run : group) {
+        const std::vector<double> raises = raisesOfLine(group);
+        for (size_t k = 0; k < group.size(); ++k) {
+            const auto& run = group[k];
             auto text = std::dynamic_pointer_cast<KXDocxRunText>(run);
             if (!text) {
                 run->writeWithXMLWriter(writer);
@@ -146,7 +171,9 @@ void KXDocxParagraph::writeWithXMLWriter(XMLFileWriter& writer) {
                 property.szCs = line;
                 text->setRProperty(property);
             }
-            text->writeWithRProperty(text->writtenRProperty(carried), writer);
+            KXDocx_RPr written = text->writtenRProperty(carried);
+            written.position = static_cast<float>(raises[k]);
+            text->writeWithRProperty(written, writer);
         }
     }
     writer.writeEndElement();

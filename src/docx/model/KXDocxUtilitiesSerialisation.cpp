@@ -215,6 +215,12 @@ void KXDocxUtilities::WriteRProperty(const KXDocx_RPr& r, XMLFileWriter& w) {
     if (spacing != 0) w.writeValElement(W, "spacing", wholeNumber(spacing));
 
     if (r.w != 100) w.writeValElement(W, "w", wholeNumber(std::clamp(kx::finiteOr(r.w, 100), 1.0, 600.0)));
+    // A run raised or lowered against its line, in half points at its own size (a script run's
+    // vertAlign raises it already).
+    if (r.scrpit == 0) {
+        const double halfPoints = std::nearbyint(std::clamp(kx::finiteOr(r.position * 2.0), -3168.0, 3168.0));
+        if (halfPoints != 0) w.writeValElement(W, "position", wholeNumber(halfPoints));
+    }
     empty(w, "noProof");
     end(w);
 }

@@ -37,6 +37,10 @@ void KXPDFConentParser::startParser() {
         bytesRead_ = scanner.bytesRead();
     }
     reportHeldText();
+    // A sequence with replacement text that this content opened and never closed ends with it: it
+    // takes no text of the content that runs this one, nor of the annotations after the page.
+    for (const KXPDFMarkedContent& entry : markedContentStack_.stack())
+        if (entry.opensReplacementText()) closeReplacementText();
     cleanResourcesCollection();
     if (isParserAnnots_ != 0) runAnnotationPass();
     scanOperatorIndex_BegainText_ = ~std::uint64_t{0};
@@ -272,6 +276,21 @@ bool KXPDFConentParser::runNestedParser(const kx::PDFObject& stream, std::int64_
 
     running.pop_back();
     return true;
+}
+
+KXPDFConentParser::ReplacementText* KXPDFConentParser::replacementText() {
+    return nesting_ && nesting_->replacement ? &*nesting_->replacement : nullptr;
+}
+
+bool KXPDFConentParser::openReplacementText(std::u16string text) {
+    if (!nesting_) nesting_ = std::make_shared<NestingState>();
+    if (nesting_->replacement) return false;
+    nesting_->replacement = ReplacementText{std::move(text), false};
+    return true;
+}
+
+void KXPDFConentParser::closeReplacementText() {
+    if (nesting_) nesting_->replacement.reset();
 }
 
 void KXPDFConentParser::setNestedWorkBudget(std::uint64_t work) {

@@ -244,6 +244,21 @@ public:
     bool holdsText() const;
     void reportHeldText();
 
+    // The replacement text (ActualText) of a marked-content sequence: the words its glyphs stand
+    // for, reported once, at the first glyph shown inside it (in that glyph's font and place), while
+    // its other glyphs report no text; an empty replacement takes the text of all its glyphs away.
+    // The outermost open sequence with replacement text is in force, also for the forms it runs;
+    // the sequence's EMC ends it, and so does the end of the content that opened it.
+    struct ReplacementText {
+        std::u16string text;
+        bool reported = false;
+    };
+    // The replacement text in force; nullptr when none is.
+    ReplacementText* replacementText();
+    // Puts `text` in force (false, changing nothing, when a replacement is in force already).
+    bool openReplacementText(std::u16string text);
+    void closeReplacementText();
+
 private:
     static kx::PDFOperatorTable buildOperatorTable();
 
@@ -270,6 +285,8 @@ private:
         // The masks drawn last, the latest last, and the pixels drawn for masks so far.
         std::vector<DrawnSoftMask> softMasks;
         double softMaskPixels = 0;
+        // The replacement text in force.
+        std::optional<ReplacementText> replacement;
     };
 
     void dropAnnotCollection();

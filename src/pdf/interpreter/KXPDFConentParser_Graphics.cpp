@@ -15,6 +15,8 @@
 #include "pdf/interpreter/OperandNumbers.h"
 #include "platform/LeftOut.h"
 #include "platform/Numeric.h"
+#include "platform/TextBreaks.h"
+#include "platform/Unicode.h"
 
 namespace kx::detail {
 
@@ -150,11 +152,53 @@ bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 
 bool hasActualText(const PDFObject& dict) { return dict.isDictionary() && dict.dictGet("ActualText").isString(); }
 
-void pushMarkedContentForOperator(PDFScanner& s, void* info) {
+// The words a property list's ActualText stands for, as shown text reads: a PDF text string
+// (UTF-16 with its byte-order mark, UTF-8 with its mark, or PDFDocEncoding), without the language
+// marks a string may hold (between two U+001B), every kind of white space as a blank, and no other
+// control character.
+std::u16string replacementTextOf(const PDFObject& dict) {
+    const std::u16string raw = dict.dictGet("ActualText").textString();
+    std::u16string text;
+    text.reserve(raw.size());
+    bool inLanguageMark = false;
+    for (size_t i = 0; i < raw.size();) {
+        const char32_t c = kx::nextCodePoint(raw, i);
+        if (c == 0x1B) {
+            inLanguageMark = !inLanguageMark;
+            continue;
+        }
+        if (inLanguageMark) continue;
+        if (kx::isWhitespaceOrNewline(c) || c == 0xA0) text.push_back(u' ');
+        else if (c >= 0x20 && !(c >= 0x7F && c <= 0x9F)) kx::appendUtf16(text, c);
+    }
+    return text;
+}
+
+// The property list a BDC names: the dictionary of that name in the content's Properties
+// resources; the null object when there is none.
+PDFObject namedPropertyList(const KXPDFConentParser& p, const std::string& name) {
+    const PDFObject resources = p.resourcesInUse();
+    const PDFObject properties = resources.isNull() ? PDFObject() : resources.dictGet("Properties");
+    const PDFObject list = properties.isDictionary() ? properties.dictGet(name.c_str()) : PDFObject();
+    return list.isDictionary() ? list : PDFObject();
+}
+
+// A sequence whose property list has replacement text puts it in force for the glyphs inside it,
+// unless an outer sequence's replacement is in force already (which stands for these glyphs too).
+void openReplacementTextOf(KXPDFConentParser& p, KXPDFMarkedContent& entry, const PDFObject& list) {
+    if (hasActualText(list) && p.openReplacementText(replacementTextOf(list))) entry.setOpensReplacementText(true);
+}
+
+void pushMarkedContentForOperator(PDFScanner& s, void* info, bool withPropertyList) {
     KXPDFConentParser& p = parserOf(info);
     KXPDFMarkedContent& entry = p.markedContentStack().pushMarkedContent();
     PDFOperand last;
     if (!s.popObject(last)) return;
+    // A BDC's property list in the content, or named from the resources.
+    if (withPropertyList) {
+        if (last.type == PDFObjectType::Dictionary) openReplacementTextOf(p, entry, last.object);
+        else if (last.type == PDFObjectType::Name) openReplacementTextOf(p, entry, namedPropertyList(p, last.text));
+    }
     if (last.type == PDFObjectType::Dictionary) {
         if (hasActualText(last.object)) entry.setKind(1);
     } else if (last.type == PDFObjectType::Name && startsWith(last.text, "OC")) {
@@ -231,11 +275,14 @@ void paintCurrentPath(KXPDFConentParser& p, bool stroke, bool fill) {
 // Marked content. EMC closes the innermost sequence; the first entry of the stack stays.
 void opMP(PDFScanner&, void*) {}
 void opDP(PDFScanner&, void*) {}
-void opBMC(PDFScanner& s, void* info) { pushMarkedContentForOperator(s, info); }
-void opBDC(PDFScanner& s, void* info) { pushMarkedContentForOperator(s, info); }
+void opBMC(PDFScanner& s, void* info) { pushMarkedContentForOperator(s, info, false); }
+void opBDC(PDFScanner& s, void* info) { pushMarkedContentForOperator(s, info, true); }
 void opEMC(PDFScanner&, void* info) {
-    KXPDFMarkedContentStack& stack = parserOf(info).markedContentStack();
-    if (stack.stack().size() > 1) stack.popMarkedContent();
+    KXPDFConentParser& p = parserOf(info);
+    KXPDFMarkedContentStack& stack = p.markedContentStack();
+    KXPDFMarkedContent ended;
+    if (stack.stack().size() > 1 && stack.popMarkedContent(&ended) && ended.opensReplacementText())
+        p.closeReplacementText();
 }
 
 // Colours.

@@ -95,7 +95,8 @@ struct ShownStep {
     kx::Size move;
     kx::Size origin = {};
     double setBack = 0;
-    std::shared_ptr<const kx::Path> glyph = {};
+    std::shared_ptr<const kx::Path> glyph = {};  // the outline of a glyph that has no text
+    bool shown = false;  // a shown code (with text or without), not an adjustment of a TJ array
 };
 
 // Where the steps of a text-showing operator go on: the element of its array (0 for a single
@@ -157,6 +158,7 @@ bool forEachStep(KXPDFConentParser& p, const std::string& bytes, Take& take, siz
         const kx::Size origin = vertical ? kx::Size{ox * fontSize * st.horizontalScaling(), oy * fontSize} : kx::Size{};
         if (after) *after = {element, bytes.size() - static_cast<size_t>(left - used)};
         ShownStep step{std::move(text), offset, {dx, dy}, origin};
+        step.shown = true;
         // A glyph whose text no map gives is still drawn on the page: a receiver that draws such
         // glyphs gets its outline, so that it shows what cannot be read.
         if (drawsTextless && step.text.empty()) {
@@ -231,6 +233,7 @@ struct PlacedGlyph {
     bool movable;
     double shift = 0;      // how far it moves along its line, in page units
     bool onPrevious = false;  // a mark reported with the glyph before it in reading order
+    bool readRightToLeft = false;  // read right to left: a bracket drawn "(" reads ")"
 };
 
 // Mirrors the clusters of one stretch of glyphs (left to right along their line) as the reading
@@ -303,6 +306,7 @@ std::vector<size_t> mirrorForReadingOrder(const std::vector<size_t>& stretch, st
         for (size_t k = clusters[c].first; k < clusters[c].end; ++k) {
             glyphs[stretch[k]].shift = clusters[c].shift;
             glyphs[stretch[k]].onPrevious = k > clusters[c].first;
+            glyphs[stretch[k]].readRightToLeft = clusters[c].level % 2 == 1;
             read.push_back(stretch[k]);
         }
     return read;
@@ -451,6 +455,38 @@ void reportNow(KXPDFConentParser& p, const std::vector<ShownStep>& steps) {
     textless.report(p);
 }
 
+// Inside a marked-content sequence with replacement text, the glyphs stand for that text: the
+// first glyph shown in it reports the text, in its font and place, and the others report none
+// (text extractors read such a sequence so). A code that maps to no text of its own takes the
+// replacement all the same when it comes first.
+//
+// The text is reported as wide as the glyphs of the operator it stands for reach, from the first
+// to the end of the last, with the spacing and adjustments between them: reported as wide as its
+// first glyph, a word of small capitals came apart into its first letter and the rest, across the
+// gap of the glyphs that report nothing.
+void replaceSpanText(KXPDFConentParser& p, std::vector<ShownStep>& steps) {
+    KXPDFConentParser::ReplacementText* replacement = p.replacementText();
+    if (!replacement) return;
+    const double scaling = p.currentRenderingState().horizontalScaling();
+    ShownStep* first = nullptr;
+    kx::Size reach, moved;  // `moved`: how far the steps from the first glyph on moved, unscaled
+    for (ShownStep& step : steps) {
+        if (step.shown) {
+            if (first) reach = {moved.width + step.offset.width, moved.height + step.offset.height};
+            if (replacement->reported) {
+                step.text.clear();
+            } else {
+                step.text = replacement->text;
+                replacement->reported = true;
+                first = &step;
+                reach = step.offset;
+            }
+        }
+        if (first) moved = {moved.width + (scaling != 0 ? step.move.width / scaling : 0.0), moved.height + step.move.height};
+    }
+    if (first && std::isfinite(reach.width) && std::isfinite(reach.height)) first->offset = reach;
+}
+
 // Arabic presentation forms are read as the ordinary letters they stand for.
 void normalizeStep(ShownStep& step) {
     if (kx::hasArabicPresentationForm(step.text)) step.text = kx::withArabicPresentationFormsNormalized(step.text);
@@ -460,6 +496,7 @@ void normalizeStep(ShownStep& step) {
 // or text is held already, held back until their lines are whole. A piece of a long operator that
 // is to move by `pieceShift` is always held.
 void showSteps(KXPDFConentParser& p, std::vector<ShownStep>& steps, std::optional<double> pieceShift = std::nullopt) {
+    replaceSpanText(p, steps);
     bool rightToLeft = false;
     for (ShownStep& step : steps) {
         normalizeStep(step);
@@ -846,6 +883,9 @@ void KXPDFConentParser::reportHeldText() {
             text += mark.text;
             offset = {offset.width + mark.offset.width, offset.height + mark.offset.height};
         }
+        // A character with a mirror image read right to left is that image: a pair of brackets
+        // drawn "(x)" around right-to-left text reads "(" first, at its right end.
+        if (g.readRightToLeft) text = kx::withMirroredCharacters(text);
         const kx::Size origin = op.steps[g.step].origin;
         top.setTextMatrix(op.state.textMatrix().translated(
             g.u + (g.movable ? g.shift / g.scale + op.pieceShift : 0.0) - origin.width, -origin.height));

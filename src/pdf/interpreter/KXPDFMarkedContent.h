@@ -12,8 +12,13 @@ public:
     // 2 after creation; 1 for optional content.
     std::uint8_t ocSuppressed() const { return ocSuppressed_; }
     void setOcSuppressed(std::uint8_t value) { ocSuppressed_ = value; }
+    // Whether this sequence put its replacement text in force for the glyphs inside it (the
+    // outermost open sequence with replacement text does; its end takes the text out of force).
+    bool opensReplacementText() const { return opensReplacementText_; }
+    void setOpensReplacementText(bool value) { opensReplacementText_ = value; }
 
 private:
     std::int32_t kind_ = 0;
     std::uint8_t ocSuppressed_ = 2;
+    bool opensReplacementText_ = false;
 };

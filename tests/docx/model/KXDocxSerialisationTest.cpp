@@ -169,6 +169,23 @@ TEST(KXDocxSerialisation, RunProperties) {
         {"a negative size is 0", [](KXDocx_RPr& r) { r.sz = -7; },
          "<w:rPr>" + kTimes +
              "<w:sz w:val=\"0\"/><w:szCs w:val=\"0\"/><w:color w:val=\"000000\"/><w:noProof/></w:rPr>"},
+        // Raised or lowered against its line, in half points; a script run's vertAlign raises it.
+        {"a raised run's position", [](KXDocx_RPr& r) { r.position = 3.6f; },
+         "<w:rPr>" + kTimes +
+             "<w:sz w:val=\"24\"/><w:szCs w:val=\"24\"/><w:color w:val=\"000000\"/>"
+             "<w:position w:val=\"7\"/><w:noProof/></w:rPr>"},
+        {"a lowered run's position", [](KXDocx_RPr& r) { r.position = -2; },
+         "<w:rPr>" + kTimes +
+             "<w:sz w:val=\"24\"/><w:szCs w:val=\"24\"/><w:color w:val=\"000000\"/>"
+             "<w:position w:val=\"-4\"/><w:noProof/></w:rPr>"},
+        {"a script run has no position besides",
+         [](KXDocx_RPr& r) {
+             r.scrpit = 2;
+             r.position = -2;
+         },
+         "<w:rPr>" + kTimes +
+             "<w:sz w:val=\"24\"/><w:szCs w:val=\"24\"/><w:color w:val=\"000000\"/>"
+             "<w:vertAlign w:val=\"subscript\"/><w:noProof/></w:rPr>"},
         {"fields that are not written",
          [](KXDocx_RPr& r) {
              r.lang = "en-US";
@@ -176,7 +193,6 @@ TEST(KXDocxSerialisation, RunProperties) {
              r.rFonts_replace.ascii = "Other";
              r.vanish = true;
              r.kern = 2;
-             r.position = 3;
              r.highlight = 1;
              r.capsStyle = 1;
              r.misc = 1;

@@ -565,9 +565,9 @@ namespace {
 std::unique_ptr<TextRun> showArabic(const std::string& content) {
     PDFBuilder b;
     int map = b.addStream("", toUnicode("<00> <FF>",
-                                        "15 beginbfchar <41> <FE8E> <42> <064B> <43> <FE92> <44> <FEA3> <45> <FEAE> "
+                                        "17 beginbfchar <41> <FE8E> <42> <064B> <43> <FE92> <44> <FEA3> <45> <FEAE> "
                                         "<46> <FEE3> <47> <FE91> <48> <FEDC> <49> <FEE2> <4A> <FE8D> <4B> <FEFB> "
-                                        "<4C> <FEB3> <20> <0020> <32> <0032> <35> <0035> endbfchar"));
+                                        "<4C> <FEB3> <20> <0020> <32> <0032> <35> <0035> <28> <0028> <29> <0029> endbfchar"));
     std::string widths;
     for (int code = 32; code <= 90; ++code) widths += code == 'B' ? "0 " : "500 ";
     const std::string font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 /LastChar 90 /Widths [" +
@@ -609,6 +609,9 @@ TEST(TextShowing, RightToLeftTextShownInVisualOrderIsReportedInReadingOrder) {
          "\u0645@100 \u0631@105 \u062D@110 \u0628@115 \u0627\u064B@120 \u0628@130 \u0643@135 \u0645@140"},
         {"a number in right-to-left text", "BT /F1 10 Tf 100 700 Td (25 IHG) Tj ET",
          "\u0628@100 \u0643@105 \u0645@110  @115 2@120 5@125"},
+        // A bracket is read as its mirror image: the one drawn at the right end opens the words.
+        {"brackets around words and around a number", "BT /F1 10 Tf 100 700 Td (\\(IHG\\) \\(5\\) IHG) Tj ET",
+         "\u0628@100 \u0643@105 \u0645@110  @115 (@120 5@125 )@130  @135 (@140 \u0628@145 \u0643@150 \u0645@155 )@160"},
         // The cells of a table row, each in its place: the right one shown first.
         {"cells of one row", "BT /F1 10 Tf 300 700 Td (ILKJ) Tj -200 0 Td (IHG) Tj ET",
          "\u0627@300 \u0644\u0627@305 \u0633@310 \u0645@315 \u0628@100 \u0643@105 \u0645@110"},
@@ -774,5 +777,63 @@ TEST(TextShowing, GlyphsWithoutTextAreDrawnAsTheirOutlinesForAReceiverThatDrawsT
         parser.setIsParserAnnots(0);
         parser.startParser();
         EXPECT_EQ(recorder.events, c.events) << c.name;
+    }
+}
+
+// The glyphs of a marked-content sequence with replacement text (/ActualText) stand for that text:
+// it is reported once, at the first glyph shown inside it, in that glyph's place, and the other
+// glyphs report no text; an empty replacement takes their text away. The outer of two sequences
+// with replacement text stands for both; a sequence stands for the glyphs of the forms it runs;
+// one that a form opens and never closes ends with the form; an EMC without its BDC closes
+// nothing. The replacement is a text string of any encoding, or in a property list of the
+// resources. The glyphs were reported with their own text (small capitals drawn as lower-case
+// letters read lower-case). Courier: every glyph 6 points wide at size 10.
+TEST(TextShowing, ActualTextStandsForTheGlyphsOfItsSequence) {
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string reports;
+        std::string formContent = "";
+    } cases[] = {
+        {"small capitals", "(I) Tj /Span << /ActualText <FEFF004E> >> BDC (n) Tj EMC (F) Tj", "I@100 N@106 F@112"},
+        {"a word in a TJ array", "/Span << /ActualText (OONO) >> BDC [(oo) -2 (n) -2 (o)] TJ EMC (S) Tj",
+         "OONO@100 S@124.04"},
+        {"more glyphs than letters", "/Span << /ActualText (ffi) >> BDC (xyz) Tj EMC (a) Tj", "ffi@100 a@118"},
+        {"an empty replacement", "/Span << /ActualText () >> BDC (-) Tj EMC (b) Tj", "b@106"},
+        {"white space and PDFDocEncoding", "/Span << /ActualText (\t) >> BDC (x) Tj EMC /Span << /ActualText (\\204) >> "
+                                           "BDC (--) Tj EMC",
+         " @100 \u2014@106"},
+        {"a text string with a language mark", "/Span << /ActualText <FEFF001B656E001B00480069> >> BDC (x) Tj EMC",
+         "Hi@100"},
+        {"nested sequences", "/Span << /ActualText (AB) >> BDC (a) Tj /Span << /ActualText (x) >> BDC (b) Tj EMC (c) Tj "
+                             "EMC (d) Tj",
+         "AB@100 d@118"},
+        {"a sequence without text inside", "/Span << /ActualText (Z) >> BDC /P BMC (a) Tj EMC (b) Tj EMC (c) Tj",
+         "Z@100 c@112"},
+        {"EMC without BDC", "EMC EMC (a) Tj /Span << /ActualText (Q) >> BDC (b) Tj EMC (c) Tj", "a@100 Q@106 c@112"},
+        {"a sequence that shows no glyph", "/Span << /ActualText (lost) >> BDC 0 0 1 1 re f EMC (a) Tj", "a@100"},
+        {"a property list by name", "/Span /P1 BDC (xy) Tj EMC /Span /P2 BDC (z) Tj EMC", "Named@100 z@112"},
+        {"a form inside a sequence", "/Span << /ActualText (W) >> BDC /Fm Do (z) Tj EMC (q) Tj", "W@100 q@106",
+         "BT /F1 10 Tf 100 700 Td (xy) Tj ET"},
+        {"a sequence a form leaves open", "(a) Tj /Fm Do (b) Tj", "a@100 F@100 b@106",
+         "BT /F1 10 Tf 100 700 Td /Span << /ActualText (F) >> BDC (x) Tj (y) Tj ET"},
+    };
+    for (const Case& c : cases) {
+        PDFBuilder b;
+        const int font = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
+        const std::string fonts = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
+        const int form = b.addStream("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << " + fonts + " >>",
+                                     c.formContent);
+        b.addPage("BT /F1 10 Tf 100 700 Td " + c.content + " ET",
+                  "<< " + fonts + " /XObject << /Fm " + std::to_string(form) +
+                      " 0 R >> /Properties << /P1 << /ActualText (Named) >> /P2 << /MCID 4 >> >> >>");
+        auto run = runPage(kx::PDFDocument::openFromMemory(b.build()));
+        EXPECT_EQ(placedTexts(*run), c.reports) << c.name;
+        // The text is as wide as the glyphs it stands for: a word of small capitals is no first
+        // letter set apart from the rest by the width of the glyphs that report nothing.
+        if (std::string(c.name) == "a word in a TJ array") {
+            ASSERT_FALSE(run->recorder.shown.empty());
+            EXPECT_NEAR(run->recorder.shown[0].offset.width, 24.04, 1e-6);
+        }
     }
 }

@@ -1,0 +1,60 @@
+#pragma once
+// Runs raised or lowered on their line: an exponent, a footnote mark or a superscript set higher
+// than the text beside it, an index or a subscript set lower, each in smaller type. A page places
+// them by their baselines; a document or a slide writes a line's runs one after another on one
+// baseline unless each says how far it stands off it. Written on the line, "10⁹ s⁻¹" read
+// "10₉ s₋₁".
+//
+// The line's baseline is that of its largest type (of the run with the most text, among runs of
+// that size). A run of smaller type that stands off it by a tenth of that type or more, and by no
+// more than three quarters of it, is raised or lowered; nearer, it stands on the line (a run of
+// smaller type drawn a hair lower); farther, it is no text of the line. The layouts hold their runs
+// their own way: each gives a run's type size, where its baseline lies down the page (display
+// space, y growing downward), the length of its text and whether it shows anything but blanks.
+
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+namespace kx {
+
+constexpr double kLeastRaiseShare = 0.1;
+constexpr double kMostRaiseShare = 0.75;
+// A raised run's type is at most this share of the line's.
+constexpr double kRaisedTypeShare = 0.9;
+
+// How far a run of type `size` whose baseline lies at `baseline` stands raised (positive) or
+// lowered against a line of type `lineSize` on `lineBaseline`; 0 when it stands on the line or is
+// no text of it.
+inline double raiseAgainstLine(double lineSize, double lineBaseline, double size, double baseline) {
+    if (!(lineSize > 0) || !(size <= kRaisedTypeShare * lineSize)) return 0;
+    const double raise = lineBaseline - baseline;
+    if (!std::isfinite(raise)) return 0;
+    return std::fabs(raise) >= kLeastRaiseShare * lineSize && std::fabs(raise) <= kMostRaiseShare * lineSize ? raise : 0;
+}
+
+struct RunOnLine {
+    double size = 0;
+    double baseline = 0;
+    std::size_t length = 0;
+    bool ink = false;
+};
+
+// How far each run stands raised (positive) or lowered (negative) against its line's baseline, in
+// the units of the baselines; 0 for a run on the line.
+inline std::vector<double> raisesOnLine(const std::vector<RunOnLine>& runs) {
+    std::vector<double> raises(runs.size(), 0.0);
+    const RunOnLine* main = nullptr;
+    for (const RunOnLine& run : runs) {
+        if (!run.ink || !std::isfinite(run.size) || !std::isfinite(run.baseline)) continue;
+        if (!main || run.size > main->size || (run.size == main->size && run.length > main->length)) main = &run;
+    }
+    if (!main || !(main->size > 0)) return raises;
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        const RunOnLine& run = runs[k];
+        if (&run != main && run.ink) raises[k] = raiseAgainstLine(main->size, main->baseline, run.size, run.baseline);
+    }
+    return raises;
+}
+
+}  // namespace kx
