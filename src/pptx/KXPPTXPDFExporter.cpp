@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
@@ -54,6 +55,17 @@ constexpr std::size_t kMostPaintedAreas = 4096;
 // label and its value), not words: the string after it stands in a box of its own, where the page
 // puts it. Blanks would place it only as far as the reader's face makes them wide.
 constexpr double kColumnGapShare = 1.5;
+// The side of a cell of the grid the ink of the strings shown on a slide is kept in (points); the
+// most cells one string's ink or one stretch of blanks takes (larger type is not kept, a wider
+// stretch not looked into: it parts columns anyway); the most strings and stretches a slide keeps.
+constexpr double kShownCell = 24;
+constexpr double kMostShownCells = 64;
+constexpr std::size_t kMostShownBoxes = 1u << 20;
+constexpr std::size_t kMostBlankStretches = 1u << 16;
+// A stretch of blanks holds the ink of another box where the two overlap by this much along the
+// line (points), and by this share of the lower of the two across it.
+constexpr double kShownOverlap = 0.5;
+constexpr double kShownOverlapAcross = 0.5;
 // A string after a gap wider than two blanks whose baseline lies this far from the last one's, as a
 // share of the taller of the two, stands on a line of its own (the next column's).
 constexpr double kOffLineShare = 0.25;
@@ -187,10 +199,19 @@ kx::CaptureDocument* KXPPTXPDFExporter::openDocument(const std::string& destPath
         shownText_.clear();
         std::vector<ShownRun>().swap(shownRuns_);
         std::vector<kx::Rect>().swap(paintedAreas_);
+        standPiecesApart();
+        shownBoxes_.clear();
+        shownBoxCount_ = 0;
+        blankStretches_.clear();
+        textBoxesOnSlide_ = 0;
     });
     shownText_.clear();
     shownRuns_.clear();
     paintedAreas_.clear();
+    shownBoxes_.clear();
+    shownBoxCount_ = 0;
+    blankStretches_.clear();
+    textBoxesOnSlide_ = 0;
     recolourings_.clear();
     pathPicture_.reset();
     freeformsOnSlide_ = pathElementsOnSlide_ = picturesOnSlide_ = 0;
@@ -376,6 +397,122 @@ void KXPPTXPDFExporter::showCopiesInTheirColours() {
     }
 }
 
+namespace {
+
+// The cells of the grid a box covers: their first and last columns and rows, or none when the box
+// is not finite or covers more than kMostShownCells.
+std::optional<std::array<std::int64_t, 4>> shownCells(const kx::Rect& box) {
+    if (!std::isfinite(box.minX()) || !std::isfinite(box.maxX()) || !std::isfinite(box.minY()) ||
+        !std::isfinite(box.maxY()) || std::fabs(box.minX()) > 1e9 || std::fabs(box.maxX()) > 1e9 ||
+        std::fabs(box.minY()) > 1e9 || std::fabs(box.maxY()) > 1e9)
+        return std::nullopt;
+    const auto cell = [](double v) { return static_cast<std::int64_t>(std::floor(v / kShownCell)); };
+    const std::array<std::int64_t, 4> cells{cell(box.minX()), cell(box.maxX()), cell(box.minY()), cell(box.maxY())};
+    if (static_cast<double>(cells[1] - cells[0] + 1) * static_cast<double>(cells[3] - cells[2] + 1) > kMostShownCells)
+        return std::nullopt;
+    return cells;
+}
+
+std::uint64_t shownCellKey(std::int64_t column, std::int64_t row) {
+    return (static_cast<std::uint64_t>(column) << 32) ^ static_cast<std::uint64_t>(row & 0xFFFFFFFF);
+}
+
+}  // namespace
+
+void KXPPTXPDFExporter::keepShownBox(const kx::Rect& box) {
+    if (shownBoxCount_ >= kMostShownBoxes || !(box.width() > 0) || !(box.height() > 0)) return;
+    const std::optional<std::array<std::int64_t, 4>> cells = shownCells(box);
+    if (!cells) return;
+    ++shownBoxCount_;
+    for (std::int64_t x = (*cells)[0]; x <= (*cells)[1]; ++x)
+        for (std::int64_t y = (*cells)[2]; y <= (*cells)[3]; ++y)
+            shownBoxes_[shownCellKey(x, y)].push_back(ShownInk{box, textBoxesOnSlide_});
+}
+
+bool KXPPTXPDFExporter::isShownTextIn(const kx::Rect& stretch, std::uint32_t box) const {
+    if (shownBoxes_.empty() || !(stretch.width() > kShownOverlap) || !(stretch.height() > 0)) return false;
+    const std::optional<std::array<std::int64_t, 4>> cells = shownCells(stretch);
+    if (!cells) return false;
+    for (std::int64_t x = (*cells)[0]; x <= (*cells)[1]; ++x)
+        for (std::int64_t y = (*cells)[2]; y <= (*cells)[3]; ++y) {
+            auto found = shownBoxes_.find(shownCellKey(x, y));
+            if (found == shownBoxes_.end()) continue;
+            for (const ShownInk& ink : found->second) {
+                if (ink.box == box) continue;
+                const kx::Rect& r = ink.area;
+                const double along = std::min(r.maxX(), stretch.maxX()) - std::max(r.minX(), stretch.minX());
+                const double across = std::min(r.maxY(), stretch.maxY()) - std::max(r.minY(), stretch.minY());
+                if (along > kShownOverlap && across > kShownOverlapAcross * std::min(r.height(), stretch.height()))
+                    return true;
+            }
+        }
+    return false;
+}
+
+void KXPPTXPDFExporter::standPiecesApart() {
+    KXPPTXPage* slide = currentSlide();
+    if (!slide || blankStretches_.empty()) return;
+    // Which box of the slide holds each paragraph.
+    std::unordered_map<const KXPPTXParagraph*, KXPPTXTextbox*> boxOf;
+    for (const auto& shape : slide->sharepsArr())
+        if (auto* box = dynamic_cast<KXPPTXTextbox*>(shape.get()))
+            for (const auto& paragraph : box->paragraphs()) boxOf[paragraph.get()] = box;
+    // From the last stretch back, so that each one's run and offset still hold when it is reached:
+    // the piece after a stretch (to the end of its paragraph, or to the piece split off after it)
+    // becomes a box of its own, at the place the page shows it, right after the box it came from.
+    std::vector<std::pair<KXPPTXTextbox*, std::unique_ptr<KXPPTXTextbox>>> pieces;
+    for (auto it = blankStretches_.rbegin(); it != blankStretches_.rend(); ++it) {
+        const BlankStretch& b = *it;
+        if (!isShownTextIn(b.between, b.box)) continue;
+        auto found = boxOf.find(b.paragraph);
+        if (found == boxOf.end()) continue;
+        std::vector<std::unique_ptr<KXPPTXRun>>& runs = b.paragraph->runArray();
+        auto at = std::find_if(runs.begin(), runs.end(), [&](const auto& r) { return r.get() == b.run; });
+        if (at == runs.end() || b.offset > b.run->text.size()) continue;
+        auto paragraph = std::make_unique<KXPPTXParagraph>();
+        paragraph->pProperty() = b.paragraph->pProperty();
+        paragraph->pProperty().marL = 0;
+        paragraph->pProperty().lnSpc = b.height;
+        // The run's text from the piece on, then the runs after it.
+        auto tail = std::make_unique<KXPPTXRun>();
+        tail->pdfScanIndex = b.run->pdfScanIndex;
+        tail->rProperty = b.run->rProperty;
+        tail->text = b.run->text.substr(b.offset);
+        tail->textWidth = std::max(0.0, b.run->textWidth - b.widthBefore);
+        paragraph->runArray().push_back(std::move(tail));
+        for (auto next = at + 1; next != runs.end(); ++next) paragraph->runArray().push_back(std::move(*next));
+        runs.erase(at + 1, runs.end());
+        // What stays ends before the blanks; a run left without text goes.
+        std::u16string& kept = b.run->text;
+        kept.resize(b.offset);
+        while (!kept.empty() && isBlank(kept.back())) kept.pop_back();
+        b.run->textWidth = std::min(b.run->textWidth, b.widthBefore);
+        if (kept.empty()) runs.erase(at);
+        // The blanks before the piece go with it: the line that stays ends at its ink.
+        while (!runs.empty()) {
+            std::u16string& last = runs.back()->text;
+            while (!last.empty() && isBlank(last.back())) last.pop_back();
+            if (!last.empty()) break;
+            runs.pop_back();
+        }
+        KXPPTXTextBoxInfo info = found->second->spInfo();
+        info.displayX = b.start.x;
+        info.displayY = b.start.y;
+        info.displayWidth = paragraph->textWidth() + 10.0;
+        info.displayHeight = b.height;
+        auto piece = std::make_unique<KXPPTXTextbox>();
+        piece->setSpInfo(info);
+        piece->paragraphs().push_back(std::move(paragraph));
+        pieces.emplace_back(found->second, std::move(piece));
+    }
+    // Each piece after the box it came from, in the order of the line.
+    std::vector<std::unique_ptr<KXPPTXShape>>& shapes = slide->sharepsArr();
+    for (auto& [from, piece] : pieces) {
+        auto place = std::find_if(shapes.begin(), shapes.end(), [from = from](const auto& s) { return s.get() == from; });
+        if (place != shapes.end()) shapes.insert(place + 1, std::move(piece));
+    }
+}
+
 void KXPPTXPDFExporter::paintedOverText(const kx::Rect& area) {
     if (!shownText_.size()) return;
     if (paintedAreas_.size() >= kMostPaintedAreas) {
@@ -413,6 +550,8 @@ void KXPPTXPDFExporter::openTextBox(const std::u16string& text, kx::Size offset,
     }
     boxAnchor_ = top;
     boxAngle_ = angle;
+    ++textBoxesOnSlide_;
+    inkEnd_.reset();
     slide->setIsUsingTextBox(true);
     slide->setCachedTextBoxInfo(info);
     slide->cachedTextBoxParagraphs().clear();
@@ -433,6 +572,7 @@ void KXPPTXPDFExporter::newParagraph(const kx::Point& top, double lineSpacing, d
     p.marL = std::max(0.0, kx::finiteOr(indent, 0.0));
     p.lnSpc = lineSpacing;
     p.tabList = {0, "l"};
+    inkEnd_.reset();
 }
 
 double KXPPTXPDFExporter::textBoxAngle(double rotation) const {
@@ -565,6 +705,9 @@ void KXPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, kx::Size o
     const double height = g.fontSize.height;
     KXPPTXParagraph& paragraph = slide->cachedTextBoxLastParagraph();
     KXPPTXRun* run = paragraph.lastRunText();
+    // Whether the string comes after blanks of its line: the blanks put in front of it, or the
+    // blank strings shown before it.
+    const bool afterBlanks = blanks > 0 || (run && !run->text.empty() && isBlank(run->text.back()));
     const KXPPTX_RunPr r = currentRProperty();
     if (!run || !KXPPTXRunPrIsEqual(r, run->rProperty)) {
         auto made = std::make_unique<KXPPTXRun>();
@@ -576,6 +719,7 @@ void KXPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, kx::Size o
         double& spacing = paragraph.pProperty().lnSpc;
         spacing = std::isnan(spacing) ? height : std::max(spacing, height);
     }
+    const double widthBefore = run->textWidth + blankWidth;
     run->text += text;
     advanceNextChar(offset);
     const kx::AffineTransform& next = nextCharTransform();
@@ -584,10 +728,22 @@ void KXPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, kx::Size o
     const double advance = isTurned(boxAngle_) ? std::fabs(dot({next.tx - t.tx, next.ty - t.ty}, direction(boxAngle_)))
                                                : std::fabs(next.tx - t.tx);
     run->textWidth += kx::finiteOr(advance, 0.0) + blankWidth;
+    // Upright ink, and the stretch of blanks before it on its line.
+    const std::size_t length = text.size() - std::min(blanks, text.size());
+    const std::u16string_view shown = std::u16string_view(text).substr(text.size() - length);
+    if (boxAngle_ == 0 && std::any_of(shown.begin(), shown.end(), [](char16_t c) { return !isBlank(c); })) {
+        const KXPDF_CTMInfo& n = nextCharCTMInfo();
+        const double top = g.topLeft.y, foot = g.bottomLeft.y;
+        keepShownBox(kx::Rect(std::min(g.topLeft.x, n.topLeft.x), top, std::fabs(n.topLeft.x - g.topLeft.x), foot - top));
+        if (afterBlanks && inkEnd_ && g.topLeft.x > *inkEnd_ && blankStretches_.size() < kMostBlankStretches)
+            blankStretches_.push_back(BlankStretch{textBoxesOnSlide_, &paragraph, run, run->text.size() - length,
+                                                   widthBefore, kx::Rect(*inkEnd_, top, g.topLeft.x - *inkEnd_, foot - top),
+                                                   g.topLeft, height});
+        inkEnd_ = n.topLeft.x;
+    }
     // The string shown, for its copies after it to be found (isLeftOut). The run continued is the
     // last one made on the slide: a new paragraph or box makes a new run.
     if (shownRuns_.empty() || shownRuns_.back().run != run) shownRuns_.push_back(ShownRun{run, boxAngle_});
-    const std::size_t length = text.size() - std::min(blanks, text.size());
     const double unit = pagePointOnSlide();
     if (length && run->text.size() <= 0xFFFFFFFFu && shownRuns_.size() <= 0xFFFFFFFFu)
         shownText_.keep(shownKey(std::u16string_view(text).substr(text.size() - length), boxAngle_),

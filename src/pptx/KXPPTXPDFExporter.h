@@ -32,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "capture/OverprintedRuns.h"
@@ -43,6 +44,7 @@ class KXPDFRenderState;
 class KXPPTXFreeformInfo;
 class KXPPTXWriter;
 class KXPPTXPage;
+class KXPPTXParagraph;
 class KXPPTXRun;
 namespace kx::detail {
 class PPTXCaptureDocument;
@@ -179,6 +181,38 @@ private:
     std::vector<ShownRun> shownRuns_;
     // The areas painted on the slide since its strings were last forgotten, in the order painted.
     std::vector<kx::Rect> paintedAreas_;
+    // Pieces of a line that blanks place over other text. A line may be shown in turns (the figures
+    // of a date with blanks between them, then the characters that stand in those blanks, or the
+    // other way round): each piece set by blanks as wide as the reader's face makes them lands on
+    // the other's. Where the ink of the upright strings of the slide stood (each from the top of its
+    // type to its foot, along its advance, display space, with the number of its box on the
+    // slide) is kept in the cells of a grid; where a string followed blanks in its box, the
+    // stretch of the blanks. When the slide ends, the piece after each stretch that holds ink of
+    // another box becomes a box of its own, at its place (standPiecesApart). Emptied as each slide
+    // ends.
+    struct ShownInk {
+        kx::Rect area;
+        std::uint32_t box = 0;
+    };
+    struct BlankStretch {
+        std::uint32_t box = 0;
+        KXPPTXParagraph* paragraph = nullptr;
+        KXPPTXRun* run = nullptr;
+        std::size_t offset = 0;    // where the piece starts in the run's text
+        double widthBefore = 0;    // the run's width before it
+        kx::Rect between;          // from the end of the ink before to the piece
+        kx::Point start;           // the top-left corner of the piece
+        double height = 0;         // the piece's type
+    };
+    void keepShownBox(const kx::Rect& box);
+    bool isShownTextIn(const kx::Rect& stretch, std::uint32_t box) const;
+    void standPiecesApart();
+    std::unordered_map<std::uint64_t, std::vector<ShownInk>> shownBoxes_;
+    std::size_t shownBoxCount_ = 0;
+    std::vector<BlankStretch> blankStretches_;
+    std::uint32_t textBoxesOnSlide_ = 0;
+    // Where the ink of the open box's line last ended (display x), none at the start of a line.
+    std::optional<double> inkEnd_;
     // The parts of the slide's runs to be shown in the colour of a copy painted over them, in the
     // order the copies came.
     struct Recolouring {

@@ -67,7 +67,11 @@ void KXPPTXTextbox::write_txBody(XMLFileWriter& w) {
     w.writeAttribute("tIns", std::to_string(body.tIns));
     w.writeAttribute("rIns", std::to_string(body.rIns));
     w.writeAttribute("rtlCol", body.rtlCol ? "1" : "0");
-    w.writeStartElementWithNamespace(A, "spAutoFit");
+    // The box keeps the size and place it is given: its text starts at its left edge whatever face
+    // stands in for the page's. (A box that fits itself to its unwrapped text grows or shrinks
+    // about its centre in a presentation program: a line in a wider face ran off the slide's left
+    // edge, one in a narrower face stood right of the marks that go with it.)
+    w.writeStartElementWithNamespace(A, "noAutofit");
     w.writeEndElement();
     w.writeEndElement();
     w.writeStartElementWithNamespace(A, "lstStyle");

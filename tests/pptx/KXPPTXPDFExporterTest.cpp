@@ -427,6 +427,21 @@ TEST(KXPPTXPDFExporter, PiecesOfOneLineStandWhereThePagePutsThem) {
         // A word raised or lowered right after the last one, or a blank after it, stays on the line.
         {"a figure raised after a blank", shown(36, 700, 0, "see note") + shown(85.5, 704, 0, "12"),
          "36,83 see note 12"},
+        // A line shown in turns: its figures with blanks between them, and the letters that stand
+        // in those blanks (a date's figures and the characters between them), either first. Each
+        // piece is a box at its place: set by blanks as wide as the reader's face makes them, the
+        // pieces of each turn stood on the other's.
+        {"the letters shown into the blanks of a line of figures",
+         shown(100, 700, 0, "2020  10  02") + shown(128.6, 700, 0, "i") + shown(148.6, 700, 0, "i") +
+             shown(168.6, 700, 0, "i"),
+         "100,83 2020\n133,83 10\n153,83 02\n129,83 i\n149,83 i\n169,83 i"},
+        {"the figures shown into the blanks of a line of letters",
+         shown(128.6, 700, 0, "i") + shown(148.6, 700, 0, "i") + shown(168.6, 700, 0, "i") +
+             shown(100, 700, 0, "2020  10  02"),
+         "129,83 i\n149,83 i\n169,83 i\n100,83 2020\n133,83 10\n153,83 02"},
+        // Blanks that hold nothing shown stay blanks: one box.
+        {"figures parted by blanks alone", shown(100, 700, 0, "2020  10  02") + shown(100, 680, 0, "i"),
+         "100,83 2020  10  02 / i"},
     };
     for (const Case& c : cases) {
         SlideReader reader;

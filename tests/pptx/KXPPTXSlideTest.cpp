@@ -142,7 +142,7 @@ TEST(KXPPTXSlide, SlidePartExactly) {
         </p:spPr>
         <p:txBody>
           <a:bodyPr wrap="none" lIns="0" tIns="0" rIns="0" rtlCol="0">
-            <a:spAutoFit/>
+            <a:noAutofit/>
           </a:bodyPr>
           <a:lstStyle/>
           <a:p>

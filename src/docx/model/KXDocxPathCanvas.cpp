@@ -112,7 +112,14 @@ bool paintPath(kx::BitmapContext& context, const kx::Path& path, const KXDocxPat
         context.setAlpha(info.strokeAlpha());
         context.setLineCap(kx::LineCap::Round);
         context.setLineJoin(kx::LineJoin::Round);
-        context.setLineWidth(info.strokeweight());
+        // A stroke is never thinner than a pixel of the picture, as a page renderer draws its
+        // hairlines: thinner, it is drawn in a faint grey (the traces of a chart under a squashed
+        // matrix faded away).
+        const kx::AffineTransform toPixels = context.ctm();
+        const double pixel = 1.0 / std::sqrt(std::fabs(toPixels.a * toPixels.d - toPixels.b * toPixels.c));
+        double width = info.strokeweight();
+        if (std::isfinite(pixel) && pixel > 0) width = std::max(width, pixel);
+        context.setLineWidth(width);
         // A dashed line stays dashed in the picture.
         context.setLineDash(static_cast<double>(info.strokeDashPhase()), info.strokeDashPattern());
         context.beginPath();

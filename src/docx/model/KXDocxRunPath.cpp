@@ -150,9 +150,14 @@ void KXDocxRunPath::setRunLinePointArray(std::optional<std::vector<kx::Point>> p
     runLinePointArray_->shrink_to_fit();
     const std::vector<kx::Point>& p = *runLinePointArray_;
     if (p.size() == 2 || p.size() == 3) {
-        if (KXLineUtilites::IsHorizontalLineP1(p[0], p[1]))
+        // A third point that turns the corner makes no line: a stroke in the shape of an L taken
+        // as a line by its first leg was merged with the lines inside its box into a bar as wide
+        // as the L.
+        const bool onOneRow = p.size() == 2 || std::fabs(p[2].y - p[0].y) < 1.0;
+        const bool onOneColumn = p.size() == 2 || std::fabs(p[2].x - p[0].x) < 1.0;
+        if (KXLineUtilites::IsHorizontalLineP1(p[0], p[1]) && onOneRow)
             runLineType_ = kLineTypeHorizontal;
-        else if (KXLineUtilites::IsVerticalLineP1(p[0], p[1]))
+        else if (KXLineUtilites::IsVerticalLineP1(p[0], p[1]) && onOneColumn)
             runLineType_ = kLineTypeVertical;
     } else if (p.size() >= 4 && p.size() <= 6 && KXLineUtilites::IsHorizontalRectange(p)) {
         const double longer = std::max(boundingBox_.width(), boundingBox_.height());

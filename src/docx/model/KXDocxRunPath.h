@@ -256,7 +256,8 @@ public:
     void _writePath2006(XMLFileWriter& writer);
     void _writePath2010(XMLFileWriter& writer) { _writePath2006(writer); }
     // The VML path text of a path in twentieths of a point: "m", "l", "c" and "x" commands, then "e".
-    static std::string VMLPathString(const kx::Path& path);
+    // For a fill, every sub-path that draws something is closed ("x"), as a fill closes it.
+    static std::string VMLPathString(const kx::Path& path, bool closeSubpaths = false);
 
 protected:
     KXDocxRunPath(const KXDocxRunPath&) = default;

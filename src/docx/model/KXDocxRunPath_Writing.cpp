@@ -31,19 +31,29 @@ kx::Point lerp(kx::Point a, kx::Point b, double t) { return {a.x + (b.x - a.x) *
 
 }  // namespace
 
-std::string KXDocxRunPath::VMLPathString(const kx::Path& path) {
+std::string KXDocxRunPath::VMLPathString(const kx::Path& path, bool closeSubpaths) {
     std::string text;
     std::optional<kx::Point> pendingMove;
     kx::Point current{}, subpathStart{};
+    // Whether the sub-path in progress has drawn a segment since it started or was last closed.
+    bool open = false;
     auto point = [](kx::Point p) { return twips(p.x) + "," + twips(p.y); };
     auto flushMove = [&] {
         if (!pendingMove) return;
         text += "m" + point(*pendingMove);
         pendingMove.reset();
     };
+    // A fill closes each sub-path it paints, closed or not: a reader fills nothing of an open one
+    // (LibreOffice leaves a filled shape of open sub-paths empty, or shows one edge of it).
+    auto closeForFill = [&] {
+        if (closeSubpaths && open) text += "x";
+        open = false;
+    };
     for (const kx::PathElement& e : path.elements()) {
+        if (e.type != kx::PathElementType::MoveToPoint && e.type != kx::PathElementType::CloseSubpath) open = true;
         switch (e.type) {
             case kx::PathElementType::MoveToPoint:
+                closeForFill();
                 pendingMove = e.points[0];
                 current = subpathStart = e.points[0];
                 break;
@@ -68,10 +78,12 @@ std::string KXDocxRunPath::VMLPathString(const kx::Path& path) {
             }
             case kx::PathElementType::CloseSubpath:
                 text += "x";
+                open = false;
                 current = subpathStart;
                 break;
         }
     }
+    closeForFill();
     return text + "e";
 }
 
@@ -113,7 +125,9 @@ void KXDocxRunPath::_writePath2006(XMLFileWriter& writer) {
     const std::string typeID = kx::format("Shape%llu", static_cast<unsigned long long>(pdfScanIndex()));
     const std::string coordOrigin = twips(i.displayX) + "," + twips(i.displayY);
     const std::string coordSize = twips(i.displayWidth) + "," + twips(i.displayHeight);
-    const std::string pathText = VMLPathString(path);
+    // A fill closes every sub-path it paints. (The exporter parts a fill and a stroke of open
+    // sub-paths into two runs, so that the stroke draws no closing segment the page leaves out.)
+    const std::string pathText = VMLPathString(path, i.filled());
     writer.writeStartElementWithNamespace(V, "shapetype");
     writer.writeAttribute("id", typeID);
     writer.writeAttribute("coordorigin", coordOrigin);
@@ -149,31 +163,25 @@ void KXDocxRunPath::_writePath2006(XMLFileWriter& writer) {
         writer.writeAttribute("strokecolor", i.strokecolorString().value_or("#000000"));
     }
 
+    // One fill element, with all it says, and one stroke element likewise: of two, a reader takes
+    // the one it chooses (LibreOffice the first, a solid fill without its opacity).
+    writer.writeStartElementWithNamespace(V, "fill");
     if (i.filled()) {
-        writer.writeStartElementWithNamespace(V, "fill");
         writer.writeAttribute("type", "solid");
-        writer.writeEndElement();
-        if (i.fillAlpha() < 1.0f) {
-            writer.writeStartElementWithNamespace(V, "fill");
-            writer.writeAttribute("opacity", kx::detail::VMLOpacity(i.fillAlpha()));
-            writer.writeEndElement();
-        }
+        if (i.fillAlpha() < 1.0f) writer.writeAttribute("opacity", kx::detail::VMLOpacity(i.fillAlpha()));
     } else {
-        writer.writeStartElementWithNamespace(V, "fill");
         writer.writeAttribute("opacity", "0");
-        writer.writeEndElement();
     }
+    writer.writeEndElement();
     if (i.stroked()) {
-        if (i.strokeAlpha() < 1.0f) {
+        const std::optional<std::string_view> dash = KXDocxDashStyleForDashArray(i.strokeDashPattern(), i.strokeweight());
+        if (i.strokeAlpha() < 1.0f || dash) {
             writer.writeStartElementWithNamespace(V, "stroke");
-            writer.writeAttribute("opacity", kx::detail::VMLOpacity(i.strokeAlpha()));
-            writer.writeEndElement();
-        }
-        if (const std::optional<std::string_view> dash =
-                KXDocxDashStyleForDashArray(i.strokeDashPattern(), i.strokeweight())) {
-            writer.writeStartElementWithNamespace(V, "stroke");
-            writer.writeAttribute("dashstyle", *dash);
-            if (i.strokeDashPhase() > 0) writer.writeAttribute("dashPhase", i.strokeDashPhaseString());
+            if (i.strokeAlpha() < 1.0f) writer.writeAttribute("opacity", kx::detail::VMLOpacity(i.strokeAlpha()));
+            if (dash) {
+                writer.writeAttribute("dashstyle", *dash);
+                if (i.strokeDashPhase() > 0) writer.writeAttribute("dashPhase", i.strokeDashPhaseString());
+            }
             writer.writeEndElement();
         }
     }

@@ -67,6 +67,32 @@ kx::Path withoutRepeatedPoints(const kx::Path& path) {
     return out;
 }
 
+// Whether a sub-path that draws something ends away from where it starts without being closed:
+// a fill closes it, a stroke leaves it open.
+bool hasOpenEnds(const kx::Path& path) {
+    kx::Point start{}, at{};
+    bool drew = false;
+    auto openEnds = [&] { return drew && !(at == start); };
+    for (const kx::PathElement& e : path.elements()) {
+        switch (e.type) {
+            case kx::PathElementType::MoveToPoint:
+                if (openEnds()) return true;
+                start = at = e.points[0];
+                drew = false;
+                break;
+            case kx::PathElementType::CloseSubpath:
+                at = start;
+                drew = false;
+                break;
+            default:
+                at = e.points[static_cast<size_t>(e.pointCount() - 1)];
+                drew = true;
+                break;
+        }
+    }
+    return openEnds();
+}
+
 }  // namespace
 
 bool KXDocxPDFExporter::isContentCurrentEmpty() const {
@@ -132,6 +158,14 @@ void KXDocxPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
             return;
         }
         elements = std::max(elements, dots.centres.size() * KXLineUtilites::kDotCapElements);
+    }
+    // A fill closes each sub-path and a stroke does not: a path filled and stroked whose sub-paths
+    // end away from their starts is a fill and a stroke, one shape each (a shape that closes its
+    // sub-paths for the fill would stroke the closing segments too).
+    if (stroke && fill && hasOpenEnds(path)) {
+        didScanPath(parser, path, false, true);
+        didScanPath(parser, path, true, false);
+        return;
     }
     // A path layer holds as many paths as a page keeps at once, so that each picture of paths stays
     // within its drawing budget as a page's kept paths do: the paths after a full one go on into a

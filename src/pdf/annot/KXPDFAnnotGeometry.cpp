@@ -10,6 +10,10 @@ KXPDFAnnotGeometry::KXPDFAnnotGeometry() : interiorColor_(kx::detail::annotNullC
 KXPDFAnnotGeometry::KXPDFAnnotGeometry(const kx::PDFObject& dictionary)
     : KXPDFAnnot(dictionary), interiorColor_(kx::detail::annotNullColor()) {
     interiorColor_ = kx::detail::annotColorFromArray(dictionary.dictGet("IC"));
+    // Without a colour the border is not drawn (the shape is its interior alone), as a page shows
+    // it: an empty or absent /C is no colour.
+    const kx::PDFObject c = dictionary.dictGet("C");
+    hasBorderColor_ = c.isArray() && c.arrayCount() > 0;
     setBorder(kx::detail::annotBorderStyle(dictionary.dictGet("BS")));
     kx::PDFObject be = dictionary.dictGet("BE");
     if (be.isDictionary()) borderEffect_ = KXPDFBorderEffect(be);
@@ -33,7 +37,7 @@ void KXPDFAnnotGeometry::drawWithoutAppearance(KXPDFAnnotDelegate& receiver) {
     state->setCgPath(path);
 
     bool stroke = false;
-    if (border() && border()->lineWidth() > 0) {
+    if (hasBorderColor_ && border() && border()->lineWidth() > 0) {
         kx::detail::annotSetStroke(*state, rgb, displayColor(), border());
         stroke = true;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The base of squares and circles: without an appearance stream they report the rectangle or the
-// ellipse of their bounds, stroked with the border and filled with the interior colour.
+// ellipse of their bounds, stroked with the border in their colour (none without a colour) and
+// filled with the interior colour.
 
 #include "pdf/annot/KXPDFAnnot.h"
 #include "pdf/annot/KXPDFBorderEffect.h"
@@ -20,6 +21,9 @@ public:
     // The inner rectangle from /RD; the zero rectangle when absent.
     const kx::Rect& geometryRect() const { return geometryRect_; }
     void setGeometryRect(const kx::Rect& v) { geometryRect_ = v; }
+    // Whether the annotation gives a colour (/C, not empty) for its border to be drawn in.
+    bool hasBorderColor() const { return hasBorderColor_; }
+    void setHasBorderColor(bool v) { hasBorderColor_ = v; }
 
 protected:
     void drawWithoutAppearance(KXPDFAnnotDelegate& receiver) override;
@@ -28,4 +32,5 @@ private:
     KXPDFBorderEffect borderEffect_;
     kx::Rect geometryRect_;
     KXPDFColor interiorColor_;
+    bool hasBorderColor_ = true;
 };

@@ -4,7 +4,8 @@
 
 KXPDFBorderBS::KXPDFBorderBS(const kx::PDFObject& dictionary) {
     type_ = 1;
-    lineWidth_ = 0;
+    // Without /W the border is 1 wide, as a page draws it (0 left the annotation's outline out).
+    lineWidth_ = 1;
     kx::pdfNumberInDictionary(dictionary, "W", lineWidth_);
     std::string s;
     if (dictionary.dictGet("S").getName(s)) {

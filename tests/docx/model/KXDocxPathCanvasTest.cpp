@@ -319,3 +319,38 @@ TEST(KXDocxPathCanvas, FillsOverTheWholePictureHideWhatCameBefore) {
         }
     }
 }
+
+// A stroke is drawn at least a pixel of the picture wide, as a page renderer draws hairlines: the
+// traces of a chart stroked under a squashed matrix (widths of a tenth of a point and less) stay as
+// dark as the page shows them, at any resolution; a stroke wider than a pixel keeps its width.
+TEST(KXDocxPathCanvas, AStrokeIsNeverThinnerThanAPixel) {
+    struct Case {
+        const char* name;
+        int dpi;
+        double weight;
+        int darkRows;  // rows of the picture the horizontal line covers nearly whole
+    };
+    const Case cases[] = {
+        {"a tenth of a point at 144 dpi", 144, 0.1, 1},
+        {"a hundredth of a point at 72 dpi", 72, 0.01, 1},
+        {"two points at 144 dpi: four pixels, three whole about the middle", 144, 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto canvas = KXDocxPathCanvas::createOver(kx::Rect(0, 0, 100, 100), c.dpi);
+        ASSERT_TRUE(canvas);
+        // Along the middle of a row of pixels.
+        const double s = c.dpi / 72.0, y = (std::floor(50 * s) + 0.5) / s;
+        kx::Path line;
+        line.moveTo({10, y});
+        line.lineTo({90, y});
+        ASSERT_TRUE(canvas->drawPath(line, paint(false, true, c.weight)));
+        kx::ImageRef picture = canvas->context().makeImage();
+        ASSERT_TRUE(picture);
+        const int x = picture->width / 2;
+        // The line's colour is a dark grey: how much of a pixel it covers is the pixel's alpha.
+        int covered = 0;
+        for (int row = 0; row < picture->height; ++row) covered += pixelAt(*picture, x, row)[3] > 200 ? 1 : 0;
+        EXPECT_EQ(covered, c.darkRows);
+    }
+}

@@ -188,6 +188,24 @@ TEST(KXDocxRunPathCleanUp, LinePiecesMergeIntoOneLine) {
     expectRect(a->displayRect(), 10, 99.75, 120, 0.5);
 }
 
+// A stroke in the shape of an L (an outline's corner) is no line, and takes in none of the dashes
+// of a centre line that lie in its box: taken for a line by its first leg, it became one line over
+// the box of them all, stroked as wide as the L, a black bar over the drawing.
+TEST(KXDocxRunPathCleanUp, AnOutlineCornerIsNoLine) {
+    kx::Path corner = linePath(315, 422, 315, 337);
+    corner.lineTo({513, 337});
+    auto l = pathRun(corner, stroked(0.7), 1);
+    auto dash = pathRun(linePath(428, 345, 428, 353), stroked(0.7), 2);
+    auto longer = pathRun(linePath(428, 404, 428, 418), stroked(0.7), 3);
+    auto beyond = pathRun(linePath(428, 430, 428, 445), stroked(0.7), 4);
+    KXDocxRunPathArray runs{beyond, longer, dash, l};
+    const KXDocxRunPathArray merged = KXDocxRunPath::MergeOverlapLinesIfNeed(runs);
+    ASSERT_EQ(merged, KXDocxRunPathArray({l, dash, longer, beyond}));
+    EXPECT_EQ(l->runCGPath(), corner);
+    EXPECT_NEAR(l->pictInfo()->strokeweight(), 0.7, 1e-9);
+    EXPECT_EQ(dash->runCGPath(), linePath(428, 345, 428, 353));
+}
+
 TEST(KXDocxRunPathCleanUp, ThinShapesBecomeLinesThroughTheirMiddle) {
     struct Case {
         const char* name;

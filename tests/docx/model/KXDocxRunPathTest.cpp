@@ -71,6 +71,10 @@ TEST(KXDocxRunPath, ClassifiesLinesAndRectanglesByTheirPoints) {
         {"horizontal within 1", std::vector<kx::Point>{{0, 0}, {50, 0.9}}, 1},
         {"vertical line", std::vector<kx::Point>{{5, 0}, {5, 40}, {5, 80}}, 2},
         {"slanted line", std::vector<kx::Point>{{0, 0}, {50, 30}}, 0},
+        // Three points are a line only when the third goes on along it.
+        {"an L, down then across", std::vector<kx::Point>{{315, 422}, {315, 337}, {513, 337}}, 0},
+        {"an L, across then down", std::vector<kx::Point>{{0, 0}, {50, 0}, {50, 40}}, 0},
+        {"a line drawn out and back", std::vector<kx::Point>{{0, 0}, {50, 0}, {20, 0.5}}, 1},
         {"small box 8.0 x 3.0", std::vector<kx::Point>{{0, 0}, {8, 0}, {8, 3}, {0, 3}}, 3},
         {"box 8.2 x 3.0", std::vector<kx::Point>{{0, 0}, {8.2, 0}, {8.2, 3}, {0, 3}, {0, 0}}, 4},
         {"other winding", std::vector<kx::Point>{{0, 0}, {0, 30}, {20, 30}, {20, 0}}, 4},

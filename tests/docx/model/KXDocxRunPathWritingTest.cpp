@@ -72,6 +72,50 @@ TEST(KXDocxRunPathWriting, PathText) {
     }
 }
 
+// A fill closes each sub-path it paints, whether or not the path closes it; a stroke leaves open
+// what the path leaves open.
+TEST(KXDocxRunPathWriting, AFillClosesEverySubpath) {
+    kx::Path openTwice;  // two filled curves with no close, as a signature's strokes are drawn
+    openTwice.moveTo({0, 0});
+    openTwice.curveTo({0, 1}, {1, 1}, {1, 0});
+    openTwice.moveTo({2, 0});
+    openTwice.lineTo({3, 0});
+    openTwice.lineTo({3, 1});
+    kx::Path closedThenOpen = rectPath(0, 0, 1, 1);
+    closedThenOpen.moveTo({2, 2});
+    closedThenOpen.lineTo({3, 3});
+    closedThenOpen.lineTo({2, 3});
+    kx::Path strayMoves;
+    strayMoves.moveTo({1, 1});
+    strayMoves.moveTo({0, 0});
+    strayMoves.lineTo({1, 0});
+    strayMoves.lineTo({1, 1});
+    strayMoves.moveTo({5, 5});
+    struct Case {
+        const char* name;
+        kx::Path path;
+        const char* filledText;
+        const char* strokedText;
+    };
+    const Case cases[] = {
+        {"open sub-paths", openTwice, "m0,0c0,20,20,20,20,0xm40,0l60,0l60,20xe", "m0,0c0,20,20,20,20,0m40,0l60,0l60,20e"},
+        {"a closed sub-path, then an open one", closedThenOpen, "m0,0l20,0l20,20l0,20xm40,40l60,60l40,60xe",
+         "m0,0l20,0l20,20l0,20xm40,40l60,60l40,60e"},
+        {"moves that draw nothing close nothing", strayMoves, "m0,0l20,0l20,20xe", "m0,0l20,0l20,20e"},
+        {"moves only", [] { kx::Path p; p.moveTo({1, 1}); return p; }(), "e", "e"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(KXDocxRunPath::VMLPathString(c.path, true), c.filledText);
+        EXPECT_EQ(KXDocxRunPath::VMLPathString(c.path), c.strokedText);
+        // The shape written for a filled run, and for a stroked one (of a path that draws).
+        if (std::string_view(c.filledText) == "e") continue;
+        auto fill = pathRun(c.path, filled(), 1), stroke = pathRun(c.path, stroked(1), 2);
+        EXPECT_NE(shapeXML(*fill).find(std::string("path=\"") + c.filledText + "\""), std::string::npos);
+        EXPECT_NE(shapeXML(*stroke).find(std::string("path=\"") + c.strokedText + "\""), std::string::npos);
+    }
+}
+
 TEST(KXDocxRunPathWriting, StrokedLineShape) {
     auto run = pathRun(linePath(72, 100, 144, 100), stroked(1), 7);
     run->setPictZIndex(3);
@@ -112,13 +156,13 @@ TEST(KXDocxRunPathWriting, PaintAttributes) {
     both.weight = 0.001;
     const Case cases[] = {
         {"half-transparent fill", pathRun(rectPath(10, 10, 20, 20), half),
-         {"filled=\"t\" fillcolor=\"#FF0000\" stroked=\"f\"", "<v:fill type=\"solid\"/><v:fill opacity=\"32896f\"/>"},
+         {"filled=\"t\" fillcolor=\"#FF0000\" stroked=\"f\"", "<v:fill type=\"solid\" opacity=\"32896f\"/><w10:wrap"},
          {"<v:stroke opacity", "dashstyle"}},
-        {"opaque fill", pathRun(rectPath(10, 10, 20, 20), filled()), {"<v:fill type=\"solid\"/>"}, {"opacity"}},
+        {"opaque fill", pathRun(rectPath(10, 10, 20, 20), filled()), {"<v:fill type=\"solid\"/><w10:wrap"}, {"opacity", "<v:stroke/>"}},
         {"dashed, faint stroke", pathRun(linePath(10, 10, 110, 10), dashed),
-         {"strokecolor=\"#0000FF\"", "<v:stroke opacity=\"16448f\"/><v:stroke dashstyle=\"dash\"/>"},
+         {"strokecolor=\"#0000FF\"", "<v:fill opacity=\"0\"/><v:stroke opacity=\"16448f\" dashstyle=\"dash\"/><w10:wrap"},
          {"dashPhase"}},
-        {"long dashes with their phase", phased, {"<v:stroke dashstyle=\"longDash\" dashPhase=\"2\"/>"}, {"<v:stroke opacity"}},
+        {"long dashes with their phase", phased, {"<v:stroke dashstyle=\"longDash\" dashPhase=\"2\"/>"}, {"<v:stroke opacity", "<v:stroke/>"}},
         {"hairline weight", pathRun(rectPath(10, 10, 20, 20), both), {"strokeweight=\"0.01pt\""}, {}},
         {"thin filled bar",
          pathRun(rectPath(100, 50, 0.5, 30), filled({0, 0, 1, 1})),

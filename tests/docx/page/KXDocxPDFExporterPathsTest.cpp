@@ -158,3 +158,21 @@ TEST(KXDocxPDFExporterPaths, ALineKeepsTheDashTheStateGivesIt) {
     EXPECT_EQ(read.paths[0].dash, (std::vector<double>{3, 1}));
     EXPECT_EQ(read.paths[0].dashPhase, 2);
 }
+
+// A fill closes every sub-path, a stroke does not: a path filled and stroked whose sub-path ends
+// away from its start is two runs, its fill (written closed) and its stroke (left open), where one
+// shape would stroke the closing side the page does not draw. A closed one, or one that ends
+// where it starts, stays one run.
+TEST(KXDocxPDFExporterPaths, AFillAndAStrokeOfAnOpenPathAreTwoRuns) {
+    const Read open = readPage("1 0 0 rg 0 0 1 RG 100 600 m 200 600 l 150 680 l B");
+    ASSERT_EQ(open.paths.size(), 2u);
+    EXPECT_TRUE(open.paths[0].filled && !open.paths[0].stroked) << "the fill first, as the page paints it";
+    EXPECT_TRUE(open.paths[1].stroked && !open.paths[1].filled);
+    for (const char* content : {"1 0 0 rg 0 0 1 RG 100 600 m 200 600 l 150 680 l h B",
+                                "1 0 0 rg 0 0 1 RG 100 600 m 200 600 l 150 680 l 100 600 l B"}) {
+        SCOPED_TRACE(content);
+        const Read closed = readPage(content);
+        ASSERT_EQ(closed.paths.size(), 1u);
+        EXPECT_TRUE(closed.paths[0].filled && closed.paths[0].stroked);
+    }
+}

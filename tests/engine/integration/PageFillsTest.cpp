@@ -396,3 +396,53 @@ TEST(PageFills, EveryPathStandsWhereThePageDrawsIt) {
         }
     }
 }
+
+// Squares and circles drawn without an appearance stream have the outline the page shows them with:
+// a border style without a width is 1 wide (not 0, which left the outline out), and a shape with an
+// interior colour and no colour of its own has no outline (not a black one).
+TEST(PageFills, AnnotationOutlinesAreAsWideAsThePageDrawsThem) {
+    const std::string annots =
+        "/MediaBox [0 0 612 792] /Annots ["
+        "<< /Type /Annot /Subtype /Square /Rect [100 600 200 700] /C [0 0 1] /BS << /S /S >> >> "
+        "<< /Type /Annot /Subtype /Circle /Rect [300 600 400 700] /IC [1 1 0] >>]";
+    kx::test::PDFBuilder builder;
+    builder.addPage("BT /F1 12 Tf 100 400 Td (Outlines) Tj ET", "<< " + kHelvetica + " >>", annots);
+    const std::string pdf = kx::test::writeTemp("annotation-outlines.pdf", builder.build());
+    kx::installExporters();
+    for (const char* format : {"docx", "pptx"}) {
+        SCOPED_TRACE(format);
+        const bool docx = std::string(format) == "docx";
+        const std::string out = kx::pathJoin(kx::test::tempDir(), std::string("annotation-outlines.") + format);
+        kx::removeAll(out);
+        const auto run = kx::test::runConversion(pdf, {1}, format, out, nullptr, std::chrono::seconds(120));
+        ASSERT_TRUE(run.ended);
+        const std::string xml = unzipped(out, docx ? "word/document.xml" : "ppt/slides/slide1.xml");
+        // Each shape's markup, by the place it stands.
+        std::string square, circle;
+        static const std::regex docxShape("<v:shape id=\"WS_[\\s\\S]*?</v:shape>"), pptxShape("<p:sp>[\\s\\S]*?</p:sp>");
+        for (auto it = std::sregex_iterator(xml.begin(), xml.end(), docx ? docxShape : pptxShape);
+             it != std::sregex_iterator(); ++it) {
+            const std::string e = it->str();
+            const double x = docx ? number(e, "margin-left:(-?[0-9.]+)pt") : number(e, "<a:off x=\"(-?[0-9]+)\"") / 12700;
+            if (std::fabs(x - 99.5) < 1.5) square = e;
+            if (std::fabs(x - 300) < 1.5) circle = e;
+        }
+        ASSERT_FALSE(square.empty()) << xml;
+        ASSERT_FALSE(circle.empty()) << xml;
+        if (docx) {
+            EXPECT_NE(square.find("stroked=\"t\" strokeweight=\"1.00pt\" strokecolor=\"#0000FF\""), std::string::npos)
+                << square;
+            EXPECT_NE(circle.find("fillcolor=\"#FFFF00\" stroked=\"f\""), std::string::npos) << circle;
+        } else {
+            std::smatch m;
+            ASSERT_TRUE(std::regex_search(square, m, std::regex("<a:ln w=\"([0-9]+)\"[\\s\\S]*?<a:alpha val=\"([0-9]+)\"")))
+                << square;
+            EXPECT_EQ(m[1].str(), "12700");
+            EXPECT_EQ(m[2].str(), "100000");
+            EXPECT_NE(upper(square).find("\"0000FF\""), std::string::npos) << square;
+            ASSERT_TRUE(std::regex_search(circle, m, std::regex("<a:ln [^>]*>[\\s\\S]*?<a:alpha val=\"([0-9]+)\"")))
+                << circle;
+            EXPECT_EQ(m[1].str(), "0") << "no outline: " << circle;
+        }
+    }
+}

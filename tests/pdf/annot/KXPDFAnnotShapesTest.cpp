@@ -11,7 +11,6 @@
 
 using kx::PathElementType;
 using kx::test::AnnotPage;
-using kx::test::nullColor;
 using kx::test::RecordingAnnotDelegate;
 using kx::test::rgbColor;
 
@@ -129,9 +128,7 @@ TEST(KXPDFAnnotGeometry, SquareAndCircleStrokeAndFill) {
     EXPECT_NEAR(box.minX(), 0, 1e-9);
     EXPECT_NEAR(box.maxX(), 100, 1e-9);
     EXPECT_NEAR(box.maxY(), 50, 1e-9);
-    EXPECT_TRUE(circle[0].stroke);  // the default border is 1 wide
-    EXPECT_EQ(circle[0].lineWidth, 1);
-    EXPECT_EQ(circle[0].strokeColor, nullColor());  // no /C
+    EXPECT_FALSE(circle[0].stroke) << "no /C: no colour, no border";
     EXPECT_TRUE(circle[0].fill);
     EXPECT_EQ(circle[0].fillColor, rgbColor(255, 255, 0));
 
@@ -148,6 +145,22 @@ TEST(KXPDFAnnotGeometry, SquareAndCircleStrokeAndFill) {
     stroke.c[3] = fill.c[3] = 127;
     EXPECT_EQ(square[0].strokeColor, stroke);
     EXPECT_EQ(square[0].fillColor, fill);
+
+    // A border style without /W is 1 wide; one with /C and no /BS has the default border, 1 wide.
+    for (const char* annot : {"<< /Type /Annot /Subtype /Circle /Rect [0 0 100 50] /C [1 0 0] /BS << /S /S >> >>",
+                              "<< /Type /Annot /Subtype /Square /Rect [0 0 100 50] /C [1 0 0] >>",
+                              "<< /Type /Annot /Subtype /Square /Rect [0 0 100 50] /C [0.5] >>"}) {
+        SCOPED_TRACE(annot);
+        auto outlined = reportsOf(annot);
+        ASSERT_EQ(outlined.size(), 1u);
+        EXPECT_TRUE(outlined[0].stroke);
+        EXPECT_EQ(outlined[0].lineWidth, 1);
+        EXPECT_FALSE(outlined[0].fill);
+    }
+    auto noColour = reportsOf("<< /Type /Annot /Subtype /Square /Rect [0 0 10 10] /C [] /IC [0 0 1] >>");
+    ASSERT_EQ(noColour.size(), 1u);
+    EXPECT_FALSE(noColour[0].stroke) << "an empty /C is no colour";
+    EXPECT_TRUE(noColour[0].fill);
 
     auto bare = reportsOf("<< /Type /Annot /Subtype /Square /Rect [0 0 10 10] /BS << /W 0 >> >>");
     ASSERT_EQ(bare.size(), 1u);  // reported even with neither stroke nor fill

@@ -54,12 +54,13 @@ TEST(KXPDFBorder, BorderArrayGivesWidthDashOrNoStroke) {
 
 TEST(KXPDFBorder, BorderStyleDictionaryGivesWidthStyleAndDash) {
     const BorderCase cases[] = {
-        {"<< /S /D >>", 0, 1, std::vector<float>{3}},
+        {"<< /S /D >>", 1, 1, std::vector<float>{3}},  // no /W: 1 wide, as a page draws it
         {"<< /W 2 /S /D /D [4 1] >>", 2, 1, std::vector<float>{4, 1}},
         {"<< /W 2 /S /D /D [4 -1] >>", 2, 1, std::vector<float>{3}},  // unusable dash: the default one
         {"<< /W 1.5 /S /B /D [4 1] >>", 1.5, 2, std::nullopt},        // only a dashed style reads /D
-        {"<< /S /I >>", 0, 3, std::nullopt},
-        {"<< /S /U >>", 0, 4, std::nullopt},
+        {"<< /S /I >>", 1, 3, std::nullopt},
+        {"<< /S /U >>", 1, 4, std::nullopt},
+        {"<< /W 0 /S /S >>", 0, 0, std::nullopt},  // no border
         {"<< /W 3 /S /Q >>", 3, 0, std::nullopt},
         {"<< /W 3 >>", 3, 0, std::nullopt},
     };

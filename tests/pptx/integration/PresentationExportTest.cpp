@@ -130,6 +130,16 @@ std::map<std::string, kx::Point> wordCentres(const std::string& pdf) {
     return out;
 }
 
+// The left edge of each word of the PDF's first page (pdftotext's boxes), by its text.
+std::map<std::string, double> wordLeftEdges(const std::string& pdf) {
+    std::string html;
+    std::map<std::string, double> out;
+    if (kx::test::runCommand("pdftotext -l 1 -bbox " + shellQuoted(pdf) + " -", &html) != 0) return out;
+    static const std::regex word(R"re(<word xMin="([-0-9.]+)" yMin="[-0-9.]+" xMax="[-0-9.]+" yMax="[-0-9.]+">([^<]*)</word>)re");
+    for (std::sregex_iterator it(html.begin(), html.end(), word), end; it != end; ++it) out[(*it)[2]] = std::stod((*it)[1]);
+    return out;
+}
+
 // The grey levels of the PDF's first page drawn at 72 dpi (pdftoppm), row by row; empty when it
 // cannot be drawn.
 struct GreyPage {
@@ -264,4 +274,41 @@ TEST(PresentationExport, CrowdedPagesMakeSlidesThatOpen) {
     // The rectangles cover x 10 to 510 and y 100 to 400 of the page: grey there, white beside.
     EXPECT_LT(page.at(260, 792 - 250), 230);
     EXPECT_EQ(page.at(560, 792 - 250), 255);
+}
+
+// A line of text starts on the slide where it starts on the page, whatever face stands in for its
+// font: set in a face wider than the page's (a text box sized to the page's advances, which the
+// face overruns), or narrower (a box wider than its line). A box that fitted itself to its text
+// grew or shrank about its centre, and the line ran off the slide's left edge or stood right of
+// its highlights and underlines.
+TEST(PresentationExport, TextStartsWhereThePageStartsItWhateverFaceStandsIn) {
+    std::optional<std::string> validate = validator();
+    KX_REQUIRE_CORPUS(validate);
+    if (!kx::test::haveLibreOfficeText()) GTEST_SKIP() << "no LibreOffice";
+    // Helvetica with every glyph as wide as given: the face that stands in (Arial's metrics) is
+    // wider than 300 and narrower than 900 thousandths.
+    auto font = [](int width) {
+        std::string widths;
+        for (int c = 32; c <= 126; ++c) widths += std::to_string(width) + " ";
+        return "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 /LastChar 126 /Widths [" + widths + "] >>";
+    };
+    kx::test::PDFBuilder builder;
+    builder.addPage("BT /F1 14 Tf 40 700 Td (Narrowset letters overrun their box) Tj ET\n"
+                    "BT /F2 14 Tf 40 600 Td (Wideset letters) Tj ET\n"
+                    "BT /F2 14 Tf 40 570 Td (Widesetting again on a longer line) Tj ET\n",
+                    "<< /Font << /F1 " + font(300) + " /F2 " + font(900) + " >> >>");
+    const std::string pdf = kx::test::writeTemp("stand-in-faces.pdf", builder.build());
+    const std::string out = pathJoin(kx::test::tempDir(), "stand-in-faces.pptx");
+    std::string log;
+    ASSERT_EQ(convertToPresentation(pdf, out, &log), 0) << log;
+    std::string text;
+    checkPackage(out, *validate, &text);
+    const std::string roundTrip = pathJoin(kx::test::tempDir(), "lo-stand-in-faces.pptx/stand-in-faces.pdf");
+    ASSERT_TRUE(kx::isRegularFile(roundTrip));
+    const std::map<std::string, double> before = wordLeftEdges(pdf), after = wordLeftEdges(roundTrip);
+    for (const char* w : {"Narrowset", "Wideset", "Widesetting"}) {
+        ASSERT_TRUE(before.count(w)) << w;
+        ASSERT_TRUE(after.count(w)) << w << " is missing from the slide:\n" << text;
+        EXPECT_NEAR(after.at(w), before.at(w), 2) << w;
+    }
 }

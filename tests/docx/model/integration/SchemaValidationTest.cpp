@@ -458,3 +458,63 @@ TEST(SchemaValidation, FloatingShapesAreValidAndDrawnThroughTheirTypes) {
     EXPECT_GT(pixelsWhere(*page, [](const kx::test::RGBA& p) { return p[0] > 200 && p[1] > 200 && p[2] < 80; }), 400)
         << "the box's fill";
 }
+
+// Fills as a reader draws them: a fill of open sub-paths (two curves drawn with no close, as a
+// signature's strokes are; a frame whose inner edge is left open) is drawn filled, where
+// LibreOffice showed nothing of the curves and the frame's left edge alone; and a half-transparent
+// fill is written with its opacity on its one fill element (of two, a reader takes the one it
+// chooses, and the first said "solid").
+TEST(SchemaValidation, FillsOfOpenSubpathsAndTranslucentFillsShowAsOnThePage) {
+    KX_REQUIRE_CORPUS(validator());
+    kx::test::beginVMLDocument();
+    kx::Path stamp;  // two closed-by-the-fill lobes, y down, each about 80 by 80
+    stamp.moveTo({100, 200});
+    stamp.curveTo({100, 95}, {200, 95}, {200, 200});
+    stamp.moveTo({250, 200});
+    stamp.lineTo({330, 200});
+    stamp.lineTo({330, 120});
+    stamp.lineTo({250, 120});
+    auto open = kx::test::pathRun(stamp, kx::test::filled({0, 0.6, 0, 1}), 5);
+    // A frame: its outer edge closed, its inner edge (the other way round) left open.
+    kx::Path frame = kx::test::rectPath(350, 120, 160, 80);
+    frame.moveTo({358, 128});
+    frame.lineTo({358, 192});
+    frame.lineTo({502, 192});
+    frame.lineTo({502, 128});
+    frame.lineTo({358, 128});
+    auto framed = kx::test::pathRun(frame, kx::test::filled({0, 0.6, 0, 1}), 7);
+    kx::test::Paint half = kx::test::filled({1, 0, 0, 1});
+    half.fillAlpha = 0.5f;
+    auto faint = kx::test::pathRun(kx::test::rectPath(100, 300, 100, 100), half, 6);
+    const std::string package = makeDocx("fills-as-on-the-page", [&](XMLFileWriter& w) {
+        w.writeStartElementWithNamespace(W, "p");
+        open->writeWithXMLWriter(w);
+        framed->writeWithXMLWriter(w);
+        faint->writeWithXMLWriter(w);
+        w.writeEndElement();
+    });
+    const std::optional<std::string> part =
+        kx::readFile(pathJoin(kx::test::tempDir(), "fills-as-on-the-page/word/document.xml"));
+    ASSERT_TRUE(part);
+    EXPECT_NE(part->find("path=\"m2000,4000c2000,1900,4000,1900,4000,4000xm5000,4000l6600,4000l6600,2400l5000,2400xe\""),
+              std::string::npos)
+        << *part;
+    EXPECT_NE(part->find("<v:fill type=\"solid\" opacity=\"32896f\"/>"), std::string::npos) << *part;
+    expectValid(package);
+    if (!kx::test::haveCommand("soffice") || !kx::test::haveCommand("pdftoppm"))
+        GTEST_SKIP() << "LibreOffice or pdftoppm is missing";
+    kx::ImageRef page = pageInLibreOffice(package);
+    ASSERT_TRUE(page);
+    // At 36 dpi: half a pixel a point.
+    auto at = [&](double x, double y) { return kx::test::pixelAt(*page, static_cast<int>(x / 2), static_cast<int>(y / 2)); };
+    auto green = [](const kx::test::RGBA& p) { return p[1] > 100 && p[0] < 60 && p[2] < 60; };
+    EXPECT_TRUE(green(at(150, 180))) << "inside the curve";
+    EXPECT_TRUE(green(at(290, 160))) << "inside the open square";
+    for (const kx::Point& edge : {kx::Point{354, 160}, kx::Point{506, 160}, kx::Point{430, 124}, kx::Point{430, 196}})
+        EXPECT_TRUE(green(at(edge.x, edge.y))) << "the frame's edge at " << edge.x << ", " << edge.y;
+    EXPECT_FALSE(green(at(430, 160))) << "inside the frame";
+    const kx::test::RGBA pink = at(150, 350);
+    EXPECT_GT(pink[0], 200);
+    EXPECT_GT(pink[1], 90) << "half red on white is pink, not red";
+    EXPECT_LT(pink[1], 170);
+}
