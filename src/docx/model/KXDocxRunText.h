@@ -124,6 +124,13 @@ public:
     void setTextScanIndex(std::uint64_t index) { textScanIndex_ = index; }
     std::uint64_t textScanLength() const { return textScanLength_; }
     void setTextScanLength(std::uint64_t length) { textScanLength_ = length; }
+    // Where the page's text, before it reached this run, left its row to read lines of the row's
+    // cells above or below and came back: the text position right after the run of this run's line
+    // it left from (kNoRowResumed when it did not). The text goes on from that run to this one as
+    // in one row, a break in reading order only in appearance.
+    static constexpr std::uint64_t kNoRowResumed = ~std::uint64_t{0};
+    std::uint64_t rowResumedAfter() const { return rowResumedAfter_; }
+    void setRowResumedAfter(std::uint64_t position) { rowResumedAfter_ = position; }
 
     // Orders the runs by reading position and numbers their text positions 0, 1, 2, ...
     static void UpdateRunTextArrayPDFScanIndex(KXDocxRunTextArray& runs);
@@ -204,4 +211,5 @@ private:
     double wordSingleLineBlankTop_ = 0;
     std::uint64_t textScanIndex_ = 0;
     std::uint64_t textScanLength_ = 1;
+    std::uint64_t rowResumedAfter_ = kNoRowResumed;
 };

@@ -95,14 +95,13 @@ void KXDocxRunTextColum::_updateColumInfo(const KXDocxRunTextLineArray& lines) {
 
 namespace {
 
-// A strip while the lines are intersected: its rectangle, and how the lines cross it: in white
-// space that only carries a gutter (KXDocxRunTextLineSpace::isSupportOnly), in any other gap, and
-// in a gap inside a line that parts columns (a break in reading order, white space beside running
-// text).
+// A strip while the lines are intersected: its rectangle, and how many lines cross it in white
+// space that only carries a gutter (KXDocxRunTextLineSpace::isSupportOnly) and in a gap inside the
+// line that parts columns (a break in reading order, white space beside running text). The lines
+// that cross it in their margins are not counted.
 struct Strip {
     kx::Rect rect;
     size_t supportOnly = 0;
-    size_t other = 0;
     size_t inside = 0;
 };
 
@@ -121,7 +120,6 @@ void mergeOverlappingStrips(std::vector<Strip>& strips) {
         if (next.rect.minX() < last.rect.maxX()) {
             if (next.rect.maxX() > last.rect.maxX()) last.rect.size.width = next.rect.maxX() - last.rect.minX();
             last.supportOnly = std::max(last.supportOnly, next.supportOnly);
-            last.other = std::max(last.other, next.other);
             last.inside = std::max(last.inside, next.inside);
         } else {
             strips[++kept] = next;
@@ -137,8 +135,10 @@ void KXDocxRunTextColum::findSpaceColumns() {
     if (!isColumnMode_ || lineArray_.empty()) return;
     const kx::Rect& f = columGroupFrame_;
     auto counted = [](Strip strip, const KXDocxRunTextLineSpace& space) {
-        ++(space.isSupportOnly() ? strip.supportOnly : strip.other);
-        if (!space.isSupportOnly() && space.leftRunText() && space.rightRunText()) ++strip.inside;
+        if (space.isSupportOnly())
+            ++strip.supportOnly;
+        else if (space.leftRunText() && space.rightRunText())
+            ++strip.inside;
         return strip;
     };
     std::vector<Strip> strips;
@@ -155,9 +155,9 @@ void KXDocxRunTextColum::findSpaceColumns() {
             for (const auto& space : lineArray_[l]->spaceRowArray()) {
                 kx::Rect i = s.rect.intersection(space->spaceRect());
                 if (!i.isNull() && i.size.width > 0.0)
-                    narrowed.push_back(counted({kx::Rect(i.origin.x, f.origin.y, i.size.width, f.size.height),
-                                                s.supportOnly, s.other, s.inside},
-                                               *space));
+                    narrowed.push_back(counted(
+                        {kx::Rect(i.origin.x, f.origin.y, i.size.width, f.size.height), s.supportOnly, s.inside},
+                        *space));
             }
         }
         strips.swap(narrowed);
@@ -165,10 +165,12 @@ void KXDocxRunTextColum::findSpaceColumns() {
     }
     kx::detail::stableSortByKey(strips, [](const Strip& s) { return s.rect.origin.x; });
     // A strip that lines cross between a few words or numbers stands where other lines part there
-    // as well, no fewer of them, one at least inside the line: otherwise it is white space of a
-    // table's or a matrix's rows (a header's line ends above cells of numbers), not a gutter.
+    // as well, across the strip, no fewer of them: otherwise it is white space of a table's or a
+    // matrix's rows (a header's line ends above cells of numbers), not a gutter. A line that stands
+    // wholly on one side of the strip tells nothing of how the rows beside it part (a heading over
+    // a table's first column, the labels of a chart beside it).
     for (const Strip& s : strips)
-        if (s.supportOnly == 0 || (s.supportOnly <= s.other && s.inside > 0)) spaceColumArray_.push_back(s.rect);
+        if (s.supportOnly == 0 || s.supportOnly <= s.inside) spaceColumArray_.push_back(s.rect);
 }
 
 void KXDocxRunTextColum::createColumGroup() {

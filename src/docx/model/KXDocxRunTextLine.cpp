@@ -111,6 +111,11 @@ namespace {
 // description beside its amount, is a table's row.
 constexpr size_t kRunningTextWords = 4;
 
+// The most gutters a page sets its columns apart by: a line parted by white space an em wide in
+// more places is a row of a table, each stretch a cell, whatever the cells hold (a licensee's name
+// and address of four words each).
+constexpr size_t kMostGutters = 3;
+
 // The words of the runs from `from` to `to` (left to right), a blank where they stand a point apart
 // or more: those that hold a letter.
 size_t wordsOfRuns(const KXDocxRunTextArray& runs, size_t from, size_t to) {
@@ -145,7 +150,11 @@ KXDocxRunTextLineSpaceArray KXDocxRunTextLine::_findRowSpace(const KXDocxRunText
         const auto& p = runs[i - 1];
         const auto& q = runs[i];
         double w = q->ctmInfo().xLeft - p->ctmInfo().xRight;
-        if (p->textScanIndex() + p->textScanLength() != q->textScanIndex()) {
+        const std::uint64_t after = p->textScanIndex() + p->textScanLength();
+        // Text that left the row at p to read lines of the row's cells above or below it and came
+        // back at q goes on from p to q as in one row: a table drawn row by row draws the lines of
+        // a cell that wraps one after another, and the rest of the row after them.
+        if (after != q->textScanIndex() && q->rowResumedAfter() != after) {
             // The page's text does not go on from p to q: a break in reading order.
             text += u" | ";
             before[i] = Parting::readingBreak;
@@ -163,6 +172,7 @@ KXDocxRunTextLineSpaceArray KXDocxRunTextLine::_findRowSpace(const KXDocxRunText
         text += q->runText();
     }
     spaces.push_back(KXDocxRunTextLineSpace::RunTextLineSpaceWithLeftRunText(nullptr, runs.front()));
+    const bool cells = static_cast<size_t>(std::count(before.begin(), before.end(), Parting::wideGap)) > kMostGutters;
     for (size_t i = 1, from = 0; i < runs.size(); ++i) {
         if (before[i] == Parting::none) continue;
         auto space = KXDocxRunTextLineSpace::RunTextLineSpaceWithLeftRunText(runs[i - 1], runs[i]);
@@ -177,7 +187,7 @@ KXDocxRunTextLineSpaceArray KXDocxRunTextLine::_findRowSpace(const KXDocxRunText
             // paragraph) it only carries a gutter that other lines show.
             size_t to = i + 1;
             while (to < runs.size() && before[to] == Parting::none) ++to;
-            space->setIsSupportOnly(wordsOfRuns(runs, from, i) < kRunningTextWords ||
+            space->setIsSupportOnly(cells || wordsOfRuns(runs, from, i) < kRunningTextWords ||
                                     wordsOfRuns(runs, i, to) < kRunningTextWords);
         }
         spaces.push_back(std::move(space));

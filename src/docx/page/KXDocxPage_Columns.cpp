@@ -60,6 +60,7 @@ void KXDocxPage::createPageWithColumn() {
     size_t blanks = 0;
     KXDocxRunTextLineArray lines = kx::detail::linesByBaseline(allRunTextArray_, trim, &blanks);
     if (blanks) updateAllPDFScanIndex();
+    kx::detail::markRowsResumedAfterCellLines(lines);
     for (const auto& line : lines) line->processRunTextArray();
 
     KXDocxRunTextColumArray groups =

@@ -243,6 +243,15 @@ TEST(KXDocxRunTextColum, ColumnsOfAPageSetRowByRow) {
          {flowLine(100, {{50, 40, u"State", 0}}), flowLine(106, {{218, 60, u"Literacy", 1}}),
           row(118, 2, u"Kerala", u"2400", 40)},
          {u"State/Literacy/Kerala\t2400"}},
+        // Lines that stand wholly on one side of the white space between the cells (headings at
+        // the left, a chart's labels far to the right) say nothing of where the rows part; they
+        // outnumbered the rows, and a title read right to left made the space a gutter.
+        {"rows of a table under headings and a title, beside a chart's labels",
+         {flowLine(80, {{50, 40, u"Weekly", 1}, {218, 60, u"Fri, Oct 02", 0}}), flowLine(92, {{50, 40, u"Ethanol", 2}}),
+          row(104, 3, u"Iowa", u"1.27", 40), flowLine(116, {{420, 40, u"1.60", 20}}),
+          flowLine(128, {{50, 40, u"Biomass", 5}}), row(140, 6, u"Straw", u"93.33", 40),
+          flowLine(152, {{420, 40, u"1.50", 21}}), row(164, 8, u"Grass", u"61.82", 40)},
+         {u"Weekly | Fri, Oct 02/Ethanol/Iowa\t1.27/1.60/Biomass/Straw\t93.33/1.50/Grass\t61.82"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -339,6 +339,45 @@ KXDocxRunTextLineArray linesByBaseline(KXDocxRunTextArray& runs, bool trimBlanks
     return lines;
 }
 
+void markRowsResumedAfterCellLines(const KXDocxRunTextLineArray& lines) {
+    // How many runs (a glyph string each, often a single letter) of the lines above and below the
+    // walk back from a run reads before it gives up: a cell's lines, not a column's.
+    constexpr size_t kCellRuns = 256;
+    // How far above or below a run the lines of its row's cells stand, in heights of its type: the
+    // line above and the one above that, or the line below.
+    constexpr double kRowReach = 3.0;
+    struct Placed {
+        KXDocxRunText* run;
+        size_t line;
+    };
+    std::unordered_map<std::uint64_t, Placed> endingAt;  // the run whose text ends where another's begins
+    for (size_t l = 0; l < lines.size(); ++l)
+        for (const auto& run : lines[l]->runTextArray()) {
+            run->setRowResumedAfter(KXDocxRunText::kNoRowResumed);
+            endingAt.emplace(run->textScanIndex() + run->textScanLength(), Placed{run.get(), l});
+        }
+    for (size_t l = 0; l < lines.size(); ++l)
+        for (const auto& q : lines[l]->runTextArray()) {
+            const KXPDF_CTMInfo& g = q->ctmInfo();
+            const double reach = kRowReach * g.frame.size.height, slack = q->pagePoint();
+            // Back from q in reading order, through runs of other lines of q's row (above or below
+            // its line), to a run of q's own line left of q.
+            std::uint64_t at = q->textScanIndex();
+            for (size_t steps = 0; steps <= kCellRuns; ++steps) {
+                auto it = endingAt.find(at);
+                if (it == endingAt.end()) break;
+                const KXDocxRunText& r = *it->second.run;
+                const KXPDF_CTMInfo& rg = r.ctmInfo();
+                if (it->second.line == l) {
+                    if (steps > 0 && rg.xRight <= g.xLeft + slack) q->setRowResumedAfter(at);
+                    break;
+                }
+                if (!(std::fabs(rg.yBase - g.yBase) <= reach)) break;
+                at = r.textScanIndex();
+            }
+        }
+}
+
 KXDocxRunTextColumArray rowBlocks(const KXDocxRunTextLineArray& all, bool columnMode) {
     KXDocxRunTextColumArray blocks;
     KXDocxRunTextLineArray remaining = all;

@@ -19,6 +19,13 @@ size_t removeDuplicateRunTexts(KXDocxRunTextArray& runs);
 // built (processRunTextArray).
 KXDocxRunTextLineArray linesByBaseline(KXDocxRunTextArray& runs, bool trimBlanks, size_t* removed = nullptr);
 
+// Marks each run whose row the page's text left, right before it, to read lines of the row's cells
+// above or below it, and came back to (KXDocxRunText::rowResumedAfter): a table drawn row by row
+// draws a cell's wrapped lines one after another and then the rest of the row, so that a cell
+// follows the last line of the cell before it in reading order, not the part of that cell on its
+// own line. The lines are those of linesByBaseline, before they are built.
+void markRowsResumedAfterCellLines(const KXDocxRunTextLineArray& lines);
+
 // Blocks of lines that share their rows, top to bottom, with superscript and subscript lines
 // folded into their main line.
 KXDocxRunTextColumArray rowBlocks(const KXDocxRunTextLineArray& lines, bool columnMode);

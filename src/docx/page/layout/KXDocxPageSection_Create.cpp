@@ -25,6 +25,7 @@ std::vector<std::shared_ptr<KXDocxPageSection>> KXDocxPageSection::CreatePageSec
     size_t blanks = 0;
     KXDocxRunTextLineArray lines = kx::detail::linesByBaseline(runs, trim, &blanks);
     if (blanks) renumber();
+    kx::detail::markRowsResumedAfterCellLines(lines);
     for (const auto& line : lines) line->processRunTextArray();
 
     KXDocxRunTextColumArray bands = kx::detail::mergeBands(

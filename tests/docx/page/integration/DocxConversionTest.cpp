@@ -5,8 +5,9 @@
 // squeeze the others; a brace drawn over two rows of a form does not join the rows into one line, nor
 // does a line as tall as two rows set the words of two lines in among each other; a row of tall bars
 // standing mostly in the bleed at the foot of a page stays a line of its own below the body; rows
-// of words keep the figure or value far to their right; a title with a letter set over it keeps
-// its size; a file that cannot be written fails the conversion and leaves nothing behind.
+// of words keep the figure or value far to their right; the rows of a listing stay rows where its
+// cells wrap; a title with a letter set over it keeps its size; a file that cannot be written fails
+// the conversion and leaves nothing behind.
 
 #include <gtest/gtest.h>
 
@@ -453,6 +454,90 @@ TEST(DocxConversion, EachRowOfWordsKeepsTheFigureOrValueFarToItsRight) {
             const std::string whole = row.words + " " + row.figure;
             EXPECT_EQ(std::count(paragraphs.begin(), paragraphs.end(), whole), 1)
                 << whole << " as a paragraph of its own";
+        }
+    }
+}
+
+// The rows of a listing without rules, drawn row after row, stay rows: each row's cells stand in
+// one paragraph, never in columns that flow apart. A cell that wraps is drawn a line at a time, its
+// first line above the row's own, before the rest of the row: the row's next cell then follows the
+// wrapped cell's line above in the page's text, a break in reading order only in appearance, and a
+// row of two wrapped cells goes down to the row's own line and back up between them. Cells of four
+// words are cells where white space parts a row into more of them than a page has columns. The
+// listing had become bands of newspaper columns, a wrapped cell moving every cell below it in its
+// column a row down.
+TEST(DocxConversion, RowsOfAListingStayRowsWhereItsCellsWrap) {
+    struct Cell {
+        double x;
+        std::string text, above;  // above: the cell's first line, a line over the row's own
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Cell>> rows;
+    };
+    // Number, type, name, licensee, address, city, state, zip: the columns of a licence listing.
+    const double x[] = {40, 78, 100, 210, 320, 430, 500, 525};
+    auto row = [&](std::vector<std::string> texts, std::vector<std::pair<size_t, std::string>> wrapped = {}) {
+        std::vector<Cell> cells;
+        for (size_t i = 0; i < texts.size(); ++i) cells.push_back({x[i], texts[i], ""});
+        for (const auto& [column, above] : wrapped) cells[column].above = above;
+        return cells;
+    };
+    const Case cases[] = {
+        {"an address wrapped onto the line above",
+         {row({"648765", "AAA", "ALLEGIANT AIR", "ALLEGIANT LLC", "7100 TERMINAL DRIVE", "OKLAHOMA", "OK", "73159"}),
+          row({"648766", "AAA", "ALLEGIANT AIR", "ALLEGIANT LLC", "STREET", "TULSA", "OK", "74115"},
+              {{4, "7777 EAST APACHE"}}),
+          row({"82030", "AAA", "AMERICAN", "AMERICAN INC", "7100 TERMINAL DRIVE", "OKLAHOMA", "OK", "73159"}),
+          row({"509609", "AAA", "EAGLE", "AIRLINES INC", "7100 TERMINAL DRIVE", "OKLAHOMA", "OK", "73159"},
+              {{3, "AMERICAN EAGLE"}}),
+          row({"402986", "AAA", "EAGLE", "AIRLINES INC", "7777 EAST DRIVE", "TULSA", "OK", "74115"},
+              {{3, "AMERICAN EAGLE"}}),
+          row({"79145", "AAA", "DELTA", "DELTA INC", "BOX 59975", "OKLAHOMA", "OK", "73159"},
+              {{4, "WILL ROGERS AIRPORT"}})}},
+        {"two cells of a row wrapped",
+         {row({"625422", "BAW", "RESTAURANT", "PARTNERSHIP", "AVENUE SUITE", "TULSA", "OK", "74133"},
+              {{2, "A SENSU JAPANESE"}, {4, "7123 SOUTH 92ND EAST"}}),
+          row({"464828", "BAW", "ITALIAN VILLA", "TADJ INC", "BOULEVARD", "CLINTON", "OK", "73601"},
+              {{2, "ADAMO'S ROUTE 66"}, {4, "2132 WEST GARY"}}),
+          row({"184066", "BAW", "AJANTA", "CABAB INC", "PENNSYLVANIA", "OKLAHOMA", "OK", "73120"},
+              {{4, "12215 NORTH"}}),
+          row({"547693", "BAW", "AMERICINN", "ENTERPRISES", "2405 CAMINO", "SAYRE", "OK", "73662"},
+              {{3, "SAYRE LODGING"}})}},
+        {"cells of four words",
+         {row({"598515", "BAW", "BAMBOO THAI BISTRO", "BAMBOO THAI BISTRO INC", "5079 YALE AVENUE", "TULSA", "OK",
+               "74135"}),
+          row({"618693", "BAW", "STEAKHOUSE", "BRADSHAW, STEVE", "37808 HIGHWAY", "SHAWNEE", "OK", "74804"},
+              {{2, "BANDANA RED'S"}}),
+          row({"632575", "BAW", "BASHU LEGENDS", "HYH HE CHUANG", "STREET", "NORMAN", "OK", "73069"},
+              {{4, "1522 WEST LINDSEY"}})}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<flowtest::Show> page;
+        double y = 730;
+        for (size_t r = 0; r < k.rows.size(); ++r) {
+            // A row with a wrapped cell stands a line lower, its cell's first line over it.
+            if (std::any_of(k.rows[r].begin(), k.rows[r].end(), [](const Cell& c) { return !c.above.empty(); }))
+                y -= 9.6;
+            for (const Cell& cell : k.rows[r]) {
+                if (!cell.above.empty()) page.push_back({"F1", 8, cell.x, y + 9.6, 0, cell.above});
+                page.push_back({"F1", 8, cell.x, y, 0, cell.text});
+            }
+            y -= 12;
+        }
+        Conversion c = convert(kx::test::writeTemp("listing-rows.pdf", flowtest::textDocument({page})),
+                               output("listing-rows.docx"));
+        ASSERT_FALSE(c.error);
+        const std::string xml = documentPart(c.path);
+        std::vector<std::string> paragraphs;
+        for (const std::string& text : paragraphTexts(xml))
+            paragraphs.push_back(std::regex_replace(text, std::regex("\\s+"), " "));
+        EXPECT_EQ(xml.find("<w:cols w:num="), std::string::npos) << "no section of columns";
+        for (const auto& cells : k.rows) {
+            std::string own;
+            for (const Cell& cell : cells) own += (own.empty() ? "" : " ") + cell.text;
+            EXPECT_EQ(std::count(paragraphs.begin(), paragraphs.end(), own), 1) << own << " as a paragraph of its own";
         }
     }
 }
