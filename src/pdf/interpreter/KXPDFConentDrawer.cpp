@@ -52,6 +52,7 @@ kx::ImageRef KXPDFConentDrawer::draw(const kx::PDFObject& stream, const kx::Rect
     KXPDFConentDrawer drawer(dict, kx::PDFContentStream::forStream(stream, dict.dictGet("Resources")), box,
                              pixelsPerUnit);
     drawer.drawn_ = drawn;
+    if (drawn == Drawn::PatternCell) drawer.cellPixelsPerUnit_ = pixelsPerUnit;
     drawer.setDelegate(&drawer);
     drawer.startParser();
     return drawer.CGImage();
@@ -109,9 +110,9 @@ void clipWithSoftMasks(kx::BitmapContext& ctx, const std::vector<std::shared_ptr
 
 void KXPDFConentDrawer::holdClip(const KXPDFRenderState& state) {
     const kx::ClipPathChain& clips = state.clipBezierPaths();
-    // A pattern's cell and the images of a stream are drawn without the masks they are painted under.
+    // The images of a stream are drawn without the masks they are painted under.
     std::vector<std::shared_ptr<const KXPDFSoftMask>> masks;
-    if (drawn_ == Drawn::SoftMaskGroup || drawn_ == Drawn::CutOuts) masks = drawnMasks(state);
+    if (drawn_ != Drawn::Images) masks = drawnMasks(state);
     if (holdsClip_ && heldClip_ == clips && heldMasks_ == masks) return;
     if (holdsClip_) {
         bitmapContext_->restoreGState();
@@ -159,7 +160,7 @@ void KXPDFConentDrawer::didScanXObjectImage(KXPDFConentParser& parser, const std
 }
 
 void KXPDFConentDrawer::didScanPaintShading(KXPDFConentParser& parser, const std::shared_ptr<KXPDFShading>& shading) {
-    if ((drawn_ != Drawn::SoftMaskGroup && drawn_ != Drawn::CutOuts) || !bitmapContext_ || !shading) return;
+    if (drawn_ == Drawn::Images || !bitmapContext_ || !shading) return;
     const KXPDFRenderState& state = parser.currentRenderingState();
     const double alpha = drawnAlpha(state.currentFillAlpha());
     if (alpha < 0) return;
@@ -173,8 +174,7 @@ void KXPDFConentDrawer::didScanPaintShading(KXPDFConentParser& parser, const std
 }
 
 void KXPDFConentDrawer::didScanPatternPath(KXPDFConentParser& parser, const kx::Path& path, bool, bool fill) {
-    if ((drawn_ != Drawn::SoftMaskGroup && drawn_ != Drawn::CutOuts) || !bitmapContext_ || !fill || path.isEmpty())
-        return;
+    if (drawn_ == Drawn::Images || !bitmapContext_ || !fill || path.isEmpty()) return;
     const KXPDFRenderState& state = parser.currentRenderingState();
     if (!state.fillPattern()) return;
     const double alpha = drawnAlpha(state.currentFillAlpha());
@@ -186,7 +186,8 @@ void KXPDFConentDrawer::didScanPatternPath(KXPDFConentParser& parser, const kx::
     ctx.beginPath();
     ctx.addPath(path);
     ctx.clip(state.usesEvenOddFillRule() ? kx::FillRule::EvenOdd : kx::FillRule::NonZero);
-    // The pattern's matrix leads to page space, which is the bitmap's user space.
+    // The pattern's matrix leads to page space (in a cell, the cell's space), which is the bitmap's
+    // user space.
     state.fillPattern()->drawInContext(ctx, kx::AffineTransform::identity());
     ctx.restoreGState();
 }
