@@ -54,6 +54,11 @@ public:
     // the group.
     static std::shared_ptr<const KXPDFSoftMask> drawSoftMask(const SoftMaskGroup& group, const kx::AffineTransform& ctm,
                                                              const kx::Rect& pageArea, double pixelsPerPoint);
+    // What of `pageArea` the group set under `ctm` can show in (its box on the page), which
+    // drawSoftMask draws; null for a group that is no form.
+    static kx::Rect softMaskExtent(const SoftMaskGroup& group, const kx::AffineTransform& ctm, const kx::Rect& pageArea);
+    // What the mask gives beyond the drawing of its group.
+    static double softMaskOutside(const SoftMaskGroup& group);
 
     // A drawer of what a page paints, handed the reports of the page's own interpreter: its
     // bitmap covers `pageArea` (page space) at `pixelsPerPoint`, its first row at the area's top,
