@@ -491,7 +491,7 @@ TEST(CommandLineHostile, ContentThatDecodesPastItsBoundsIsLeftOutAndSaidWithinSe
                 EXPECT_NE(run.errors.find(c.leftOut), std::string::npos) << run.errors;
             }
             EXPECT_LT(run.peakKilobytes, kMostResidentKB);
-            EXPECT_LT(run.seconds, 30);
+            EXPECT_LT(run.seconds, kMostSeconds);
             if (std::string(format) == "txt") {
                 EXPECT_NE(readFile(out).value_or("").find(kCraftedMarkerText), std::string::npos);
             }
