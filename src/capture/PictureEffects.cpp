@@ -142,6 +142,9 @@ PlacedImage withPictureEffects(const PlacedImage& picture, const kx::Rect& displ
                                    : nullptr;
     const kx::AffineTransform toPage =
         masked || backdrop ? pageTransform.inverted() : kx::AffineTransform::identity();
+    if (masked)
+        for (const auto& mask : effects.masks)
+            if (mask) mask->drawOver(toPage.apply(r));
     const double dx = r.width() / picture.width, dy = r.height() / picture.height;
     bool anything = false;
     for (int y = 0; y < out->height; ++y) {

@@ -133,4 +133,20 @@ DensePage denseLine(int count) {
     return page;
 }
 
+DensePage denseBands(int count) {
+    PDFBuilder builder;
+    const int field = builder.addStream("/Type /XObject /Subtype /Form /BBox [0 0 612 2] /Group << /S /Transparency >>",
+                                        "0.1 0.2 0.7 rg -6000 -6000 12000 12000 re f");
+    DensePage page;
+    std::string content;
+    for (int i = 0; i < count; ++i) {
+        const double y = 2.0 * (i % 396);
+        content += "q 1 0 0 1 0 " + num(y) + " cm /Field Do Q\n";
+        if (i < 396) page.marks.push_back({306, y + 1});
+    }
+    builder.addPage(content, "<< /XObject << /Field " + std::to_string(field) + " 0 R >> >>");
+    page.pdf = builder.build();
+    return page;
+}
+
 }  // namespace kx::test

@@ -31,4 +31,9 @@ DensePage denseChart(int count);
 // (a waveform, a sensor log); every point is a mark.
 DensePage denseLine(int count);
 
+// A form of `count` fields as form producers write them: each field a transparency group whose box
+// is a strip 2 points high across the page, which fills a rectangle far larger than the page in
+// blue; the strips stand one above another up the page, over and over. Every strip is a mark.
+DensePage denseBands(int count);
+
 }  // namespace kx::test

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -254,6 +255,77 @@ std::vector<unsigned char> drawnByMuPDF(const std::string& pdf, float scale, int
     fz_catch(ctx) { rows.clear(); }
     fz_drop_context(ctx);
     return rows;
+}
+
+bool muPDFShowsPatternCell(const std::string& pdf, int pattern) {
+    fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    if (!ctx) return false;
+    fz_buffer* buf;
+    fz_stream* stm;
+    pdf_document* doc;
+    pdf_obj* resources;
+    fz_buffer* contents;
+    pdf_obj* pageObject;
+    fz_page* page;
+    fz_pixmap* pix;
+    bool shows;
+    fz_var(buf);
+    fz_var(stm);
+    fz_var(doc);
+    fz_var(resources);
+    fz_var(contents);
+    fz_var(pageObject);
+    fz_var(page);
+    fz_var(pix);
+    fz_var(shows);
+    buf = nullptr;
+    stm = nullptr;
+    doc = nullptr;
+    resources = nullptr;
+    contents = nullptr;
+    pageObject = nullptr;
+    page = nullptr;
+    pix = nullptr;
+    shows = false;
+    fz_try(ctx) {
+        fz_register_document_handlers(ctx);
+        buf = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(pdf.data()), pdf.size());
+        stm = fz_open_buffer(ctx, buf);
+        doc = pdf_open_document_with_stream(ctx, stm);
+        pdf_obj* cell = pdf_new_indirect(ctx, doc, pattern, 0);
+        // One cell where the pattern's matrix places it, on a page of that box.
+        const fz_rect box =
+            fz_transform_rect(pdf_dict_get_rect(ctx, cell, PDF_NAME(BBox)), pdf_dict_get_matrix(ctx, cell, PDF_NAME(Matrix)));
+        resources = pdf_new_dict(ctx, doc, 1);
+        pdf_obj* patterns = pdf_dict_put_dict(ctx, resources, PDF_NAME(Pattern), 1);
+        pdf_dict_puts_drop(ctx, patterns, "P", cell);
+        contents = fz_new_buffer(ctx, 128);
+        fz_append_printf(ctx, contents, "/Pattern cs /P scn %g %g %g %g re f", box.x0, box.y0, box.x1 - box.x0,
+                         box.y1 - box.y0);
+        pageObject = pdf_add_page(ctx, doc, box, 0, resources, contents);
+        pdf_insert_page(ctx, doc, -1, pageObject);
+        page = fz_load_page(ctx, &doc->super, pdf_count_pages(ctx, doc) - 1);
+        // Some hundreds of pixels across, whatever the cell's size.
+        const float scale = 512 / std::max(1.0f, std::max(box.x1 - box.x0, box.y1 - box.y0));
+        pix = fz_new_pixmap_from_page(ctx, page, fz_scale(scale, scale), fz_device_rgb(ctx), 1);
+        for (int y = 0; y < pix->h && !shows; ++y) {
+            const unsigned char* row = pix->samples + static_cast<size_t>(y) * pix->stride;
+            for (int x = 0; x < pix->w && !shows; ++x) shows = row[4 * x + 3] != 0;
+        }
+    }
+    fz_always(ctx) {
+        fz_drop_pixmap(ctx, pix);
+        fz_drop_page(ctx, page);
+        pdf_drop_obj(ctx, pageObject);
+        fz_drop_buffer(ctx, contents);
+        pdf_drop_obj(ctx, resources);
+        pdf_drop_document(ctx, doc);
+        fz_drop_stream(ctx, stm);
+        fz_drop_buffer(ctx, buf);
+    }
+    fz_catch(ctx) { shows = false; }
+    fz_drop_context(ctx);
+    return shows;
 }
 
 std::string circlePath(double cx, double cy, double r) {

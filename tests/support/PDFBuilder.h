@@ -67,6 +67,11 @@ std::string deflate(const std::string& data);
 // the page. Empty when it cannot be drawn.
 std::vector<unsigned char> drawnByMuPDF(const std::string& pdf, float scale, int& width, int& height);
 
+// Whether MuPDF, by itself, shows anything of one cell of the tiling pattern object `pattern` of the
+// document: the cell filled on a page of its own, on a transparent background, shows a pixel that
+// is not wholly transparent. False also when the pattern cannot be drawn at all.
+bool muPDFShowsPatternCell(const std::string& pdf, int pattern);
+
 // Content operators that build a circle of radius `r` around (cx, cy) from four Bezier curves,
 // closed, ready to be painted or clipped ("... h W n").
 std::string circlePath(double cx, double cy, double r);

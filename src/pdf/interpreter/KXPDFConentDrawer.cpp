@@ -52,6 +52,7 @@ kx::ImageRef KXPDFConentDrawer::draw(const kx::PDFObject& stream, const kx::Rect
     KXPDFConentDrawer drawer(dict, kx::PDFContentStream::forStream(stream, dict.dictGet("Resources")), box,
                              pixelsPerUnit);
     drawer.drawn_ = drawn;
+    if (drawn == Drawn::PatternCell) drawer.cellPixelsPerUnit_ = pixelsPerUnit;
     drawer.setDelegate(&drawer);
     drawer.startParser();
     return drawer.CGImage();
@@ -72,15 +73,17 @@ void clipWith(kx::BitmapContext& ctx, const kx::ClipPathChain& clips) {
     }
 }
 
-// The soft masks a paint is drawn through: those of the state that have a drawing, and those
-// without one (a group wholly off the page) that do not let all show: such a mask gives what it
-// gives beyond its drawing everywhere, nothing for the usual black backdrop.
-std::vector<std::shared_ptr<const KXPDFSoftMask>> drawnMasks(const KXPDFRenderState& state) {
+// The soft masks a paint is drawn through, drawn over `reach` (page space): those that have a
+// drawing, and those without one (a group wholly off the page) that do not let all show: such a
+// mask gives what it gives beyond its drawing everywhere, nothing for the usual black backdrop.
+std::vector<std::shared_ptr<const KXPDFSoftMask>> drawnMasks(const std::vector<std::shared_ptr<const KXPDFSoftMask>>& all,
+                                                             const kx::Rect& reach) {
     std::vector<std::shared_ptr<const KXPDFSoftMask>> masks;
-    if (!state.hasSoftMasks()) return masks;
-    for (auto& mask : state.softMasks())
-        if (mask && mask->pageToPixels().isInvertible() && (mask->coverage() || mask->outside() < 1.0))
-            masks.push_back(std::move(mask));
+    for (const auto& mask : all) {
+        if (!mask) continue;
+        mask->drawOver(reach);
+        if (mask->pageToPixels().isInvertible() && (mask->coverage() || mask->outside() < 1.0)) masks.push_back(mask);
+    }
     return masks;
 }
 
@@ -109,9 +112,9 @@ void clipWithSoftMasks(kx::BitmapContext& ctx, const std::vector<std::shared_ptr
 
 void KXPDFConentDrawer::holdClip(const KXPDFRenderState& state) {
     const kx::ClipPathChain& clips = state.clipBezierPaths();
-    // A pattern's cell and the images of a stream are drawn without the masks they are painted under.
+    // The images of a stream are drawn without the masks they are painted under.
     std::vector<std::shared_ptr<const KXPDFSoftMask>> masks;
-    if (drawn_ == Drawn::SoftMaskGroup || drawn_ == Drawn::CutOuts) masks = drawnMasks(state);
+    if (drawn_ != Drawn::Images && state.hasSoftMasks()) masks = state.softMasks();
     if (holdsClip_ && heldClip_ == clips && heldMasks_ == masks) return;
     if (holdsClip_) {
         bitmapContext_->restoreGState();
@@ -121,7 +124,8 @@ void KXPDFConentDrawer::holdClip(const KXPDFRenderState& state) {
     if (clips.empty() && masks.empty()) return;
     bitmapContext_->saveGState();
     clipWith(*bitmapContext_, clips);
-    clipWithSoftMasks(*bitmapContext_, masks);
+    // The masks are drawn over what the clip leaves of the bitmap (whose user space is page space).
+    if (!masks.empty()) clipWithSoftMasks(*bitmapContext_, drawnMasks(masks, bitmapContext_->clipBoundingBox()));
     heldClip_ = clips;
     heldMasks_ = std::move(masks);
     holdsClip_ = true;
@@ -159,7 +163,7 @@ void KXPDFConentDrawer::didScanXObjectImage(KXPDFConentParser& parser, const std
 }
 
 void KXPDFConentDrawer::didScanPaintShading(KXPDFConentParser& parser, const std::shared_ptr<KXPDFShading>& shading) {
-    if ((drawn_ != Drawn::SoftMaskGroup && drawn_ != Drawn::CutOuts) || !bitmapContext_ || !shading) return;
+    if (drawn_ == Drawn::Images || !bitmapContext_ || !shading) return;
     const KXPDFRenderState& state = parser.currentRenderingState();
     const double alpha = drawnAlpha(state.currentFillAlpha());
     if (alpha < 0) return;
@@ -173,8 +177,7 @@ void KXPDFConentDrawer::didScanPaintShading(KXPDFConentParser& parser, const std
 }
 
 void KXPDFConentDrawer::didScanPatternPath(KXPDFConentParser& parser, const kx::Path& path, bool, bool fill) {
-    if ((drawn_ != Drawn::SoftMaskGroup && drawn_ != Drawn::CutOuts) || !bitmapContext_ || !fill || path.isEmpty())
-        return;
+    if (drawn_ == Drawn::Images || !bitmapContext_ || !fill || path.isEmpty()) return;
     const KXPDFRenderState& state = parser.currentRenderingState();
     if (!state.fillPattern()) return;
     const double alpha = drawnAlpha(state.currentFillAlpha());
@@ -186,7 +189,8 @@ void KXPDFConentDrawer::didScanPatternPath(KXPDFConentParser& parser, const kx::
     ctx.beginPath();
     ctx.addPath(path);
     ctx.clip(state.usesEvenOddFillRule() ? kx::FillRule::EvenOdd : kx::FillRule::NonZero);
-    // The pattern's matrix leads to page space, which is the bitmap's user space.
+    // The pattern's matrix leads to page space (in a cell, the cell's space), which is the bitmap's
+    // user space.
     state.fillPattern()->drawInContext(ctx, kx::AffineTransform::identity());
     ctx.restoreGState();
 }
@@ -242,29 +246,61 @@ std::unique_ptr<KXPDFConentDrawer> KXPDFConentDrawer::drawingOfPage(const kx::Re
     return drawer;
 }
 
+namespace {
+
+// Where a mask's group can show: its box placed on the page (the path of it, and whether there is
+// one), and what of `pageArea` that leaves; a form without a box, all of `pageArea`.
+struct GroupPlace {
+    kx::AffineTransform groupToPage;
+    kx::Path box;
+    bool boxed = false;
+    kx::Rect area;
+};
+
+GroupPlace placeOfGroup(const kx::PDFObject& group, const kx::AffineTransform& ctm, const kx::Rect& pageArea) {
+    GroupPlace place;
+    const KXPDFFormXObject form(group);
+    place.groupToPage = form.matrixTransform().concat(ctm);
+    const kx::Rect bbox = kx::Rect(form.bbox[0], form.bbox[1], form.bbox[2] - form.bbox[0], form.bbox[3] - form.bbox[1])
+                              .standardized();
+    place.boxed = !bbox.isNull() && bbox.width() > 0 && bbox.height() > 0;
+    place.area = pageArea.standardized();
+    if (place.boxed) {
+        place.box.addRect(bbox);
+        place.box = place.box.transformed(place.groupToPage);
+        place.area = place.area.intersection(place.box.boundingBox().standardized());
+    }
+    return place;
+}
+
+}  // namespace
+
+double KXPDFConentDrawer::softMaskOutside(const SoftMaskGroup& group) {
+    if (group.cutOuts) return 1.0;
+    const std::array<std::uint8_t, 256> transfer = transferTable(group.transfer);
+    const kx::Color backdrop = backdropColor(group.backdrop);
+    return transfer[static_cast<size_t>(std::lround((group.luminosity ? luminosity(backdrop) : 0.0) * 255.0))] / 255.0;
+}
+
+kx::Rect KXPDFConentDrawer::softMaskExtent(const SoftMaskGroup& group, const kx::AffineTransform& ctm,
+                                           const kx::Rect& pageArea) {
+    if (!group.form.isStream()) return kx::Rect::null();
+    return placeOfGroup(group.form, ctm, pageArea).area;
+}
+
 std::shared_ptr<const KXPDFSoftMask> KXPDFConentDrawer::drawSoftMask(const SoftMaskGroup& group,
                                                                      const kx::AffineTransform& ctm,
                                                                      const kx::Rect& pageArea, double pixelsPerPoint) {
     if (!group.form.isStream()) return nullptr;
     const std::array<std::uint8_t, 256> transfer = transferTable(group.transfer);
     const kx::Color backdrop = backdropColor(group.backdrop);
-    const double outside =
-        group.cutOuts ? 1.0
-                      : transfer[static_cast<size_t>(std::lround((group.luminosity ? luminosity(backdrop) : 0.0) * 255.0))] /
-                            255.0;
-    const KXPDFFormXObject form(group.form);
-    const kx::AffineTransform groupToPage = form.matrixTransform().concat(ctm);
+    const double outside = softMaskOutside(group);
     // The group's box on the page bounds what it can show; a form without one, the page.
-    kx::Path box;
-    const kx::Rect bbox = kx::Rect(form.bbox[0], form.bbox[1], form.bbox[2] - form.bbox[0], form.bbox[3] - form.bbox[1])
-                              .standardized();
-    const bool boxed = !bbox.isNull() && bbox.width() > 0 && bbox.height() > 0;
-    kx::Rect area = pageArea.standardized();
-    if (boxed) {
-        box.addRect(bbox);
-        box = box.transformed(groupToPage);
-        area = area.intersection(box.boundingBox().standardized());
-    }
+    const GroupPlace place = placeOfGroup(group.form, ctm, pageArea);
+    const kx::AffineTransform& groupToPage = place.groupToPage;
+    const kx::Path& box = place.box;
+    const bool boxed = place.boxed;
+    const kx::Rect area = place.area;
     const bool finite = !area.isNull() && std::isfinite(area.minX()) && std::isfinite(area.minY()) &&
                         std::isfinite(area.maxX()) && std::isfinite(area.maxY());
     if (!finite || !(area.width() > 0) || !(area.height() > 0) || !(pixelsPerPoint > 0))

@@ -54,6 +54,11 @@ public:
     // the group.
     static std::shared_ptr<const KXPDFSoftMask> drawSoftMask(const SoftMaskGroup& group, const kx::AffineTransform& ctm,
                                                              const kx::Rect& pageArea, double pixelsPerPoint);
+    // What of `pageArea` the group set under `ctm` can show in (its box on the page), which
+    // drawSoftMask draws; null for a group that is no form.
+    static kx::Rect softMaskExtent(const SoftMaskGroup& group, const kx::AffineTransform& ctm, const kx::Rect& pageArea);
+    // What the mask gives beyond the drawing of its group.
+    static double softMaskOutside(const SoftMaskGroup& group);
 
     // A drawer of what a page paints, handed the reports of the page's own interpreter: its
     // bitmap covers `pageArea` (page space) at `pixelsPerPoint`, its first row at the area's top,
@@ -62,14 +67,18 @@ public:
     static std::unique_ptr<KXPDFConentDrawer> drawingOfPage(const kx::Rect& pageArea, double pixelsPerPoint);
 
     bool wantsTransparentPaint() const override { return drawn_ == Drawn::CutOuts; }
+    // A pattern's cell draws the soft masks it paints under at its own resolution (a browser lays
+    // a photo's shade as a gradient under a luminosity mask in a cell).
+    double softMaskResolution() const override { return cellPixelsPerUnit_; }
     void didScanText(KXPDFConentParser&, const std::u16string&, kx::Size) override {}
     // When paths are drawn: fills and strokes the path (reported after the CTM, in the bitmap's
     // user space) under the state's clip, in its colours and alphas, filled by its rule and stroked
     // with its width, caps, joins, miter limit and dashes.
     void didScanPath(KXPDFConentParser& parser, const kx::Path& path, bool stroke, bool fill) override;
-    // In a soft mask's group: the fill pattern fills the path under the state's clip.
+    // In a pattern's cell and a soft mask's group: the fill pattern fills the path under the
+    // state's clip (and, in a cell too, its soft masks).
     void didScanPatternPath(KXPDFConentParser& parser, const kx::Path& path, bool stroke, bool fill) override;
-    // In a soft mask's group: the shading fills the state's clip.
+    // In a pattern's cell and a soft mask's group: the shading fills the state's clip.
     void didScanPaintShading(KXPDFConentParser& parser, const std::shared_ptr<KXPDFShading>& shading) override;
     // Draws the image under the state's clip: upright in the box of its size around the centre of
     // where the CTM puts it, or in a soft mask's group where the CTM puts it.
@@ -89,6 +98,7 @@ private:
 
     std::unique_ptr<kx::BitmapContext> bitmapContext_;
     Drawn drawn_ = Drawn::Images;
+    double cellPixelsPerUnit_ = 0;  // of a pattern's cell
     kx::ClipPathChain heldClip_;
     std::vector<std::shared_ptr<const KXPDFSoftMask>> heldMasks_;
     bool holdsClip_ = false;

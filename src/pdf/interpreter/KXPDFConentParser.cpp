@@ -32,9 +32,20 @@ void KXPDFConentParser::startParser() {
     scanOperatorIndex_ShowText_ = 0;
     {
         kx::PDFScanner scanner(contentStream_, operatorTable(), this);
+        // A nested run reads what is left of the page's budget of nested work; any other at most
+        // what a page's content is read to (the scanner's own bound).
+        const bool nested = formDepth_ > 0 && nesting_;
+        if (nested) scanner.setMostBytes(nesting_->work < nesting_->budget ? nesting_->budget - nesting_->work : 0);
         // A scan that stops early (damaged data) still ends the run normally.
         scanner.scan();
         bytesRead_ = scanner.bytesRead();
+        if (scanner.reachedTheBound()) {
+            static const std::string kPastBudget = "uses of forms past the " + std::to_string(kMaxNestedWork >> 20) +
+                                                   " MB of form content a page runs";
+            static_assert(kx::PDFScanner::kMostBytes == 536'870'912);
+            static const std::string kPastContent = "content past the 536,870,912 bytes a page reads of its content";
+            kx::LeftOut::note(nested ? kPastBudget : kPastContent);
+        }
     }
     reportHeldText();
     // A sequence with replacement text that this content opened and never closed ends with it: it

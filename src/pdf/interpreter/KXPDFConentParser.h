@@ -141,11 +141,11 @@ public:
     // Resource lookups of the operators (nullptr when the name is unknown).
     std::shared_ptr<KXPDFShading> shadingNamed(const std::string& name) const;
     std::shared_ptr<KXPDFPattern> patternNamed(const std::string& name) const;
-    // The soft mask of a graphics state whose mask's group is `group`, drawn where the state is set
-    // (the top state's CTM) over the page, at the delegate's softMaskResolution. Null where the
-    // delegate draws none, for a group that is no form, and past the page's budget of masks (which
-    // the page's record of what was left out notes). The same group set under the same CTM again
-    // is drawn once.
+    // The soft mask of a graphics state whose mask's group is `group`, set where the state is set
+    // (the top state's CTM) and drawn over what is painted under it, at the delegate's
+    // softMaskResolution. Null where the delegate draws none and for a group that is no form; past
+    // the page's budget of masks it is not drawn and lets all show (which the page's record of what
+    // was left out notes). The same group set under the same CTM again is the same mask.
     std::shared_ptr<const KXPDFSoftMask> drawSoftMask(const kx::PDFObject& group, const KXPDFExtGState& state);
     // The cut-outs of a knockout group `group` painted under the top state's CTM, as a mask on what
     // the group paints: hiding where the group's content paints at opacity 0 (such a paint takes
@@ -153,7 +153,7 @@ public:
     // the group paints after a cut-out is taken as painted before it. Null where drawSoftMask
     // gives none, or where the group cuts nothing out.
     std::shared_ptr<const KXPDFSoftMask> drawKnockoutCutOuts(const kx::PDFObject& group);
-    // The pixels the masks of one page are drawn with, in all.
+    // The pixels the masks of one page are drawn with, in all: the pixels of their drawings.
     static constexpr double kMaxSoftMaskPixelsPerPage = 64.0 * 1024 * 1024;
     // The least opacity a paint shows with; one below it paints nothing (and in a knockout group
     // cuts its shape out of what the group painted before it).
@@ -282,9 +282,10 @@ private:
         std::vector<std::uintptr_t> running;  // streams whose nested runs are in progress
         std::uint64_t work = 0;               // done by the nested runs so far
         std::uint64_t budget = kMaxNestedWork;
-        // The masks drawn last, the latest last, and the pixels drawn for masks so far.
+        // The masks drawn last, the latest last, and the pixels drawn for masks so far (by the
+        // masks themselves too, where what is painted under them draws them).
         std::vector<DrawnSoftMask> softMasks;
-        double softMaskPixels = 0;
+        std::shared_ptr<double> softMaskPixels = std::make_shared<double>(0);
         // The replacement text in force.
         std::optional<ReplacementText> replacement;
     };

@@ -226,19 +226,36 @@ std::shared_ptr<const KXPDFSoftMask> KXPDFConentParser::drawGroupMask(
         page = pageGeometry_->pageTransform.inverted()
                    .apply(kx::Rect(0, 0, pageGeometry_->mediaBox.width(), pageGeometry_->mediaBox.height()))
                    .standardized();
-    if (nesting_->softMaskPixels >= kMaxSoftMaskPixelsPerPage) {
-        static const std::string kPastMasks = "soft masks past the " +
-                                              std::to_string(static_cast<long long>(kMaxSoftMaskPixelsPerPage) >> 20) +
-                                              " million pixels a page draws them with";
-        kx::LeftOut::note(kPastMasks);
-        return nullptr;
+    static const std::string kPastMasks = "soft masks past the " +
+                                          std::to_string(static_cast<long long>(kMaxSoftMaskPixelsPerPage) >> 20) +
+                                          " million pixels a page draws them with";
+    const std::shared_ptr<double> spent = nesting_->softMaskPixels;
+    std::shared_ptr<const KXPDFSoftMask> made;
+    if (cutOuts) {
+        if (*spent >= kMaxSoftMaskPixelsPerPage) {
+            kx::LeftOut::note(kPastMasks);
+            return nullptr;
+        }
+        made = KXPDFConentDrawer::drawSoftMask(mask, ctm, page, resolution);
+        // A knockout group that cuts nothing out lets all show: it has no mask, and spends none of
+        // the page's pixels.
+        if (made && !cutsAnything(*made)) made = nullptr;
+        if (made && made->coverage()) *spent += double(made->coverage()->width) * made->coverage()->height;
+    } else {
+        // Drawn where something is painted under it, over what is painted: the group's box may be
+        // the width of the page for a mark of a few points.
+        auto draw = [mask, ctm, resolution, spent](const kx::Rect& area) -> std::shared_ptr<const KXPDFSoftMask> {
+            if (*spent >= kMaxSoftMaskPixelsPerPage) {
+                kx::LeftOut::note(kPastMasks);
+                return nullptr;
+            }
+            std::shared_ptr<const KXPDFSoftMask> drawn = KXPDFConentDrawer::drawSoftMask(mask, ctm, area, resolution);
+            if (drawn && drawn->coverage()) *spent += double(drawn->coverage()->width) * drawn->coverage()->height;
+            return drawn;
+        };
+        made = std::make_shared<const KXPDFSoftMask>(std::move(draw), KXPDFConentDrawer::softMaskExtent(mask, ctm, page),
+                                                     KXPDFConentDrawer::softMaskOutside(mask));
     }
-    std::shared_ptr<const KXPDFSoftMask> made = KXPDFConentDrawer::drawSoftMask(mask, ctm, page, resolution);
-    // A knockout group that cuts nothing out lets all show: it has no mask, and spends none of the
-    // page's pixels.
-    if (cutOuts && made && !cutsAnything(*made)) made = nullptr;
-    if (made && made->coverage())
-        nesting_->softMaskPixels += double(made->coverage()->width) * made->coverage()->height;
     constexpr size_t kKeptMasks = 16;
     if (drawn.size() >= kKeptMasks) drawn.erase(drawn.begin());
     drawn.push_back({group.identity(), transferID, mask.luminosity, mask.cutOuts, mask.backdrop, ctm, made});

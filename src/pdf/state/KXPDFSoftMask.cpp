@@ -2,13 +2,54 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 KXPDFSoftMask::KXPDFSoftMask(kx::ImageRef coverage, const kx::AffineTransform& pageToPixels, double outside)
     : coverage_(std::move(coverage)), pageToPixels_(pageToPixels), outside_(std::clamp(outside, 0.0, 1.0)) {
     if (coverage_ && (coverage_->format != kx::PixelFormat::Gray8 || !coverage_->isValid())) coverage_.reset();
 }
 
+KXPDFSoftMask::KXPDFSoftMask(Drawing draw, const kx::Rect& extent, double outside)
+    : pageToPixels_(kx::AffineTransform::identity()),
+      outside_(std::clamp(outside, 0.0, 1.0)),
+      draw_(std::move(draw)),
+      extent_(extent.standardized()) {}
+
+void KXPDFSoftMask::take(const KXPDFSoftMask& drawn) const {
+    coverage_ = drawn.coverage_;
+    pageToPixels_ = drawn.pageToPixels_;
+    outside_ = drawn.outside_;
+}
+
+void KXPDFSoftMask::drawOver(const kx::Rect& pageArea) const {
+    if (!draw_) return;
+    const kx::Rect asked = pageArea.standardized();
+    if (asked.isNull() || !std::isfinite(asked.minX()) || !std::isfinite(asked.minY()) ||
+        !std::isfinite(asked.maxX()) || !std::isfinite(asked.maxY()))
+        return;
+    // A little beyond the area, so that the points a reading weighs at its edges are drawn too.
+    const double margin = 2 + 0.02 * std::max(asked.width(), asked.height());
+    const kx::Rect wanted = asked.insetBy(-margin, -margin).intersection(extent_);
+    if (wanted.isNull() || !(wanted.width() > 0) || !(wanted.height() > 0)) return;
+    if (drawings_ > 0 && drawnArea_.contains(wanted)) return;
+    // The first paint draws its own area; a second one elsewhere both areas; the next the whole.
+    const kx::Rect area = drawings_ == 0 ? wanted : drawings_ == 1 ? drawnArea_.unionWith(wanted) : extent_;
+    ++drawings_;
+    std::shared_ptr<const KXPDFSoftMask> drawn = draw_(area);
+    if (!drawn) {
+        // Not drawn: the mask is left out, and lets all show.
+        coverage_.reset();
+        outside_ = 1;
+        draw_ = nullptr;
+        return;
+    }
+    take(*drawn);
+    drawnArea_ = area;
+    if (area == extent_) draw_ = nullptr;
+}
+
 double KXPDFSoftMask::coverageAt(kx::Point page) const {
+    if (draw_) drawOver(kx::Rect(page.x, page.y, 0, 0));
     if (!coverage_) return outside_;
     const kx::Point p = pageToPixels_.apply(page);
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) return outside_;
@@ -27,6 +68,7 @@ double KXPDFSoftMask::coverageAt(kx::Point page) const {
 }
 
 KXPDFSoftMask::Over KXPDFSoftMask::over(const kx::Rect& pageArea) const {
+    drawOver(pageArea);
     const Over beyond = outside_ >= 1.0 ? Over::ShowsAll : outside_ <= 0.0 ? Over::HidesAll : Over::Varies;
     if (!coverage_) return beyond;
     const kx::Rect area = pageToPixels_.apply(pageArea.standardized()).standardized();

@@ -240,6 +240,56 @@ fz_stream* openContents(PDFSession& s, const PDFContentStream& cs, std::shared_p
     return openPlain(ctx, s.doc, nullptr, 0, num, extent);
 }
 
+// Content read up to a number of bytes: past them the stream reads as ended, and says whether
+// there was more.
+struct BoundedContent {
+    fz_stream* inner = nullptr;
+    std::uint64_t left = 0;
+    bool* reached = nullptr;
+};
+
+// MuPDF's reading callback. Plain code: it runs inside MuPDF's error handling.
+int nextOfBounded(fz_context* ctx, fz_stream* stm, size_t max) {
+    auto* bounded = static_cast<BoundedContent*>(stm->state);
+    if (bounded->left == 0) {
+        if (fz_available(ctx, bounded->inner, 1) > 0) *bounded->reached = true;
+        return EOF;
+    }
+    size_t n = fz_available(ctx, bounded->inner, static_cast<size_t>(std::min<std::uint64_t>(max, bounded->left)));
+    if (n == 0) return EOF;
+    n = static_cast<size_t>(std::min<std::uint64_t>(n, bounded->left));
+    stm->rp = bounded->inner->rp;
+    stm->wp = stm->rp + n;
+    bounded->inner->rp += n;
+    bounded->left -= n;
+    stm->pos += static_cast<std::int64_t>(n);
+    return *stm->rp++;
+}
+
+void dropBounded(fz_context* ctx, void* state) {
+    auto* bounded = static_cast<BoundedContent*>(state);
+    fz_drop_stream(ctx, bounded->inner);
+    delete bounded;
+}
+
+// `inner` read up to `most` bytes (it is dropped with the stream; also when this fails: nullptr).
+fz_stream* boundedContent(fz_context* ctx, fz_stream* inner, std::uint64_t most, bool* reached) {
+    BoundedContent* bounded = nullptr;
+    try {
+        bounded = new BoundedContent{inner, most, reached};
+    } catch (...) {
+        fz_drop_stream(ctx, inner);
+        return nullptr;
+    }
+    fz_stream* stm;
+    fz_var(stm);
+    stm = nullptr;
+    // On failure MuPDF drops the state itself.
+    fz_try(ctx) { stm = fz_new_stream(ctx, bounded, nextOfBounded, dropBounded); }
+    fz_catch(ctx) { stm = nullptr; }
+    return stm;
+}
+
 bool initLexbuf(fz_context* ctx, pdf_lexbuf* lb) {
     bool ok;
     fz_var(ok);
@@ -459,7 +509,17 @@ bool PDFScanner::scan() {
 
     // The held content the stream may be read from lives until the scan ends.
     std::shared_ptr<const std::string> held;
+    reachedTheBound_ = false;
+    // A form, glyph or appearance whose stream decodes past the bound is not read: it is said.
+    const PDFObject& contents = stream_.contents();
+    if (!stream_.isPage() && !stream_.bytes() && contents.isStream() &&
+        detail::decodesPastTheBound(*session, contents.objectNumber())) {
+        detail::noteStreamsPastTheBound();
+        return false;
+    }
     fz_stream* stm = openContents(*session, stream_, held);
+    if (!stm) return false;
+    stm = boundedContent(ctx, stm, mostBytes_, &reachedTheBound_);
     if (!stm) return false;
 
     // The large lexer buffer is 64 KiB: on the heap, and not cleared (the lexer sets what it reads;

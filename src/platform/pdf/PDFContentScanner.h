@@ -83,6 +83,12 @@ public:
     bool scan();
     // Ends the scan after the current callback.
     void stop() { stopped_ = true; }
+    // The most bytes of content a scan reads (decoded); what lies past them is not read. A page's
+    // content of 1,100 parts of 8 MB of blanks each (9 MB of file) was read to its 8.8 GB.
+    static constexpr std::uint64_t kMostBytes = std::uint64_t(1) << 29;
+    void setMostBytes(std::uint64_t bytes) { mostBytes_ = bytes; }
+    // Whether the last scan stopped at the most bytes, with content left past them.
+    bool reachedTheBound() const { return reachedTheBound_; }
     // The bytes of content the last scan read (decoded), where it ended: the measure of its work.
     std::uint64_t bytesRead() const { return bytesRead_; }
 
@@ -122,6 +128,8 @@ private:
     std::string operator_;
     bool stopped_ = false;
     std::uint64_t bytesRead_ = 0;
+    std::uint64_t mostBytes_ = kMostBytes;
+    bool reachedTheBound_ = false;
 };
 
 }  // namespace kx

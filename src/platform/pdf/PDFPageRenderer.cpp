@@ -1,5 +1,7 @@
 #include "platform/pdf/PDFPageRenderer.h"
 
+#include <pthread.h>
+#include <time.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -247,14 +249,26 @@ std::atomic<std::size_t> gBandBytes{std::size_t(64) << 20};
 constexpr double kSecondsPerOperator = 250e-6;
 constexpr double kMostSecondsForOperators = 600;
 constexpr double kSecondsPerPixel = 1e-6;
+// A group or a soft mask is drawn into a bitmap of its own, of the pixels it covers, which is then
+// laid on what is under it: some nanoseconds a pixel. A page of thousands of bands of form fields,
+// each a group over a strip of the page under a mask or two, covers six billion such pixels at
+// 144 dpi, in eight seconds. Each buys its time, up to five minutes.
+constexpr double kSecondsPerLayerPixel = 10e-9;
+constexpr double kMostSecondsForLayers = 300;
 
+// The time counted is the processor time of the thread that draws: on a machine busy with other
+// work (eight conversions on four cores, a test suite run side by side) a page gets the time it
+// needs, however long it waits for a processor, and work without end still runs out of it.
 class DrawingWatch {
 public:
-    using Clock = std::chrono::steady_clock;
-    // `cancel`, when given, is looked at every kCancelLook while the drawing runs: once it is set,
-    // the drawing is abandoned as when its time is up.
+    // Watches the calling thread, which draws. `cancel`, when given, is looked at every kLook
+    // while the drawing runs: once it is set, the drawing is abandoned as when its time is up.
     explicit DrawingWatch(std::chrono::milliseconds limit, const std::atomic<bool>* cancel = nullptr)
-        : deadline_(Clock::now() + limit), cancel_(cancel), thread_([this] { run(); }) {}
+        : limit_(limit), cancel_(cancel) {
+        if (pthread_getcpuclockid(pthread_self(), &clock_) != 0) clock_ = CLOCK_MONOTONIC;
+        start_ = used();
+        thread_ = std::thread([this] { run(); });
+    }
     ~DrawingWatch() {
         {
             std::lock_guard lock(mutex_);
@@ -274,17 +288,32 @@ public:
     }
     // The time between pause() and resume() is not counted.
     void pause() {
+        const std::chrono::nanoseconds now = used();
         std::lock_guard lock(mutex_);
         paused_ = true;
-        pausedAt_ = Clock::now();
+        pausedAt_ = now;
     }
     void resume() {
+        const std::chrono::nanoseconds now = used();
         {
             std::lock_guard lock(mutex_);
-            deadline_ += Clock::now() - pausedAt_;
+            start_ += now - pausedAt_;
             paused_ = false;
         }
         wake_.notify_all();
+    }
+    // More time for work the page has shown it does.
+    void allow(std::chrono::nanoseconds more) {
+        {
+            std::lock_guard lock(mutex_);
+            limit_ += more;
+        }
+        wake_.notify_all();
+    }
+    // The time the drawing was given, in all.
+    std::chrono::nanoseconds limit() const {
+        std::lock_guard lock(mutex_);
+        return limit_;
     }
     bool abandoned() const {
         std::lock_guard lock(mutex_);
@@ -297,9 +326,15 @@ public:
     }
 
 private:
-    static constexpr std::chrono::milliseconds kCancelLook{50};
+    static constexpr std::chrono::milliseconds kLook{50};
     // The cookie is MuPDF's unsynchronised channel: the renderer polls `abort`.
     static void abort(fz_cookie& cookie) { std::atomic_ref<int>(cookie.abort).store(1, std::memory_order_relaxed); }
+    // The processor time the drawing thread has used.
+    std::chrono::nanoseconds used() const {
+        timespec t{};
+        if (clock_gettime(clock_, &t) != 0) return std::chrono::nanoseconds(0);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    }
     void run() {
         std::unique_lock lock(mutex_);
         while (!done_) {
@@ -309,23 +344,30 @@ private:
                 return;
             }
             if (paused_) {
-                if (cancel_) wake_.wait_for(lock, kCancelLook);
+                if (cancel_) wake_.wait_for(lock, kLook);
                 else wake_.wait(lock);
-            } else if (Clock::now() < deadline_) {
-                wake_.wait_until(lock, cancel_ ? std::min(deadline_, Clock::now() + kCancelLook) : deadline_);
-            } else {
+                continue;
+            }
+            const std::chrono::nanoseconds spent = used() - start_;
+            if (spent >= limit_) {
                 abandoned_ = true;
                 if (cookie_) abort(*cookie_);
                 return;
             }
+            // The thread uses at most as much processor time as passes: what is left of the limit
+            // is a time to wait before looking again, at the least.
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit_ - spent) + std::chrono::milliseconds(1);
+            wake_.wait_for(lock, cancel_ ? std::min(left, std::chrono::milliseconds(kLook)) : left);
         }
     }
 
+    std::chrono::nanoseconds limit_;
+    const std::atomic<bool>* cancel_;
+    clockid_t clock_{};
+    std::chrono::nanoseconds start_{};
+    std::chrono::nanoseconds pausedAt_{};
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    Clock::time_point deadline_;
-    Clock::time_point pausedAt_{};
-    const std::atomic<bool>* cancel_;
     fz_cookie* cookie_ = nullptr;
     bool paused_ = false;
     bool done_ = false;
@@ -333,6 +375,206 @@ private:
     bool cancelled_ = false;
     std::thread thread_;
 };
+
+// ---- Nesting without a cycle ----
+//
+// MuPDF's interpreter refuses a form, soft mask or pattern that runs itself, but not a chain of
+// distinct ones nested thousands deep: 20,000 forms each drawing the next overflow its stack, 300
+// forms under a soft mask each keep a bitmap of the page each (1.67 GB), a chain of 3,000 soft masks
+// whose groups set the next mask, or a pattern whose cell paints with itself, do alike. As the
+// interpreter of the other outputs does, a page keeps to kMostNesting levels of forms, soft masks'
+// groups and patterns' cells: what lies deeper is left out (a form is not run, a soft mask is not
+// set, a cell is not drawn) and noted, and the rest of the page is drawn.
+
+constexpr int kMostNesting = 32;
+
+struct Nesting {
+    pdf_processor original{};  // the operators replaced
+    int forms = 0;             // forms running
+    int layers = 0;            // soft masks' groups and patterns' cells the device is drawing
+    std::uint64_t formsLeftOut = 0, masksLeftOut = 0, cellsLeftOut = 0;
+    // The forms that decode past the bound of a stream (not run), and the uses of them.
+    const std::unordered_set<int>* pastTheBound = nullptr;
+    std::uint64_t usesPastTheBound = 0;
+    int depth() const { return forms + layers; }
+};
+
+thread_local Nesting tNesting;
+
+// ---- Where the device draws ----
+//
+// The draw device scan converts a path only within its scissor, the box of the clips, groups and
+// soft masks it is drawn under: rows of a path beyond that box cost it nothing. A page that fills a
+// rectangle larger than the page in each of thousands of bands, each band a group of its own over a
+// strip of the page (a form of printed check boxes), draws a strip's rows each time, not the
+// page's. The same box is kept here, in device space, from the device calls that set it, so that
+// the budgets count the rows a paint can reach. What the device draws a pattern's cell into is not
+// the page: under a tile, the whole bitmap counts again.
+
+struct DrawnArea {
+    void (*clipText)(fz_context*, fz_device*, const fz_text*, fz_matrix, fz_rect) = nullptr;
+    void (*clipStrokeText)(fz_context*, fz_device*, const fz_text*, const fz_stroke_state*, fz_matrix,
+                           fz_rect) = nullptr;
+    void (*clipImageMask)(fz_context*, fz_device*, fz_image*, fz_matrix, fz_rect) = nullptr;
+    void (*popClip)(fz_context*, fz_device*) = nullptr;
+    void (*beginMask)(fz_context*, fz_device*, fz_rect, int, fz_colorspace*, const float*, fz_color_params) = nullptr;
+    void (*endMask)(fz_context*, fz_device*) = nullptr;
+    void (*beginGroup)(fz_context*, fz_device*, fz_rect, fz_colorspace*, int, int, int, float) = nullptr;
+    void (*endGroup)(fz_context*, fz_device*) = nullptr;
+    fz_rect bitmap{};
+    // The box of each clip, group, mask and tile the device is in, the innermost last.
+    std::vector<fz_rect> boxes;
+    // The areas of the masks begun and not yet ended.
+    std::vector<fz_rect> masks;
+    // Lost track (no memory to keep a box): from then on the whole bitmap counts.
+    bool lost = false;
+};
+
+thread_local DrawnArea tDrawnArea;
+
+// The drawing being watched on this thread, and the time its groups and masks bought it so far.
+struct LayerAllowance {
+    DrawingWatch* watch = nullptr;
+    double seconds = 0;
+};
+
+thread_local LayerAllowance tLayers;
+
+// Watches the drawing on this thread while it lives.
+class WatchedDrawing {
+public:
+    explicit WatchedDrawing(DrawingWatch& watch) { tLayers = LayerAllowance{&watch, 0}; }
+    ~WatchedDrawing() { tLayers.watch = nullptr; }
+    WatchedDrawing(const WatchedDrawing&) = delete;
+    WatchedDrawing& operator=(const WatchedDrawing&) = delete;
+};
+
+void allowForLayer();
+
+// The box in device space that what is drawn now can reach.
+fz_rect drawnBox() {
+    const DrawnArea& area = tDrawnArea;
+    return area.lost || area.boxes.empty() ? area.bitmap : area.boxes.back();
+}
+
+// The group or mask just begun buys the drawing the time of its pixels (those of the box it is
+// drawn in).
+void allowForLayer() {
+    LayerAllowance& layers = tLayers;
+    if (!layers.watch) return;
+    const fz_rect box = drawnBox();
+    if (!(box.x1 > box.x0 && box.y1 > box.y0)) return;
+    const double pixels = (static_cast<double>(box.x1) - box.x0) * (static_cast<double>(box.y1) - box.y0);
+    const double more = std::min(pixels * kSecondsPerLayerPixel, kMostSecondsForLayers - layers.seconds);
+    if (!(more > 0)) return;
+    layers.seconds += more;
+    layers.watch->allow(std::chrono::nanoseconds(toInt<std::int64_t>(more * 1e9)));
+}
+
+// Plain code: these run inside MuPDF's error handling, after the device's own call returned; no
+// C++ exception may leave them.
+void enterBox(fz_rect box, bool within = true) {
+    DrawnArea& area = tDrawnArea;
+    try {
+        area.boxes.push_back(within ? fz_intersect_rect(drawnBox(), box) : box);
+    } catch (...) {
+        area.lost = true;
+    }
+}
+
+void leaveBox() {
+    DrawnArea& area = tDrawnArea;
+    if (!area.boxes.empty()) area.boxes.pop_back();
+}
+
+void enteredClipText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_rect scissor) {
+    tDrawnArea.clipText(ctx, dev, text, ctm, scissor);
+    enterBox(fz_intersect_rect(fz_bound_text(ctx, text, nullptr, ctm), scissor));
+}
+
+void enteredClipStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state* stroke,
+                           fz_matrix ctm, fz_rect scissor) {
+    tDrawnArea.clipStrokeText(ctx, dev, text, stroke, ctm, scissor);
+    enterBox(fz_intersect_rect(fz_bound_text(ctx, text, stroke, ctm), scissor));
+}
+
+void enteredClipImageMask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, fz_rect scissor) {
+    tDrawnArea.clipImageMask(ctx, dev, image, ctm, scissor);
+    enterBox(fz_intersect_rect(fz_transform_rect(fz_unit_rect, ctm), scissor));
+}
+
+void leftClip(fz_context* ctx, fz_device* dev) {
+    leaveBox();
+    tDrawnArea.popClip(ctx, dev);
+}
+
+void enteredMask(fz_context* ctx, fz_device* dev, fz_rect area, int luminosity, fz_colorspace* space,
+                 const float* backdrop, fz_color_params params) {
+    tDrawnArea.beginMask(ctx, dev, area, luminosity, space, backdrop, params);
+    ++tNesting.layers;
+    enterBox(area);
+    allowForLayer();
+    try {
+        tDrawnArea.masks.push_back(area);
+    } catch (...) {
+        tDrawnArea.lost = true;
+    }
+}
+
+// The mask's content ends; the mask is a clip of its area from now on, until its pop_clip.
+void endedMask(fz_context* ctx, fz_device* dev) {
+    tDrawnArea.endMask(ctx, dev);
+    --tNesting.layers;
+    DrawnArea& area = tDrawnArea;
+    const fz_rect mask = area.masks.empty() ? area.bitmap : area.masks.back();
+    if (!area.masks.empty()) area.masks.pop_back();
+    leaveBox();
+    enterBox(mask);
+}
+
+void enteredGroup(fz_context* ctx, fz_device* dev, fz_rect area, fz_colorspace* space, int isolated, int knockout,
+                  int blendmode, float alpha) {
+    tDrawnArea.beginGroup(ctx, dev, area, space, isolated, knockout, blendmode, alpha);
+    enterBox(area);
+    allowForLayer();
+}
+
+void leftGroup(fz_context* ctx, fz_device* dev) {
+    leaveBox();
+    tDrawnArea.endGroup(ctx, dev);
+}
+
+#define KX_FOLLOW(field, kept, wrapper)    \
+    do {                                    \
+        tDrawnArea.kept = device->field;    \
+        if (device->field) device->field = wrapper; \
+    } while (0)
+
+// Follows the device's clips, groups and masks for one drawing on this thread (its path clips are
+// followed by the path guard, its tiles by the tile guard).
+void followDrawnArea(fz_device* device, fz_rect bitmap) {
+    DrawnArea& area = tDrawnArea;
+    area.bitmap = bitmap;
+    area.boxes.clear();
+    area.masks.clear();
+    area.lost = false;
+    // A clip is pushed and popped in turn: the device's pops are followed only where its pushes are.
+    if (!device->pop_clip) return;
+    KX_FOLLOW(clip_text, clipText, enteredClipText);
+    KX_FOLLOW(clip_stroke_text, clipStrokeText, enteredClipStrokeText);
+    KX_FOLLOW(clip_image_mask, clipImageMask, enteredClipImageMask);
+    KX_FOLLOW(pop_clip, popClip, leftClip);
+    if (device->begin_mask && device->end_mask) {
+        KX_FOLLOW(begin_mask, beginMask, enteredMask);
+        KX_FOLLOW(end_mask, endMask, endedMask);
+    }
+    if (device->begin_group && device->end_group) {
+        KX_FOLLOW(begin_group, beginGroup, enteredGroup);
+        KX_FOLLOW(end_group, endGroup, leftGroup);
+    }
+}
+
+#undef KX_FOLLOW
 
 // ---- Tiling patterns that repeat without end ----
 //
@@ -349,7 +591,10 @@ struct TileGuard {
     fz_device* device = nullptr;
     int (*beginTile)(fz_context*, fz_device*, fz_rect, fz_rect, float, float, fz_matrix, int) = nullptr;
     void (*endTile)(fz_context*, fz_device*) = nullptr;
-    std::vector<bool> forwarded;  // per open tile: whether the device took it
+    // Per open tile: the device took it; it is drawn where it stands; its cell is left out, nested
+    // past kMostNesting.
+    enum Open : char { Taken, InPlace, Skipped };
+    std::vector<Open> open;
 };
 
 thread_local TileGuard tTileGuard;
@@ -357,23 +602,36 @@ thread_local TileGuard tTileGuard;
 int guardedBeginTile(fz_context* ctx, fz_device* dev, fz_rect area, fz_rect view, float xstep, float ystep,
                      fz_matrix ctm, int id) {
     TileGuard& guard = tTileGuard;
+    if (tNesting.depth() >= kMostNesting) {
+        // As a tile the device has drawn before: the interpreter does not run the cell.
+        guard.open.push_back(TileGuard::Skipped);
+        ++tNesting.cellsLeftOut;
+        return 1;
+    }
     const double period = std::fabs(static_cast<double>(ctm.a) * ctm.d - static_cast<double>(ctm.b) * ctm.c) *
                           std::fabs(static_cast<double>(xstep) * ystep);
     const double covered = (static_cast<double>(area.x1) - area.x0) * (static_cast<double>(area.y1) - area.y0);
     const double copies = covered / period;
     const bool take = std::isfinite(copies) && copies <= kMaxTileCopies;
-    guard.forwarded.push_back(take);
-    return take ? guard.beginTile(ctx, dev, area, view, xstep, ystep, ctm, id) : 0;
+    guard.open.push_back(take ? TileGuard::Taken : TileGuard::InPlace);
+    const int cached = take ? guard.beginTile(ctx, dev, area, view, xstep, ystep, ctm, id) : 0;
+    ++tNesting.layers;
+    // A tile taken is drawn into a cell of its own; one not taken, where it stands.
+    enterBox(take ? tDrawnArea.bitmap : drawnBox(), false);
+    return cached;
 }
 
 void guardedEndTile(fz_context* ctx, fz_device* dev) {
     TileGuard& guard = tTileGuard;
-    bool forwarded = true;
-    if (!guard.forwarded.empty()) {
-        forwarded = guard.forwarded.back();
-        guard.forwarded.pop_back();
+    TileGuard::Open open = TileGuard::Taken;
+    if (!guard.open.empty()) {
+        open = guard.open.back();
+        guard.open.pop_back();
     }
-    if (forwarded) guard.endTile(ctx, dev);
+    if (open == TileGuard::Skipped) return;
+    --tNesting.layers;
+    leaveBox();
+    if (open == TileGuard::Taken) guard.endTile(ctx, dev);
 }
 
 // Wraps the device's tile operations for one drawing on this thread (plain functions: they run
@@ -383,7 +641,7 @@ void guardTiles(fz_device* device) {
     guard.device = device;
     guard.beginTile = device->begin_tile;
     guard.endTile = device->end_tile;
-    guard.forwarded.clear();
+    guard.open.clear();
     if (device->begin_tile && device->end_tile) {
         device->begin_tile = guardedBeginTile;
         device->end_tile = guardedEndTile;
@@ -392,7 +650,7 @@ void guardTiles(fz_device* device) {
 
 void releaseTileGuard() {
     tTileGuard.device = nullptr;
-    tTileGuard.forwarded.clear();
+    tTileGuard.open.clear();
 }
 
 // ---- Meshes drawn in pieces ----
@@ -409,6 +667,11 @@ void releaseTileGuard() {
 // device draws within a few hundredths of a second (counted first, without drawing) is given to
 // it whole, as it was: a real page's mesh, of some thousands of triangles, is drawn exactly as
 // before.
+//
+// A mesh drawn in pieces is drawn up to kMeshPagesOfPixels times the page's pixels (its triangles'
+// areas added up), as the pictures of the other outputs draw a mesh: a real mesh covers what it
+// shades about once, while one shading of 20,000 patches each over the page drew until the page's
+// time ran out and the page was lost. The rest of such a mesh is left out, and noted.
 
 constexpr int kMeshPieceTriangles = 1024;
 // Pixels a piece may cover at most (its triangles' areas added up) before it is drawn.
@@ -416,6 +679,8 @@ constexpr double kMeshPiecePixels = 4e6;
 // A mesh of at most so many triangles, covering at most so many pixels, is drawn in one call.
 constexpr int kMeshWholeTriangles = 64 * kMeshPieceTriangles;
 constexpr double kMeshWholePixels = 8 * kMeshPiecePixels;
+constexpr double kMeshPagesOfPixels = 16;
+constexpr double kLeastMeshPixels = 16.0 * 1024 * 1024;
 
 struct MeshGuard {
     void (*fillShade)(fz_context*, fz_device*, fz_shade*, fz_matrix, float, fz_color_params) = nullptr;
@@ -434,6 +699,10 @@ struct MeshGuard {
     bool backgroundDone = false;
     int triangles = 0;      // counted by countMeshTriangle
     bool tooLarge = false;  // the count went past the bounds of a mesh drawn whole
+    double budget = kLeastMeshPixels;  // the pixels one mesh is drawn with at most
+    double spent = 0;                  // by the mesh being drawn in pieces
+    bool pastBudget = false;           // it went past them
+    std::uint64_t cut = 0;             // meshes of this drawing cut at their budget
 };
 
 thread_local MeshGuard tMeshGuard;
@@ -562,12 +831,28 @@ void keepMeshVertex(fz_context*, void*, fz_vertex* v, const float* c) {
 void keepMeshTriangle(fz_context* ctx, void*, fz_vertex* a, fz_vertex* b, fz_vertex* c) {
     MeshGuard& guard = tMeshGuard;
     if (isAborted(guard.cookie)) fz_throw(ctx, FZ_ERROR_ABORT, "drawing abandoned");
+    const double pixels = trianglePixels(a, b, c);
+    guard.spent += pixels;
+    if (guard.spent > guard.budget) {
+        guard.pastBudget = true;
+        fz_throw(ctx, FZ_ERROR_ABORT, "a mesh past its budget");
+    }
     guard.vertices.push_back(*a);
     guard.vertices.push_back(*b);
     guard.vertices.push_back(*c);
-    guard.pixels += trianglePixels(a, b, c);
+    guard.pixels += pixels;
     if (guard.vertices.size() >= 3 * static_cast<size_t>(kMeshPieceTriangles) || guard.pixels >= kMeshPiecePixels)
         drawPieceOfMesh(ctx);
+}
+
+// Takes the mesh apart into pieces, drawn as they are gathered, up to the budget: what lies past
+// it is left out (and counted). Throws when the drawing is abandoned meanwhile.
+void cutAtTheBudget(fz_context* ctx, fz_shade* shade) {
+    fz_try(ctx) { fz_process_shade(ctx, shade, fz_identity, fz_infinite_rect, keepMeshVertex, keepMeshTriangle, nullptr); }
+    fz_catch(ctx) {
+        if (!tMeshGuard.pastBudget) fz_rethrow(ctx);
+        ++tMeshGuard.cut;
+    }
 }
 
 void guardedFillShade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix ctm, float alpha,
@@ -605,7 +890,9 @@ void guardedFillShade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matri
                 fz_begin_group(ctx, dev, fz_bound_shade(ctx, shade, ctm), nullptr, 1, 0, FZ_BLEND_NORMAL, alpha);
                 begun = true;
             }
-            fz_process_shade(ctx, shade, fz_identity, fz_infinite_rect, keepMeshVertex, keepMeshTriangle, nullptr);
+            guard.spent = 0;
+            guard.pastBudget = false;
+            cutAtTheBudget(ctx, shade);
             drawPieceOfMesh(ctx);
             if (begun) {
                 begun = false;
@@ -628,11 +915,14 @@ void guardedFillShade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matri
     }
 }
 
-// Wraps the draw device's shading fill for one drawing on this thread.
-void guardMeshes(fz_device* device, const fz_cookie* cookie, int width, int height) {
+// Wraps the draw device's shading fill for one drawing on this thread, of `height` rows of a
+// bitmap of `pageHeight`.
+void guardMeshes(fz_device* device, const fz_cookie* cookie, int width, int height, int pageHeight) {
     MeshGuard& guard = tMeshGuard;
     guard.cookie = cookie;
     guard.pagePixels = static_cast<double>(width) * height;
+    guard.budget = std::max(kMeshPagesOfPixels * width * pageHeight, kLeastMeshPixels);
+    guard.cut = 0;
     guard.shade = nullptr;
     guard.vertices.reserve(3 * static_cast<size_t>(kMeshPieceTriangles));
     guard.fillShade = device->fill_shade;
@@ -645,7 +935,8 @@ void guardMeshes(fz_device* device, const fz_cookie* cookie, int width, int heig
 // crosses within the page, and more where edges cross each other: one path of a few hundred
 // thousand segments across the page takes minutes, and stroked, an edge list of gigabytes, however
 // small its file; so do a few dozen such paths of a few thousand segments each. The rows crossed by
-// the edges of the page's paths are counted against the budget of a bitmap of the page's size
+// the edges of the page's paths, within the box the device draws each of them in (DrawnArea), are
+// counted against the budget of a bitmap of the page's size
 // (kx::BitmapContext::edgeRowBudget), which grows with the resolution. A path that would go past it,
 // or past the most one path may take (kx::BitmapContext::kMostPathRows), is drawn simplified to the
 // pixels (kx::PixelPathSimplifier), a stroke in pieces, and cut off where the budget ends. A
@@ -668,15 +959,19 @@ struct PathGuard {
 
 thread_local PathGuard tPathGuard;
 
-double rowsBetween(double y0, double y1) {
-    const double h = tPathGuard.height;
-    return std::fabs(std::clamp(y1, 0.0, h) - std::clamp(y0, 0.0, h));
+// The rows between y0 and y1 (device space) within the box the device draws in now.
+double rowsBetween(double y0, double y1, const fz_rect& box) {
+    const double top = std::max(0.0, static_cast<double>(box.y0));
+    const double bottom = std::max(top, std::min(tPathGuard.height, static_cast<double>(box.y1)));
+    return std::fabs(std::clamp(y1, top, bottom) - std::clamp(y0, top, bottom));
 }
 
 // The rows a path's edges span in device space within the bitmap; a curve counts as its control
 // polygon. Also whether the path is one rectangle upright in device space.
 struct EdgeRows {
     fz_matrix ctm;
+    // The rows counted are those within the box the device draws in.
+    fz_rect box = drawnBox();
     fz_point current{}, start{};
     double spans = 0, edges = 0;
     // The length of the path in user space (a curve as its control polygon), where a dash pattern
@@ -688,7 +983,7 @@ struct EdgeRows {
 
     void to(float x, float y) {
         const fz_point p = fz_transform_point(fz_make_point(x, y), ctm);
-        spans += rowsBetween(current.y, p.y);
+        spans += rowsBetween(current.y, p.y, box);
         current = p;
         length += std::hypot(static_cast<double>(x) - userCurrent.x, static_cast<double>(y) - userCurrent.y);
         userCurrent = fz_make_point(x, y);
@@ -732,7 +1027,7 @@ void rowsCurveTo(fz_context*, void* arg, float x1, float y1, float x2, float y2,
 
 void rowsClose(fz_context*, void* arg) {
     EdgeRows& r = rowsOf(arg);
-    r.spans += rowsBetween(r.start.y, r.current.y);
+    r.spans += rowsBetween(r.start.y, r.current.y, r.box);
     r.current = r.start;
     r.length += std::hypot(static_cast<double>(r.userStart.x) - r.userCurrent.x,
                            static_cast<double>(r.userStart.y) - r.userCurrent.y);
@@ -1078,14 +1373,24 @@ bool isClipDrawable(fz_context* ctx, const fz_path* path, const fz_stroke_state*
 
 void guardedClipPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd, fz_matrix ctm,
                      fz_rect scissor) {
-    if (isClipDrawable(ctx, path, nullptr, ctm)) tPathGuard.clipPath(ctx, dev, path, evenOdd, ctm, scissor);
-    else clipToNothing(ctx, dev, ctm, scissor);
+    if (isClipDrawable(ctx, path, nullptr, ctm)) {
+        tPathGuard.clipPath(ctx, dev, path, evenOdd, ctm, scissor);
+        enterBox(fz_intersect_rect(fz_bound_path(ctx, path, nullptr, ctm), scissor));
+    } else {
+        clipToNothing(ctx, dev, ctm, scissor);
+        enterBox(fz_empty_rect);
+    }
 }
 
 void guardedClipStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke,
                            fz_matrix ctm, fz_rect scissor) {
-    if (isClipDrawable(ctx, path, stroke, ctm)) tPathGuard.clipStrokePath(ctx, dev, path, stroke, ctm, scissor);
-    else clipToNothing(ctx, dev, ctm, scissor);
+    if (isClipDrawable(ctx, path, stroke, ctm)) {
+        tPathGuard.clipStrokePath(ctx, dev, path, stroke, ctm, scissor);
+        enterBox(fz_intersect_rect(fz_bound_path(ctx, path, stroke, ctm), scissor));
+    } else {
+        clipToNothing(ctx, dev, ctm, scissor);
+        enterBox(fz_empty_rect);
+    }
 }
 
 // Wraps the device's path painting and clipping for one drawing on this thread.
@@ -1122,6 +1427,11 @@ struct ContentWork {
     // Whether the reading stopped at kMostReadOperators, kMostReadBytes or kMostReadForms: the
     // nesting is not known.
     bool cut = false;
+    // Whether the page's own content reads past kMostReadBytes.
+    bool pageContentCut = false;
+    // The forms whose streams decode past the bound (detail::decodesPastTheBound), by object
+    // number: not read, and not run.
+    std::unordered_set<int> formsPastTheBound;
 };
 
 // The most operators and forms read (a page beyond them is taken to nest as deep as any).
@@ -1255,21 +1565,30 @@ std::vector<int> contentNumbers(fz_context* ctx, pdf_obj* page) {
 // the drawing then reads the bytes the page's text is read from.
 void countStreamObject(detail::PDFSession& session, pdf_obj* contents, bool isPage, ContentWork* work) {
     fz_context* ctx = session.ctx;
-    pdf_document* doc = session.doc;
-    const bool parts = isPage && unlessThrown(ctx, false, [&] { return pdf_is_array(ctx, contents) != 0; });
-    std::vector<int> numbers = parts ? partNumbers(ctx, contents) : std::vector<int>{};
-    if (!parts && unlessThrown(ctx, false, [&] { return pdf_is_stream(ctx, contents) != 0; }))
-        detail::streamExtent(session, pdf_to_num(ctx, contents));
+    // The page's contents are read as the interpreter of the other outputs reads them, a part at a
+    // time and none that decodes past the bound; a form past the bound is not read at all.
+    std::vector<int> numbers;
+    if (isPage) {
+        numbers = unlessThrown(ctx, false, [&] { return pdf_is_array(ctx, contents) != 0; })
+                      ? partNumbers(ctx, contents)
+                      : std::vector<int>{pdf_to_num(ctx, contents)};
+    } else if (unlessThrown(ctx, false, [&] { return pdf_is_stream(ctx, contents) != 0; })) {
+        const int num = pdf_to_num(ctx, contents);
+        if (detail::decodesPastTheBound(session, num)) {
+            work->formsPastTheBound.insert(num);
+            return;
+        }
+    }
     fz_stream* stm;
     fz_var(stm);
     stm = nullptr;
     fz_try(ctx) {
-        stm = parts ? detail::openContentParts(session, std::move(numbers))
-                    : isPage ? pdf_open_contents_stream(ctx, doc, contents) : pdf_open_stream(ctx, contents);
+        stm = isPage ? detail::openContentParts(session, std::move(numbers)) : pdf_open_stream(ctx, contents);
         countStream(ctx, stm, work);
     }
     fz_always(ctx) { fz_drop_stream(ctx, stm); }
     fz_catch(ctx) {}  // what was read until then counts
+    if (isPage && work->bytes >= kMostReadBytes) work->pageContentCut = true;
 }
 
 pdf_obj* entryOf(fz_context* ctx, pdf_obj* dict, pdf_obj* key) {
@@ -1357,16 +1676,15 @@ struct JoinedContents {
     bool cutCompressed = false;  // past kMostJoinedBytes compressed
 };
 
-JoinedContents joinedContents(detail::PDFSession& session, pdf_page* page) {
+// The page's contents joined when they are of many parts, or `needed` anyway (a part past the bound
+// of a stream, content read past kMostReadBytes: MuPDF reads them whole).
+JoinedContents joinedContents(detail::PDFSession& session, pdf_page* page, bool needed) {
     fz_context* ctx = session.ctx;
     pdf_document* doc = session.doc;
     JoinedContents result;
-    pdf_obj* contents = entryOf(ctx, page->obj, PDF_NAME(Contents));
-    if (!unlessThrown(ctx, false, [&] { return pdf_is_array(ctx, contents) && pdf_array_len(ctx, contents) > 0; }))
-        return result;
-    std::vector<int> numbers = partNumbers(ctx, contents);
+    std::vector<int> numbers = contentNumbers(ctx, page->obj);
     const size_t count = numbers.size();
-    if (count <= kMostPartsAtOnce) return result;
+    if (count == 0 || (count <= kMostPartsAtOnce && !needed)) return result;
     result.parts = count;
     z_stream z{};
     if (deflateInit(&z, 1) != Z_OK) {
@@ -1536,9 +1854,65 @@ void capStates(pdf_processor* proc) {
 
 #undef KX_CAPPED_DRAWING
 
+// The operators that keep to kMostNesting (see Nesting).
+
+void boundedForm(fz_context* ctx, pdf_processor* proc, const char* name, pdf_obj* form, pdf_obj* resources) {
+    Nesting& nesting = tNesting;
+    if (nesting.depth() >= kMostNesting) {
+        ++nesting.formsLeftOut;
+        return;
+    }
+    if (nesting.pastTheBound && !nesting.pastTheBound->empty() && nesting.pastTheBound->count(pdf_to_num(ctx, form))) {
+        ++nesting.usesPastTheBound;
+        return;
+    }
+    ++nesting.forms;
+    fz_try(ctx) { nesting.original.op_Do_form(ctx, proc, name, form, resources); }
+    fz_always(ctx) { --tNesting.forms; }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
+// A soft mask's group runs where something is painted under it, a level below the paint.
+void boundedSoftMask(fz_context* ctx, pdf_processor* proc, pdf_obj* mask, pdf_obj* resources, float* backdrop,
+                     int luminosity) {
+    Nesting& nesting = tNesting;
+    if (mask && nesting.depth() + 1 > kMostNesting) {
+        ++nesting.masksLeftOut;
+        mask = nullptr;
+    }
+    nesting.original.op_gs_SMask(ctx, proc, mask, resources, backdrop, luminosity);
+}
+
+void boundNesting(pdf_processor* proc) {
+    tNesting.original = *proc;
+    if (proc->op_Do_form) proc->op_Do_form = boundedForm;
+    if (proc->op_gs_SMask) proc->op_gs_SMask = boundedSoftMask;
+}
+
+// Starts the count for one drawing on this thread, whose forms `pastTheBound` are not run.
+void resetNesting(const std::unordered_set<int>* pastTheBound) {
+    tNesting = Nesting{};
+    tNesting.pastTheBound = pastTheBound;
+}
+
+void noteMeshesCut(std::uint64_t meshes) {
+    LeftOut::note("triangles of mesh shadings past the drawing budget of a picture", meshes);
+}
+
+// Notes on the page what lay too deep.
+void noteNesting() {
+    const Nesting& nesting = tNesting;
+    const std::string levels = " nested deeper than the " + std::to_string(kMostNesting) + " levels a page runs";
+    if (nesting.formsLeftOut) LeftOut::note("forms" + levels, nesting.formsLeftOut);
+    if (nesting.masksLeftOut) LeftOut::note("soft masks" + levels, nesting.masksLeftOut);
+    if (nesting.cellsLeftOut) LeftOut::note("pattern cells" + levels, nesting.cellsLeftOut);
+    if (nesting.usesPastTheBound) detail::noteStreamsPastTheBound(nesting.usesPastTheBound);
+}
+
 // The page's content (or `contents` in its place, when given) run as pdf_run_page runs it (the
 // page's default colour spaces, its transparency group), through an interpreter whose q and Q keep
-// at most kMostSavedStates states; then its annotations and widgets as MuPDF draws them.
+// at most kMostSavedStates states and whose forms and soft masks nest at most kMostNesting deep;
+// then its annotations and widgets as MuPDF draws them.
 void runPageCapped(fz_context* ctx, pdf_page* page, pdf_obj* contents, fz_device* dev, fz_matrix ctm,
                    fz_cookie* cookie) {
     fz_default_colorspaces* defaults;
@@ -1572,6 +1946,7 @@ void runPageCapped(fz_context* ctx, pdf_page* page, pdf_obj* contents, fz_device
         }
         proc = pdf_new_run_processor(ctx, dev, contentCtm, "View", nullptr, defaults, cookie);
         capStates(proc);
+        boundNesting(proc);
         pdf_process_contents(ctx, proc, page->doc, pdf_page_resources(ctx, page),
                              contents ? contents : pdf_page_contents(ctx, page),
                              cookie);
@@ -1688,11 +2063,24 @@ struct Trouble {
     }
 };
 
-// Runs the page onto `device`, with its path and tile guards, as pdf_run_page does (through the
-// capped interpreter when the page's content nests deeper than kMostSavedStates, or when `contents`
-// stands in for the page's own); false when MuPDF gave up.
-bool runPage(fz_context* ctx, pdf_page* page, pdf_obj* contents, fz_device* device, fz_matrix userToDevice, int width,
-             int height, bool capped, fz_cookie* cookie, Trouble& trouble) {
+// What is left of the caller's transform once the page's own is undone: for a page drawn whole
+// onto a bitmap, a scale, but for the rounding of undoing a transform in single precision (a
+// translation of a ten-thousandth of a pixel, which moves the baseline of a line of text that
+// falls on a half pixel by a row). Such noise is taken out: the page is drawn as the renderer draws
+// it at that scale.
+fz_matrix withoutRoundingNoise(fz_matrix m) {
+    const double scale = std::max(std::fabs(m.a) + std::fabs(m.b), std::fabs(m.c) + std::fabs(m.d));
+    const auto noise = [&](float v, double least) { return std::fabs(static_cast<double>(v)) < least; };
+    if (noise(m.e, 1e-3) && noise(m.f, 1e-3)) m.e = m.f = 0;
+    if (noise(m.b, 1e-6 * scale) && noise(m.c, 1e-6 * scale)) m.b = m.c = 0;
+    return m;
+}
+
+// Runs the page onto `device`, with its path and tile guards, as pdf_run_page does, through the
+// interpreter of runPageCapped (with `contents` standing in for the page's own, when given); false
+// when MuPDF gave up.
+bool runPage(fz_context* ctx, pdf_page* page, pdf_obj* contents, const std::unordered_set<int>& formsPastTheBound,
+             fz_device* device, fz_matrix userToDevice, int width, int height, fz_cookie* cookie, Trouble& trouble) {
     bool ok;
     fz_var(ok);
     ok = false;
@@ -1702,11 +2090,12 @@ bool runPage(fz_context* ctx, pdf_page* page, pdf_obj* contents, fz_device* devi
         fz_rect mediabox;
         fz_matrix pageTransform;
         pdf_page_transform(ctx, page, &mediabox, &pageTransform);
-        fz_matrix ctm = fz_concat(fz_invert_matrix(pageTransform), userToDevice);
+        const fz_matrix ctm = withoutRoundingNoise(fz_concat(fz_invert_matrix(pageTransform), userToDevice));
+        followDrawnArea(device, fz_make_rect(0, 0, static_cast<float>(width), static_cast<float>(height)));
         guardTiles(device);
         guardPaths(device, width, height);
-        if (capped || contents) runPageCapped(ctx, page, contents, device, ctm, cookie);
-        else pdf_run_page(ctx, page, device, ctm, cookie);
+        resetNesting(&formsPastTheBound);
+        runPageCapped(ctx, page, contents, device, ctm, cookie);
         fz_close_device(ctx, device);
         ok = true;
     }
@@ -1732,8 +2121,9 @@ fz_pixmap* wrapRows(fz_context* ctx, std::uint8_t* pixels, int width, int top, i
 
 // Records the page into a new display list; nullptr when MuPDF gave up (or the list grew past its
 // bound: `full`).
-fz_display_list* recordPage(fz_context* ctx, pdf_page* page, pdf_obj* contents, fz_matrix userToDevice, int width,
-                            int height, bool capped, fz_cookie* cookie, Trouble& trouble, bool& full) {
+fz_display_list* recordPage(fz_context* ctx, pdf_page* page, pdf_obj* contents,
+                            const std::unordered_set<int>& formsPastTheBound, fz_matrix userToDevice, int width,
+                            int height, fz_cookie* cookie, Trouble& trouble, bool& full) {
     fz_display_list* list;
     fz_device* device;
     fz_var(list);
@@ -1750,7 +2140,8 @@ fz_display_list* recordPage(fz_context* ctx, pdf_page* page, pdf_obj* contents, 
         return nullptr;
     }
     guardList(device, cookie);
-    const bool ok = runPage(ctx, page, contents, device, userToDevice, width, height, capped, cookie, trouble);
+    const bool ok =
+        runPage(ctx, page, contents, formsPastTheBound, device, userToDevice, width, height, cookie, trouble);
     full = tListGuard.full;
     fz_drop_device(ctx, device);
     if (ok && !full) return list;
@@ -1760,7 +2151,7 @@ fz_display_list* recordPage(fz_context* ctx, pdf_page* page, pdf_obj* contents, 
 
 // Draws the rows top to top + rows of the recorded page into `pixels` (white first).
 bool drawBand(fz_context* ctx, fz_display_list* list, std::uint8_t* pixels, int width, int top, int rows,
-              fz_cookie* cookie, Trouble& trouble) {
+              int pageHeight, fz_cookie* cookie, Trouble& trouble) {
     std::memset(pixels, 255, static_cast<std::size_t>(width) * 3 * static_cast<std::size_t>(rows));
     fz_pixmap* pixmap = wrapRows(ctx, pixels, width, top, rows);
     if (!pixmap) return false;
@@ -1772,7 +2163,9 @@ bool drawBand(fz_context* ctx, fz_display_list* list, std::uint8_t* pixels, int 
     ok = false;
     fz_try(ctx) {
         device = fz_new_draw_device(ctx, fz_identity, pixmap);
-        guardMeshes(device, cookie, width, rows);
+        guardMeshes(device, cookie, width, rows, pageHeight);
+        followDrawnArea(device, fz_make_rect(0, static_cast<float>(top), static_cast<float>(width),
+                                             static_cast<float>(top + rows)));
         fz_run_display_list(ctx, list, device, fz_identity,
                             fz_make_rect(0, static_cast<float>(top), static_cast<float>(width),
                                          static_cast<float>(top + rows)),
@@ -1853,12 +2246,13 @@ struct PDFPageBands::State {
             std::min(static_cast<double>(work.operators) * kSecondsPerOperator, kMostSecondsForOperators);
         return pageDrawingTimeLimit() + std::chrono::milliseconds(toInt<std::int64_t>(seconds * 1000.0));
     }
-    std::string tookTooLong(bool withPixels) const {
-        const double seconds = static_cast<double>(limit(withPixels).count()) / 1000.0;
+    std::string tookTooLong(const DrawingWatch& watch, bool withPixels) const {
+        const double seconds = static_cast<double>(watch.limit().count()) / 1e9;
         std::string said = "drawing the page took longer than the " +
                            kx::format(seconds < 10 ? "%.2f" : "%.0f", seconds) + " s allowed for its " +
                            withThousands(work.operators) + " content operators";
         if (withPixels) said += kx::format(" on %d x %d pixels", width, height);
+        if (tLayers.seconds > 0) said += " and its groups and masks";
         return said;
     }
     bool fail(std::string reason) {
@@ -1867,7 +2261,7 @@ struct PDFPageBands::State {
     }
     bool failDrawing(const DrawingWatch& watch, const Trouble& trouble, bool withPixels = true) {
         if (watch.cancelled()) return fail("the drawing was stopped: the conversion was cancelled");
-        if (watch.abandoned()) return fail(tookTooLong(withPixels));
+        if (watch.abandoned()) return fail(tookTooLong(watch, withPixels));
         return fail(trouble.message[0] ? std::string("MuPDF could not draw the page (") + trouble.message + ")"
                                        : "MuPDF could not draw the page");
     }
@@ -1891,8 +2285,14 @@ struct PDFPageBands::State {
         if (!page) return fail(std::string("MuPDF could not load the page (") + trouble.message + ")");
         work = contentWork(*session, page);
         // What follows a break in the page's content is drawn by no one: the page says it lost it.
-        detail::noteBrokenContents(*session, contentNumbers(session->ctx, page->obj));
-        JoinedContents parts = joinedContents(*session, page);
+        const std::vector<int> numbers = contentNumbers(session->ctx, page->obj);
+        detail::noteBrokenContents(*session, numbers);
+        // MuPDF would read a part past the bound of a stream, and content past kMostReadBytes,
+        // whole: such a page is drawn from its parts as they are read here.
+        const bool pastTheBound = std::any_of(numbers.begin(), numbers.end(), [&](int num) {
+            return detail::decodesPastTheBound(*session, num);
+        });
+        JoinedContents parts = joinedContents(*session, page, pastTheBound || work.pageContentCut);
         if (!parts.failed.empty())
             return fail("the page's " + withThousands(parts.parts) +
                         " content parts could not be read one after another (" +
@@ -1924,15 +2324,19 @@ struct PDFPageBands::State {
         }
         fz_device* device = newDrawDevice(ctx, pixmap);
         fz_cookie cookie{};
-        if (device) guardMeshes(device, &cookie, width, height);
+        if (device) guardMeshes(device, &cookie, width, height, height);
         DrawingWatch watch(limit(true), cancel);
         watch.watch(&cookie);
+        WatchedDrawing watched(watch);
         Trouble trouble;
         bool ok =
-            device && runPage(ctx, page, joined, device, userToDevice, width, height, capped(), &cookie, trouble);
+            device && runPage(ctx, page, joined, work.formsPastTheBound, device, userToDevice, width, height, &cookie,
+                              trouble);
         fz_drop_device(ctx, device);
         fz_drop_pixmap(ctx, pixmap);
         noteStatesNotRestored();
+        noteNesting();
+        if (tMeshGuard.cut > 0) noteMeshesCut(tMeshGuard.cut);
         if (!device) {
             fail("no bitmap could be made for the page");
             return nullptr;
@@ -2004,11 +2408,14 @@ bool PDFPageBands::draw(const Rows& rows) {
         fz_cookie cookie{};
         DrawingWatch watch(s.limit(false), s.cancel);
         watch.watch(&cookie);
+        WatchedDrawing watched(watch);
         Trouble trouble;
         bool full = false;
-        s.list = recordPage(ctx, s.page, s.joined, s.userToDevice, s.width, s.height, s.capped(), &cookie, trouble,
+        s.list = recordPage(ctx, s.page, s.joined, s.work.formsPastTheBound, s.userToDevice, s.width, s.height, &cookie,
+                            trouble,
                             full);
         s.noteStatesNotRestored();
+        noteNesting();
         if (full)
             return s.fail(kx::format("the page draws more than a page image of %d x %d pixels can be drawn from "
                                      "(its record passed %.0f GB)",
@@ -2022,19 +2429,24 @@ bool PDFPageBands::draw(const Rows& rows) {
     fz_cookie cookie{};
     DrawingWatch watch(s.limit(true), s.cancel);
     watch.watch(&cookie);
+    WatchedDrawing watched(watch);
     const std::size_t stride = static_cast<std::size_t>(s.width) * 3;
+    std::uint64_t meshesCut = 0;
     s.band.resize(stride * std::min<std::size_t>(s.bandRows, static_cast<std::size_t>(s.height)));
     for (int top = 0; top < s.height;) {
         const int count = static_cast<int>(std::min<std::size_t>(s.bandRows, static_cast<std::size_t>(s.height - top)));
         Trouble trouble;
-        if (!drawBand(ctx, s.list, s.band.data(), s.width, top, count, &cookie, trouble) || cookie.abort)
-            return s.failDrawing(watch, trouble);
+        const bool drawn = drawBand(ctx, s.list, s.band.data(), s.width, top, count, s.height, &cookie, trouble);
+        meshesCut = std::max(meshesCut, tMeshGuard.cut);
+        if (!drawn || cookie.abort) return s.failDrawing(watch, trouble);
         watch.pause();
         const bool taken = rows(s.band.data(), stride, count);
         watch.resume();
         if (!taken) return false;
         top += count;
     }
+    // Each band draws the meshes up to the same point.
+    if (meshesCut > 0) noteMeshesCut(meshesCut);
     return true;
 }
 

@@ -57,7 +57,9 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// The least time a page may take to draw; 30 seconds unless set (tests set it lower). A page gets
+// The least time a page may take to draw, in processor time of the thread that draws it (a page
+// waiting for a processor on a busy machine loses none of it); 30 seconds unless set (tests set it
+// lower). A page gets
 // more for its work: a microsecond for each pixel of its bitmap and 250 microseconds for each
 // operator of its content and forms (ten minutes at most for these), so that a sheet at a high
 // resolution or a page of hundreds of thousands of marks has the time it needs, while work that its

@@ -37,15 +37,23 @@ public:
     struct StreamExtent {
         pdf_obj* dictionary = nullptr;
         std::int64_t offset = 0;
+        // The stream would decode past kMostDecodedAtOnce before giving its first byte: it is not
+        // opened (see decodesPastTheBound).
+        bool pastTheBound = false;
     };
     std::map<int, StreamExtent> streamExtents;
     // The decoded content of small stream objects scanned before, by object number (null: too large
     // to hold), and the bytes they take (see heldContent).
     std::map<int, std::shared_ptr<const std::string>> heldContents;
     std::size_t heldContentBytes = 0;
-    // Whether the data of a content stream object breaks off part way (see contentBreaksOff), by
-    // object number: checked once per document, however many pages or parts name the stream.
-    std::map<int, bool> brokenContents;
+    // Whether the data of a content stream object breaks off part way (see contentBreaksOff), and
+    // the bytes its check decoded, by object number: checked once per document, however many pages
+    // or parts name the stream.
+    struct CheckedContent {
+        bool broken = false;
+        std::uint64_t bytes = 0;
+    };
+    std::map<int, CheckedContent> brokenContents;
 
     // Caches of things built from this document's objects (PDFObject::documentCache), by kind. They
     // hold objects of the document, and so the session: the document empties them when it closes.
@@ -61,18 +69,28 @@ struct PDFInlineImage {
     int imageType = 0;     // FZ_IMAGE_* of the final filter
 };
 
+// The most a stream may decode to at once. A JBIG2 filter decodes its whole page before it gives a
+// byte of it: a page of 100,000 x 100,000 pixels (a decompression bomb of 40 KB) takes 1.25 GB and
+// minutes, whoever reads it, and reading it a piece at a time bounds nothing. Such a stream is
+// told by the page size its segments declare, before it is decoded, and is not opened: the
+// readers that meet it leave it out, and say so (noteStreamsPastTheBound).
+constexpr std::uint64_t kMostDecodedAtOnce = std::uint64_t(192) << 20;
+// How a page's record names what such streams left out.
+inline constexpr char kStreamsPastTheBound[] = "streams that decode past the 201,326,592 bytes a stream may decode to";
+
 // A new context with MuPDF's messages silenced.
 fz_context* newSilentContext();
 
 // The stream object `num` opened with every filter undone. A /Length that overshoots the stream's
 // "endstream" keyword (so that MuPDF would read on through the next objects, to the end of the
 // file) is replaced by the length up to that keyword; the check reads a few bytes once per stream
-// and document. Throws as MuPDF does: call it inside fz_try, with the extent looked up before by
-// streamExtent().
+// and document. A stream that decodes past the bound (extent.pastTheBound) is not opened. Throws as
+// MuPDF does: call it inside fz_try, with the extent looked up before by streamExtent().
 fz_stream* openStreamObject(fz_context* ctx, pdf_document* doc, int num, const PDFSession::StreamExtent& extent);
 // Checks the stream object `num` once and remembers the result (no MuPDF exception escapes). A
 // length it mends is written into the document's dictionary of the stream as well: MuPDF, opening
-// the stream itself once it was checked (to draw a page or a form), reads the same bytes.
+// the stream itself once it was checked (to draw a page or a form), reads the same bytes. A stream
+// of a JBIG2 filter is read for the size of its page: past kMostDecodedAtOnce it is past the bound.
 PDFSession::StreamExtent streamExtent(PDFSession& session, int num);
 // The decoded content of a small stream object, read once and then held by its document: a form
 // drawn over and over (the markers of a plot, a few hundred thousand uses of one form) is read from
@@ -92,12 +110,17 @@ fz_stream* openContentParts(PDFSession& session, std::vector<int> numbers);
 // with all of it decoded (a Flate stream without its checksum, a /Length mended by streamExtent)
 // does not break off. The stream is read once per document, up to 512 MiB decoded (past that it is
 // taken as whole). No MuPDF exception escapes.
-bool contentBreaksOff(PDFSession& session, int num);
+// `bytes`, when given, takes the bytes the check decoded (once: 0 when it was checked before).
+bool contentBreaksOff(PDFSession& session, int num, std::uint64_t* bytes = nullptr);
 // Notes, once on the page being converted (kx::LeftOut), the streams of a page's /Contents (the
-// object numbers of its one stream, or of the parts of its array) whose data breaks off; nothing
-// when none does. The page's text and
-// its image both read its contents and note it: a page whose text and image are both made says it
-// once.
+// object numbers of its one stream, or of the parts of its array) whose data breaks off, and those
+// that decode past the bound; nothing when none does. The page's text and its image both read its
+// contents and note it: a page whose text and image are both made says it once. The parts are
+// checked up to 512 MiB of decoded content in all, the most a page's content is read to.
 void noteBrokenContents(PDFSession& session, const std::vector<int>& numbers);
+// Whether the stream object `num` decodes past the bound (streamExtent).
+bool decodesPastTheBound(PDFSession& session, int num);
+// Notes `count` streams left out for decoding past the bound on the page being converted.
+void noteStreamsPastTheBound(std::uint64_t count = 1);
 
 }  // namespace kx::detail

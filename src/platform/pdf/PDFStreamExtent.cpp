@@ -85,6 +85,156 @@ void mendLength(fz_context* ctx, pdf_obj* dict, std::int64_t length) {
     fz_catch(ctx) {}
 }
 
+// ---- Streams that decode past the bound before their first byte ----
+//
+// A JBIG2 filter decodes its page whole before it gives any of it. The size of that page is read
+// from the headers of the stream's segments, the data of each segment skipped: the page
+// information (its width and height; a height not yet known grows with the regions placed on it)
+// and the regions decoded onto it (each a bitmap of its own, of its width and height). Their
+// pixels, a bit each, are what the filter decodes at once.
+
+constexpr int kMostSegments = 65536;
+constexpr std::size_t kMostHeaderBytes = std::size_t(64) << 20;
+
+bool isJBIG2(fz_context* ctx, pdf_obj* filter) {
+    return pdf_name_eq(ctx, filter, PDF_NAME(JBIG2Decode));
+}
+
+std::uint64_t readBigEndian(fz_context* ctx, fz_stream* stm, int bytes, bool& ended) {
+    std::uint64_t value = 0;
+    for (int i = 0; i < bytes; ++i) {
+        const int c = fz_read_byte(ctx, stm);
+        if (c == EOF) {
+            ended = true;
+            return 0;
+        }
+        value = value << 8 | static_cast<std::uint64_t>(c);
+    }
+    return value;
+}
+
+// The bytes the JBIG2 data `stm` gives decodes to at once, from its segments' headers (as far as
+// they can be read). Throws as MuPDF does.
+double jbig2DecodedBytes(fz_context* ctx, fz_stream* stm) {
+    double pageWidth = 0, pageHeight = 0, bottom = 0, regions = 0;
+    bool ended = false;
+    std::size_t read = 0;
+    for (int segment = 0; segment < kMostSegments && !ended && read < kMostHeaderBytes; ++segment) {
+        const std::uint64_t number = readBigEndian(ctx, stm, 4, ended);
+        const int flags = static_cast<int>(readBigEndian(ctx, stm, 1, ended));
+        const int type = flags & 63;
+        std::uint64_t referred = readBigEndian(ctx, stm, 1, ended);
+        read += 6;
+        if (ended) break;
+        if ((referred >> 5) == 7) {
+            // The long form: a count of 29 bits, then a bit a segment (and one) of retention flags.
+            referred = (referred & 31) << 24 | readBigEndian(ctx, stm, 3, ended);
+            if (referred > kMostSegments) break;
+            read += 3 + fz_skip(ctx, stm, (referred + 8) / 8);
+        } else {
+            referred >>= 5;
+        }
+        const std::uint64_t referenceBytes = number <= 256 ? 1 : number <= 65536 ? 2 : 4;
+        read += fz_skip(ctx, stm, referred * referenceBytes + ((flags & 64) ? 4 : 1));
+        const std::uint64_t length = readBigEndian(ctx, stm, 4, ended);
+        read += 4;
+        if (ended) break;
+        std::uint64_t used = 0;
+        if (type == 48) {
+            pageWidth = static_cast<double>(readBigEndian(ctx, stm, 4, ended));
+            const std::uint64_t height = readBigEndian(ctx, stm, 4, ended);
+            if (height != 0xffffffff) pageHeight = static_cast<double>(height);
+            used = 8;
+        } else if (type == 4 || type == 6 || type == 7 || type == 20 || type == 22 || type == 23 || type == 36 ||
+                   type == 38 || type == 39 || type == 40 || type == 42 || type == 43) {
+            const double width = static_cast<double>(readBigEndian(ctx, stm, 4, ended));
+            const double height = static_cast<double>(readBigEndian(ctx, stm, 4, ended));
+            readBigEndian(ctx, stm, 4, ended);
+            const double y = static_cast<double>(readBigEndian(ctx, stm, 4, ended));
+            regions += width * height;
+            bottom = std::max(bottom, y + height);
+            used = 16;
+        } else if (type == 51) {
+            break;  // the end of the file
+        }
+        read += used;
+        // A length not given (an immediate generic region whose end is found by decoding it) ends
+        // what can be read without decoding.
+        if (length == 0xffffffff || length < used) break;
+        read += fz_skip(ctx, stm, length - used);
+    }
+    return (pageWidth * std::max(pageHeight, bottom) + regions) / 8;
+}
+
+// Whether stream `num` (its dictionary `dict`, its data at `offset` in the file, or in memory) has a
+// JBIG2 filter whose page decodes past kMostDecodedAtOnce. No C++ object lives in here.
+bool jbig2PastTheBound(fz_context* ctx, pdf_document* doc, int num, pdf_obj* dict, std::int64_t offset) {
+    fz_stream* stm;
+    pdf_obj* before;
+    bool past;
+    fz_var(stm);
+    fz_var(before);
+    fz_var(past);
+    stm = nullptr;
+    before = nullptr;
+    past = false;
+    fz_try(ctx) {
+        pdf_obj* filter = pdf_dict_get(ctx, dict, PDF_NAME(Filter));
+        const int filters = pdf_is_array(ctx, filter) ? pdf_array_len(ctx, filter) : pdf_is_name(ctx, filter) ? 1 : 0;
+        int at = -1;
+        for (int i = 0; i < filters && at < 0; ++i)
+            if (isJBIG2(ctx, pdf_is_array(ctx, filter) ? pdf_array_get(ctx, filter, i) : filter)) at = i;
+        if (at == 0) {
+            stm = pdf_open_raw_stream_number(ctx, doc, num);
+        } else if (at > 0 && offset > 0) {
+            // The data up to the JBIG2 filter: the filters before it, with their parameters.
+            pdf_obj* parms = pdf_dict_geta(ctx, dict, PDF_NAME(DecodeParms), PDF_NAME(DP));
+            before = pdf_copy_dict(ctx, dict);
+            pdf_dict_del(ctx, before, PDF_NAME(DecodeParms));
+            pdf_dict_del(ctx, before, PDF_NAME(DP));
+            pdf_obj* kept = pdf_dict_put_array(ctx, before, PDF_NAME(Filter), at);
+            for (int i = 0; i < at; ++i) pdf_array_push(ctx, kept, pdf_array_get(ctx, filter, i));
+            if (pdf_is_array(ctx, parms)) {
+                pdf_obj* keptParms = pdf_dict_put_array(ctx, before, PDF_NAME(DecodeParms), at);
+                for (int i = 0; i < at; ++i) pdf_array_push(ctx, keptParms, pdf_array_get(ctx, parms, i));
+            }
+            stm = pdf_open_stream_with_offset(ctx, doc, num, before, offset);
+        }
+        if (stm) past = jbig2DecodedBytes(ctx, stm) > static_cast<double>(kMostDecodedAtOnce);
+    }
+    fz_always(ctx) {
+        fz_drop_stream(ctx, stm);
+        pdf_drop_obj(ctx, before);
+    }
+    fz_catch(ctx) { past = false; }
+    return past;
+}
+
+// Whether stream `num` (with the mended dictionary `mended`, when there is one) decodes past the
+// bound. No C++ object lives in here.
+bool pastTheBound(fz_context* ctx, pdf_document* doc, int num, pdf_obj* mended) {
+    pdf_obj* dict;
+    std::int64_t offset;
+    bool jbig2;
+    fz_var(dict);
+    fz_var(offset);
+    fz_var(jbig2);
+    dict = nullptr;
+    offset = 0;
+    jbig2 = false;
+    fz_try(ctx) {
+        pdf_xref_entry* x = pdf_cache_object(ctx, doc, num);
+        dict = mended ? mended : x ? x->obj : nullptr;
+        offset = x && x->type == 'n' && !x->stm_buf ? x->stm_ofs : 0;
+        pdf_obj* filter = pdf_dict_get(ctx, dict, PDF_NAME(Filter));
+        for (int i = 0, n = pdf_is_array(ctx, filter) ? pdf_array_len(ctx, filter) : 0; i < n; ++i)
+            jbig2 = jbig2 || isJBIG2(ctx, pdf_array_get(ctx, filter, i));
+        jbig2 = jbig2 || isJBIG2(ctx, filter);
+    }
+    fz_catch(ctx) { jbig2 = false; }
+    return jbig2 && jbig2PastTheBound(ctx, doc, num, dict, offset);
+}
+
 // The mended extent of stream `num`; a null dictionary when its length is sound or there is nothing
 // to mend. No C++ object lives in here: MuPDF may jump out of the try block.
 PDFSession::StreamExtent checkExtent(fz_context* ctx, pdf_document* doc, int num) {
@@ -114,6 +264,7 @@ PDFSession::StreamExtent checkExtent(fz_context* ctx, pdf_document* doc, int num
         copy = nullptr;
     }
     extent.dictionary = copy;
+    extent.pastTheBound = pastTheBound(ctx, doc, num, copy);
     return extent;
 }
 
@@ -129,6 +280,7 @@ PDFSession::StreamExtent streamExtent(PDFSession& session, int num) {
 }
 
 fz_stream* openStreamObject(fz_context* ctx, pdf_document* doc, int num, const PDFSession::StreamExtent& extent) {
+    if (extent.pastTheBound) fz_throw(ctx, FZ_ERROR_GENERIC, "the stream decodes past the bound of a stream");
     if (extent.dictionary) return pdf_open_stream_with_offset(ctx, doc, num, extent.dictionary, extent.offset);
     return pdf_open_stream_number(ctx, doc, num);
 }
@@ -296,6 +448,7 @@ struct ContentCheck {
     pdf_obj* dictionary = nullptr;
     z_stream inflater{};
     bool inflating = false;
+    std::uint64_t bytes = 0;  // decoded so far
 };
 
 bool isFlate(fz_context* ctx, pdf_obj* name) {
@@ -303,8 +456,7 @@ bool isFlate(fz_context* ctx, pdf_obj* name) {
 }
 
 // Reads `stm` through its filters to its end, keeping nothing. Throws as MuPDF does.
-int readToEnd(fz_context* ctx, fz_stream* stm) {
-    std::uint64_t total = 0;
+int readToEnd(fz_context* ctx, fz_stream* stm, std::uint64_t& total) {
     for (;;) {
         // MuPDF catches a filter's failure here, marks the stream and reads it as ended.
         const size_t n = fz_available(ctx, stm, 1 << 16);
@@ -329,7 +481,7 @@ int inflateToEnd(fz_context* ctx, fz_stream* stm, ContentCheck& check) {
     if (inflateInit2(&check.inflater, -MAX_WBITS) != Z_OK) return kUnknown;
     check.inflating = true;
     std::array<unsigned char, 1 << 14> out;
-    std::uint64_t total = 0;
+    std::uint64_t& total = check.bytes;
     for (;;) {
         const size_t n = fz_available(ctx, stm, 1 << 16);
         // The data ended before the deflate data did, or a filter before Flate failed.
@@ -382,10 +534,11 @@ int checkContent(fz_context* ctx, pdf_document* doc, int num, const PDFSession::
         }
     }
     check.stream = pdf_open_stream_with_offset(ctx, doc, num, check.dictionary, offset);
-    return flate ? inflateToEnd(ctx, check.stream, check) : readToEnd(ctx, check.stream);
+    return flate ? inflateToEnd(ctx, check.stream, check) : readToEnd(ctx, check.stream, check.bytes);
 }
 
-int contentVerdict(fz_context* ctx, pdf_document* doc, int num, const PDFSession::StreamExtent& extent) {
+int contentVerdict(fz_context* ctx, pdf_document* doc, int num, const PDFSession::StreamExtent& extent,
+                   std::uint64_t& bytes) {
     ContentCheck check;
     int verdict;
     fz_var(verdict);
@@ -397,6 +550,7 @@ int contentVerdict(fz_context* ctx, pdf_document* doc, int num, const PDFSession
         pdf_drop_obj(ctx, check.dictionary);
     }
     fz_catch(ctx) { verdict = kUnknown; }  // not read (memory, no such object): not taken as broken
+    bytes = check.bytes;
     return verdict;
 }
 
@@ -405,35 +559,56 @@ constexpr char kBrokenContents[] = "content streams cut off where their data is 
 
 }  // namespace
 
-bool contentBreaksOff(PDFSession& s, int num) {
+bool contentBreaksOff(PDFSession& s, int num, std::uint64_t* bytes) {
+    if (bytes) *bytes = 0;
     if (num <= 0 || !s.ctx || !s.doc) return false;
     {
         std::lock_guard lock(s.cacheMutex);
-        if (auto it = s.brokenContents.find(num); it != s.brokenContents.end()) return it->second;
+        if (auto it = s.brokenContents.find(num); it != s.brokenContents.end()) return it->second.broken;
     }
     const PDFSession::StreamExtent extent = streamExtent(s, num);
-    const bool broken = contentVerdict(s.ctx, s.doc, num, extent) == kBroken;
+    // A stream past the bound is not read, by the check either: it is said apart.
+    PDFSession::CheckedContent checked;
+    if (!extent.pastTheBound) checked.broken = contentVerdict(s.ctx, s.doc, num, extent, checked.bytes) == kBroken;
     std::lock_guard lock(s.cacheMutex);
-    return s.brokenContents.emplace(num, broken).first->second;
+    const auto [it, added] = s.brokenContents.emplace(num, checked);
+    if (bytes && added) *bytes = checked.bytes;
+    return it->second.broken;
 }
+
+bool decodesPastTheBound(PDFSession& s, int num) { return num > 0 && streamExtent(s, num).pastTheBound; }
+
+void noteStreamsPastTheBound(std::uint64_t count) { LeftOut::note(kStreamsPastTheBound, count); }
 
 void noteBrokenContents(PDFSession& s, const std::vector<int>& numbers) {
     if (!s.ctx || !s.doc) return;
-    std::uint64_t broken = 0;
+    std::uint64_t broken = 0, past = 0, checked = 0;
     std::unordered_set<int> seen;
-    // A part named again and again is one stream.
-    for (int num : numbers)
-        if (seen.insert(num).second && contentBreaksOff(s, num)) ++broken;
-    if (broken == 0) return;
+    // A part named again and again is one stream. The content a page is read to is checked, and no
+    // more: 1,100 parts of 8 MB each are read to their 512 MiB.
+    for (int num : numbers) {
+        if (checked > kMostCheckedBytes) break;
+        if (!seen.insert(num).second) continue;
+        if (decodesPastTheBound(s, num)) {
+            ++past;
+            continue;
+        }
+        std::uint64_t bytes = 0;
+        if (contentBreaksOff(s, num, &bytes)) ++broken;
+        checked += bytes;
+    }
+    if (broken == 0 && past == 0) return;
     // Noted once for the page, whichever of its readings comes first: the record is taken and given
     // back as it was.
     const std::vector<LeftOutItem> noted = LeftOut::take();
     bool already = false;
     for (const LeftOutItem& item : noted) {
-        already = already || item.what == kBrokenContents;
+        already = already || item.what == kBrokenContents || item.what == kStreamsPastTheBound;
         LeftOut::note(item.what, item.count, item.of);
     }
-    if (!already) LeftOut::note(kBrokenContents, broken);
+    if (already) return;
+    if (broken) LeftOut::note(kBrokenContents, broken);
+    if (past) noteStreamsPastTheBound(past);
 }
 
 }  // namespace kx::detail

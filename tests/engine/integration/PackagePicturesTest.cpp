@@ -709,3 +709,54 @@ TEST(PackagePictures, LettersAPaintInABlendModeKeepsAsTheyAreStandInFrontOfItsPi
     }
 }
 
+
+namespace {
+
+// A page of 20-point squares, each holding three by three blue marks of 4 points, each mark painted
+// under a soft mask of its own whose group is as wide and as high as the page and lets only the
+// left half of its mark show (a white bar on the black of a luminosity group); with `covering`, each
+// paint under a mask fills the page instead (and its group lets all show).
+std::string markedPage(bool covering) {
+    kx::test::PDFBuilder builder;
+    std::string content, states;
+    for (int square = 0; square < 100; ++square)
+        for (int mark = 0; mark < 9; ++mark) {
+            const double x = 20 * (square % 10) + 2 + 6 * (mark % 3), y = 20 * (square / 10) + 2 + 6 * (mark / 3);
+            const int group = builder.addStream(
+                "/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Group << /S /Transparency /CS /DeviceGray >>",
+                covering ? "1 g 0 0 200 200 re f" : kx::format("1 g %g %g 2 4 re f", x, y));
+            const std::string name = kx::format("M%d", square * 9 + mark);
+            states += kx::format("/%s << /SMask << /S /Luminosity /G %d 0 R >> >> ", name.c_str(), group);
+            content += covering ? kx::format("q /%s gs 0 0 1 rg 0 0 200 200 re f Q\n", name.c_str())
+                                : kx::format("q /%s gs 0 0 1 rg %g %g 4 4 re f Q\n", name.c_str(), x, y);
+        }
+    builder.addPage(content, "<< /ExtGState << " + states + ">> >>", "/MediaBox [0 0 200 200]");
+    return kx::test::writeTemp(covering ? "covered-page.pdf" : "marked-page.pdf", builder.build());
+}
+
+}  // namespace
+
+// Nine hundred marks, each under a soft mask whose group spans the page (as a form's check boxes
+// and bars are written): each mask is drawn over what it masks, and every output shows each mark's
+// visible half as the page does, with nothing left out. Drawn over their groups' boxes, the masks
+// ran out of the pixels a page draws its masks with after the first few hundred, and the marks
+// past them were shown whole, the page said to be cut short. Masks that each mask a paint over the
+// whole page still draw past that budget: the masks past it are left out, and said.
+TEST(PackagePictures, MarksUnderMasksAsWideAsThePageShowAsOnThePage) {
+    expectEveryOutputShowsThePage(markedPage(false), "marked", 12);
+    kx::installExporters();
+    const std::string covered = markedPage(true);
+    for (const Output& output : kOutputs) {
+        SCOPED_TRACE(output.format);
+        const std::string out = kx::pathJoin(kx::test::tempDir(), std::string("covered.") + output.format);
+        kx::removeAll(out);
+        const auto run = kx::test::runConversion(covered, {1}, output.format, out, nullptr, std::chrono::seconds(120));
+        ASSERT_TRUE(run.ended);
+        const std::vector<kx::test::Report> failed = run.delegate.ofKind("failed");
+        ASSERT_EQ(failed.size(), 1u);
+        ASSERT_TRUE(failed[0].error);
+        EXPECT_NE(failed[0].error->failureReason.find("soft masks past the 64 million pixels a page draws them with"),
+                  std::string::npos)
+            << failed[0].error->failureReason;
+    }
+}

@@ -610,3 +610,54 @@ TEST(KXPDFPattern, ACellIsPaintedWithItsFillRuleClipAndLineStyle) {
         }
     }
 }
+
+// A cell paints its shadings, its fills with a shading pattern and what it paints under a soft mask
+// as the page would: a browser lays the shade over a photo as a pattern whose cell fills the page
+// with a gradient under a luminosity mask. Such cells were drawn wholly clear, and the shade was
+// lost from every output. Each cell is 20 x 20 units at 4 pixels a unit; the masks' groups show
+// the left half of the cell (white on black) or all of it at half strength (mid grey).
+TEST(KXPDFPattern, ACellPaintsItsShadingsAndWhatItPaintsUnderASoftMask) {
+    struct Probe {
+        double x, y;     // in cell units, y up
+        int least, most;  // the alpha seen there
+    };
+    struct Case {
+        const char* what;
+        std::string content;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        {"a shading painted over the cell", "/Sh sh", {{5, 10, 255, 255}, {15, 10, 255, 255}}},
+        {"a rectangle filled with a shading pattern", "/Pattern cs /Shaded scn 0 0 10 20 re f",
+         {{5, 10, 255, 255}, {15, 10, 0, 0}}},
+        {"a fill under a mask that shows the left half", "/Half gs 0 0 1 rg 0 0 20 20 re f",
+         {{5, 10, 255, 255}, {15, 10, 0, 0}}},
+        {"a shading pattern under a mask of half strength",
+         "/Grey gs /Pattern cs /Shaded scn 0 0 20 20 re f", {{5, 10, 110, 145}, {15, 10, 110, 145}}},
+    };
+    kx::ScopedTemporaryRoot root;
+    constexpr double kPixels = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjectDoc doc;
+        const std::string group = "/Type /XObject /Subtype /Form /BBox [0 0 20 20] "
+                                  "/Group << /S /Transparency /CS /DeviceGray >> /Resources << >>";
+        const int half = doc.addStream(group, "0 g 0 0 20 20 re f 1 g 0 0 10 20 re f");
+        const int grey = doc.addStream(group, "0.5 g 0 0 20 20 re f");
+        const std::string blue = "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 20 0] /Function << "
+                                 "/FunctionType 2 /Domain [0 1] /C0 [0 0 1] /C1 [0 0 1] /N 1 >> >>";
+        const int cell = doc.addStream(
+            "/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 20 20] /XStep 20 /YStep 20 /Resources << "
+            "/Shading << /Sh " + blue + " >> /Pattern << /Shaded << /PatternType 2 /Shading " + blue + " >> >> "
+            "/ExtGState << /Half << /SMask << /S /Luminosity /G " + std::to_string(half) + " 0 R >> >> "
+            "/Grey << /SMask << /S /Luminosity /G " + std::to_string(grey) + " 0 R >> >> >> >>",
+            c.content);
+        kx::ImageRef image = kDrawCell(doc.get(cell), kx::Rect(0, 0, 20, 20), kPixels);
+        ASSERT_TRUE(image);
+        for (const Probe& p : c.probes) {
+            const RGBA seen = pixelAt(*image, static_cast<int>(p.x * kPixels), static_cast<int>((20 - p.y) * kPixels));
+            EXPECT_GE(seen[3], p.least) << "at (" << p.x << ", " << p.y << ")";
+            EXPECT_LE(seen[3], p.most) << "at (" << p.x << ", " << p.y << ")";
+        }
+    }
+}

@@ -226,8 +226,10 @@ TEST(PDFPageRenderer, PagesBeyondADeclaredCountThatIsTooSmallAreDrawn) {
 
 // Each dense page is drawn at 144 and at 600 dpi; at each sampled mark's centre the page shows ink:
 // markers under the page's clip or each in a clip of its own, the polygons of a map under the
-// plot's clip, the segments of a chart each in a clip of its own, and a line of 50,000 points.
-// Nothing is said to be left out.
+// plot's clip, the segments of a chart each in a clip of its own, a line of 50,000 points, and the
+// fields of a form, each filling a rectangle larger than the page within the strip of its group
+// (counted as the rows of the page it spans, such fills ran past the budget at 144 dpi). Nothing is
+// said to be left out.
 TEST(PDFPageRenderer, DensePagesAreDrawnWhole) {
     struct Case {
         const char* name;
@@ -239,6 +241,7 @@ TEST(PDFPageRenderer, DensePagesAreDrawnWhole) {
         {"map of 30,000 polygons under the plot clip", test::denseMap(30000, false)},
         {"chart of 20,000 segments each in its own clip", test::denseChart(20000)},
         {"line of 50,000 points", test::denseLine(50000)},
+        {"form of 6,000 fields, each a group over a strip that fills far past the page", test::denseBands(6000)},
     };
     // Drawn to their end, however busy the machine: a user's time limit would abandon them first.
     const test::PageDrawingTimeLimit unhurried(test::hangLimit(6.9));
@@ -733,12 +736,13 @@ std::string pageCoveringTriangles(PDFBuilder& b, int count, double side) {
 }  // namespace
 
 // The draw device paints a mesh shading without looking at the time or at a cancel; a mesh of a
-// few hundred thousand triangles over the page drew for minutes past the page's time limit, and a
-// cancel waited as long. Drawn a piece at a time, the page fails at its time limit, whole or in
-// bands, and soon after a cancel.
+// few million triangles drew for minutes past the page's time limit, and a cancel waited as long.
+// Drawn a piece at a time, the page fails at its time limit, whole or in bands, and soon after a
+// cancel. (The triangles are small: a mesh that covers the page over and over is cut at its
+// drawing budget before its time runs out.)
 TEST(PDFPageRenderer, AMeshShadingStopsAtTheTimeLimitAndAtACancel) {
     PDFBuilder b;
-    const std::string mesh = pageCoveringTriangles(b, 200000, 1000);
+    const std::string mesh = pageCoveringTriangles(b, 6000000, 2);
     b.addPage("/Sh sh", "<< /Shading << /Sh " + mesh + " >> >>", "/MediaBox [0 0 1000 1000]");
     auto doc = PDFDocument::openFromMemory(b.build());
     ASSERT_TRUE(doc);

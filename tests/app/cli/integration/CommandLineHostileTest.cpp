@@ -19,6 +19,7 @@
 #include "platform/FileSystem.h"
 #include "platform/ImageDecoding.h"
 #include "platform/Format.h"
+#include "support/CraftedPages.h"
 #include "support/PDFBuilder.h"
 #include "support/TestSupport.h"
 
@@ -369,5 +370,133 @@ TEST(CommandLineHostile, HundredsOfThousandsOfContentPartsAreReadOneAfterAnother
         EXPECT_NE(text.find("Before the parts"), std::string::npos);
         EXPECT_NE(text.find("After the parts"), std::string::npos) << "the text after the parts";
         removeAll(dest);
+    }
+}
+
+namespace {
+
+// Whether the page image shows the crafted pages' marker: the blue square, and the dark pixels of
+// the line of text (at 144 dpi, two pixels a point, rows from the top).
+void expectTheMarker(const Image& image) {
+    ASSERT_GE(bytesPerPixel(image.format), 3);
+    const size_t bytes = static_cast<size_t>(bytesPerPixel(image.format));
+    const int x = static_cast<int>(2 * kCraftedSquare.midX()), y = static_cast<int>(2 * (792 - kCraftedSquare.midY()));
+    const std::uint8_t* square = image.row(y) + static_cast<size_t>(x) * bytes;
+    EXPECT_TRUE(square[0] < 40 && square[1] < 40 && square[2] > 200) << "the blue square";
+    int dark = 0;
+    for (int row = 2 * (792 - 734); row < 2 * (792 - 716); ++row)
+        for (int col = 144; col < 600; ++col) dark += image.row(row)[static_cast<size_t>(col) * bytes] < 100;
+    EXPECT_GT(dark, 500) << "the line of text";
+}
+
+}  // namespace
+
+// Pages that nest without a cycle far past what a real page does, each beside a line of text and a
+// square: forms inside forms (with a soft mask each, as translucent groups, and plain), a soft mask
+// whose group sets the next soft mask, a tiling pattern whose cell paints with the pattern itself,
+// and one shading of 20,000 patches each over the page. Every output keeps to the same bound of
+// nesting (32 levels), draws the rest of the page, text and square included, and says what it left
+// out (status 3). The page image gave up the whole page: 1.67 GB and a stack overflow, or its time
+// limit. A page 30,000 levels down its page tree is an ordinary page once found: the page image
+// draws it whole as the other outputs convert it.
+TEST(CommandLineHostile, WhatIsNestedPastItsBoundIsLeftOutOfThePageAndTheRestConverted) {
+#if defined(KX_TEST_UNDER_ASAN)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#endif
+    struct Case {
+        const char* name;
+        std::string pdf;
+        const char* leftOut;  // what the page image says it left out; null: nothing
+    };
+    const Case cases[] = {
+        {"300-nested-forms-with-soft-masks", nestedFormsWithSoftMasks(300), "nested deeper than the 32 levels"},
+        {"400-nested-translucent-groups", nestedTranslucentGroups(400), "nested deeper than the 32 levels"},
+        {"20000-nested-forms", nestedForms(20000), "nested deeper than the 32 levels"},
+        {"3000-deep-soft-mask-chain", softMaskChain(3000), "nested deeper than the 32 levels"},
+        {"pattern-cell-paints-with-itself", patternCellPaintsWithItself(), "nested deeper than the 32 levels"},
+        {"20000-coons-patches", coonsPatchesOverThePage(20000), "past the drawing budget of a picture"},
+        {"page-30000-levels-down-its-tree", pageDeepInItsTree(30000), nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string input = writeTemp(std::string(c.name) + ".pdf", c.pdf);
+        for (const char* format : kFormats) {
+            SCOPED_TRACE(std::string(c.name) + " as " + format);
+            const std::string dest = freshFolder(std::string(c.name) + "-" + format);
+            const std::string out = pathJoin(dest, "out");
+            const LimitedRun run = runLimited({"-i", input, "-o", out, "-f", format});
+            std::printf("%s %s: status %d, %ld MB, %.1f s\n", c.name, format, run.status, run.peakKilobytes / 1024,
+                        run.seconds);
+            EXPECT_EQ(run.errors.find("Conversion Page Failed"), std::string::npos) << run.errors;
+            if (run.status == 3) {
+                EXPECT_NE(run.errors.find("Conversion Page Incomplete: \"Left out of page 1: "), std::string::npos)
+                    << run.errors;
+            } else {
+                EXPECT_EQ(run.status, 0) << run.errors;
+            }
+            EXPECT_LT(run.peakKilobytes, kMostResidentKB);
+            EXPECT_LT(run.seconds, kMostSeconds);
+            if (std::string(format) == "png") {
+                if (c.leftOut) {
+                    EXPECT_EQ(run.status, 3);
+                    EXPECT_NE(run.errors.find(c.leftOut), std::string::npos) << run.errors;
+                } else {
+                    EXPECT_EQ(run.status, 0) << run.errors;
+                }
+                ImageRef image = readImageFile(pathJoin(out, "IMG_00001.png"));
+                ASSERT_TRUE(image);
+                expectTheMarker(*image);
+            } else if (std::string(format) == "txt") {
+                EXPECT_NE(readFile(out).value_or("").find(kCraftedMarkerText), std::string::npos);
+            }
+            removeAll(dest);
+        }
+        removeFile(input);
+    }
+}
+
+// Content that decodes to gigabytes from a few megabytes of file: 1,100 parts of 8 MB of deflated
+// blanks each (8.8 GB read in every office format for a minute and more, nothing said), and a
+// JBIG2 part whose page is 200,000 pixels square (decoded whole before its first byte, 5 GB). Every
+// output reads a page's content to its bound and no further, leaves a stream that decodes past
+// its bound unread, says what it left out (status 3) and keeps the rest of the page, within
+// seconds.
+TEST(CommandLineHostile, ContentThatDecodesPastItsBoundsIsLeftOutAndSaidWithinSeconds) {
+#if defined(KX_TEST_UNDER_ASAN)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#endif
+    struct Case {
+        const char* name;
+        std::string pdf;
+        const char* leftOut;
+    };
+    const Case cases[] = {
+        {"1100-parts-of-deflated-blanks", manyPartsOfDeflatedBlanks(1100, 8'000'000),
+         "content past the 536,870,912 bytes a page reads of its content"},
+        {"a-jbig2-part-of-five-gigabytes", contentOfAHugeJBIG2Page(200'000),
+         "streams that decode past the 201,326,592 bytes a stream may decode to"},
+    };
+    for (const Case& c : cases) {
+        const std::string input = writeTemp(std::string(c.name) + ".pdf", c.pdf);
+        for (const char* format : kFormats) {
+            SCOPED_TRACE(std::string(c.name) + " as " + format);
+            const std::string dest = freshFolder(std::string(c.name) + "-" + format);
+            const std::string out = pathJoin(dest, "out");
+            const LimitedRun run = runLimited({"-i", input, "-o", out, "-f", format});
+            std::printf("%s %s: status %d, %ld MB, %.1f s\n", c.name, format, run.status, run.peakKilobytes / 1024,
+                        run.seconds);
+            EXPECT_EQ(run.status, 3) << run.errors;
+            EXPECT_NE(run.errors.find("Conversion Page Incomplete: \"Left out of page 1: "), std::string::npos)
+                << run.errors;
+            if (std::string(format) != "png") {
+                EXPECT_NE(run.errors.find(c.leftOut), std::string::npos) << run.errors;
+            }
+            EXPECT_LT(run.peakKilobytes, kMostResidentKB);
+            EXPECT_LT(run.seconds, kMostSeconds);
+            if (std::string(format) == "txt") {
+                EXPECT_NE(readFile(out).value_or("").find(kCraftedMarkerText), std::string::npos);
+            }
+            removeAll(dest);
+        }
+        removeFile(input);
     }
 }
