@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/Cancel.h"
 #include "platform/pdf/PDFDocument.h"
 #include "platform/pdf/PDFSession_p.h"
 
@@ -478,6 +479,13 @@ bool PDFScanner::scan() {
         operands_.push_back(std::move(op));
     };
     auto runOperator = [this](const char* name) {
+        // A cancelled conversion stops between two operators (a page of millions of them, or forms
+        // run over and over, reads no more data from the file that would stop it there).
+        if (Cancel::requested()) {
+            stopped_ = true;
+            operands_.clear();
+            return;
+        }
         operator_ = name;
         if (PDFOperatorCallback cb = table_.find(operator_)) cb(*this, info_);
         operands_.clear();

@@ -78,8 +78,9 @@ public:
 
     // Scans the whole stream; false when it could not be read to its end (damaged data, a broken
     // filter), when an operand could not be read (it is skipped and the scan goes on after it), or
-    // a callback stopped it. Operators without a callback are skipped. A page's content stream
-    // whose data breaks off part way is noted on the page (kx::LeftOut) as the scan starts.
+    // a callback stopped it, or the work on this thread was cancelled (kx::Cancel: looked at before
+    // each operator). Operators without a callback are skipped. A page's content stream whose data
+    // breaks off part way is noted on the page (kx::LeftOut) as the scan starts.
     bool scan();
     // Ends the scan after the current callback.
     void stop() { stopped_ = true; }

@@ -19,6 +19,7 @@
 
 #include <unordered_set>
 
+#include "platform/Cancel.h"
 #include "platform/LeftOut.h"
 #include "platform/pdf/PDFSession_p.h"
 
@@ -413,6 +414,8 @@ bool contentBreaksOff(PDFSession& s, int num) {
     }
     const PDFSession::StreamExtent extent = streamExtent(s, num);
     const bool broken = contentVerdict(s.ctx, s.doc, num, extent) == kBroken;
+    // A reading a cancel cut short tells nothing of the data.
+    if (Cancel::requested()) return false;
     std::lock_guard lock(s.cacheMutex);
     return s.brokenContents.emplace(num, broken).first->second;
 }
