@@ -30,6 +30,9 @@ void KXPDFConentParser::startParser() {
     collectResourcesWithDict(contentDict_);
     scanOperatorIndex_BegainText_ = 0;
     scanOperatorIndex_ShowText_ = 0;
+    // What a form or an annotation's appearance loses to a break in its data is said as the page's
+    // own is (the scan of the page's content says that).
+    if (!contentStream_.isPage()) contentStream_.noteIfBrokenOff();
     {
         kx::PDFScanner scanner(contentStream_, operatorTable(), this);
         // A scan that stops early (damaged data) still ends the run normally.

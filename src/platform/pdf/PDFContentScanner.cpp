@@ -217,6 +217,14 @@ std::vector<int> pageContentNumbers(const PDFObject& contents) {
     return numbers;
 }
 
+}  // namespace
+
+void PDFContentStream::noteIfBrokenOff() const {
+    if (session_ && !bytes_) detail::noteBrokenContents(*session_, pageContentNumbers(contents_));
+}
+
+namespace {
+
 fz_stream* openContents(PDFSession& s, const PDFContentStream& cs, std::shared_ptr<const std::string>& held) {
     fz_context* ctx = s.ctx;
     // A content stream shared by many pages is checked for a wrong /Length once (streamExtent),
@@ -326,6 +334,10 @@ struct InlineRead {
     fz_buffer* decoded = nullptr;
     fz_buffer* encoded = nullptr;
     int imageType = 0;
+    // The image's size says more than kMaxInlineImageBytes: its data is not read (it stays in the
+    // stream, up to its EI) and the image goes on without it, to be found too large where it is
+    // decoded, as an image object of that size is.
+    bool tooLarge = false;
 };
 
 // Reads the data of an inline image through its filters, leaving the stream just after the data.
@@ -353,6 +365,10 @@ bool readInlineData(fz_context* ctx, pdf_document* doc, fz_stream* stm, pdf_obj*
         if (w > 0 && h > 0) {
             size_t stride = (static_cast<size_t>(w) * static_cast<size_t>(n) * static_cast<size_t>(bpc) + 7) / 8;
             if (stride > 0 && static_cast<size_t>(h) <= kMaxInlineImageBytes / stride) expected = stride * static_cast<size_t>(h);
+        }
+        if (expected == 0 && w > 0 && h > 0) {
+            out->tooLarge = true;
+            fz_throw(ctx, FZ_ERROR_GENERIC, "inline image too large to read");
         }
         if (expected == 0) fz_throw(ctx, FZ_ERROR_GENERIC, "inline image size out of range");
         fz_compression_params params;
@@ -456,7 +472,7 @@ bool PDFScanner::scan() {
     stopped_ = false;
     operands_.clear();
     // What follows a break in the page's content is read by no one: the page says it lost it.
-    if (stream_.isPage()) detail::noteBrokenContents(*session, pageContentNumbers(stream_.contents()));
+    if (stream_.isPage()) stream_.noteIfBrokenOff();
 
     // The held content the stream may be read from lives until the scan ends.
     std::shared_ptr<const std::string> held;
@@ -593,7 +609,7 @@ bool PDFScanner::scan() {
                     break;
                 }
                 InlineRead read;
-                bool haveData = readInlineData(ctx, doc, stm, dict, stream_.resources().raw(), &read);
+                bool haveData = readInlineData(ctx, doc, stm, dict, stream_.resources().raw(), &read) || read.tooLarge;
                 if (haveData) {
                     auto image = std::make_shared<detail::PDFInlineImage>();
                     image->decoded = bufferString(ctx, read.decoded);

@@ -34,6 +34,11 @@ public:
     const std::string* bytes() const { return bytes_.get(); }
     // Whether this is a page's content (forPage).
     bool isPage() const { return page_; }
+    // Notes on the page being converted (kx::LeftOut) that the data of this content breaks off part
+    // way, when it does, once for the page however often its streams are read: what follows the
+    // break is read by no one. The scan of a page's content notes it itself; content run inside a
+    // page (a form, an annotation's appearance) is noted by what runs it to show what it holds.
+    void noteIfBrokenOff() const;
 
 private:
     std::shared_ptr<detail::PDFSession> session_;

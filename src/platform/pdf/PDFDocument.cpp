@@ -44,6 +44,7 @@ int nextOfFile(fz_context* ctx, fz_stream* stm, size_t) {
 
 void seekInFile(fz_context* ctx, fz_stream* stm, std::int64_t offset, int whence) {
     auto* reading = static_cast<FileReading*>(stm->state);
+    if (whence == SEEK_SET) detail::SoughtOffsets::sought(offset);
     if (::fseeko(reading->file, static_cast<off_t>(offset), whence) != 0) fz_throw(ctx, FZ_ERROR_GENERIC, "seek error");
     stm->pos = static_cast<std::int64_t>(::ftello(reading->file));
     stm->rp = stm->wp = reading->buffer;
@@ -112,7 +113,27 @@ pdf_obj* lookupPage(fz_context* ctx, pdf_document* doc, int index) {
     return obj;
 }
 
+thread_local detail::SoughtOffsets* tSoughtOffsets = nullptr;
+
 }  // namespace
+
+namespace detail {
+
+SoughtOffsets::SoughtOffsets() : previous_(tSoughtOffsets) { tSoughtOffsets = this; }
+
+SoughtOffsets::~SoughtOffsets() { tSoughtOffsets = previous_; }
+
+void SoughtOffsets::sought(std::int64_t offset) noexcept {
+    for (SoughtOffsets* record = tSoughtOffsets; record; record = record->previous_) {
+        try {
+            record->offsets_.insert(offset);
+        } catch (...) {
+            // Without memory the seek is not recorded: what it read is not checked for a break.
+        }
+    }
+}
+
+}  // namespace detail
 
 PDFDocument::PDFDocument(std::shared_ptr<detail::PDFSession> session) : session_(std::move(session)) {
     fz_context* ctx = session_->ctx;

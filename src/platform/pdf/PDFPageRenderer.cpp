@@ -1931,8 +1931,10 @@ struct PDFPageBands::State {
         DrawingWatch watch(limit(true), cancel);
         watch.watch(&cookie);
         Trouble trouble;
+        detail::SoughtOffsets sought;
         bool ok =
             device && runPage(ctx, page, joined, device, userToDevice, width, height, capped(), &cookie, trouble);
+        detail::noteBrokenDrawnContents(session, page->obj, sought);
         fz_drop_device(ctx, device);
         fz_drop_pixmap(ctx, pixmap);
         noteStatesNotRestored();
@@ -2010,8 +2012,10 @@ bool PDFPageBands::draw(const Rows& rows) {
         watch.watch(&cookie);
         Trouble trouble;
         bool full = false;
+        detail::SoughtOffsets sought;
         s.list = recordPage(ctx, s.page, s.joined, s.userToDevice, s.width, s.height, s.capped(), &cookie, trouble,
                             full);
+        detail::noteBrokenDrawnContents(s.session, s.page->obj, sought);
         s.noteStatesNotRestored();
         if (full)
             return s.fail(kx::format("the page draws more than a page image of %d x %d pixels can be drawn from "
