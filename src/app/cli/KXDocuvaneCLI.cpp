@@ -136,8 +136,17 @@ int KXDocuvaneCLI::runMain(int argc, char** argv) {
     pdfPageIndexs_ = PageIndexsForString(std::nullopt, pageCount);
     if (pageText) {
         std::vector<std::uint64_t> selected = PageIndexsForString(*pageText, pageCount);
-        if (!selected.empty()) pdfPageIndexs_ = std::move(selected);
         say(quotedLine("Pages Selected: ", *pageText));
+        // A range that names no page of the document converts nothing, as the window's does (it
+        // would convert every page). A document whose pages could not be counted is left to the
+        // engine, which says why it cannot be read.
+        if (selected.empty() && pageCount > 0) {
+            refuse(kx::format("The page range names no page of the PDF (%lld pages): \"%s\"\n",
+                              static_cast<long long>(pageCount), pageText->c_str()));
+            pdfResult_ = 1;
+            return pdfResult_;
+        }
+        if (!selected.empty()) pdfPageIndexs_ = std::move(selected);
     }
 
     outputPath_ = output ? *output : kx::pathWithoutExtension(pdfPath_) + "." + type;
