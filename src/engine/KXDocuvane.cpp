@@ -9,6 +9,7 @@
 
 #include "engine/ExporterChoice.h"
 #include "engine/KXDocuvaneErrors.h"
+#include "platform/Cancel.h"
 #include "platform/FileSystem.h"
 #include "platform/Format.h"
 #include "platform/LeftOut.h"
@@ -168,6 +169,9 @@ bool KXDocuvane::tryBlock(Work&& work) {
 
 void KXDocuvane::runConversion() {
     keepLargeBuffersForReuse();
+    // The work below looks at the cancel wherever it can run long (reading data through its
+    // filters, between two operators, drawing, writing the package), not only between two pages.
+    const kx::Cancel::Scope cancel(&isShouldCancel_);
     std::optional<KXError> result;
     {
         // Temporary files of this conversion live here and go when it ends, also on failure.
@@ -256,7 +260,8 @@ std::optional<KXError> KXDocuvane::runPageLoop(const std::shared_ptr<kx::PDFDocu
                 ok = false;
             const std::vector<kx::LeftOutItem> leftOut = kx::LeftOut::take();
             // A page whose work the cancel stopped did not fail: the conversion ends cancelled.
-            if (!ok && isShouldCancel_.load()) {
+            const bool cancelled = isShouldCancel_.load();
+            if (!ok && cancelled) {
                 tryBlock([&] { exporter->cleanConvertPDF(); });
                 return std::nullopt;
             }
@@ -267,7 +272,8 @@ std::optional<KXError> KXDocuvane::runPageLoop(const std::shared_ptr<kx::PDFDocu
                 });
                 ++converted;
                 // The page is in the output, but not whole: said for the page, never a silent success.
-                if (!leftOut.empty())
+                // (Work the cancel cut short lost nothing: the output is thrown away.)
+                if (!leftOut.empty() && !cancelled)
                     failure = engineError(KXDocuvaneErrorPageIncomplete, leftOutOfPage(n, leftOut));
             } else {
                 failure = pageError("Can't convert the PDF Page.(%llu)", n);

@@ -46,7 +46,9 @@ public:
                           std::vector<std::uint64_t> pdfPageIndexs, const std::string& destDocType,
                           const std::string& destDocPath, std::shared_ptr<const KXPDFOptions> moreOptions);
 
-    // Requests cancellation: the conversion ends with KXDocuvaneErrorCanceled at the next page boundary.
+    // Requests cancellation: the conversion ends with KXDocuvaneErrorCanceled soon after, wherever
+    // its work is (kx::Cancel: the conversion's thread has the flag as its cancel), not only at the
+    // next page boundary. It does not wait; it may be called from any thread (a signal's).
     void stopConvertsionIfNeed();
 
     // The document at the path, unlocked with the password when one is given (nullptr when that

@@ -1547,7 +1547,8 @@ void BitmapContext::drawTriangleMesh(const std::vector<MeshCorner>& corners, con
         if (bx1 <= bx0 || by1 <= by0) continue;
         spent += double(bx1 - bx0) * (by1 - by0);
         if (spent > budget) {
-            LeftOut::note("triangles of mesh shadings past the drawing budget of a picture");
+            // This triangle and every one after it.
+            LeftOut::note("triangles of mesh shadings past the drawing budget of a picture", (corners.size() - i) / 3);
             break;
         }
         // Edge k runs from corner k + 1 to corner k + 2; its weight at a point is the share of the

@@ -434,6 +434,23 @@ std::string temporaryRoot() {
     return root;
 }
 
+bool removeTemporaryRoots() {
+    std::vector<std::string> roots;
+    {
+        std::lock_guard lock(gRootMutex);
+        roots = gRoots;
+    }
+    bool removed = true;
+    for (const std::string& root : roots) {
+        // The conversion may still be writing a file into a folder that is being removed (which
+        // keeps that folder): a few passes take what it adds meanwhile.
+        bool gone = false;
+        for (int pass = 0; pass < 3 && !gone; ++pass) gone = removeAll(root);
+        removed = removed && gone;
+    }
+    return removed;
+}
+
 ScopedTemporaryRoot::ScopedTemporaryRoot() : path_(newTemporaryFolder(&lock_)) {
     makeRoot(path_);
     std::lock_guard lock(gRootMutex);

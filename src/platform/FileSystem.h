@@ -116,6 +116,12 @@ bool giveUserPermissions(const std::string& path);
 // conversion it is a folder of the process, removed at exit.
 std::string temporaryRoot();
 
+// Removes the temporary roots of this process now, with everything in them, for a process about
+// to end while its conversion still runs (a command line whose conversion did not stop in time
+// after it was interrupted): what the conversion writes there afterwards is lost with it. False
+// when one of them could not be removed whole.
+bool removeTemporaryRoots();
+
 // Makes a fresh folder the temporary root for its lifetime and removes it (with everything in it)
 // at the end. The folder is a work folder of the system's temporary directory (WorkFolders.h):
 // readable by its owner only, as is every file and folder made in it (newFileMode), and removed by

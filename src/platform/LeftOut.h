@@ -34,6 +34,12 @@ public:
     // Notes `count` things left out, under `what`; with `of`, out of that many (a part of a whole,
     // which a reader weighs by the share: "1200000 of 2000000 path segments ...").
     static void note(const std::string& what, std::uint64_t count = 1, std::uint64_t of = 0);
+    // Notes one thing under `what`, once for the record however often the same `key` is noted
+    // with it: a stream of the document (its object number) that the page runs over and over, or
+    // reads once for its text and once more for its image.
+    static void noteOnce(const std::string& what, std::uint64_t key);
+    // Whether the record holds something noted under `what`.
+    static bool holds(const std::string& what);
     // Starts a new record for this thread (a page), forgetting what was noted before.
     static void begin();
     // What was noted on this thread since begin(), in the order first noted; clears the record.

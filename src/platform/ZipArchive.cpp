@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Cancel.h"
 #include "platform/FileSystem.h"
 #include "platform/ZipArchive_p.h"
 
@@ -163,6 +164,8 @@ bool BlockDeflateStream::deflate(std::string_view piece, bool last, std::string&
     }
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
+    // The helpers look at the cancel of the thread that asked for the work.
+    const std::atomic<bool>* cancel = Cancel::flag();
     // Each thread takes the next block until none is left or one has failed. No exception leaves it.
     auto work = [&]() noexcept {
         try {
@@ -172,6 +175,10 @@ bool BlockDeflateStream::deflate(std::string_view piece, bool last, std::string&
                 return;
             }
             for (std::size_t i = next++; i < blockCount && !failed; i = next++) {
+                if (cancel && cancel->load()) {
+                    failed = true;
+                    return;
+                }
                 const std::size_t start = std::min(i * blockSize_, piece.size());
                 const std::string_view block = piece.substr(start, blockSize_);
                 const std::string_view dictionary = start < kDictionaryBytes
@@ -422,6 +429,11 @@ private:
                 int readError = 0;
                 bool changed = false;
                 while (ok) {
+                    if (Cancel::requested()) {
+                        ::close(fd);
+                        setError(ZIP_ER_CANCELLED);
+                        return std::nullopt;
+                    }
                     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, batch.size()));
                     const ssize_t n = readFully(fd, batch.data(), want);
                     if (n < 0) readError = errno;
@@ -444,6 +456,10 @@ private:
                     readError != 0 ? setError(ZIP_ER_READ, readError) : setError(ZIP_ER_CHANGED);
                     return std::nullopt;
                 }
+            }
+            if (Cancel::requested()) {
+                setError(ZIP_ER_CANCELLED);
+                return std::nullopt;
             }
             if (!ok) return false;
             if (mode_ == Mode::Deflated && (stream.crc() != crc_ || out.size() != deflatedSize_)) {
@@ -782,13 +798,16 @@ bool ZipArchive::writeMemoryToPath() {
         // The archive goes to the file a chunk at a time, never copied whole.
         char chunk[64 * 1024];
         zip_int64_t n = 0;
-        while (ok && (n = zip_source_read(memory, chunk, sizeof chunk)) > 0) {
+        while (ok && !Cancel::requested() && (n = zip_source_read(memory, chunk, sizeof chunk)) > 0) {
             ok = writeAll(fd, chunk, static_cast<size_t>(n));
             error = errno;
         }
         if (ok && n < 0) {
             ok = false;
             readFailure = "the archive could not be read back.";
+        } else if (ok && Cancel::requested()) {
+            ok = false;
+            readFailure = "the conversion was cancelled.";
         }
         zip_source_close(memory);
     }
@@ -807,9 +826,18 @@ bool ZipArchive::writeMemoryToPath() {
     return true;
 }
 
+namespace {
+
+// libzip asks between two pieces of the data it writes whether to go on: a package of 100,000
+// slides takes minutes to write, and a cancel ends it at once (the package is then not written).
+int isCancelled(zip_t*, void*) { return Cancel::requested() ? 1 : 0; }
+
+}  // namespace
+
 bool ZipArchive::close() {
     if (!isOpen()) return fail("The package is not open.");
     zip_t* zip = handle_->zip;
+    zip_register_cancel_callback_with_state(zip, isCancelled, nullptr, nullptr);
     if (zip_close(zip) != 0) {
         std::string message = libzipMessage(zip);
         zip_discard(zip);  // removes the temporary file; the path stays as it was

@@ -54,7 +54,8 @@ public:
     bool writeBytes(std::string_view bytes, const std::string& entryName, int compressionLevel);
     // Adds a folder entry ("name/") with the folder's date and permissions (or the fixed ones).
     bool writeFolderAtPath(const std::string& folderPath, const std::string& folderName);
-    // Compresses the entries and writes the archive; false (and no file) when that fails.
+    // Compresses the entries and writes the archive; false (and no file) when that fails, or when
+    // the work on this thread is cancelled meanwhile (kx::Cancel).
     bool close();
     // Drops the archive without writing anything.
     void discard();

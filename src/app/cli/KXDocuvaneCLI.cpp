@@ -10,6 +10,7 @@
 
 #include "app/jobs/PageRanges.h"
 #include "engine/KXDocuvaneErrors.h"
+#include "platform/Cancel.h"
 #include "platform/FileSystem.h"
 #include "platform/Format.h"
 #include "platform/pdf/PDFDocument.h"
@@ -79,7 +80,10 @@ KXDocuvaneCLI::KXDocuvaneCLI() { docuvane_.setDelegate(this); }
 
 KXDocuvaneCLI::~KXDocuvaneCLI() { docuvane_.setDelegate(nullptr); }
 
-void KXDocuvaneCLI::leftButtonPress() { docuvane_.stopConvertsionIfNeed(); }
+void KXDocuvaneCLI::leftButtonPress() {
+    interrupted_.store(true);
+    docuvane_.stopConvertsionIfNeed();
+}
 
 std::vector<std::uint64_t> KXDocuvaneCLI::PageIndexsForString(const std::optional<std::string>& text,
                                                               std::int64_t count) {
@@ -125,12 +129,24 @@ int KXDocuvaneCLI::runMain(int argc, char** argv) {
     // The count comes from the pages the document holds, so the list is never longer than the
     // document. Anything but a regular PDF file counts no page here; the engine then says why.
     std::int64_t pageCount = 0;
-    if (auto document = kx::PDFDocument::open(pdfPath_)) pageCount = document->pageCount();
+    {
+        const kx::Cancel::Scope cancel(&interrupted_);
+        if (auto document = kx::PDFDocument::open(pdfPath_)) pageCount = document->pageCount();
+    }
     pdfPageIndexs_ = PageIndexsForString(std::nullopt, pageCount);
     if (pageText) {
         std::vector<std::uint64_t> selected = PageIndexsForString(*pageText, pageCount);
-        if (!selected.empty()) pdfPageIndexs_ = std::move(selected);
         say(quotedLine("Pages Selected: ", *pageText));
+        // A range that names no page of the document converts nothing, as the window's does (it
+        // would convert every page). A document whose pages could not be counted is left to the
+        // engine, which says why it cannot be read.
+        if (selected.empty() && pageCount > 0) {
+            refuse(kx::format("The page range names no page of the PDF (%lld pages): \"%s\"\n",
+                              static_cast<long long>(pageCount), pageText->c_str()));
+            pdfResult_ = 1;
+            return pdfResult_;
+        }
+        if (!selected.empty()) pdfPageIndexs_ = std::move(selected);
     }
 
     outputPath_ = output ? *output : kx::pathWithoutExtension(pdfPath_) + "." + type;
@@ -163,6 +179,11 @@ int KXDocuvaneCLI::runMain(int argc, char** argv) {
     incompletePages_ = 0;
     docuvane_.convertPDFAtPath(pdfPath_, "", pdfPageIndexs_, type, output_.writePath(), std::move(options));
     return pdfResult_;
+}
+
+void KXDocuvaneCLI::abandonCancelledConversion() {
+    kx::removeTemporaryRoots();
+    fail("Conversion end Failed: \"Conversion has been canceled.\"\n");
 }
 
 void KXDocuvaneCLI::fail(const std::string& line) {
@@ -232,6 +253,9 @@ void KXDocuvaneCLI::didEndConversion(KXDocuvane& engine, const KXError* error) {
 
 void KXDocuvaneCLI::convertPDFPageIndex(KXDocuvane&, std::uint64_t, std::uint64_t, std::uint64_t finshedWordPageCount) {
     ++convertedPages_;
+    // Once interrupted, the pages converted before the cancel are not told one by one: thousands of
+    // them may wait for a standard output that is slow to take them, and the run is to end now.
+    if (interrupted_.load()) return;
     const auto total = static_cast<float>(pdfPageIndexs_.size());
     const auto finished = static_cast<float>(finshedWordPageCount);
     const float progress = std::max(0.1f, total > 0 ? finished * 100.0f / total : 0.0f);

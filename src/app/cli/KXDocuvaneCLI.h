@@ -10,6 +10,7 @@
 // a run that fails, or that SIGINT or SIGTERM cancels, leaves the destination as it found it. One that
 // is killed leaves only the hidden folder it wrote in, which the next run into the same folder removes.
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,8 +36,14 @@ public:
     // pages; numbers outside 1..count are dropped, order and repeats stay (kx::PageIndexsForString).
     static std::vector<std::uint64_t> PageIndexsForString(const std::optional<std::string>& text, std::int64_t count);
 
-    // Asks the engine to stop.
+    // Asks the engine to stop, and runMain to give up reading the input; any thread may call it.
     void leftButtonPress();
+    // For a conversion that goes on after leftButtonPress, past the time a cancel takes (work
+    // inside a decoder that nothing can stop, such as a JBIG2 region of billions of pixels): says
+    // that the conversion was cancelled, as its end report would, and removes what it has written
+    // (the output aside, its temporary files). The process is to end right after, without waiting
+    // for the conversion.
+    void abandonCancelledConversion();
 
     KXDocuvane& docuvane() { return docuvane_; }
     const std::string& pdfPath() const { return pdfPath_; }
@@ -62,6 +69,8 @@ private:
     // Ends the run as failed: the line on both outputs, the staged output removed.
     void fail(const std::string& line);
 
+    // Raised by leftButtonPress: the cancel of runMain's own reading of the input (its pages).
+    std::atomic<bool> interrupted_{false};
     int pdfResult_ = 0;
     std::uint64_t convertedPages_ = 0;
     std::uint64_t failedPages_ = 0;

@@ -30,6 +30,9 @@ void KXPDFConentParser::startParser() {
     collectResourcesWithDict(contentDict_);
     scanOperatorIndex_BegainText_ = 0;
     scanOperatorIndex_ShowText_ = 0;
+    // What a form or an annotation's appearance loses to a break in its data is said as the page's
+    // own is (the scan of the page's content says that).
+    if (!contentStream_.isPage()) contentStream_.noteIfBrokenOff();
     {
         kx::PDFScanner scanner(contentStream_, operatorTable(), this);
         // A nested run reads what is left of the page's budget of nested work; any other at most

@@ -219,8 +219,8 @@ void KXPDFShadingMesh::readMesh() const {
         }
     }
     if (cut || full())
-        kx::LeftOut::note("parts of mesh shadings past the " + std::to_string(kMostMeshTriangles) +
-                          " triangles or " + std::to_string(kMostMeshBytes >> 20) + " MB a shading is read with");
+        kx::LeftOut::note("mesh shadings cut at the " + std::to_string(kMostMeshTriangles) + " triangles or " +
+                          std::to_string(kMostMeshBytes >> 20) + " MB a shading is read with");
 }
 
 void KXPDFShadingMesh::addPatch(const Patch& patch) const {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/Cancel.h"
 #include "platform/pdf/PDFDocument.h"
 #include "platform/pdf/PDFSession_p.h"
 
@@ -216,6 +217,14 @@ std::vector<int> pageContentNumbers(const PDFObject& contents) {
     return numbers;
 }
 
+}  // namespace
+
+void PDFContentStream::noteIfBrokenOff() const {
+    if (session_ && !bytes_) detail::noteBrokenContents(*session_, pageContentNumbers(contents_));
+}
+
+namespace {
+
 fz_stream* openContents(PDFSession& s, const PDFContentStream& cs, std::shared_ptr<const std::string>& held) {
     fz_context* ctx = s.ctx;
     // A content stream shared by many pages is checked for a wrong /Length once (streamExtent),
@@ -375,6 +384,10 @@ struct InlineRead {
     fz_buffer* decoded = nullptr;
     fz_buffer* encoded = nullptr;
     int imageType = 0;
+    // The image's size says more than kMaxInlineImageBytes: its data is not read (it stays in the
+    // stream, up to its EI) and the image goes on without it, to be found too large where it is
+    // decoded, as an image object of that size is.
+    bool tooLarge = false;
 };
 
 // Reads the data of an inline image through its filters, leaving the stream just after the data.
@@ -402,6 +415,10 @@ bool readInlineData(fz_context* ctx, pdf_document* doc, fz_stream* stm, pdf_obj*
         if (w > 0 && h > 0) {
             size_t stride = (static_cast<size_t>(w) * static_cast<size_t>(n) * static_cast<size_t>(bpc) + 7) / 8;
             if (stride > 0 && static_cast<size_t>(h) <= kMaxInlineImageBytes / stride) expected = stride * static_cast<size_t>(h);
+        }
+        if (expected == 0 && w > 0 && h > 0) {
+            out->tooLarge = true;
+            fz_throw(ctx, FZ_ERROR_GENERIC, "inline image too large to read");
         }
         if (expected == 0) fz_throw(ctx, FZ_ERROR_GENERIC, "inline image size out of range");
         fz_compression_params params;
@@ -505,7 +522,7 @@ bool PDFScanner::scan() {
     stopped_ = false;
     operands_.clear();
     // What follows a break in the page's content is read by no one: the page says it lost it.
-    if (stream_.isPage()) detail::noteBrokenContents(*session, pageContentNumbers(stream_.contents()));
+    if (stream_.isPage()) stream_.noteIfBrokenOff();
 
     // The held content the stream may be read from lives until the scan ends.
     std::shared_ptr<const std::string> held;
@@ -538,6 +555,13 @@ bool PDFScanner::scan() {
         operands_.push_back(std::move(op));
     };
     auto runOperator = [this](const char* name) {
+        // A cancelled conversion stops between two operators (a page of millions of them, or forms
+        // run over and over, reads no more data from the file that would stop it there).
+        if (Cancel::requested()) {
+            stopped_ = true;
+            operands_.clear();
+            return;
+        }
         operator_ = name;
         if (PDFOperatorCallback cb = table_.find(operator_)) cb(*this, info_);
         operands_.clear();
@@ -645,7 +669,7 @@ bool PDFScanner::scan() {
                     break;
                 }
                 InlineRead read;
-                bool haveData = readInlineData(ctx, doc, stm, dict, stream_.resources().raw(), &read);
+                bool haveData = readInlineData(ctx, doc, stm, dict, stream_.resources().raw(), &read) || read.tooLarge;
                 if (haveData) {
                     auto image = std::make_shared<detail::PDFInlineImage>();
                     image->decoded = bufferString(ctx, read.decoded);

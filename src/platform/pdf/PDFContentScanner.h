@@ -34,6 +34,11 @@ public:
     const std::string* bytes() const { return bytes_.get(); }
     // Whether this is a page's content (forPage).
     bool isPage() const { return page_; }
+    // Notes on the page being converted (kx::LeftOut) that the data of this content breaks off part
+    // way, when it does, once for the page however often its streams are read: what follows the
+    // break is read by no one. The scan of a page's content notes it itself; content run inside a
+    // page (a form, an annotation's appearance) is noted by what runs it to show what it holds.
+    void noteIfBrokenOff() const;
 
 private:
     std::shared_ptr<detail::PDFSession> session_;
@@ -78,8 +83,9 @@ public:
 
     // Scans the whole stream; false when it could not be read to its end (damaged data, a broken
     // filter), when an operand could not be read (it is skipped and the scan goes on after it), or
-    // a callback stopped it. Operators without a callback are skipped. A page's content stream
-    // whose data breaks off part way is noted on the page (kx::LeftOut) as the scan starts.
+    // a callback stopped it, or the work on this thread was cancelled (kx::Cancel: looked at before
+    // each operator). Operators without a callback are skipped. A page's content stream whose data
+    // breaks off part way is noted on the page (kx::LeftOut) as the scan starts.
     bool scan();
     // Ends the scan after the current callback.
     void stop() { stopped_ = true; }

@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/Cancel.h"
 #include "platform/FileSystem.h"
 #include "platform/Numeric.h"
 #include "platform/pdf/PDFSession_p.h"
@@ -19,6 +20,47 @@
 namespace kx {
 
 namespace {
+
+// The stream MuPDF reads the file through, a few kilobytes at a time, for every object and every
+// stream's data: each read first looks at the cancel of the work on this thread. Data that decodes
+// to gigabytes (blanks behind Flate, a decompression bomb) is read on for a few milliseconds after
+// a cancel, not to its end: the read fails as a damaged file's does, and the work ends there.
+struct FileReading {
+    FILE* file;
+    unsigned char buffer[4096];
+};
+
+int nextOfFile(fz_context* ctx, fz_stream* stm, size_t) {
+    auto* reading = static_cast<FileReading*>(stm->state);
+    if (Cancel::requested()) fz_throw(ctx, FZ_ERROR_ABORT, "cancelled");
+    const size_t n = std::fread(reading->buffer, 1, sizeof reading->buffer, reading->file);
+    if (n < sizeof reading->buffer && std::ferror(reading->file)) fz_throw(ctx, FZ_ERROR_GENERIC, "read error");
+    stm->rp = reading->buffer;
+    stm->wp = reading->buffer + n;
+    stm->pos += static_cast<std::int64_t>(n);
+    if (n == 0) return EOF;
+    return *stm->rp++;
+}
+
+void seekInFile(fz_context* ctx, fz_stream* stm, std::int64_t offset, int whence) {
+    auto* reading = static_cast<FileReading*>(stm->state);
+    if (whence == SEEK_SET) detail::SoughtOffsets::sought(offset);
+    if (::fseeko(reading->file, static_cast<off_t>(offset), whence) != 0) fz_throw(ctx, FZ_ERROR_GENERIC, "seek error");
+    stm->pos = static_cast<std::int64_t>(::ftello(reading->file));
+    stm->rp = stm->wp = reading->buffer;
+}
+
+void dropFileReading(fz_context* ctx, void* state) { fz_free(ctx, state); }
+
+// Throws as MuPDF does.
+fz_stream* openFileReading(fz_context* ctx, FILE* file) {
+    auto* reading = static_cast<FileReading*>(fz_calloc(ctx, 1, sizeof(FileReading)));
+    reading->file = file;
+    // On failure MuPDF drops the state itself.
+    fz_stream* stm = fz_new_stream(ctx, reading, nextOfFile, dropFileReading);
+    stm->seek = seekInFile;
+    return stm;
+}
 
 // MuPDF reads the file through the stream; the file stays open as long as the document.
 pdf_document* openFile(fz_context* ctx, FILE* file) {
@@ -29,7 +71,7 @@ pdf_document* openFile(fz_context* ctx, FILE* file) {
     doc = nullptr;
     stm = nullptr;
     fz_try(ctx) {
-        stm = fz_open_file_ptr_no_close(ctx, file);
+        stm = openFileReading(ctx, file);
         doc = pdf_open_document_with_stream(ctx, stm);
     }
     fz_always(ctx) { fz_drop_stream(ctx, stm); }
@@ -71,7 +113,27 @@ pdf_obj* lookupPage(fz_context* ctx, pdf_document* doc, int index) {
     return obj;
 }
 
+thread_local detail::SoughtOffsets* tSoughtOffsets = nullptr;
+
 }  // namespace
+
+namespace detail {
+
+SoughtOffsets::SoughtOffsets() : previous_(tSoughtOffsets) { tSoughtOffsets = this; }
+
+SoughtOffsets::~SoughtOffsets() { tSoughtOffsets = previous_; }
+
+void SoughtOffsets::sought(std::int64_t offset) noexcept {
+    for (SoughtOffsets* record = tSoughtOffsets; record; record = record->previous_) {
+        try {
+            record->offsets_.insert(offset);
+        } catch (...) {
+            // Without memory the seek is not recorded: what it read is not checked for a break.
+        }
+    }
+}
+
+}  // namespace detail
 
 PDFDocument::PDFDocument(std::shared_ptr<detail::PDFSession> session) : session_(std::move(session)) {
     fz_context* ctx = session_->ctx;

@@ -1,8 +1,10 @@
 #include "platform/pdf/PDFObject.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <unordered_set>
 
+#include "platform/Cancel.h"
 #include "platform/Format.h"
 #include "platform/Unicode.h"
 #include "platform/pdf/PDFSession_p.h"
@@ -13,10 +15,33 @@ namespace detail {
 
 namespace {
 void ignoreMessage(void*, const char*) {}
+
+// MuPDF's memory, and that of the decoders it drives (JBIG2, JPEG 2000, JPEG, Flate). Some of
+// their work runs long between two reads of the file, where nothing else looks at a cancel: a
+// JBIG2 stream of a few kilobytes that sets up a page of a gigabyte thousands of times over. Each
+// large block it asks for once the work on this thread is cancelled is refused, as memory that
+// is not there: the decoder fails, and MuPDF's error handling ends the work. Small blocks are
+// given as ever, so that what runs on to the end of the cancelled work finds the memory it needs.
+constexpr size_t kLeastRefusedBytes = size_t(1) << 18;
+
+void* allocate(void*, size_t size) {
+    if (size >= kLeastRefusedBytes && Cancel::requested()) return nullptr;
+    return std::malloc(size);
+}
+
+void* reallocate(void*, void* old, size_t size) {
+    if (size >= kLeastRefusedBytes && Cancel::requested()) return nullptr;
+    return std::realloc(old, size);
+}
+
+void release(void*, void* block) { std::free(block); }
+
+const fz_alloc_context kAllocator = {nullptr, allocate, reallocate, release};
+
 }  // namespace
 
 fz_context* newSilentContext() {
-    fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    fz_context* ctx = fz_new_context(&kAllocator, nullptr, FZ_STORE_DEFAULT);
     if (!ctx) return nullptr;
     fz_set_warning_callback(ctx, ignoreMessage, nullptr);
     fz_set_error_callback(ctx, ignoreMessage, nullptr);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/BitmapContext.h"
+#include "platform/Cancel.h"
 #include "platform/Format.h"
 #include "platform/LeftOut.h"
 #include "platform/Numeric.h"
@@ -280,10 +281,12 @@ public:
     DrawingWatch(const DrawingWatch&) = delete;
     DrawingWatch& operator=(const DrawingWatch&) = delete;
 
-    // The cookie the renderer polls from now on; aborted at once when the time is already up.
+    // The cookie the renderer polls from now on; aborted at once when the time is already up, or
+    // the drawing cancelled (a small page would be drawn before the watch first looks).
     void watch(fz_cookie* cookie) {
         std::lock_guard lock(mutex_);
         cookie_ = cookie;
+        if (cancel_ && cancel_->load()) abandoned_ = cancelled_ = true;
         if (abandoned_ && cookie_) abort(*cookie_);
     }
     // The time between pause() and resume() is not counted.
@@ -2329,9 +2332,11 @@ struct PDFPageBands::State {
         watch.watch(&cookie);
         WatchedDrawing watched(watch);
         Trouble trouble;
+        detail::SoughtOffsets sought;
         bool ok =
             device && runPage(ctx, page, joined, work.formsPastTheBound, device, userToDevice, width, height, &cookie,
                               trouble);
+        detail::noteBrokenDrawnContents(session, page->obj, sought);
         fz_drop_device(ctx, device);
         fz_drop_pixmap(ctx, pixmap);
         noteStatesNotRestored();
@@ -2388,7 +2393,8 @@ void setUp(PDFPageBands::State& s, const PDFPage& page, const AffineTransform& t
 PDFPageBands::PDFPageBands(const PDFPage& page, const AffineTransform& transform, int width, int height,
                            const std::atomic<bool>* cancel)
     : state_(std::make_unique<State>()) {
-    state_->cancel = cancel;
+    // Without a cancel of its own, the drawing stops at the cancel of the work on this thread.
+    state_->cancel = cancel ? cancel : Cancel::flag();
     setUp(*state_, page, transform, width, height);
 }
 
@@ -2411,9 +2417,11 @@ bool PDFPageBands::draw(const Rows& rows) {
         WatchedDrawing watched(watch);
         Trouble trouble;
         bool full = false;
+        detail::SoughtOffsets sought;
         s.list = recordPage(ctx, s.page, s.joined, s.work.formsPastTheBound, s.userToDevice, s.width, s.height, &cookie,
                             trouble,
                             full);
+        detail::noteBrokenDrawnContents(s.session, s.page->obj, sought);
         s.noteStatesNotRestored();
         noteNesting();
         if (full)
@@ -2461,6 +2469,7 @@ std::size_t pageBandBytes() { return gBandBytes.load(); }
 std::shared_ptr<Image> renderPDFPage(const PDFPage& page, const AffineTransform& transform, int width, int height) {
     if (!isBitmapSizeAllowed(width, height) || !page.document()) return nullptr;
     PDFPageBands::State s;
+    s.cancel = Cancel::flag();
     setUp(s, page, transform, width, height);
     if (!s.usable) return nullptr;
     return s.drawWhole();

@@ -37,7 +37,8 @@ public:
     // stops the drawing.
     using Rows = std::function<bool(const std::uint8_t* rows, std::size_t stride, int count)>;
 
-    // `cancel`, when given, stops the drawing soon after it is set (why() then says so).
+    // `cancel` (by default the cancel of the work on the calling thread, kx::Cancel) stops the
+    // drawing soon after it is set (why() then says so).
     PDFPageBands(const PDFPage& page, const AffineTransform& transform, int width, int height,
                  const std::atomic<bool>* cancel = nullptr);
     ~PDFPageBands();

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace kx::detail {
@@ -112,15 +113,42 @@ fz_stream* openContentParts(PDFSession& session, std::vector<int> numbers);
 // taken as whole). No MuPDF exception escapes.
 // `bytes`, when given, takes the bytes the check decoded (once: 0 when it was checked before).
 bool contentBreaksOff(PDFSession& session, int num, std::uint64_t* bytes = nullptr);
-// Notes, once on the page being converted (kx::LeftOut), the streams of a page's /Contents (the
-// object numbers of its one stream, or of the parts of its array) whose data breaks off, and those
-// that decode past the bound; nothing when none does. The page's text and its image both read its
-// contents and note it: a page whose text and image are both made says it once. The parts are
-// checked up to 512 MiB of decoded content in all, the most a page's content is read to.
+// Notes on the page being converted (kx::LeftOut) the streams of a content (the object numbers of
+// a page's one stream or of the parts of its array, or of a form's stream) whose data breaks off,
+// each once for the page however often it is noted, and those that decode past the bound; nothing
+// when none does. The page's text and its image both read its contents and note it: a page whose
+// text and image are both made says it once. The parts are checked up to 512 MiB of decoded content
+// in all, the most a page's content is read to.
 void noteBrokenContents(PDFSession& session, const std::vector<int>& numbers);
 // Whether the stream object `num` decodes past the bound (streamExtent).
 bool decodesPastTheBound(PDFSession& session, int num);
 // Notes `count` streams left out for decoding past the bound on the page being converted.
 void noteStreamsPastTheBound(std::uint64_t count = 1);
+
+// The offsets of a document's file that reads on this thread seek to while it lives (scopes nest):
+// the data of each stream MuPDF opens, to draw a page, a form or an appearance, starts at one of
+// them.
+class SoughtOffsets {
+public:
+    SoughtOffsets();
+    ~SoughtOffsets();
+    SoughtOffsets(const SoughtOffsets&) = delete;
+    SoughtOffsets& operator=(const SoughtOffsets&) = delete;
+
+    bool contains(std::int64_t offset) const { return offsets_.count(offset) != 0; }
+    // Called by the file's reading on a seek; plain code, it runs inside MuPDF's error handling.
+    static void sought(std::int64_t offset) noexcept;
+
+private:
+    std::unordered_set<std::int64_t> offsets_;
+    SoughtOffsets* previous_;
+};
+
+// Notes on the page being converted (kx::LeftOut), as noteBrokenContents does, the content streams
+// run inside the page (its forms, the glyph procedures of its Type 3 fonts, the appearances of its
+// annotations, the cells of its patterns, found from its resources and annotations) whose data
+// breaks off, among those a drawing of it read (`sought`): what MuPDF drew of them stopped at the
+// break. No MuPDF exception escapes.
+void noteBrokenDrawnContents(const std::shared_ptr<PDFSession>& session, pdf_obj* page, const SoughtOffsets& sought);
 
 }  // namespace kx::detail

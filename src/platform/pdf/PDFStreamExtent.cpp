@@ -19,7 +19,9 @@
 
 #include <unordered_set>
 
+#include "platform/Cancel.h"
 #include "platform/LeftOut.h"
+#include "platform/pdf/PDFObject.h"
 #include "platform/pdf/PDFSession_p.h"
 
 namespace kx::detail {
@@ -570,6 +572,8 @@ bool contentBreaksOff(PDFSession& s, int num, std::uint64_t* bytes) {
     // A stream past the bound is not read, by the check either: it is said apart.
     PDFSession::CheckedContent checked;
     if (!extent.pastTheBound) checked.broken = contentVerdict(s.ctx, s.doc, num, extent, checked.bytes) == kBroken;
+    // A reading a cancel cut short tells nothing of the data.
+    if (Cancel::requested()) return false;
     std::lock_guard lock(s.cacheMutex);
     const auto [it, added] = s.brokenContents.emplace(num, checked);
     if (bytes && added) *bytes = checked.bytes;
@@ -580,12 +584,101 @@ bool decodesPastTheBound(PDFSession& s, int num) { return num > 0 && streamExten
 
 void noteStreamsPastTheBound(std::uint64_t count) { LeftOut::note(kStreamsPastTheBound, count); }
 
+namespace {
+
+// The file offset where the data of stream object `num` starts, as MuPDF reads it: the mended
+// extent's, or the one its cross-reference entry has once MuPDF loaded it (0: not known).
+std::int64_t dataOffset(PDFSession& s, int num) {
+    const PDFSession::StreamExtent extent = streamExtent(s, num);
+    if (extent.dictionary) return extent.offset;
+    std::int64_t offset;
+    fz_var(offset);
+    offset = 0;
+    fz_try(s.ctx) {
+        if (num < pdf_xref_len(s.ctx, s.doc)) offset = pdf_get_xref_entry_no_null(s.ctx, s.doc, num)->stm_ofs;
+    }
+    fz_catch(s.ctx) { offset = 0; }
+    return offset;
+}
+
+// Objects looked at at most on the way to a page's content streams: a crafted page may name any
+// number of resources.
+constexpr size_t kMostLookedAt = 20000;
+
+}  // namespace
+
+void noteBrokenDrawnContents(const std::shared_ptr<PDFSession>& session, pdf_obj* page, const SoughtOffsets& sought) {
+    if (!session || !session->ctx || !session->doc || !page) return;
+    PDFSession& s = *session;
+    // The page's resources and annotations lead to its content streams, and those to theirs.
+    std::vector<PDFObject> pending;
+    std::unordered_set<std::uintptr_t> seen;
+    const PDFObject pageObject = PDFObject::wrap(session, page);
+    pending.push_back(pageObject.inheritedGet("Resources"));
+    const PDFObject annots = pageObject.dictGet("Annots");
+    for (size_t i = 0; i < annots.arrayCount(); ++i) {
+        const PDFObject appearances = annots.arrayAt(i).dictGet("AP");
+        for (const char* kind : {"N", "R", "D"}) {
+            const PDFObject appearance = appearances.dictGet(kind);
+            if (appearance.isStream()) pending.push_back(appearance);
+            else
+                for (size_t k = 0; k < appearance.dictCount(); ++k) pending.push_back(appearance.dictValueAt(k));
+        }
+    }
+    std::vector<int> contents;
+    auto content = [&](const PDFObject& stream) {
+        if (stream.isStream() && stream.objectNumber() > 0) contents.push_back(stream.objectNumber());
+    };
+    while (!pending.empty() && seen.size() < kMostLookedAt) {
+        const PDFObject object = std::move(pending.back());
+        pending.pop_back();
+        if (!object.isDictionary() || !seen.insert(object.identity()).second) continue;
+        if (object.isStream()) {
+            // A form, an appearance or a pattern's cell: content of its own, with resources of its own.
+            content(object);
+            pending.push_back(object.dictGet("Resources"));
+            continue;
+        }
+        // Resources: the forms, the Type 3 fonts, the tiling patterns and the soft masks of the
+        // graphics states they name.
+        const PDFObject xobjects = object.dictGet("XObject");
+        for (size_t i = 0; i < xobjects.dictCount(); ++i)
+            if (PDFObject x = xobjects.dictValueAt(i); x.isStream() && x.dictGet("Subtype").isName("Form"))
+                pending.push_back(x);
+        const PDFObject patterns = object.dictGet("Pattern");
+        for (size_t i = 0; i < patterns.dictCount(); ++i)
+            if (PDFObject p = patterns.dictValueAt(i); p.isStream()) pending.push_back(p);
+        const PDFObject states = object.dictGet("ExtGState");
+        for (size_t i = 0; i < states.dictCount(); ++i)
+            if (PDFObject group = states.dictValueAt(i).dictGet("SMask").dictGet("G"); group.isStream())
+                pending.push_back(group);
+        const PDFObject fonts = object.dictGet("Font");
+        for (size_t i = 0; i < fonts.dictCount(); ++i) {
+            const PDFObject font = fonts.dictValueAt(i);
+            if (!font.dictGet("Subtype").isName("Type3")) continue;
+            const PDFObject procedures = font.dictGet("CharProcs");
+            for (size_t k = 0; k < procedures.dictCount() && seen.size() < kMostLookedAt; ++k) {
+                const PDFObject procedure = procedures.dictValueAt(k);
+                if (procedure.isStream() && seen.insert(procedure.identity()).second) content(procedure);
+            }
+            pending.push_back(font.dictGet("Resources"));
+        }
+    }
+    // Only what the drawing read lost anything to a break.
+    std::vector<int> read;
+    for (int num : contents)
+        if (const std::int64_t offset = dataOffset(s, num); offset > 0 && sought.contains(offset)) read.push_back(num);
+    noteBrokenContents(s, read);
+}
+
 void noteBrokenContents(PDFSession& s, const std::vector<int>& numbers) {
     if (!s.ctx || !s.doc) return;
-    std::uint64_t broken = 0, past = 0, checked = 0;
+    std::uint64_t past = 0, checked = 0;
     std::unordered_set<int> seen;
-    // A part named again and again is one stream. The content a page is read to is checked, and no
-    // more: 1,100 parts of 8 MB each are read to their 512 MiB.
+    // A part named again and again is one stream, and so is a stream read again (a form run over
+    // and over, the page's content read for its text and for its image): noted once for the page.
+    // The content a page is read to is checked, and no more: 1,100 parts of 8 MB each are read to
+    // their 512 MiB.
     for (int num : numbers) {
         if (checked > kMostCheckedBytes) break;
         if (!seen.insert(num).second) continue;
@@ -594,21 +687,11 @@ void noteBrokenContents(PDFSession& s, const std::vector<int>& numbers) {
             continue;
         }
         std::uint64_t bytes = 0;
-        if (contentBreaksOff(s, num, &bytes)) ++broken;
+        if (contentBreaksOff(s, num, &bytes)) LeftOut::noteOnce(kBrokenContents, static_cast<std::uint64_t>(num));
         checked += bytes;
     }
-    if (broken == 0 && past == 0) return;
-    // Noted once for the page, whichever of its readings comes first: the record is taken and given
-    // back as it was.
-    const std::vector<LeftOutItem> noted = LeftOut::take();
-    bool already = false;
-    for (const LeftOutItem& item : noted) {
-        already = already || item.what == kBrokenContents || item.what == kStreamsPastTheBound;
-        LeftOut::note(item.what, item.count, item.of);
-    }
-    if (already) return;
-    if (broken) LeftOut::note(kBrokenContents, broken);
-    if (past) noteStreamsPastTheBound(past);
+    // The streams past the bound are said once for the page, whichever of its readings comes first.
+    if (past && !LeftOut::holds(kStreamsPastTheBound)) noteStreamsPastTheBound(past);
 }
 
 }  // namespace kx::detail

@@ -4,8 +4,8 @@
 // output path when it fails, writes its output when it says it succeeded (a package the shared
 // validator accepts, where it is installed), and leaves no temporary file behind.
 //
-// Beside the table: a long document in bounded memory and a cancel in the middle of a document,
-// for each office output.
+// Beside the table: a long document in bounded memory, a cancel in the middle of a document for
+// each office output, and a cancel in the middle of a page for every output.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +25,7 @@
 #include "engine/EngineHarness.h"
 #include "exporters/ExporterTable.h"
 #include "platform/FileSystem.h"
+#include "support/LongWork.h"
 #include "support/PDFBuilder.h"
 #include "support/TestSupport.h"
 
@@ -482,6 +483,40 @@ TEST(OfficeOutputsAtLength, MemoryDoesNotGrowWithThePageCount) {
         EXPECT_LT(many.maxResidentKB - few.maxResidentKB, 20 * 1024)
             << "peak " << few.maxResidentKB / 1024 << " MB for 20 pages, " << many.maxResidentKB / 1024
             << " MB for 300";
+    }
+}
+
+// A cancel in the middle of a page, the window's as the command line's, ends the conversion within a
+// second or so wherever its work is, in every format: here in reading 8.8 GB of blanks behind Flate,
+// which took a minute or more. The conversion ends with the cancel error, writes nothing at the destination
+// and removes its temporary files.
+TEST(OfficeOutputsCancel, ACancelInTheMiddleOfAPageEndsTheConversionAtOnce) {
+    kx::installExporters();
+    kx::MainQueue::setMainThread();
+    const std::string folder = freshFolder("cancel-page");
+    const std::string pdf = kx::pathJoin(folder, "blanks.pdf");
+    ASSERT_TRUE(kx::writeFile(pdf, kx::test::pagesOfDeflatedBlanks(2, 1100, std::size_t(8) << 20)));
+    for (const std::string format : {"docx", "xlsx", "csv", "pptx", "txt", "rtf", "html", "png"}) {
+        SCOPED_TRACE(format);
+        kx::ScopedTemporaryRoot temporary;
+        kx::test::RecordingDelegate delegate;
+        KXDocuvane engine;
+        engine.setDelegate(&delegate);
+        const std::string dest = kx::pathJoin(folder, "cancelled." + format);
+        engine.convertPDFAtPath(pdf, "", {1, 2}, format, dest, std::make_shared<KXPDFOptions>());
+        // The first page is being read by now.
+        kx::RunLoop::main().runUntil([] { return false; }, std::chrono::seconds(1));
+        ASSERT_TRUE(engine.isConverting());
+        const auto cancelled = std::chrono::steady_clock::now();
+        engine.stopConvertsionIfNeed();
+        ASSERT_TRUE(kx::test::runUntilEnd(delegate, std::chrono::seconds(300)));
+        EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(20 * kTimeFactor));
+        engine.setDelegate(nullptr);
+        ASSERT_TRUE(delegate.last().error);
+        EXPECT_EQ(delegate.last().error->code, 406);
+        EXPECT_FALSE(kx::fileExists(dest)) << "a cancelled conversion left its output";
+        const std::string mark = kx::pathJoin(temporary.path(), kx::pathFileName(temporary.path()));
+        EXPECT_EQ(filesUnder(temporary.path()), std::vector<std::string>{mark});
     }
 }
 

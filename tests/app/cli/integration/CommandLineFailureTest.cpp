@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -23,6 +24,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Format.h"
 #include "platform/Unicode.h"
+#include "support/LongWork.h"
 #include "support/PDFBuilder.h"
 #include "support/TestSupport.h"
 
@@ -148,11 +150,20 @@ std::string pageThatDrawsForMinutesFile() {
     return pdfFile("draws-for-minutes", b.buildWithRoot(b.add(format("<< /Type /Catalog /Pages %d 0 R >>", pages))));
 }
 
-// Runs the program and sends it the signal once it has reported its first page (the conversion is
-// under way): the status waitpid gives, -1 when it could not be started or no page was reported.
-int runSignalledAfterTheFirstPage(const std::vector<std::string>& arguments, int signal, std::string* output) {
+// A run of the program that was sent a signal: the status waitpid gives (-1 when it could not be
+// started, or the signal was never sent), and the seconds from the signal to the end of the run.
+struct SignalledRun {
+    int status = -1;
+    double secondsToEnd = 0;
+};
+
+// Runs the program and sends it the signal `delay` seconds after its output first shows `trigger`
+// (the conversion is under way then). With `temporary`, the program's TMPDIR is that folder.
+SignalledRun runSignalled(const std::vector<std::string>& arguments, int signal, const std::string& trigger,
+                          double delay, std::string* output, const std::string& temporary = {}) {
+    SignalledRun run;
     int pipeFds[2];
-    if (pipe(pipeFds) != 0) return -1;
+    if (pipe(pipeFds) != 0) return run;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
@@ -163,28 +174,52 @@ int runSignalledAfterTheFirstPage(const std::vector<std::string>& arguments, int
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<std::string> variables;
+    for (char** e = environ; *e; ++e)
+        if (temporary.empty() || std::string(*e).rfind("TMPDIR=", 0) != 0) variables.emplace_back(*e);
+    if (!temporary.empty()) variables.push_back("TMPDIR=" + temporary);
+    std::vector<char*> envp;
+    for (std::string& v : variables) envp.push_back(v.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     if (spawned != 0) {
         close(pipeFds[0]);
-        return -1;
+        return run;
     }
-    bool sent = false;
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> due, sent;
     char buf[4096];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buf, sizeof buf)) > 0) {
-        output->append(buf, static_cast<size_t>(n));
-        if (!sent && contains(*output, "Conversion Page: ")) {
+    for (;;) {
+        if (due && !sent && Clock::now() >= *due) {
             kill(pid, signal);
-            sent = true;
+            sent = Clock::now();
         }
+        pollfd readable{pipeFds[0], POLLIN, 0};
+        const int wait = due && !sent ? static_cast<int>(std::max<std::int64_t>(
+                                            0, std::chrono::duration_cast<std::chrono::milliseconds>(*due - Clock::now()).count()))
+                                      : -1;
+        if (poll(&readable, 1, wait) == 0) continue;
+        const ssize_t n = read(pipeFds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        output->append(buf, static_cast<size_t>(n));
+        if (!due && contains(*output, trigger))
+            due = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(delay));
     }
     close(pipeFds[0]);
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !sent) return -1;
-    return status;
+    if (waitpid(pid, &status, 0) != pid || !sent) return run;
+    run.status = status;
+    run.secondsToEnd = std::chrono::duration<double>(Clock::now() - *sent).count();
+    return run;
+}
+
+// Runs the program and sends it the signal once it has reported its first page (the conversion is
+// under way): the status waitpid gives, -1 when it could not be started or no page was reported.
+int runSignalledAfterTheFirstPage(const std::vector<std::string>& arguments, int signal, std::string* output) {
+    return runSignalled(arguments, signal, "Conversion Page: ", 0, output).status;
 }
 
 // A folder nothing can be created in: sysfs takes no new file even from the superuser.
@@ -371,6 +406,40 @@ TEST(CommandLineFailure, AnInterruptedRunLeavesNothingBehind) {
         } else {
             EXPECT_TRUE(listDirectory(dest).empty()) << listDirectory(dest).front();
         }
+    }
+}
+
+// A signal ends the run within a second or so wherever its work is: in the middle of a page that
+// decodes gigabytes of blanks, as text and as page images alike (every format is cancelled so in
+// OfficeOutputsCancel). The run says it was
+// cancelled, removes its temporary files, leaves the file that was at the output path as it was and
+// ends by the signal. Such a page held the signal until its reading was done, a minute or more later.
+TEST(CommandLineFailure, AnInterruptionInTheMiddleOfAPageEndsTheRunAtOnce) {
+    // Two pages, each 8.8 GB of blanks from a few kilobytes of file: a minute or more a page to read.
+    const std::string blanks = pdfFile("deflated-blanks", pagesOfDeflatedBlanks(2, 1100, std::size_t(8) << 20));
+    for (const char* format : {"txt", "png"}) {
+        SCOPED_TRACE(format);
+        const std::string dest = freshFolder("interrupted-page"), temporary = freshFolder("interrupted-tmp");
+        // Page images go into a folder, beside the images there.
+        const bool images = std::string(format) == "png";
+        const std::string out = pathJoin(dest, images ? std::string("out") : std::string("out.") + format);
+        const std::string older = images ? pathJoin(out, "IMG_00001.png") : out;
+        if (images) createDirectories(out);
+        writeFile(older, "precious\n");
+        std::string output;
+        const SignalledRun run =
+            runSignalled({"-i", blanks, "-o", out, "-f", format}, SIGTERM, "Conversion Started", 1.0, &output, temporary);
+        ASSERT_NE(run.status, -1) << output;
+        ASSERT_TRUE(WIFSIGNALED(run.status)) << output;
+        EXPECT_EQ(WTERMSIG(run.status), SIGTERM);
+        EXPECT_LT(run.secondsToEnd, 20.0) << output;  // the page alone reads for a minute
+        EXPECT_TRUE(contains(output, "Conversion end Failed: \"Conversion has been canceled.\"")) << output;
+        EXPECT_EQ(readFile(older), "precious\n");
+        EXPECT_EQ(listDirectory(dest), (std::vector<std::string>{pathFileName(out)}));
+        if (images) {
+            EXPECT_EQ(listDirectory(out), (std::vector<std::string>{"IMG_00001.png"}));
+        }
+        EXPECT_EQ(listDirectory(temporary), std::vector<std::string>{});
     }
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <regex>
 #include <string>
 
 #include "CommandLineHarness.h"
@@ -340,5 +342,204 @@ TEST(CommandLineLeftOut, AContentStreamThatBreaksOffIsSaid) {
             }
             removeAll(folder);
         }
+    }
+}
+
+namespace {
+
+// A one-page document: a line of page text, then `content` run with the resources given (the font
+// F1, object 3, and `fonts`). Objects are written as they stand (`objects`, each the body of its
+// number, 4 onwards), so that streams may carry damaged data.
+std::string pageRunning(const std::string& content, const std::string& resources, const std::vector<std::string>& objects,
+                        const std::string& annots = "", const std::string& fonts = "") {
+    std::string pdf = "%PDF-1.7\n";
+    std::vector<size_t> offsets;
+    std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                       "<< /Type /Pages /Kids [" + std::to_string(objects.size() + 5) + " 0 R] /Count 1 >>",
+                                       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    bodies.insert(bodies.end(), objects.begin(), objects.end());
+    const std::string page = "BT /F1 12 Tf 72 760 Td (The page's own line) Tj ET\n" + content;
+    bodies.push_back(format("<< /Length %zu >>\nstream\n", page.size()) + page + "\nendstream");
+    bodies.push_back(format("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents %zu 0 R /Resources << "
+                            "/Font << /F1 3 0 R %s >> %s >> %s >>",
+                            objects.size() + 4, fonts.c_str(), resources.c_str(), annots.c_str()));
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += format("%zu 0 obj\n", i + 1) + bodies[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += format("xref\n0 %zu\n0000000000 65535 f \n", bodies.size() + 1);
+    for (size_t offset : offsets) pdf += format("%010zu 00000 n \n", offset);
+    pdf += format("trailer\n<< /Size %zu /Root 1 0 R >>\nstartxref\n%zu\n%%%%EOF\n", bodies.size() + 1, xref);
+    return pdf;
+}
+
+// A stream object of Flate data (a form, an appearance, a glyph procedure), damaged part way or
+// whole.
+std::string flateObject(const std::string& entries, const std::string& content, bool damaged) {
+    const std::string data = damaged ? damagedFlate(content) : deflate(content);
+    return format("<< %s /Filter /FlateDecode /Length %zu >>\nstream\n", entries.c_str(), data.size()) + data +
+           "\nendstream";
+}
+
+const char* const kForm = "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >>";
+
+}  // namespace
+
+// What a page runs inside it breaks off as its own content can: a form, an annotation's appearance,
+// a glyph procedure of a Type 3 font whose Flate data is damaged part way. What follows the break is
+// lost, and said for the page as a broken page stream is, each stream once however often the page
+// runs it (a form drawn twice is one stream; two forms are two), in every format that would have
+// held it: the text of a form or an appearance in every format, the drawing of a glyph (its text
+// comes from its code) only in page images. A stream whose data decodes whole loses nothing.
+TEST(CommandLineLeftOut, AStreamThatBreaksOffInsideThePageIsSaidOnce) {
+    const std::string formText = linesOfText("Form", 60, 700), second = linesOfText("Second", 60, 690);
+    std::string glyphPaths = "500 0 0 0 500 700 d1\n";
+    for (int i = 0; i < 2000; i += 3) glyphPaths += format("%d %d m %d %d l\n", i % 500, i % 700, i % 500 + 5, i % 700 + 5);
+    glyphPaths += "0 0 500 700 re f\n";
+    const std::string type3 =
+        "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 500 700] /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << /a 4 0 "
+        "R /b 5 0 R >> /Encoding << /Type /Encoding /Differences [97 /a /b] >> /FirstChar 97 /LastChar 98 /Widths [500 "
+        "500] >>";
+    struct Case {
+        const char* name;
+        std::string pdf;
+        std::vector<const char*> saying;  // the formats that say the loss
+        int streams;                      // how many streams the line counts
+    } cases[] = {
+        {"a broken form drawn twice", pageRunning("/Fm Do q 1 0 0 1 0 -20 cm /Fm Do Q", "/XObject << /Fm 4 0 R >>",
+                                                  {flateObject(kForm, formText, true)}),
+         {"txt", "docx", "png"}, 1},
+        {"two broken forms", pageRunning("/Fm Do /Fn Do", "/XObject << /Fm 4 0 R /Fn 5 0 R >>",
+                                         {flateObject(kForm, formText, true), flateObject(kForm, second, true)}),
+         {"txt", "docx", "png"}, 2},
+        {"a broken annotation appearance", pageRunning("", "", {flateObject(kForm, formText, true),
+                                                                "<< /Type /Annot /Subtype /FreeText /Rect [0 0 612 792] "
+                                                                "/Contents (An annotation) /AP << /N 4 0 R >> >>"},
+                                                       "/Annots [5 0 R]"),
+         {"txt", "docx", "png"}, 1},
+        {"a broken glyph", pageRunning("BT /T3 20 Tf 72 600 Td (ab) Tj ET", "",
+                                       {flateObject("", glyphPaths, true),
+                                        flateObject("", "500 0 0 0 500 700 d1 0 0 500 700 re f", false), type3},
+                                       "", "/T3 6 0 R"),
+         {"png"}, 1},
+        {"a whole form", pageRunning("/Fm Do", "/XObject << /Fm 4 0 R >>", {flateObject(kForm, formText, false)}), {}, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string input = writeTemp("broken-inside.pdf", c.pdf);
+        for (const char* fmt : {"txt", "docx", "png"}) {
+            SCOPED_TRACE(std::string(c.name) + " as " + fmt);
+            const bool says = std::find_if(c.saying.begin(), c.saying.end(), [&](const char* f) {
+                                  return std::string(f) == fmt;
+                              }) != c.saying.end();
+            const std::string folder = freshFolder(std::string("broken-inside-") + fmt);
+            const std::string out = pathJoin(folder, std::string(fmt) == "png" ? "out" : std::string("out.") + fmt);
+            const Outcome r = runSplit("-i " + shellQuoted(input) + " -o " + shellQuoted(out) + " -f " + fmt);
+            EXPECT_EQ(r.status, says ? 3 : 0) << r.errors;
+            if (says) {
+                EXPECT_TRUE(contains(r.errors, format("Conversion Page Incomplete: \"Left out of page 1: %d content streams "
+                                                      "cut off where their data is broken\"",
+                                                      c.streams)))
+                    << r.errors;
+            } else {
+                EXPECT_FALSE(contains(r.errors, "Left out of page")) << r.errors;
+            }
+            if (std::string(fmt) == "txt") {
+                EXPECT_TRUE(contains(readFile(out).value_or(""), "The page's own line")) << readFile(out).value_or("");
+            }
+            removeAll(folder);
+        }
+    }
+}
+
+namespace {
+
+// A mesh shading (type 4) of `triangles` triangles, each over half the page, painted on page 1; page
+// 2 holds a line of text.
+std::string meshOfTriangles(int triangles) {
+    auto big = [](std::uint32_t v) { return std::string{static_cast<char>(v >> 8), static_cast<char>(v & 0xff)}; };
+    auto vertex = [&](std::uint32_t x, std::uint32_t y, int t) { return '\0' + big(x) + big(y) + static_cast<char>(t); };
+    const std::string triangle = vertex(0, 0, 0) + vertex(65535, 0, 128) + vertex(0, 65535, 255);
+    std::string mesh;
+    for (int i = 0; i < triangles; ++i) mesh += triangle;
+    PDFBuilder b;
+    const int shading = b.addFlateStream(
+        "/ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 16 /BitsPerComponent 8 /BitsPerFlag 8 "
+        "/Decode [0 612 0 792 0 1] /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >>",
+        mesh);
+    const int font = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    b.addPage("/Sh sh", format("<< /Shading << /Sh %d 0 R >> >>", shading));
+    b.addPage("BT /F1 12 Tf 72 700 Td (The second page) Tj ET", format("<< /Font << /F1 %d 0 R >> >>", font));
+    return b.build();
+}
+
+// An inline image whose size says 2e9 x 2e9 pixels (with four bytes of data) on page 1, beside its
+// text; page 2 holds a line of text.
+std::string hugeInlineImage() {
+    PDFBuilder b;
+    const int font = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    const std::string resources = format("<< /Font << /F1 %d 0 R >> >>", font);
+    b.addPage("BT /F1 12 Tf 72 700 Td (Text beside the image) Tj ET q 200 0 0 200 100 100 cm BI /W 2000000000 /H "
+              "2000000000 /CS /G /BPC 8 ID \x01\x02\x03\x04 EI Q",
+              resources);
+    b.addPage("BT /F1 12 Tf 72 700 Td (The second page) Tj ET", resources);
+    return b.build();
+}
+
+}  // namespace
+
+// A loss is said as what it is. A mesh of 100,000 triangles each over half the page passes the
+// drawing budget of its picture after a few of them: the rest are said as the triangles they are
+// (the line said "1 triangles", one for the shading). An inline image of 2e9 x 2e9 pixels cannot be
+// read: the formats that place pictures fail its page, as they do for an image object of that size
+// (DOCX and PPTX dropped it without a word); the text formats, which hold no picture, lose nothing.
+TEST(CommandLineLeftOut, ALossIsSaidAsWhatItIs) {
+    const std::string mesh = writeTemp("mesh-of-triangles.pdf", meshOfTriangles(100000));
+    const std::string inlineImage = writeTemp("huge-inline-image.pdf", hugeInlineImage());
+    const std::regex triangles("Left out of page 1: ([0-9]+) triangles of mesh shadings past the drawing budget of a "
+                               "picture\"");
+    struct Case {
+        const std::string* input;
+        const char* format;
+        int status;
+        const char* said;  // the start of the page's line on standard error; null: nothing said
+    } cases[] = {
+        {&mesh, "docx", 3, "Conversion Page Incomplete: \"Left out of page 1: "},
+        {&mesh, "pptx", 3, "Conversion Page Incomplete: \"Left out of page 1: "},
+        {&mesh, "txt", 0, nullptr},
+        {&inlineImage, "docx", 3, "Conversion Page Failed: \"Can't convert the PDF Page.(1)\""},
+        {&inlineImage, "pptx", 3, "Conversion Page Failed: \"Can't convert the PDF Page.(1)\""},
+        {&inlineImage, "png", 3, "Conversion Page Failed: \"Can't convert the PDF Page.(1)\""},
+        {&inlineImage, "txt", 0, nullptr},
+        {&inlineImage, "xlsx", 0, nullptr},
+        {&inlineImage, "html", 0, nullptr},
+        {&inlineImage, "rtf", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(*c.input + " as " + c.format);
+        const std::string folder = freshFolder(std::string("loss-said-") + c.format);
+        const std::string out = pathJoin(folder, std::string("out") + (std::string(c.format) == "png" ? "" : std::string(".") + c.format));
+        const Outcome r = runSplit("-i " + shellQuoted(*c.input) + " -o " + shellQuoted(out) + " -f " + c.format);
+        EXPECT_EQ(r.status, c.status) << r.errors;
+        if (!c.said) {
+            EXPECT_FALSE(contains(r.errors, "Conversion Page")) << r.errors;
+        } else {
+            EXPECT_TRUE(contains(r.errors, c.said)) << r.errors;
+        }
+        if (c.input == &inlineImage && c.said && std::string(c.format) != "png") {
+            EXPECT_TRUE(contains(r.errors, "Image is too large to decode:")) << r.errors;
+        }
+        if (c.input == &mesh && c.said) {
+            std::smatch found;
+            ASSERT_TRUE(std::regex_search(r.errors, found, triangles)) << r.errors;
+            const long count = std::stol(found[1]);
+            // All but the few drawn before the budget ran out.
+            EXPECT_GE(count, 99000);
+            EXPECT_LT(count, 100000);
+        }
+        if (std::string(c.format) == "txt") {
+            EXPECT_TRUE(contains(readFile(out).value_or(""), c.input == &mesh ? "The second page" : "Text beside the image"));
+        }
+        removeAll(folder);
     }
 }

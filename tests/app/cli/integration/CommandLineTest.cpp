@@ -282,7 +282,7 @@ TEST(CommandLine, PageRangesSelectAndOrderPages) {
     } cases[] = {
         {"3-1", {600, 400, 200}},
         {"1-99999999999", {200, 400, 600}},
-        {"0", {200, 400, 600}},
+        {"0,2", {400}},
         {"ALL", {200, 400, 600}},
         {"2,2", {400, 400}},
     };
@@ -299,6 +299,25 @@ TEST(CommandLine, PageRangesSelectAndOrderPages) {
 }
 
 namespace {
+
+// A range that names no page of the document converts nothing and says so, as the window does (it
+// converted every page): the run fails before the conversion starts, and the file at the output
+// path stays as it was.
+TEST(CommandLine, ARangeThatNamesNoPageConvertsNothing) {
+    for (const std::string range : {"3", "0", "a", "5-9"}) {
+        SCOPED_TRACE(range);
+        const std::string out = pathJoin(freshFolder("no-page"), "out.txt");
+        writeFile(out, "keep me");
+        Outcome r = run("-i " + shellQuoted(twoPages()) + " -o " + shellQuoted(out) + " -f txt -p " + shellQuoted(range));
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find("Pages Selected: \"" + range + "\"\n"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("The page range names no page of the PDF (2 pages): \"" + range + "\"\n"),
+                  std::string::npos)
+            << r.output;
+        EXPECT_EQ(r.output.find("Conversion Started"), std::string::npos) << r.output;
+        EXPECT_EQ(readFile(out), "keep me");
+    }
+}
 
 // The words of a text, in order: letters and digits, lower case.
 std::vector<std::string> wordsOf(const std::string& text) {
