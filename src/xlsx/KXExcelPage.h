@@ -76,6 +76,13 @@ public:
     };
     const std::vector<Rule>& rules() const { return rules_; }
     void addRule(const Rule& rule) { rules_.push_back(rule); }
+    // A rule in the page's reading frame, its pieces drawn one after another joined: across the page
+    // at y = `at` from x = `from` to `to`, or down it at x = `at` from y = `from` to `to`.
+    struct RuleLine {
+        double at = 0;
+        double from = 0;
+        double to = 0;
+    };
 
     // ---- Grid layout ----
 
@@ -87,6 +94,9 @@ public:
     // reads, and the runs of the other frames are brought into it. A line at any other angle takes
     // the place of its first character in the page's frame.
     void orientRunTexts();
+    // The page's rules in its reading frame, across and down, each sorted by place; the pieces of
+    // one rule (a rule drawn cell by cell) joined.
+    void collectRuleLines();
     // A run that runs over a column edge is parted there, at the blanks before a word: where the
     // words on both sides are numbers (two numbers are never one cell), where several blanks pad a
     // field out (three or more, or two in a font of one width for every character), and where the
@@ -183,4 +193,5 @@ private:
     // The quarter turn of the page's reading frame (0, 90 or 270), set by orientRunTexts.
     int pageFrame_ = 0;
     std::vector<Rule> rules_;
+    std::vector<RuleLine> rulesAcross_, rulesDown_;
 };
