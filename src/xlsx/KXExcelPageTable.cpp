@@ -364,6 +364,14 @@ bool bandsSideBySide(const std::vector<Band>& bands) {
     return false;
 }
 
+// A line holds two pieces, a column gap apart.
+bool lineOfTwoPieces(const std::vector<Piece>& pieces) {
+    for (size_t i = 0; i < pieces.size(); ++i)
+        for (size_t j = i + 1; j < pieces.size(); ++j)
+            if (std::fabs(pieces[i].base - pieces[j].base) < 1.0) return true;
+    return false;
+}
+
 // ---- Columns ----
 
 // How many texts of the rows with two or more texts cover each stretch of the page's width.
@@ -673,6 +681,9 @@ void KXExcelPage::joinRuledCells() {
                 const bool cellBeside = top.from < left.at - kRunsOn || top.to > right.at + kRunsOn ||
                                         bottom.from < left.at - kRunsOn || bottom.to > right.at + kRunsOn;
                 if (!cellBeside) continue;
+                // A box with a line of two texts a column gap apart holds columns: a heading over the
+                // two it heads ("Other" over "Male" and "Female") is no cell of two lines.
+                if (lineOfTwoPieces(pieces)) continue;
             } else if (!ruledRow) {
                 continue;
             }
