@@ -364,11 +364,16 @@ bool bandsSideBySide(const std::vector<Band>& bands) {
     return false;
 }
 
-// A line holds two pieces, a column gap apart.
-bool lineOfTwoPieces(const std::vector<Piece>& pieces) {
-    for (size_t i = 0; i < pieces.size(); ++i)
-        for (size_t j = i + 1; j < pieces.size(); ++j)
-            if (std::fabs(pieces[i].base - pieces[j].base) < 1.0) return true;
+// A line of the band below its first holds another piece of the box beside the band's, a column
+// gap apart: the band's first line heads columns ("Other" over "Male" and "Female"), it is no cell
+// of several lines. (A label beside a cell's first line, "vi." before "Food", heads nothing.)
+bool headsColumnsBelow(const Band& band, const std::vector<Piece>& boxPieces) {
+    const double first = *std::min_element(band.baselines.begin(), band.baselines.end());
+    for (const Piece* p : band.pieces) {
+        if (p->base - first < 1.0) continue;
+        for (const Piece& other : boxPieces)
+            if (&other != p && std::fabs(other.base - p->base) < 1.0) return true;
+    }
     return false;
 }
 
@@ -681,16 +686,15 @@ void KXExcelPage::joinRuledCells() {
                 const bool cellBeside = top.from < left.at - kRunsOn || top.to > right.at + kRunsOn ||
                                         bottom.from < left.at - kRunsOn || bottom.to > right.at + kRunsOn;
                 if (!cellBeside) continue;
-                // A box with a line of two texts a column gap apart holds columns: a heading over the
-                // two it heads ("Other" over "Male" and "Female") is no cell of two lines.
-                if (lineOfTwoPieces(pieces)) continue;
             } else if (!ruledRow) {
                 continue;
             }
             const std::vector<Band> bands = bandsOf(pieces);
             if (bandsSideBySide(bands)) continue;
+            const bool ruledRound = sides.first >= 0 && sides.second >= 0;
             for (const Band& band : bands) {
                 if (band.pieces.size() < 2) continue;
+                if (ruledRound && headsColumnsBelow(band, pieces)) continue;
                 // Lines that stand beside texts of other records, two of them or more, are rows of a
                 // table whose rules part those records only (a form's lines beside their boxes).
                 if (std::count_if(band.pieces.begin(), band.pieces.end(),

@@ -672,15 +672,31 @@ TEST(SpreadsheetConversion, TheLinesOfARuledCellAreOneCell) {
 
 // A heading set over the two columns it heads, inside one box ruled round with them, is no cell of
 // two lines: "Other" over "Male" and "Female" came out as one cell "Other Male", the two column
-// headings gone from their columns.
+// headings gone from their columns. A label set before a cell's first line heads nothing: the
+// cell's lines still join ("Food Poisoning" beside "vi.").
 TEST(SpreadsheetConversion, AHeadingOverColumnsInOneRuledBoxStaysApart) {
     std::string rules = "0.5 w\n";
     for (double y : {724.0, 688.0, 640.0}) rules += kx::format("72 %.1f m 420 %.1f l S\n", y, y);
     for (double x : {72.0, 150.0, 420.0}) rules += kx::format("%.1f 640 m %.1f 724 l S\n", x, x);
-    const std::string content =
-        rules + shown("C", 76, 709, "Age") + shown("C", 190, 709, "       Other") + shown("C", 200, 694, "Male") +
-        shown("C", 300, 694, "Female") + shown("C", 76, 670, "1-2") + shown("C", 200, 670, "12") +
-        shown("C", 300, 670, "15") + shown("C", 76, 650, "3-5") + shown("C", 200, 650, "7") + shown("C", 300, 650, "9");
-    const Converted out = convertedPage("heading-over-columns", content);
-    EXPECT_EQ(kx::utf16ToUtf8(out.csv), "Age\t       Other\t\n\tMale\tFemale\n1-2\t12\t15\n3-5\t7\t9\n");
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* csv;
+    };
+    const Case cases[] = {
+        {"heading-over-columns",
+         rules + shown("C", 76, 709, "Age") + shown("C", 190, 709, "       Other") + shown("C", 200, 694, "Male") +
+             shown("C", 300, 694, "Female") + shown("C", 76, 670, "1-2") + shown("C", 200, 670, "12") +
+             shown("C", 300, 670, "15") + shown("C", 76, 650, "3-5") + shown("C", 200, 650, "7") +
+             shown("C", 300, 650, "9"),
+         "Age\t       Other\t\n\tMale\tFemale\n1-2\t12\t15\n3-5\t7\t9\n"},
+        {"label-before-a-cell",
+         rules + shown("H", 76, 709, "Place") + shown("H", 154, 709, "Disease") + shown("H", 76, 670, "Trivandrum") +
+             shown("H", 154, 670, "vi.") + shown("H", 200, 670, "Food") + shown("H", 200, 656, "Poisoning"),
+         "Place\tDisease\t\nTrivandrum\tvi.\tFood Poisoning\n"},
+    };
+    for (const Case& c : cases) {
+        const Converted out = convertedPage(c.name, c.content);
+        EXPECT_EQ(kx::utf16ToUtf8(out.csv), c.csv) << c.name;
+    }
 }
