@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,7 @@ private:
         std::uint64_t column = 0;
         std::uint32_t styleIndex = 0;
         std::string dataType;
-        std::string cellValue;
+        std::optional<std::string> cellValue;
     };
     struct Row {
         double height = 0;

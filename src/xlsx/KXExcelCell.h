@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,15 +28,16 @@ public:
     // The "t" attribute: "s" a shared string, "n" a number.
     const std::string& dataType() const { return dataType_; }
     void setDataType(std::string v) { dataType_ = std::move(v); }
-    // A shared-string index or a number; "-1" for no value.
-    const std::string& cellValue() const { return cellValue_; }
-    void setCellValue(std::string v) { cellValue_ = std::move(v); }
+    // A shared-string index or a number; none for no value. (No text stands for "no value": any
+    // text is a value a page can show, "-1" too.)
+    const std::optional<std::string>& cellValue() const { return cellValue_; }
+    void setCellValue(std::optional<std::string> v) { cellValue_ = std::move(v); }
 
     // "c" with the reference, the style when set, the type, and the value when there is one.
     void writeXML(XMLFileWriter& writer) const;
     // The same from the values themselves (a column of 0 writes no reference).
     static void writeXML(XMLFileWriter& writer, std::uint64_t row, std::uint64_t column, std::uint32_t styleIndex,
-                         std::string_view dataType, std::string_view cellValue);
+                         std::string_view dataType, const std::optional<std::string>& cellValue);
 
 private:
     bool isCompleted_ = false;
@@ -43,5 +45,5 @@ private:
     std::uint32_t styleIndex_ = kNoStyle;
     std::shared_ptr<KXExcelStringItem> stringItem_;
     std::string dataType_ = "s";
-    std::string cellValue_ = "-1";
+    std::optional<std::string> cellValue_;
 };

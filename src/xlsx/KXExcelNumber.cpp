@@ -92,6 +92,15 @@ void KXExcelNumber::valideNumbers(std::u16string_view text) {
         if (readNumber_->find_first_not_of("0.") != std::string::npos) readNumber_->insert(readNumber_->begin(), '-');
         formatCode_ = accountingFormat(formatCode_.value_or(positiveFormat(t)));
         numID_ = -1;
+    } else if (isGeneralNumber(type_) || isPercentNumber(type_)) {
+        // A number shows the decimals the page shows ("39.0" is not "39", "5.9%" not "5.90%"): the
+        // built-in formats show none (General drops trailing zeros) or, for a percentage, none or two.
+        const std::int32_t decimals = getDecimalLength(removingAll(t, u"%"), u"", decimalSepartor_);
+        const bool builtIn = isGeneralNumber(type_) ? decimals == 0 : decimals == 0 || decimals == 2;
+        if (!builtIn) {
+            formatCode_ = positiveFormat(t);
+            numID_ = -1;
+        }
     }
 }
 

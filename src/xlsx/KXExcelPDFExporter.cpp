@@ -6,6 +6,7 @@
 
 #include "capture/ShownMediaBox.h"
 #include "fonts/KXPDFFont.h"
+#include "fonts/KXPDFFontDescriptor.h"
 #include "fonts/KXPDFFontUtilities.h"
 #include "pdf/state/KXPDFRenderState.h"
 #include "platform/Format.h"
@@ -25,6 +26,13 @@ namespace {
 constexpr double kJoinTolerance = 1.0;
 // A filled path smaller than this either way is a line or a dot, not a cell's fill.
 constexpr double kMinFillSize = 2.0;
+// A rule: a straight stroke (across by less than this) or a bar filled no thicker than this, and
+// at least this long.
+constexpr double kRuleStraightness = 0.5;
+constexpr double kMaxRuleThickness = 3.0;
+constexpr double kMinRuleLength = 3.0;
+// Rules kept of one page at most.
+constexpr size_t kMaxRules = 20000;
 
 const std::string kUnknownFont = "Unknow Font";
 
@@ -36,6 +44,22 @@ float runRotation(const KXPDF_CTMInfo& g) {
     if (g.rotation > 85 && g.rotation < 95) return 90;
     if (g.rotation > 265 && g.rotation < 275) return 270;
     return g.rotation;
+}
+
+// Fonts of one width for every character that come without a descriptor saying so (the standard
+// Courier faces) are known by name.
+bool isMonospacedName(const std::string& name) {
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return lower.find("courier") != std::string::npos || lower.find("mono") != std::string::npos;
+}
+
+bool isBlank(char16_t c) { return c == u' '; }
+
+size_t trailingBlanks(const std::u16string& text) {
+    size_t n = 0;
+    while (n < text.size() && isBlank(text[text.size() - 1 - n])) ++n;
+    return n;
 }
 
 }  // namespace
@@ -86,6 +110,9 @@ KXExcelRunTextProperty KXExcelPDFExporter::currentRProperty(const kx::AffineTran
     const bool slanted = ratio < 0.9 || ratio > 1.1;
     p.setI(font->isItalicFace() || slanted);
     p.setRFont_replace(font->fontSystemReplaceName());
+    const KXPDFFontDescriptor* descriptor = font->fontDescriptor();
+    p.setIsMonospaced((descriptor && descriptor->isFixedWidth()) || isMonospacedName(font->baseFontName_New()) ||
+                      isMonospacedName(name));
     const KXPDFRGB rgb = fillRGB();
     p.setRgbColor(kx::format("%02x%02x%02x", rgb.r & 0xFF, rgb.g & 0xFF, rgb.b & 0xFF));
     return p;
@@ -133,6 +160,7 @@ void KXExcelPDFExporter::makeMainTextRun(const std::u16string& text, kx::Size of
     g.frame.size.width = next.topLeft.x - g.xLeft;
     run->setCtmInfo(g);
     run->setTextWidth(std::fabs(next.topLeft.x - g.topLeft.x));
+    if (std::any_of(text.begin(), text.end(), [](char16_t c) { return !isBlank(c); })) run->setInkRight(g.xRight);
     // The layout places a turned line where it starts: at its first character as shown.
     if (turned)
         run->setLineStartBox(
@@ -171,6 +199,12 @@ void KXExcelPDFExporter::addToAllRunTextArray(std::unique_ptr<KXExcelRunText> ru
             const bool blankThere = (!last->text().empty() && last->text().back() == u' ') ||
                                     (!run->text().empty() && run->text().front() == u' ');
             if (afterSpace || (wordGap && !blankThere)) last->text() += u' ';
+            // Where a word begins after blanks the layout may find a column edge.
+            const bool ink = !run->text().empty() && !isBlank(run->text().front());
+            const size_t blanks = trailingBlanks(last->text());
+            if (ink && blanks > 0 && last->inkRight() && blanks < last->text().size())
+                last->wordStarts().push_back({last->text().size(), run->ctmInfo().xLeft, *last->inkRight(), blanks});
+            if (run->inkRight()) last->setInkRight(run->inkRight());
             last->text() += run->text();
             last->setTextWidth(last->textWidth() + run->textWidth() + (afterSpace ? wordSpace : wordGap ? gap : 0.0));
             last->ctmInfo().xRight = run->ctmInfo().xRight;
@@ -193,9 +227,9 @@ void KXExcelPDFExporter::registerFont(const KXExcelRunTextProperty& p) {
     KXExcelManager::sharedInstance().excelStyle().collectFonts(KXExcelStyleFont(f, p.rgbColor()));
 }
 
-bool KXExcelPDFExporter::keepsPaths(bool, bool fill) const {
-    KXExcelManager& manager = KXExcelManager::sharedInstance();
-    return fill && manager.isNeedCollectCGPaths() && manager.isNeedCollectFills();
+bool KXExcelPDFExporter::keepsPaths(bool stroke, bool fill) const {
+    // Every painted path may rule a table's cells.
+    return stroke || fill;
 }
 
 void KXExcelPDFExporter::didScanPath(KXPDFConentParser&, const kx::Path& path, bool stroke, bool fill) {
@@ -203,6 +237,9 @@ void KXExcelPDFExporter::didScanPath(KXPDFConentParser&, const kx::Path& path, b
     if (!pdfWriter_ || !pdfWriter_->currentPage()) return;
     std::optional<kx::DisplayPath> shown = displayPathOf(path, stroke, topState() ? topState()->lineWidth() : 0.0, 0.0);
     if (!shown || shown->path.isEmpty()) return;
+    collectRules(shown->path, stroke, fill);
+    KXExcelManager& manager = KXExcelManager::sharedInstance();
+    if (!fill || !manager.isNeedCollectCGPaths() || !manager.isNeedCollectFills()) return;
     const kx::Rect box = shown->box.standardized();
     if (box.height() < kMinFillSize || box.width() < kMinFillSize) return;
     collectFills(box);
@@ -213,4 +250,56 @@ void KXExcelPDFExporter::collectFills(const kx::Rect& box) {
     const kx::Color color = kx::Color::rgb(rgb.r / 255.0, rgb.g / 255.0, rgb.b / 255.0);
     if (KXHexColor::isBlackColor(color)) return;
     KXExcelManager::sharedInstance().excelStyle().collectFills(KXExcelStyleFill(box, color));
+}
+
+void KXExcelPDFExporter::collectRules(const kx::Path& shown, bool stroke, bool fill) {
+    KXExcelPage& page = *pdfWriter_->currentPage();
+    // A page of countless paths (a drawing, a map) rules no table worth the time.
+    if (page.rules().size() > kMaxRules) return;
+    auto addSegment = [&page](kx::Point a, kx::Point b) {
+        const double dx = std::fabs(b.x - a.x), dy = std::fabs(b.y - a.y);
+        if (dy < kRuleStraightness && dx >= kMinRuleLength)
+            page.addRule({true, (a.y + b.y) / 2, std::min(a.x, b.x), std::max(a.x, b.x)});
+        else if (dx < kRuleStraightness && dy >= kMinRuleLength)
+            page.addRule({false, (a.x + b.x) / 2, std::min(a.y, b.y), std::max(a.y, b.y)});
+    };
+    // Each sub-path: its points, and whether it is a thin filled bar (a rule drawn as a rectangle).
+    std::vector<kx::Point> points;
+    auto endSubpath = [&](bool closed) {
+        if (points.size() >= 2) {
+            if (stroke) {
+                for (size_t i = 1; i < points.size(); ++i) addSegment(points[i - 1], points[i]);
+                if (closed) addSegment(points.back(), points.front());
+            }
+            if (fill && !stroke) {
+                double minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
+                for (const kx::Point& p : points) {
+                    minX = std::min(minX, p.x);
+                    maxX = std::max(maxX, p.x);
+                    minY = std::min(minY, p.y);
+                    maxY = std::max(maxY, p.y);
+                }
+                if (maxY - minY <= kMaxRuleThickness && maxX - minX >= kMinRuleLength)
+                    page.addRule({true, (minY + maxY) / 2, minX, maxX});
+                else if (maxX - minX <= kMaxRuleThickness && maxY - minY >= kMinRuleLength)
+                    page.addRule({false, (minX + maxX) / 2, minY, maxY});
+            }
+        }
+        points.clear();
+    };
+    for (const kx::PathElement& e : shown.elements()) {
+        switch (e.type) {
+            case kx::PathElementType::MoveToPoint:
+                endSubpath(false);
+                points.push_back(e.points[0]);
+                break;
+            case kx::PathElementType::AddLineToPoint: points.push_back(e.points[0]); break;
+            case kx::PathElementType::CloseSubpath: endSubpath(true); break;
+            default:
+                // A curve rules nothing: the sub-path is no rule.
+                points.clear();
+                break;
+        }
+    }
+    endSubpath(false);
 }

@@ -37,6 +37,9 @@ public:
     bool usesImagePixels() const override { return false; }
     // A sheet keeps of a path only the box of a fill, as a cell's fill, when fills are collected.
     bool keepsPaths(bool stroke, bool fill) const override;
+    // The straight strokes and thin filled bars of a painted path (in display space) as the page's
+    // rules.
+    void collectRules(const kx::Path& shown, bool stroke, bool fill);
 
     // The run properties of the current text state at the display transform `t`.
     KXExcelRunTextProperty currentRProperty(const kx::AffineTransform& t) const;

@@ -264,13 +264,34 @@ namespace {
 // one of the separators other readers take for one.
 bool needsQuotes(std::u16string_view field) { return field.find_first_of(u"\t\r\n\";,") != std::u16string_view::npos; }
 
+// A field that a spreadsheet would take for a formula ("=HYPERLINK(...)", "@cmd", "-2+3") is marked
+// as text by a leading apostrophe, as spreadsheet programs read it; a number ("-12", "+5", "-3%")
+// is left as it stands.
+bool startsAFormula(std::u16string_view field) {
+    if (field.empty() || std::u16string_view(u"=+-@").find(field.front()) == std::u16string_view::npos) return false;
+    if (KXExcelNumber(field).isNumber()) return false;
+    if (field.front() == u'+' || field.front() == u'-') {
+        // A signed numeral a spreadsheet reads as a number ("+5", "-0123") is no formula.
+        const std::u16string_view rest = field.substr(1);
+        const bool digit = std::any_of(rest.begin(), rest.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+        const bool numeral = std::all_of(rest.begin(), rest.end(), [](char16_t c) {
+            return (c >= u'0' && c <= u'9') || c == u'.' || c == u',' || c == u'%';
+        });
+        if (digit && numeral) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<std::u16string> KXExcelPage::creatCSV() {
     typesetRunTexts();
     std::vector<std::shared_ptr<KXExcelStringItem>> items = getStringItemsFromRuns(allRunTextArray_);
-    std::uint64_t maxRow = 0;
-    for (const auto& item : items) maxRow = std::max(maxRow, item->rowIndex());
+    std::uint64_t maxRow = 0, maxColumn = 1;
+    for (const auto& item : items) {
+        maxRow = std::max(maxRow, item->rowIndex());
+        maxColumn = std::max(maxColumn, item->columnIndex());
+    }
     if (items.empty() || maxRow == 0) return std::nullopt;
     std::vector<std::vector<const KXExcelStringItem*>> rows(maxRow + 1);
     for (const auto& item : items) rows[item->rowIndex()].push_back(item.get());
@@ -284,6 +305,7 @@ std::optional<std::u16string> KXExcelPage::creatCSV() {
         std::uint64_t previous = 1;
         for (const KXExcelStringItem* item : rows[r]) {
             std::u16string field = item->content();
+            if (startsAFormula(field)) field.insert(field.begin(), u'\'');
             if (needsQuotes(field)) {
                 std::u16string quoted = u"\"";
                 for (char16_t c : field) {
@@ -297,6 +319,9 @@ std::optional<std::u16string> KXExcelPage::creatCSV() {
             text += field;
             previous = item->columnIndex();
         }
+        // Every line holds a field for each column of the table (as a reader that tells the separator
+        // from the first line, or counts the fields of each line, expects): empty ones at its end too.
+        if (maxColumn > previous) text.append(maxColumn - previous, u'\t');
         text += u'\n';
     }
     return text;

@@ -66,6 +66,24 @@ public:
     const KXExcelPageMargin& pageMargin() const { return pageMargin_; }
     void setPageMargin(const KXExcelPageMargin& m) { pageMargin_ = m; }
 
+    // A ruling line of the page in display space: horizontal at y = `at` from x = `from` to `to`, or
+    // vertical at x = `at` from y = `from` to `to`.
+    struct Rule {
+        bool horizontal = true;
+        double at = 0;
+        double from = 0;
+        double to = 0;
+    };
+    const std::vector<Rule>& rules() const { return rules_; }
+    void addRule(const Rule& rule) { rules_.push_back(rule); }
+    // A rule in the page's reading frame, its pieces drawn one after another joined: across the page
+    // at y = `at` from x = `from` to `to`, or down it at x = `at` from y = `from` to `to`.
+    struct RuleLine {
+        double at = 0;
+        double from = 0;
+        double to = 0;
+    };
+
     // ---- Grid layout ----
 
     // The whole layout: the page's reading frame, sorts, the row-first cut with its joins, the
@@ -76,6 +94,21 @@ public:
     // reads, and the runs of the other frames are brought into it. A line at any other angle takes
     // the place of its first character in the page's frame.
     void orientRunTexts();
+    // The page's rules in its reading frame, across and down, each sorted by place; the pieces of
+    // one rule (a rule drawn cell by cell) joined.
+    void collectRuleLines();
+    // A run that runs over a column edge is parted there, at the blanks before a word: where the
+    // words on both sides are numbers (two numbers are never one cell), where several blanks pad a
+    // field out (three or more, or two in a font of one width for every character), and where the
+    // word starts, or the word before it ends, at an edge that four or more lines close under each
+    // other share (a column of a table whose cells the capture ran together).
+    void splitRunsAtColumnEdges();
+    // The lines of text inside one ruled cell are one text: the texts between a rule above and a
+    // rule below them (and, where there are, between a rule left and a rule right of them) join,
+    // each column of a record (texts that overlap across) into one, its lines read top to bottom.
+    // Between two rules alone only a record is joined: lines of its columns that do not share their
+    // baselines, as the rows of a table without rules between them do.
+    void joinRuledCells();
     void sortAllRunTextsByX();
     void sortAllRunTextsByY();
     void creatTempRowsByY();
@@ -86,6 +119,14 @@ public:
     // One pass of moving the runs that stand out past the next column group into it; again, with
     // fresh groups, while a pass changes something, at most 21 passes.
     void correctColumnNumber(int depth);
+    // The columns of the page, found once from where its cells align: the x ranges that the texts
+    // of rows holding two or more texts cover most (a title or a header over several columns
+    // covers a gap between them once, a column's values cover it in every row). Every run takes the
+    // column where it starts (or, starting in a gap, the first it covers most of); two texts of a
+    // row in one column part it at the least covered place between them, or are one cell where the
+    // column's other rows run across the space between them (the pieces of a justified line, a
+    // value set between parentheses).
+    void assignTableColumns();
     // How far each run reaches into the rows below and the columns to its right, through cells that
     // no run holds: a range grows by a whole row or column of free cells or not at all.
     void caculateRunTextMergeLength();
@@ -149,4 +190,8 @@ private:
     std::vector<std::map<std::string, std::string>> sheetRelsArr_;
     KXExcelPageMargin pageMargin_;
     kx::Size pageSize_;
+    // The quarter turn of the page's reading frame (0, 90 or 270), set by orientRunTexts.
+    int pageFrame_ = 0;
+    std::vector<Rule> rules_;
+    std::vector<RuleLine> rulesAcross_, rulesDown_;
 };

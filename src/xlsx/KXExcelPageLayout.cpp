@@ -174,6 +174,9 @@ void KXExcelPage::typesetRunTexts() {
     // The capture measured text turned a quarter in its own frame: before any cut, every run stands
     // in the page's one frame.
     orientRunTexts();
+    collectRuleLines();
+    splitRunsAtColumnEdges();
+    joinRuledCells();
     sortAllRunTextsByX();
     sortAllRunTextsByY();
     creatTempRowsByY();
@@ -185,8 +188,10 @@ void KXExcelPage::typesetRunTexts() {
     creatTempColumnsByX();
     for (auto& column : allTempColumnArray_) column->creatTempRow2();
     caculateRowNumber();
-    caculateColumnNumber();
-    correctColumnNumber(0);
+    // Columns are found once for the page from where its values align: numbered by the column-first
+    // cut, each row's values took consecutive columns of their own, and a row with one value fewer
+    // or one more (a number in the first column, a wrapped line) put them under other headers.
+    assignTableColumns();
     caculateRunTextMergeLength();
 }
 
@@ -202,6 +207,7 @@ void KXExcelPage::orientRunTexts() {
     int page = 0;
     for (int frame : {0, 90, 270})
         if (characters[frame] > characters[page]) page = frame;
+    pageFrame_ = page;
     const kx::AffineTransform into = kx::detail::readingFrame(page, pageSize_);
     for (KXExcelRunText* r : allRunTextArray_) {
         const int own = frameOf(r);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "xlsx/KXExcelRun.h"
 #include "xlsx/KXExcelRunTextProperty.h"
@@ -37,6 +38,23 @@ public:
     const std::optional<kx::Rect>& lineStartBox() const { return lineStartBox_; }
     void setLineStartBox(std::optional<kx::Rect> v) { lineStartBox_ = v; }
 
+    // A word of the run that begins after blanks: where it starts in the text, its left edge, the
+    // right edge of the last character with ink before the blanks, and how many blanks stand between.
+    struct WordStart {
+        std::size_t offset = 0;
+        double left = 0;
+        double inkRightBefore = 0;
+        std::size_t blanks = 0;
+    };
+    const std::vector<WordStart>& wordStarts() const { return wordStarts_; }
+    std::vector<WordStart>& wordStarts() { return wordStarts_; }
+    // The right edge of the run's last character with ink; none while it has only blanks.
+    const std::optional<double>& inkRight() const { return inkRight_; }
+    void setInkRight(std::optional<double> v) { inkRight_ = v; }
+    // The run begins at a column edge it was parted at: it never joins the text before it as one line.
+    bool startsAtColumnEdge() const { return startsAtColumnEdge_; }
+    void setStartsAtColumnEdge(bool v) { startsAtColumnEdge_ = v; }
+
     // x = left edge, y = top, width = textWidth, height = bottom - top.
     kx::Rect frame() const;
     // The run as a rich-text run of a shared string: size, colour, font, bold and italic (default
@@ -52,4 +70,7 @@ private:
     std::uint64_t columnLength_ = 0;
     std::uint64_t rowLength_ = 0;
     std::optional<kx::Rect> lineStartBox_;
+    std::vector<WordStart> wordStarts_;
+    std::optional<double> inkRight_;
+    bool startsAtColumnEdge_ = false;
 };

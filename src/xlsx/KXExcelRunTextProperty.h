@@ -35,6 +35,10 @@ public:
     // Six hexadecimal digits; empty for none.
     const std::string& rgbColor() const { return rgbColor_; }
     void setRgbColor(std::string v) { rgbColor_ = std::move(v); }
+    // The font gives every character one width (a fixed-pitch font): blanks there pad fields out to
+    // columns. Not compared by the equality tests.
+    bool isMonospaced() const { return isMonospaced_; }
+    void setIsMonospaced(bool v) { isMonospaced_ = v; }
 
     // Equal size, and equal font name, colour and family (an empty text equals nothing). Characters
     // join into one run, and a cell's runs count as alike, only under this test.
@@ -53,4 +57,5 @@ private:
     std::string family_;
     std::optional<std::string> scheme_;
     std::string rgbColor_;
+    bool isMonospaced_ = false;
 };

@@ -60,6 +60,8 @@ RunList KXExcelSortUtilities::FindRunTextsCrossedInWidth(const RunList& runs) {
 bool KXExcelSortUtilities::continuesLine(const KXExcelRunText& anchor, const KXExcelRunText& r, double reach,
                                          std::int32_t option) {
     if (!(std::fabs(anchor.ctmInfo().yBase - r.ctmInfo().yBase) < 1.0)) return false;
+    // Text parted at a column edge stays apart, however narrow the blanks it was parted at.
+    if (r.startsAtColumnEdge()) return false;
     const double gap = r.ctmInfo().xLeft - reach;
     bool accepted = false;
     switch (option) {

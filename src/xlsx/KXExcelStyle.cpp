@@ -23,6 +23,13 @@ KXExcelStyle::KXExcelStyle() {
     cellStyleXfsArr_.emplace_back(xf);
     xf.applyAlignment = true;
     cellXfsArr_.emplace_back(xf);
+    // The workbook's default cell style, "Normal" on the one style format: without it readers find
+    // no default style and warn of it.
+    KXExcel_CellStyle normal = KXExcelStyleCellStyle::defaultCellStyle();
+    normal.name = "Normal";
+    KXExcelStyleCellStyle style;
+    style.setCellStyle(normal);
+    cellStyleArr_.push_back(style);
 }
 
 std::uint32_t KXExcelStyle::collectFonts(const KXExcelStyleFont& font) {

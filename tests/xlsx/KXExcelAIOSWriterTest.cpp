@@ -104,7 +104,7 @@ TEST(KXExcelAIOSWriter, SideBySide) {
               "<row r=\"3\" ht=\"27.50\" customHeight=\"1\"><c r=\"E3\" t=\"n\"><v>232</v></c></row>"
               "</sheetData>");
     EXPECT_EQ(between(xml, "<mergeCells>", "</mergeCells>"), "<mergeCells><mergeCell ref=\"D3:E3\"/></mergeCells>");
-    EXPECT_NE(xml.find("<cols><col min=\"1\" max=\"1\" width=\"4\" customWidth=\"1\"/>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<cols><col min=\"1\" max=\"1\" width=\"0.93\" customWidth=\"1\"/>"), std::string::npos) << xml;
 }
 
 TEST(KXExcelAIOSWriter, NothingCollected) {

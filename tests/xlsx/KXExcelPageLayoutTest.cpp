@@ -71,16 +71,16 @@ TEST(KXExcelPageLayout, PagesOfRuns) {
     }
 }
 
-// Two runs of one leaf whose baselines lie 5 apart: two rows, the later run (further right) first;
-// their spans are measured against the row and column groups in the order of their tops and left
-// edges.
+// Two runs of one leaf whose baselines lie 5 apart: two rows, the later run (further right) first.
+// They overlap across, so they stand in one column (each run of the leaf took a column of its own,
+// and the lower reached back over the cell beside it).
 TEST(KXExcelPageLayout, RunsOfOneLeafOnTwoLines) {
     freshManager();
     KXExcelPage page(1);
     addRun(page, u"low", 0, 0, 40);
     addRun(page, u"high", 20, 5, 40);
     page.typesetRunTexts();
-    expectPlaces(page, {{u"low", 2, 1, 0, 1}, {u"high", 1, 2, 1, 0}}, "leaf of two lines");
+    expectPlaces(page, {{u"low", 2, 1, 0, 0}, {u"high", 1, 1, 0, 0}}, "leaf of two lines");
 }
 
 // Pieces of one line that touch but do not join (here of two sizes, the larger reaching higher) take
@@ -199,14 +199,13 @@ TEST(KXExcelPageLayout, LinesOfOneCellJoinWithinABand) {
     }
 }
 
-// The column correction moves a run one column to the right when it starts at the largest left edge
-// of its column, its middle lies past the next column's leftmost left edge and it starts past the
-// smallest right edge of its column; a line across the page holds every row in one part of the page.
+// Columns come from where the rows' texts align, whatever a line across the page holds together: a
+// text stands in the column it covers most, and never shares a cell with the text right of it.
+// (Numbered part by part and corrected run by run, the rows of these pages stood a column apart.)
 TEST(KXExcelPageLayout, ColumnCorrection) {
     freshManager();
     {
-        // "Description" meets the test, but the cell right of it holds "12": the two would be read
-        // as one text, "Description12". It stays where it is.
+        // "Description" stands mostly under "Qty", and "12" right of both: never "Description12".
         KXExcelPage page(1);
         addRun(page, u"A line across the page", 0, 0, 300);
         addRun(page, u"Name", 10, 20, 30);
@@ -215,15 +214,15 @@ TEST(KXExcelPageLayout, ColumnCorrection) {
         addRun(page, u"12", 150, 40, 30);
         page.typesetRunTexts();
         expectPlaces(page,
-                     {{u"A line across the page", 1, 1, 0, 1}, {u"Name", 2, 1, 0, 0}, {u"Qty", 2, 2, 0, 0},
-                      {u"Description", 3, 1, 0, 0}, {u"12", 3, 2, 0, 0}},
+                     {{u"A line across the page", 1, 2, 0, 1}, {u"Name", 2, 1, 0, 0}, {u"Qty", 2, 2, 0, 0},
+                      {u"Description", 3, 2, 0, 0}, {u"12", 3, 3, 0, 0}},
                      "the cell to the right is taken");
         for (const auto& item : KXExcelPage::getStringItemsFromRuns(page.allRunTextArray()))
             EXPECT_NE(item->content(), u"Description12");
     }
     {
-        // 25 rows, each of one run starting one point further right than the row above: every pass
-        // moves the run that starts furthest right, and the passes stop after 21.
+        // 25 rows, each of one run starting one point further right than the row above: all stand
+        // under "H2", which they overlap (corrected one run a pass, four stayed under "H1").
         KXExcelPage page(1);
         addRun(page, u"A line across the page", 0, 0, 300);
         addRun(page, u"H1", 0, 20, 10);
@@ -233,7 +232,7 @@ TEST(KXExcelPageLayout, ColumnCorrection) {
         for (const KXExcelRunText* r : page.allRunTextArray()) {
             if (r->text().front() != u'r') continue;
             const int k = std::stoi(kx::utf16ToUtf8(r->text().substr(1)));
-            EXPECT_EQ(r->columnIndex(), k > 4 ? 2u : 1u) << k;
+            EXPECT_EQ(r->columnIndex(), 2u) << k;
         }
     }
 }

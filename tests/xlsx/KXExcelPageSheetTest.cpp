@@ -182,10 +182,10 @@ TEST(KXExcelPageSheet, CSVRowsGatherTheirFieldsInColumnOrder) {
     const Case cases[] = {
         {"the second row's first text comes first",
          {{u"a", 10, 0, 40}, {u"b", 0, 12, 100}, {u"c", 120, 12, 30}, {u"d", 60, 0, 40}},
-         u"a\td\nb\t\tc\n"},
+         u"a\td\t\nb\t\tc\n"},
         {"texts under a wide one",
          {{u"wide", 0, 0, 200}, {u"x", 150, 15, 40}, {u"y", 0, 15, 40}, {u"z", 0, 30, 40}, {u"w", 150, 30, 40}},
-         u"wide\ny\tx\nz\tw\n"},
+         u"wide\t\ny\tx\nz\tw\n"},
     };
     for (const Case& c : cases) {
         freshManager();
@@ -222,13 +222,19 @@ TEST(KXExcelPageSheet, CSVText) {
     };
     const Case cases[] = {
         {"columns 1 and 3", {{u"a", u"", u"b"}, {u"c", u"d", u"e"}}, u"a\t\tb\nc\td\te\n"},
-        {"a row of blanks in between", {{u"a"}, {u"   "}, {u"", u"c"}}, u"a\n\n\tc\n"},
+        {"a row of blanks in between", {{u"a"}, {u"   "}, {u"", u"c"}}, u"a\t\n\t\n\tc\n"},
+        // Every line holds a field for each column, empty ones at its end too.
         {"comma and quote", {{u"1,5 \"inch\"", u"x"}}, u"\"1,5 \"\"inch\"\"\"\tx\n"},
         {"a lone quote", {{u"\""}}, u"\"\"\"\"\n"},
         {"semicolon", {{u"a;b"}}, u"\"a;b\"\n"},
         {"tab inside a field", {{u"a\tb", u"c"}}, u"\"a\tb\"\tc\n"},
         {"carriage return inside a field", {{u"a\rb"}}, u"\"a\rb\"\n"},
         {"line feed inside a field", {{u"a\nb"}}, u"\"a\nb\"\n"},
+        // Text a spreadsheet would run as a formula is marked as text; numbers stay as they are.
+        {"a formula", {{u"=HYPERLINK(\"x\")", u"=1+2"}}, u"\"'=HYPERLINK(\"\"x\"\")\"\t'=1+2\n"},
+        {"a command", {{u"@SUM(A1)", u"+cmd", u"-2+3", u"- item"}}, u"'@SUM(A1)\t'+cmd\t'-2+3\t'- item\n"},
+        {"numbers keep their signs", {{u"-12", u"+5", u"-3%", u"-1,234.5", u"-0123"}}, u"-12\t+5\t-3%\t\"-1,234.5\"\t-0123\n"},
+        {"a sign alone", {{u"-", u"a-b"}}, u"'-\ta-b\n"},
     };
     for (const Case& c : cases) {
         KXExcelPage page(1);

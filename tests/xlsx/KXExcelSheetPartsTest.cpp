@@ -46,7 +46,7 @@ TEST(KXExcelUtilities, NewImagePath) {
 
 namespace {
 
-std::shared_ptr<KXExcelCell> cell(std::uint64_t row, std::uint64_t column, std::string value,
+std::shared_ptr<KXExcelCell> cell(std::uint64_t row, std::uint64_t column, std::optional<std::string> value,
                                   std::uint32_t style = KXExcelCell::kNoStyle, std::string type = "s") {
     auto item = std::make_shared<KXExcelStringItem>();
     item->setRowIndex(row);
@@ -68,7 +68,9 @@ TEST(KXExcelSheetParts, Cells) {
         const char* xml;
     };
     const Case cases[] = {
-        {"no style, no value", cell(3, 2, "-1"), "<c r=\"B3\" t=\"s\"/>"},
+        {"no style, no value", cell(3, 2, std::nullopt), "<c r=\"B3\" t=\"s\"/>"},
+        // -1 is a value like any other ("(1)" on a page): it was taken for "no value" and lost.
+        {"minus one is a value", cell(8, 1, "-1", 3, "n"), "<c r=\"A8\" s=\"3\" t=\"n\"><v>-1</v></c>"},
         {"style 0 is written", cell(1, 1, "4", 0), "<c r=\"A1\" s=\"0\" t=\"s\"><v>4</v></c>"},
         {"a number", cell(12, 28, "-1234.5", 7, "n"), "<c r=\"AB12\" s=\"7\" t=\"n\"><v>-1234.5</v></c>"},
     };
@@ -86,15 +88,15 @@ TEST(KXExcelSheetParts, RowsAndColumns) {
     };
     const Case cases[] = {
         {"20 points", 0, 20, "<row r=\"4\" ht=\"22.00\" customHeight=\"1\"/>",
-         "<col min=\"4\" max=\"4\" width=\"7\" customWidth=\"1\"/>"},
+         "<col min=\"4\" max=\"4\" width=\"2.41\" customWidth=\"1\"/>"},
         {"default heights", 1, 20, "<row r=\"4\" ht=\"13.5\" customHeight=\"1\"/>",
-         "<col min=\"4\" max=\"4\" width=\"7\" customWidth=\"1\"/>"},
+         "<col min=\"4\" max=\"4\" width=\"2.41\" customWidth=\"1\"/>"},
         {"30 points", 0, 30, "<row r=\"4\" ht=\"33.00\" customHeight=\"1\"/>",
-         "<col min=\"4\" max=\"4\" width=\"11\" customWidth=\"1\"/>"},
+         "<col min=\"4\" max=\"4\" width=\"3.89\" customWidth=\"1\"/>"},
         {"100 points", 0, 100, "<row r=\"4\" ht=\"110.00\" customHeight=\"1\"/>",
-         "<col min=\"4\" max=\"4\" width=\"37\" customWidth=\"1\"/>"},
+         "<col min=\"4\" max=\"4\" width=\"14.26\" customWidth=\"1\"/>"},
         {"beyond the sheet's limits", 0, 2000, "<row r=\"4\" ht=\"409.50\" customHeight=\"1\"/>",
-         "<col min=\"4\" max=\"4\" width=\"255\" customWidth=\"1\"/>"},
+         "<col min=\"4\" max=\"4\" width=\"255.00\" customWidth=\"1\"/>"},
     };
     for (const Case& c : cases) {
         freshManager(formatStyle(c.style));
@@ -253,7 +255,7 @@ TEST(KXExcelSheetParts, NumbersWrittenUnderAGermanLocale) {
     KXExcelColumn column;
     column.setWidth(1234.5);
     EXPECT_EQ(writtenXML([&column](XMLFileWriter& w) { column.writeXML(w); }),
-              "<col min=\"1\" max=\"1\" width=\"255\" customWidth=\"1\"/>");
+              "<col min=\"1\" max=\"1\" width=\"182.33\" customWidth=\"1\"/>");
     KXExcelStyle style;
     KXExcel_Font f = KXExcelUtilities::defaultExcelFont();
     f.sz = 1234.4;

@@ -39,6 +39,8 @@ TEST(KXExcelStyle, DefaultStylesPart) {
               "<alignment vertical=\"center\" horizontal=\"left\"/></xf></cellStyleXfs>"
               "<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
               "applyAlignment=\"1\"><alignment horizontal=\"left\" vertical=\"center\" wrapText=\"1\"/></xf></cellXfs>"
+              "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\" hidden=\"0\" "
+              "customBuiltin=\"0\" iLevel=\"0\"/></cellStyles>"
               "<dxfs count=\"0\"/>"
               "<tableStyles count=\"0\" defaultTableStyle=\"TableStyleMedium9\" defaultPivotStyle=\"PivotStyleLight16\"/>"
               "</styleSheet>");

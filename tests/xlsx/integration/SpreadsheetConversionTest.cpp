@@ -119,8 +119,8 @@ std::string page(int n, char a, char b, char c, int row) {
     auto at = [](char col, const std::string& rr) { return std::string(1, col) + rr; };
     return at(a, r) + "|str|Item|General\n" + at(b, r) + "|str|Qty|General\n" + at(c, r) + "|str|Price|General\n" +
            at(a, r1) + "|str|Tea \"green\" " + k + "|General\n" + at(b, r1) + "|int|2" + k + "|General\n" + at(c, r1) +
-           "|float|3.5|General\n" + at(a, r2) + "|str|Cake, lemon|General\n" + at(b, r2) + "|int|1200|#,##0\n" +
-           at(c, r2) + "|float|0.125|0.00%\n" + at(a, r3) + "|str|Code|General\n" + at(b, r3) + "|str|00123|General\n" +
+           "|float|3.5|0.00\n" + at(a, r2) + "|str|Cake, lemon|General\n" + at(b, r2) + "|int|1200|#,##0\n" +
+           at(c, r2) + "|float|0.125|0.0%\n" + at(a, r3) + "|str|Code|General\n" + at(b, r3) + "|str|00123|General\n" +
            at(c, r3) + "|float|-4.0|0.00_);(0.00)\n";
 }
 
@@ -282,9 +282,9 @@ TEST(SpreadsheetConversion, AllPagesInOneSheet) {
     EXPECT_EQ(got.find("Sheet 2"), std::string::npos);
 }
 
-// LibreOffice opens the workbook and shows each cell: numbers in their formats (a plain number in
-// the general format, a percentage with decimals in two), texts that only look like numbers as they
-// were.
+// LibreOffice opens the workbook and shows each cell: numbers in their formats, with the decimals the
+// page shows ("3.50" and "12.5%" came out as 3.5 and 12.50%), texts that only look like numbers as
+// they were.
 TEST(SpreadsheetConversion, LibreOfficeShowsTheCellsAsThePageDid) {
     if (!kx::test::haveCommand("soffice")) {
         if (std::getenv("CI")) FAIL() << "LibreOffice (soffice) is not installed";
@@ -305,7 +305,7 @@ TEST(SpreadsheetConversion, LibreOfficeShowsTheCellsAsThePageDid) {
     const std::optional<std::string> shown = kx::readFile(kx::pathJoin(folder, "shown.csv"));
     ASSERT_TRUE(shown) << "LibreOffice did not open the workbook:\n" << log;
     // The filter quotes every text cell, so numbers are the cells written bare.
-    EXPECT_EQ(*shown, "\"Item\",\"Qty\",\"Price\"\n\"Tea \"\"green\"\" 1\",21,3.5\n\"Cake, lemon\",\"1,200\",12.50%\n"
+    EXPECT_EQ(*shown, "\"Item\",\"Qty\",\"Price\"\n\"Tea \"\"green\"\" 1\",21,3.50\n\"Cake, lemon\",\"1,200\",12.5%\n"
                       "\"Code\",\"00123\",(4.00)\n");
 }
 
@@ -492,17 +492,16 @@ TEST(SpreadsheetConversion, TurnedLinesStayWholeInTheCellWhereTheyStart) {
         "turned-lines.pdf", flowtest::onePage(flowtest::content(flowtest::turnedLinesBesideATable())));
     const std::string tables = kx::pathJoin(kx::test::tempDir(), "turned-lines.csv");
     ASSERT_FALSE(convert(pdf, "csv", tables, KXExcelOptions(), {1}));
-    EXPECT_EQ(csvText(tables + "/Table 1.csv"), u"Item\tQty\tmirrored\nTea\tsloping note\nrising words\t5\n");
+    EXPECT_EQ(csvText(tables + "/Table 1.csv"), u"Item\tQty\tmirrored\nTea\tsloping note\t\nrising words\t5\t\n");
     const std::string workbook = kx::pathJoin(kx::test::tempDir(), "turned-lines.xlsx");
     ASSERT_FALSE(convert(pdf, "xlsx", workbook, KXExcelOptions(), {1}));
     expectValid(workbook);
     EXPECT_EQ(cellTexts(workbook), "Item\nQty\nmirrored\nTea\nsloping note\nrising words\n5\n");
 }
 
-// Texts of one row whose column numbers come from different parts of the page's cut (small lines of
-// several sizes huddled beside a large one, as random pages have them) take their numbers against
-// the order of their left edges. The row's cells and fields still come in column order: the sheet
-// wrote B2 before A2, and the CSV glued "jhaa" and "gfgd" into one field, "ig" a column too far.
+// Small lines of several sizes huddled beside a large one, as random pages have them: the row's
+// cells and fields come in column order, left to right as the page has them. The sheet wrote B2 before A2, and the CSV glued "jhaa" and "gfgd" into one
+// field, "ig" a column too far.
 TEST(SpreadsheetConversion, ARowsCellsAndFieldsComeInColumnOrder) {
     const std::string pdf = kx::test::writeTemp(
         "huddled-lines.pdf", flowtest::textDocument({{{"F1", 20, 146.1, 656.6, 0, "fjg"},
@@ -512,7 +511,7 @@ TEST(SpreadsheetConversion, ARowsCellsAndFieldsComeInColumnOrder) {
                                                       {"F1", 8, 150.3, 621.7, 0, "gfgd"}}}));
     const std::string tables = kx::pathJoin(kx::test::tempDir(), "huddled-lines.csv");
     ASSERT_FALSE(convert(pdf, "csv", tables, KXExcelOptions(), {1}));
-    EXPECT_EQ(kx::utf16ToUtf8(csvText(tables + "/Table 1.csv")), "fjg\ngfgd\tjhaa\tig\nfhjj\n");
+    EXPECT_EQ(kx::utf16ToUtf8(csvText(tables + "/Table 1.csv")), "fjg\t\t\njhaa\tgfgd\tig\nfhjj\t\t\n");
 
     const std::string workbook = kx::pathJoin(kx::test::tempDir(), "huddled-lines.xlsx");
     ASSERT_FALSE(convert(pdf, "xlsx", workbook, KXExcelOptions(), {1}));
@@ -523,7 +522,7 @@ TEST(SpreadsheetConversion, ARowsCellsAndFieldsComeInColumnOrder) {
     for (size_t at = sheet.find("<c r=\""); at != std::string::npos; at = sheet.find("<c r=\"", at + 1))
         references += sheet.substr(at + 6, sheet.find('"', at + 6) - at - 6) + " ";
     EXPECT_EQ(references, "A1 A2 B2 C2 A3 ");
-    EXPECT_EQ(cellTexts(workbook), "fjg\ngfgd\njhaa\nig\nfhjj\n");
+    EXPECT_EQ(cellTexts(workbook), "fjg\njhaa\ngfgd\nig\nfhjj\n");
 }
 
 // Words placed apart without a blank, closer than a word space, are the words of one line: each line
@@ -533,7 +532,7 @@ TEST(SpreadsheetConversion, WordsPlacedApartStayInOneCell) {
     const std::string pdf = wordsPlacedApartPDF();
     const std::string tables = kx::pathJoin(kx::test::tempDir(), "words-apart.csv");
     ASSERT_FALSE(convert(pdf, "csv", tables, KXExcelOptions(), {1}));
-    EXPECT_EQ(csvText(tables + "/Table 1.csv"), u"Words placed apart by offsets\neach word on its own\nItem\tAmount\n"
+    EXPECT_EQ(csvText(tables + "/Table 1.csv"), u"Words placed apart by offsets\t\neach word on its own\t\nItem\tAmount\n"
                                                 u"Green tea\t12\nLemon cake\t7\n");
 
     std::optional<std::string> python = pythonWithOpenpyxl();
@@ -545,4 +544,159 @@ TEST(SpreadsheetConversion, WordsPlacedApartStayInOneCell) {
                                           "A2|str|each word on its own|General\nA3|str|Item|General\n"
                                           "B3|str|Amount|General\nA4|str|Green tea|General\nB4|int|12|General\n"
                                           "A5|str|Lemon cake|General\nB5|int|7|General\n");
+}
+
+namespace {
+
+// A page of raw content over Helvetica (/H) and Courier (/C), both without widths of their own.
+std::string pageOverBaseFonts(const std::string& content) {
+    kx::test::PDFBuilder pdf;
+    const int helvetica = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    const int courier = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>");
+    pdf.addPage(content, kx::format("<< /Font << /H %d 0 R /C %d 0 R >> >>", helvetica, courier));
+    return pdf.build();
+}
+
+std::string shown(const char* font, double x, double y, const char* text) {
+    return kx::format("BT /%s 10 Tf %.2f %.2f Td (%s) Tj ET\n", font, x, y, text);
+}
+
+// The page's CSV table and the cells of its workbook ("A1|type|value|format" lines).
+struct Converted {
+    std::u16string csv;
+    std::string cells;
+};
+
+Converted convertedPage(const std::string& name, const std::string& content) {
+    const std::string pdf = kx::test::writeTemp(name + ".pdf", pageOverBaseFonts(content));
+    const std::string tables = kx::pathJoin(kx::test::tempDir(), name + ".csv");
+    const std::string workbook = kx::pathJoin(kx::test::tempDir(), name + ".xlsx");
+    EXPECT_FALSE(convert(pdf, "csv", tables, KXExcelOptions(), {1}));
+    EXPECT_FALSE(convert(pdf, "xlsx", workbook, KXExcelOptions(), {1}));
+    expectValid(workbook);
+    Converted out{csvText(tables + "/Table 1.csv"), ""};
+    if (std::optional<std::string> python = pythonWithOpenpyxl()) out.cells = listing(*python, workbook);
+    return out;
+}
+
+// Helvetica's digits are 5.56 points wide at 10 points, its blank 2.78.
+constexpr double kDigit = 5.56;
+constexpr double kBlank = 2.78;
+
+}  // namespace
+
+// Cells the page shows apart stay apart, however the page runs them together: two numbers one blank
+// apart (a Courier report), fields padded out to their columns with blanks, and a column whose every
+// row is set one blank after the column before it. They came out in one text cell each ("2,218,406
+// 1,180,160", "0001918a FELIPE ROHAM"), the numbers no longer numbers.
+TEST(SpreadsheetConversion, CellsRunTogetherOnThePageStayApart) {
+    struct Case {
+        const char* name;
+        std::string content;
+        std::u16string csv;
+        std::vector<std::string> cells;  // lines the workbook's listing holds
+    };
+    std::string namesOneBlankAfterCodes = shown("H", 72, 720, "NUMBER") + shown("H", 72 + 8 * kDigit + kBlank, 720, "NAME");
+    const char* rows[][2] = {{"0001918", "FELIPE ROHAM"}, {"0001590", "CAMILLA SANTOS"}, {"0003254", "CAROLINA ESTRUTTI"},
+                             {"0002718", "PAULA LOPES"}};
+    double y = 704;
+    for (const auto& row : rows) {
+        // The code (eight digit widths) and the name after one blank, as one line of text.
+        namesOneBlankAfterCodes += shown("H", 72, y, (std::string(row[0]) + "0 " + row[1]).c_str());
+        y -= 14;
+    }
+    const Case cases[] = {
+        {"numbers-one-blank-apart",
+         shown("C", 72, 720, "1-2    2,586,688 2,568,738") + shown("C", 72, 706, "12-19  2,218,406 1,180,160"),
+         u"1-2\t\"2,586,688\"\t\"2,568,738\"\n12-19\t\"2,218,406\"\t\"1,180,160\"\n",
+         {"B1|int|2586688|#,##0", "C1|int|2568738|#,##0", "B2|int|2218406|#,##0", "C2|int|1180160|#,##0"}},
+        {"fields-padded-with-blanks",
+         shown("H", 72, 720, "ALLEGIANT AIR          ALLEGIANT AIR LLC") +
+             shown("H", 72, 706, "AMERICAN AIRLINES      AMERICAN AIRLINES INC"),
+         u"ALLEGIANT AIR\tALLEGIANT AIR LLC\nAMERICAN AIRLINES\tAMERICAN AIRLINES INC\n",
+         {"B1|str|ALLEGIANT AIR LLC|General", "B2|str|AMERICAN AIRLINES INC|General"}},
+        {"a-column-one-blank-after-the-last", namesOneBlankAfterCodes,
+         u"NUMBER\tNAME\n00019180\tFELIPE ROHAM\n00015900\tCAMILLA SANTOS\n00032540\tCAROLINA ESTRUTTI\n"
+         u"00027180\tPAULA LOPES\n",
+         {"B2|str|FELIPE ROHAM|General", "A5|str|00027180|General", "B5|str|PAULA LOPES|General"}},
+    };
+    for (const Case& c : cases) {
+        const Converted out = convertedPage(c.name, c.content);
+        EXPECT_EQ(kx::utf16ToUtf8(out.csv), kx::utf16ToUtf8(c.csv)) << c.name;
+        if (out.cells.empty()) continue;
+        for (const std::string& cell : c.cells) EXPECT_NE(out.cells.find(cell + "\n"), std::string::npos) << c.name << ": " << cell << "\n" << out.cells;
+    }
+}
+
+// Every row's values stand under their headers: a row without a value in a column that a header
+// spans together with the next left its other values a column to the left ("46484" under
+// "Group"); a value set between parentheses apart from them is one cell ("(12)", not three); and
+// "(1)", a value of -1, keeps its value in the workbook (it was written without one).
+TEST(SpreadsheetConversion, ValuesStandUnderTheirHeaders) {
+    const std::string content =
+        shown("H", 110, 720, "Holdings growing the crop") +
+        shown("H", 72, 700, "Sl") + shown("H", 110, 700, "Group") + shown("H", 207.77, 700, "Total") +
+        shown("H", 72, 680, "1") + shown("H", 110, 680, "I") + shown("H", 230 - 5 * kDigit, 680, "39053") +
+        shown("H", 110, 660, "UI") + shown("H", 230 - 4 * kDigit, 660, "7429") +
+        shown("H", 72, 640, "3") + shown("H", 230 - 5 * kDigit, 640, "46484") +
+        shown("H", 72, 620, "4") + shown("H", 110, 620, "II") + shown("H", 217.78, 620, "(1)") +
+        shown("H", 72, 600, "5") + shown("H", 110, 600, "III") + shown("H", 203.22, 600, "\\(") +
+        shown("H", 211.05, 600, "12") + shown("H", 226.67, 600, "\\)");
+    const Converted out = convertedPage("values-under-headers", content);
+    EXPECT_EQ(kx::utf16ToUtf8(out.csv), "\tHoldings growing the crop\t\nSl\tGroup\tTotal\n1\tI\t39053\n\tUI\t7429\n3\t\t46484\n"
+                                        "4\tII\t(1)\n5\tIII\t(12)\n");
+    if (out.cells.empty()) GTEST_SKIP() << "no python3 with openpyxl";
+    for (const char* cell : {"C3|int|39053|General", "C4|int|7429|General", "C5|int|46484|General",
+                             "C6|int|-1|0_);(0)", "C7|int|-12|0_);(0)"})
+        EXPECT_NE(out.cells.find(std::string(cell) + "\n"), std::string::npos) << cell << "\n" << out.cells;
+}
+
+// The lines of text inside one ruled cell are one cell, in its record's row: a meaning wrapped over
+// two lines and a status set as two words under each other came out on rows of their own, above
+// and below the record's other values.
+TEST(SpreadsheetConversion, TheLinesOfARuledCellAreOneCell) {
+    std::string rules = "0.5 w\n";
+    for (double y : {724.0, 700.0, 650.0, 620.0}) rules += kx::format("72 %.1f m 420 %.1f l S\n", y, y);
+    for (double x : {72.0, 150.0, 300.0, 420.0}) rules += kx::format("%.1f 620 m %.1f 724 l S\n", x, x);
+    const std::string content =
+        rules + shown("H", 76, 709, "Year") + shown("H", 154, 709, "Meaning") + shown("H", 304, 709, "Status") +
+        shown("H", 76, 672, "2023") + shown("H", 154, 686, "Able to repay debts with little") +
+        shown("H", 154, 670, "effect from the economy") + shown("H", 304, 680, "Under") + shown("H", 304, 664, "Control") +
+        shown("H", 76, 632, "2022") + shown("H", 154, 632, "Stable outlook") + shown("H", 304, 632, "Watch");
+    const Converted out = convertedPage("ruled-cells", content);
+    EXPECT_EQ(kx::utf16ToUtf8(out.csv), "Year\tMeaning\tStatus\n2023\tAble to repay debts with little effect from the "
+                                        "economy\tUnder Control\n2022\tStable outlook\tWatch\n");
+    if (out.cells.empty()) GTEST_SKIP() << "no python3 with openpyxl";
+    EXPECT_NE(out.cells.find("C2|str|Under Control|General\n"), std::string::npos) << out.cells;
+}
+
+// A heading set over the two columns it heads, inside one box ruled round with them, is no cell of
+// two lines: "Other" over "Male" and "Female" came out as one cell "Other Male", the two column
+// headings gone from their columns. A label set before a cell's first line heads nothing: the
+// cell's lines still join ("Food Poisoning" beside "vi.").
+TEST(SpreadsheetConversion, AHeadingOverColumnsInOneRuledBoxStaysApart) {
+    std::string rules = "0.5 w\n";
+    for (double y : {724.0, 688.0, 640.0}) rules += kx::format("72 %.1f m 420 %.1f l S\n", y, y);
+    for (double x : {72.0, 150.0, 420.0}) rules += kx::format("%.1f 640 m %.1f 724 l S\n", x, x);
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* csv;
+    };
+    const Case cases[] = {
+        {"heading-over-columns",
+         rules + shown("C", 76, 709, "Age") + shown("C", 190, 709, "       Other") + shown("C", 200, 694, "Male") +
+             shown("C", 300, 694, "Female") + shown("C", 76, 670, "1-2") + shown("C", 200, 670, "12") +
+             shown("C", 300, 670, "15") + shown("C", 76, 650, "3-5") + shown("C", 200, 650, "7") +
+             shown("C", 300, 650, "9"),
+         "Age\t       Other\t\n\tMale\tFemale\n1-2\t12\t15\n3-5\t7\t9\n"},
+        {"label-before-a-cell",
+         rules + shown("H", 76, 709, "Place") + shown("H", 154, 709, "Disease") + shown("H", 76, 670, "Trivandrum") +
+             shown("H", 154, 670, "vi.") + shown("H", 200, 670, "Food") + shown("H", 200, 656, "Poisoning"),
+         "Place\tDisease\t\nTrivandrum\tvi.\tFood Poisoning\n"},
+    };
+    for (const Case& c : cases) {
+        const Converted out = convertedPage(c.name, c.content);
+        EXPECT_EQ(kx::utf16ToUtf8(out.csv), c.csv) << c.name;
+    }
 }
