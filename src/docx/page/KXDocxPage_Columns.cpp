@@ -9,6 +9,7 @@
 #include "docx/model/KXDocxUtilities.h"
 #include "docx/page/KXDocxPage.h"
 #include "docx/page/layout/KXDocxBands.h"
+#include "docx/page/layout/KXDocxTable.h"
 
 namespace {
 
@@ -168,12 +169,13 @@ void KXDocxPage::fitSectionsIntoTheBody() {
     const double body = static_cast<double>(sectProperty_.pgSz.h) - sectProperty_.pgMar.top - sectProperty_.pgMar.bottom;
     double flow = 0, unsure = 0;
     KXDocxParagraphArray blanks;
+    KXDocxWriterObjectArray others;
     // Each band knows whether the band above it ends with a table, which a table it begins with is
     // kept apart from.
     bool tableLast = false;
     for (const auto& section : allPageSectionArray_) {
         section->setFollowsTable(tableLast);
-        flow += section->writtenFlowHeight(&unsure, &blanks);
+        flow += section->writtenFlowHeight(&unsure, &blanks, &others);
         tableLast = section->endsWithTable();
     }
     double excess = flow + kUnsureLineShare * unsure - (body - kFootRoom);
@@ -188,4 +190,23 @@ void KXDocxPage::fitSectionsIntoTheBody() {
         p.spacing.line = static_cast<float>(left);
         (*it)->setPProperty(p);
     }
+    // What the blank paragraphs cannot give comes out of the free space around the tables, then
+    // out of the space before and after the paragraphs, then out of rows higher than what they
+    // hold, from the foot up: a page whose content fits the page in the PDF never sends a table's
+    // last row or a line onto a page of its own.
+    for (auto it = others.rbegin(); it != others.rend() && excess > 0; ++it)
+        if (auto table = std::dynamic_pointer_cast<KXDocxTable>(*it)) excess -= table->giveUpSpaceAround(excess);
+    for (auto it = others.rbegin(); it != others.rend() && excess > 0; ++it) {
+        auto paragraph = std::dynamic_pointer_cast<KXDocxParagraph>(*it);
+        if (!paragraph) continue;
+        KXDocx_PPr p = paragraph->pProperty();
+        for (float* space : {&p.spacing.after, &p.spacing.before}) {
+            const double t = std::clamp(static_cast<double>(*space), 0.0, excess);
+            *space = static_cast<float>(*space - t);
+            excess -= t;
+        }
+        paragraph->setPProperty(p);
+    }
+    for (auto it = others.rbegin(); it != others.rend() && excess > 0; ++it)
+        if (auto table = std::dynamic_pointer_cast<KXDocxTable>(*it)) excess -= table->giveUpRowHeight(excess);
 }

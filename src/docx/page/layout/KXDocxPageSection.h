@@ -145,8 +145,9 @@ public:
     // flow as written (a band of columns as high as its highest column, a break a twentieth of a
     // point); `unsure` gets the part of it in lines the word processor measures in its own font's
     // line height, and `blanks` the blank paragraphs of one-column flow that only place the text
-    // after them, in order.
-    double writtenFlowHeight(double* unsure, KXDocxParagraphArray* blanks) const;
+    // after them, in order; `others` the other paragraphs and the tables of one-column flow.
+    double writtenFlowHeight(double* unsure, KXDocxParagraphArray* blanks,
+                             KXDocxWriterObjectArray* others = nullptr) const;
     // The height a paragraph takes as written.
     static double WrittenHeight(const KXDocxParagraph& paragraph);
 

@@ -139,7 +139,8 @@ double KXDocxPageSection::WrittenHeight(const KXDocxParagraph& p) {
     return std::isfinite(height) ? height : 0;
 }
 
-double KXDocxPageSection::writtenFlowHeight(double* unsure, KXDocxParagraphArray* blanks) const {
+double KXDocxPageSection::writtenFlowHeight(double* unsure, KXDocxParagraphArray* blanks,
+                                             KXDocxWriterObjectArray* others) const {
     // The objects are walked in document order. Breaks close what stands before them: one that
     // closes a band of columns closes the highest of its columns (a paragraph that breaks the
     // column begins the next one), and with it the lines of that column that may come out higher
@@ -150,14 +151,17 @@ double KXDocxPageSection::writtenFlowHeight(double* unsure, KXDocxParagraphArray
     double flow = 0, doubtful = 0;
     std::vector<Column> columns(1);
     KXDocxParagraphArray stretch;
+    KXDocxWriterObjectArray stretchOthers;
     auto close = [&] {
         const Column& highest = *std::max_element(columns.begin(), columns.end(),
                                                   [](const Column& a, const Column& b) { return a.height < b.height; });
         flow += highest.height;
         doubtful += highest.doubtful;
         if (blanks && columns.size() == 1) blanks->insert(blanks->end(), stretch.begin(), stretch.end());
+        if (others && columns.size() == 1) others->insert(others->end(), stretchOthers.begin(), stretchOthers.end());
         columns.assign(1, Column{});
         stretch.clear();
+        stretchOthers.clear();
     };
     // The empty paragraphs that keep two tables apart take their point in the flow too: fitted
     // without it, a page of tables that reached its foot went onto a second page.
@@ -178,11 +182,15 @@ double KXDocxPageSection::writtenFlowHeight(double* unsure, KXDocxParagraphArray
             const double height = WrittenHeight(*p);
             columns.back().height += height;
             if (p->pProperty().spacing.lineRule == "auto") columns.back().doubtful += height;
-            if (onlyPlacesWhatFollows(*p)) stretch.push_back(p);
+            if (onlyPlacesWhatFollows(*p))
+                stretch.push_back(p);
+            else
+                stretchOthers.push_back(p);
         } else if (auto table = std::dynamic_pointer_cast<KXDocxTable>(object)) {
             if (table->isWrappingToFloatTextBox() || table->tblProperty().tblpPr.horzAnchor != 0) continue;
             columns.back().height +=
                 table->writtenHeight() + table->textWrappingToNoneMarginTop() + table->textWrappingToNoneMarginBottom();
+            stretchOthers.push_back(table);
         }
     }
     close();

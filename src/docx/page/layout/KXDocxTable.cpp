@@ -260,6 +260,36 @@ double KXDocxTable::roomToSpare(const std::vector<KXDocx_TrPr>& written, const s
     return room > 0 ? room : 0;
 }
 
+double KXDocxTable::giveUpSpaceAround(double most) {
+    double taken = 0;
+    for (double* space : {&textWrappingToNoneMarginBottom_, &textWrappingToNoneMarginTop_}) {
+        const double t = std::clamp(*space, 0.0, std::max(0.0, most - taken));
+        *space -= t;
+        taken += t;
+    }
+    return taken;
+}
+
+double KXDocxTable::giveUpRowHeight(double most) {
+    double taken = 0;
+    if (!(most > 0) || tableRowArray_.empty()) return taken;
+    const std::vector<KXDocx_TrPr> written = writtenRowProperties();
+    std::vector<double> content(written.size(), 0);
+    for (size_t i = 0; i < written.size(); ++i) content[i] = tableRowArray_[i]->writtenContentHeight();
+    for (size_t i = written.size(); i-- > 0 && taken < most;) {
+        // A row of least height gives away what a fixed row of its height would.
+        std::vector<KXDocx_TrPr> fixed = written;
+        fixed[i].trHeight.hRule = KXDocx_TrHeight::kExact;
+        const double t = std::clamp(roomToSpare(fixed, content, i), 0.0, most - taken);
+        if (!(t > 0)) continue;
+        KXDocx_TrPr p = tableRowArray_[i]->trProperty();
+        p.trHeight.val = static_cast<float>(p.trHeight.val - t);
+        tableRowArray_[i]->setTrProperty(p);
+        taken += t;
+    }
+    return taken;
+}
+
 double KXDocxTable::writtenHeight() const {
     double height = 0;
     for (const KXDocx_TrPr& p : writtenRowProperties()) height += p.trHeight.val;

@@ -53,6 +53,11 @@ public:
     // The height of the rows as written (the free space around the table left out), which may be
     // more or less than the table stands high on the page.
     double writtenHeight() const;
+    // Take up to `most` points out of the table's height in the flow and return what they took:
+    // from the free space its first and last rows were given around it; from the height of rows
+    // beyond what they hold, the last row first (the rules above it stay where the page draws them).
+    double giveUpSpaceAround(double most);
+    double giveUpRowHeight(double most);
     void writeTextBoxStartWithXMLWriter(XMLFileWriter& writer);
     void writeTextBoxEndWithXMLWriter(XMLFileWriter& writer);
 

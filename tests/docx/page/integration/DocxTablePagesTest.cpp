@@ -7,7 +7,7 @@
 // down to the largest Word shows is a paragraph of its own; a report of shaded rows drawn in
 // clipped strips keeps each row's values whole on its one page; the rules of rows framed with a
 // chart beside them stay where the page draws them; two tables set close one under the other stay
-// two tables.
+// two tables; a page of rows filled to its foot keeps its last row.
 
 #include <gtest/gtest.h>
 
@@ -543,3 +543,93 @@ TEST(DocxTablePages, TwoTablesSetCloseOneUnderTheOtherStayTwoTables) {
     EXPECT_EQ(tables, 2u) << "LibreOffice reads two tables";
 }
 
+
+namespace {
+
+// The height of the first page's flow as the package writes it, in points: the body-level paragraphs
+// of exact line height with their spacing and the rows of the tables, beside the height of its body.
+struct WrittenFlow {
+    double flow = 0, body = 0;
+};
+
+WrittenFlow writtenFlow(const std::string& package) {
+    std::string xml;
+    kx::test::runCommand("unzip -p '" + package + "' word/document.xml", &xml);
+    xml = xml.substr(0, xml.find("</w:sectPr>"));  // the first page's section
+    WrittenFlow written;
+    std::smatch m;
+    if (std::regex_search(xml, m, std::regex("<w:pgSz [^>]*w:h=\"(\\d+)\"")))
+        written.body = std::stod(m[1]) / 20;
+    if (std::regex_search(xml, m, std::regex("<w:pgMar [^>]*w:top=\"(-?\\d+)\"")))
+        written.body -= std::stod(m[1]) / 20;
+    if (std::regex_search(xml, m, std::regex("<w:pgMar [^>]*w:bottom=\"(-?\\d+)\"")))
+        written.body -= std::stod(m[1]) / 20;
+    const std::regex row("<w:trHeight w:val=\"(\\d+)\"");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), row); it != std::sregex_iterator(); ++it)
+        written.flow += std::stod((*it)[1]) / 20;
+    std::string body;  // the package less its tables (none is nested in the fixtures)
+    for (size_t at = 0; at < xml.size();) {
+        const size_t open = xml.find("<w:tbl>", at);
+        body += xml.substr(at, open == std::string::npos ? std::string::npos : open - at);
+        const size_t close = open == std::string::npos ? open : xml.find("</w:tbl>", open);
+        at = close == std::string::npos ? xml.size() : close + 8;
+    }
+    const std::regex spacing("<w:spacing w:before=\"(\\d+)\" w:after=\"(\\d+)\" w:line=\"(\\d+)\" w:lineRule=\"exact\"/>");
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), spacing); it != std::sregex_iterator(); ++it)
+        written.flow += (std::stod((*it)[1]) + std::stod((*it)[2]) + std::stod((*it)[3])) / 20;
+    return written;
+}
+
+}  // namespace
+
+// Pages whose content runs down to the foot of the page: a landscape report of a heading over 45
+// ruled rows, and a form of ruled boxes whose last box holds a remark high above its foot. The
+// word processor draws a page that fills its body to the last twentieth of a point a little
+// taller than written, and the last row went onto a page of its own; the flow as written leaves
+// room at the foot, taken out of the rows' height, and each page stays one page.
+TEST(DocxTablePages, APageFilledToItsFootKeepsItsLastRow) {
+    struct Case {
+        const char* stem;
+        double width, height, top, bottom;
+        int rows;
+        bool heading, tallLast;
+    };
+    const Case cases[] = {
+        {"report-to-the-foot", 792, 612, 548, 20, 45, true, false},
+        {"form-to-the-foot", 612, 792, 752, 20, 12, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stem);
+        std::vector<Show> page{raw("0 G 0.5 w")};
+        page.push_back({"F1", 14, c.width / 2 - 60, c.height - 34, 0, "Report of the week"});
+        if (c.heading) {
+            page.push_back({"F1", 9, c.width / 2 - 80, c.height - 46, 0, "Summary by the date received"});
+            page.push_back({"F1", 6, 40, c.top + 4, 0, "A note over the table, in small print, as it came."});
+        }
+        const double tall = c.tallLast ? 140 : 0, row = (c.top - c.bottom - tall) / c.rows;
+        std::vector<double> ys;
+        for (int r = 0; r <= c.rows; ++r) ys.push_back(c.top - r * row);
+        if (c.tallLast) ys.push_back(c.bottom);
+        const double xs[] = {36, 150, 260, 370, 480, c.width - 36};
+        for (double y : ys) page.push_back(raw(kx::format("%g %g m %g %g l S", xs[0], y, xs[5], y)));
+        for (double x : xs) page.push_back(raw(kx::format("%g %g m %g %g l S", x, c.top, x, c.bottom)));
+        std::vector<std::string> cells;
+        for (size_t r = 0; r + 1 < ys.size(); ++r) {
+            const double y = ys[r] - (c.tallLast && r + 2 == ys.size() ? 12 : row - 3.5);
+            cells.push_back(kx::format("Region %zu", r));
+            page.push_back({"F1", 8, xs[0] + 3, y, 0, cells.back()});
+            for (int k = 1; k < 5; ++k) page.push_back({"F1", 8, xs[k] + 3, y, 0, kx::format("%zu.%02d", r + 1, k)});
+        }
+        const std::vector<Show> next{{"F1", 12, 72, c.height - 72, 0, "The page after it"}};
+        const std::string docx = convert(c.stem, flowtest::textDocument({page, next}, kx::format("/MediaBox [0 0 %g %g]",
+                                                                                                 c.width, c.height)));
+        ASSERT_FALSE(docx.empty());
+        expectLines(documentText(docx), cells);
+        const WrittenFlow written = writtenFlow(docx);
+        EXPECT_GT(written.flow, written.body - 20) << "the flow fills the body";
+        EXPECT_LE(written.flow, written.body - 0.9) << "and leaves room at its foot";
+        const int pages = pagesReadBack(docx);
+        if (pages < 0) GTEST_SKIP() << "LibreOffice is not there to read the package back";
+        EXPECT_EQ(pages, 2);
+    }
+}
