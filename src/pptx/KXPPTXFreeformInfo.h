@@ -18,6 +18,9 @@ public:
     void setFilled(bool v) { filled_ = v; }
     bool stroked() const { return stroked_; }
     void setStroked(bool v) { stroked_ = v; }
+    // Whether the fill takes the even-odd rule rather than the nonzero winding rule.
+    bool evenOdd() const { return evenOdd_; }
+    void setEvenOdd(bool v) { evenOdd_ = v; }
     const kx::Color& fillcolor() const { return fillcolor_; }
     void setFillcolor(const kx::Color& c) { fillcolor_ = c; }
     const kx::Color& strokecolor() const { return strokecolor_; }
@@ -59,6 +62,7 @@ public:
 private:
     bool filled_ = false;
     bool stroked_ = false;
+    bool evenOdd_ = false;
     kx::Color fillcolor_;
     kx::Color strokecolor_;
     float fillAlpha_ = 1;

@@ -863,6 +863,7 @@ void KXPPTXPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     info.setStrokeAlpha(static_cast<float>(state->currentStrokeAlpha()));
     info.setStroked(stroke && !dot);
     info.setFilled(fill || dot);
+    info.setEvenOdd(fill && !dot && state->usesEvenOddFillRule());
     info.setStrokeweight(width);
     // Dash lengths as drawn on the slide.
     const double scale = std::sqrt(std::fabs(paint.a * paint.d - paint.b * paint.c));
@@ -888,6 +889,7 @@ void KXPPTXPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
     if (!effects.masks.empty()) {
         KXDocxPathInfo paint;
         paint.setFilled(info.filled());
+        paint.setEvenOdd(info.evenOdd());
         paint.setFillcolor(info.fillcolor());
         paint.setFillAlpha(info.fillAlpha());
         paint.setStroked(info.stroked());
@@ -978,6 +980,7 @@ namespace {
 KXDocxPathInfo paintOf(const KXPPTXFreeformInfo& info) {
     KXDocxPathInfo paint;
     paint.setFilled(info.filled());
+    paint.setEvenOdd(info.evenOdd());
     paint.setFillcolor(info.fillcolor());
     paint.setFillAlpha(info.fillAlpha());
     paint.setStroked(info.stroked());

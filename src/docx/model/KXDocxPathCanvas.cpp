@@ -105,7 +105,7 @@ bool paintPath(kx::BitmapContext& context, const kx::Path& path, const KXDocxPat
         context.setAlpha(info.fillAlpha());
         context.beginPath();
         context.addPath(path);
-        drawn = context.fillPath(kx::FillRule::NonZero);
+        drawn = context.fillPath(info.evenOdd() ? kx::FillRule::EvenOdd : kx::FillRule::NonZero);
     }
     if (info.stroked() && info.strokeAlpha() > 0) {
         context.setStrokeColor(info.strokecolor().value_or(kx::Color{0, 0, 0, 1}));

@@ -30,6 +30,10 @@ public:
     void setFilled(bool value) { filled_ = value; }
     bool stroked() const { return stroked_; }
     void setStroked(bool value) { stroked_ = value; }
+    // Whether the fill takes the even-odd rule (a ring's inner edge makes a hole whichever way it
+    // runs) rather than the nonzero winding rule.
+    bool evenOdd() const { return evenOdd_; }
+    void setEvenOdd(bool value) { evenOdd_ = value; }
 
     // The device colours (red, green and blue from 0 to 1; their own alpha is not used).
     const std::optional<kx::Color>& fillcolor() const { return fillcolor_; }
@@ -79,6 +83,7 @@ public:
 private:
     bool filled_ = false;
     bool stroked_ = false;
+    bool evenOdd_ = false;
     std::optional<kx::Color> fillcolor_;
     std::optional<kx::Color> strokecolor_;
     float fillAlpha_ = 1.0f;

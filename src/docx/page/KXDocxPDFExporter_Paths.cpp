@@ -311,6 +311,7 @@ void KXDocxPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
         info.setFillcolor(fillColor);
         info.setStroked(stroke);
         info.setFilled(fill);
+        info.setEvenOdd(state->usesEvenOddFillRule());
     }
     info.setStrokeweight(width);
     info.setStrokeDashPattern(state->lineDashPattern());

@@ -556,6 +556,8 @@ TEST(PackagePictures, WhatMasksBlendModesAndGroupOpacityLetShowShowsInEveryOutpu
         {"a form under a mask fading in from the left", "q /FadeMask gs /Red Do Q"},
         {"a shading and a path under the disc mask",
          "q /DiscMask gs /BlueGreen sh 0 0 1 rg 20 20 60 60 re f Q"},
+        {"a square ring filled even-odd under the disc mask: its hole shows the page",
+         "q /DiscMask gs 0 0 1 rg 20 20 160 160 re 60 60 80 80 re f* Q"},
         {"masks whose forms paint nothing: no picture of the masks", "q /FadeMask gs /Empty Do Q q /DiscMask gs /Empty Do Q",
          true},
         {"a black-to-white shading in Screen over a yellow picture",

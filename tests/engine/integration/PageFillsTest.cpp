@@ -446,3 +446,31 @@ TEST(PageFills, AnnotationOutlinesAreAsWideAsThePageDrawsThem) {
         }
     }
 }
+
+// A map's scale bar (in the map's frame, a white box; a bar of three boxes 5.5 points high, the
+// first and last filled black; its figures under the divisions) stays a drawing: the box and the
+// bar's divisions make a grid whose edges the page draws only in stubs, and the bar's top and
+// bottom are no double border. As a table it lost its black divisions and drew its divisions down
+// across the figures.
+TEST(PageFills, AScaleBarIsNoTable) {
+    const std::string content =
+        "0 0 1 rg 100 720 200 30 re f\n"
+        "0.96 w 0 G 30 93.6 568 606 re S\n"
+        "1 1 1 rg 300 104.2 276 32.6 re f\n"
+        "0 0 0 rg 307 122.2 59 5.5 re f\n"
+        "0.96 w 0 0 0 RG 1 J 1 j\n"
+        "307 122.2 m 307 127.7 l 366 127.7 l 366 122.2 l h S\n"
+        "366 122.2 m 366 127.7 l 425 127.7 l 425 122.2 l h S\n"
+        "425 122.2 m 425 127.7 l 543 127.7 l 543 122.2 l h f*\n"
+        "425 122.2 m 425 127.7 l 543 127.7 l 543 122.2 l h S\n"
+        "0 0 0 rg BT /F1 9.84 Tf 304.4 110.6 Td (0) Tj ET BT /F1 9.84 Tf 357.9 110.6 Td (250) Tj ET\n"
+        "BT /F1 9.84 Tf 416.9 110.6 Td (500) Tj ET BT /F1 9.84 Tf 530.9 110.6 Td (1 000) Tj ET\n"
+        "BT /F1 9.84 Tf 545.8 122.2 Td (metres) Tj ET\n";
+    const Outputs o = convert("scale-bar", content);
+    EXPECT_EQ(o.document.find("<w:tbl>"), std::string::npos) << "no table";
+    for (const auto& [format, shapes] : shapesOf(o)) {
+        SCOPED_TRACE(format);
+        EXPECT_TRUE(filledAt(shapes, "000000", onThePage(307, 122.2, 59, 5.5))) << describe(shapes);
+        EXPECT_TRUE(filledAt(shapes, "000000", onThePage(425, 122.2, 118, 5.5))) << describe(shapes);
+    }
+}

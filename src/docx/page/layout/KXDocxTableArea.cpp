@@ -33,6 +33,15 @@ constexpr double kShadingPath = 3.0;
 // rules it shares with that cell.
 constexpr double kNestedCorner = 2.0;
 
+// A table draws each edge of its grid whole: an edge the page draws along some of its length, but
+// less than this share of it, is a stub (a tick, a scale bar's division) that the table would draw
+// across whatever stands beside it. Edges no longer than kShortEdge are not weighed.
+constexpr double kDrawnEdgeShare = 0.5;
+constexpr double kShortEdge = 6.2;
+// A line runs along an edge when it lies within this of it across: the joins of drawn rules miss
+// by a stroke's width.
+constexpr double kAlongEdge = 3.1;
+
 // Letters of one word stand at most this share of the smaller letter's height apart (or overlap by as
 // much): kerning and letter spacing stay below it, a gap between words set without a blank above it.
 constexpr double kWordJoin = 0.15;
@@ -87,6 +96,59 @@ bool continuesWord(const KXDocxRunText& a, const KXDocxRunText& b, const Rules& 
 }
 
 std::uint64_t scanEnd(const KXDocxRun& run) { return run.pdfScanIndex() + run.pdfScanLength(); }
+
+// The lines of one direction by where they stand across, for the length of an edge of the grid
+// that they draw to be measured.
+class DrawnEdges {
+public:
+    DrawnEdges(const KXDocxTableLineArray& lines, bool horizontal) : horizontal_(horizontal) {
+        for (const auto& line : lines) {
+            if (line->isHorizontalLine() != horizontal) continue;
+            const double low = horizontal ? line->min_y() : line->min_x();
+            const double high = horizontal ? line->max_y() : line->max_x();
+            const double from = horizontal ? line->min_x() : line->min_y();
+            const double to = horizontal ? line->max_x() : line->max_y();
+            if (std::isfinite(low) && std::isfinite(high) && std::isfinite(from) && std::isfinite(to))
+                pieces_.push_back({low, high, from, to});
+        }
+        std::sort(pieces_.begin(), pieces_.end(), [](const Piece& a, const Piece& b) { return a.low < b.low; });
+        // The most any piece reaches across, for the search to start far enough back.
+        for (const Piece& p : pieces_) widest_ = std::max(widest_, p.high - p.low);
+    }
+
+    // The share of the edge from a to b (along this direction) that the lines draw; 0 when they
+    // draw no more than kAlongEdge of it (a rule reaching past a join by its stroke).
+    double drawnShare(kx::Point a, kx::Point b) const {
+        const double across = horizontal_ ? 0.5 * (a.y + b.y) : 0.5 * (a.x + b.x);
+        const double from = std::min(horizontal_ ? a.x : a.y, horizontal_ ? b.x : b.y);
+        const double to = std::max(horizontal_ ? a.x : a.y, horizontal_ ? b.x : b.y);
+        if (!(to - from > 0)) return 1;
+        auto first = std::lower_bound(pieces_.begin(), pieces_.end(), across - kAlongEdge - widest_,
+                                      [](const Piece& p, double v) { return p.low < v; });
+        std::vector<std::pair<double, double>> spans;
+        for (auto it = first; it != pieces_.end() && it->low <= across + kAlongEdge; ++it) {
+            if (it->high < across - kAlongEdge) continue;
+            const double s = std::max(from, it->from), e = std::min(to, it->to);
+            if (e > s) spans.push_back({s, e});
+        }
+        std::sort(spans.begin(), spans.end());
+        double drawn = 0, reached = from;
+        for (const auto& [s, e] : spans) {
+            if (e <= reached) continue;
+            drawn += e - std::max(s, reached);
+            reached = e;
+        }
+        return drawn > kAlongEdge ? drawn / (to - from) : 0;
+    }
+
+private:
+    struct Piece {
+        double low, high, from, to;
+    };
+    bool horizontal_;
+    std::vector<Piece> pieces_;
+    double widest_ = 0;
+};
 
 }  // namespace
 
@@ -228,6 +290,7 @@ bool KXDocxTableArea::isValidTableArea() {
     }
     for (const auto& point : intersectPointArray_)
         point->setTableLines(KXDocxTableManager::FindInterTableLines(tableLines_, point->point()));
+    if (!isEveryEdgeDrawnWholeOrNot()) return false;
 
     if (allRunPathArray_.size() == 2) {
         const auto &a = allRunPathArray_[0], &b = allRunPathArray_[1];
@@ -240,6 +303,24 @@ bool KXDocxTableArea::isValidTableArea() {
             if (!aInset.isNull() && bb.contains(aInset)) return false;
         }
     }
+    return true;
+}
+
+bool KXDocxTableArea::isEveryEdgeDrawnWholeOrNot() const {
+    const std::vector<KXDocxTablePointArray>& G = tablePoints_;
+    if (G.empty()) return true;
+    const DrawnEdges across(tableLines_, true), down(tableLines_, false);
+    auto whole = [](const DrawnEdges& lines, kx::Point a, kx::Point b) {
+        if (!(std::hypot(b.x - a.x, b.y - a.y) > kShortEdge)) return true;
+        const double share = lines.drawnShare(a, b);
+        return share == 0 || share >= kDrawnEdgeShare;
+    };
+    for (size_t r = 0; r < G.size(); ++r)
+        for (size_t c = 0; c < G[r].size(); ++c) {
+            const kx::Point p = G[r][c]->point();
+            if (c + 1 < G[r].size() && !whole(across, p, G[r][c + 1]->point())) return false;
+            if (r + 1 < G.size() && c < G[r + 1].size() && !whole(down, p, G[r + 1][c]->point())) return false;
+        }
     return true;
 }
 

@@ -45,9 +45,14 @@ public:
     // Bars, axes or plotted shapes: a chart rather than a table.
     bool isGraphChart() const;
     // Whether the area is a table: not too many short lines, not a chart, a grid of more than one
-    // box whose rows hold equally many points and no more columns than a table may have, and not
-    // two filled shapes one inside the other. Moves the short lines out and lays out the grid.
+    // box whose rows hold equally many points and no more columns than a table may have, each edge
+    // of it drawn whole or not at all, and not two filled shapes one inside the other. Moves the
+    // short lines out and lays out the grid.
     bool isValidTableArea();
+    // Whether the page draws each edge of the grid along at least half its length, or not at all: a
+    // grid with a stub for an edge (the divisions of a scale bar, ticks) is no table, whose borders
+    // would cross what stands beside the stubs.
+    bool isEveryEdgeDrawnWholeOrNot() const;
     // The table of a valid area: a row per pair of grid rows, a cell per grid rectangle, nested
     // tables from the sub-areas, the texts and the shading paths. None without a grid of at least
     // one cell, or with more columns than a table may have.
