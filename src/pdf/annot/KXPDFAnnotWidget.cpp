@@ -247,6 +247,11 @@ void KXPDFAnnotWidget::makeValueAppearance(const kx::PDFObject& dictionary, cons
         lines.push_back(values.front());
     }
     if (lines.empty()) return;
+    // The value is set in a standard font's WinAnsi codes; one with a character they lack (Greek,
+    // Cyrillic, CJK) is left as it was rather than written with question marks.
+    for (const std::u16string& line : lines)
+        for (char16_t c : line)
+            if (c != u'?' && c != u'\r' && c != u'\n' && c != 0x2028 && winAnsiCode(c) == '?') return;
 
     double size = 0;
     KXPDFColor color;

@@ -65,6 +65,7 @@ TEST(KXPDFAnnotWidget, FieldsWithoutAnAppearanceOfTheirValueAreDrawnFromIt) {
         {"an appearance dictionary without the state's stream", text + "/V (Jane Doe) /AP << /D {AP} >> >>", false,
          R"(\(Jane Doe\) Tj)"},
         {"no value", text + "/DA (/Helv 9 Tf 0 g) >>", true, ""},
+        {"a value the standard fonts cannot set is left as it was", text + "/V <FEFF041F04400438> >>", false, ""},
         {"a password is never shown", text + "/Ff 8192 /V (secret) >>", true, ""},
         {"a check box that is on", "<< /Subtype /Widget /FT /Btn /Rect [0 0 10 10] /V /Yes /AS /Yes >>", false,
          R"(m [0-9. ]+ l [0-9. ]+ l S)"},
