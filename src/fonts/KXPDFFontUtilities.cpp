@@ -438,3 +438,13 @@ bool KXPDFFontUtilities::SystemFontNameIsExistString(const std::string& name, st
     auto program = installedProgram(name);
     return CGFontIsExistString(program.get(), text);
 }
+
+std::shared_ptr<const kx::FontProgram> KXPDFFontUtilities::CGFontCreateWithFontFile(const std::string& path) {
+    return kx::FontProgram::fromFile(path);
+}
+
+bool KXPDFFontUtilities::isChineseString(std::u16string_view text) {
+    for (char16_t c : text)
+        if (c >= 0x4E01 && c <= 0x9FFE) return true;
+    return false;
+}

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -110,4 +111,11 @@ public:
                                                      std::u16string_view text);
     static kx::Size SystemFontNameSizeOfString(const std::string& name, double fontSize, std::u16string_view text);
     static bool SystemFontNameIsExistString(const std::string& name, std::u16string_view text);
+
+    // Further operations, which nothing in the system calls. A font program read from a font file
+    // (its first face); null when the file is missing or holds no font the loader understands.
+    static std::shared_ptr<const kx::FontProgram> CGFontCreateWithFontFile(const std::string& path);
+    // Whether the text holds a character from U+4E01 to U+9FFE (the common ideographs but the first
+    // and the last).
+    static bool isChineseString(std::u16string_view text);
 };

@@ -29,3 +29,9 @@ std::optional<std::string> KXPDFMapTool::FindToUnicodeFile(const std::string& co
     }
     return std::nullopt;
 }
+
+bool KXPDFMapTool::isCodeInRanges(std::uint32_t code, const std::vector<KXPDFMapRange>& ranges) {
+    for (const KXPDFMapRange& range : ranges)
+        if (range.Begin <= code && code <= range.End) return true;
+    return false;
+}

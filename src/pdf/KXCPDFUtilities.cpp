@@ -1,9 +1,16 @@
 #include "pdf/KXCPDFUtilities.h"
 
+#include <algorithm>
 #include <cctype>
+#include <optional>
+#include <utility>
 #include <string_view>
 
 #include "pdf/KXPDFUtilities.h"
+#include "pdf/page/KXPDFPageGeometry.h"
+#include "platform/BitmapContext.h"
+#include "platform/Numeric.h"
+#include "platform/pdf/PDFPageRenderer.h"
 #include "pdf/xobject/ImageExtraction.h"
 #include "platform/FileSystem.h"
 #include "platform/ImageDecoding.h"
@@ -123,4 +130,62 @@ bool KXCPDFUtilities::isPDFDcoument(kx::PDFDocument& document, const std::string
 bool KXCPDFUtilities::isUnlockPDFDcoumentAtPath(const std::string& path, const std::string& password) {
     auto doc = openFile(path);
     return doc && doc->unlockWithPassword(password);
+}
+
+bool KXCPDFUtilities::PDFDocumentHasPassword(const kx::PDFDocument& document) { return locked(document); }
+
+kx::Rect KXCPDFUtilities::CaptureRect(kx::Size content, kx::Size bitmap, CaptureScaling scaling,
+                                      CaptureAlignment alignment) {
+    double scale = 1;
+    if (scaling != CaptureScaling::Keep && content.width > 0 && content.height > 0) {
+        const double sx = bitmap.width / content.width, sy = bitmap.height / content.height;
+        scale = scaling == CaptureScaling::Fit ? std::min(sx, sy) : std::max(sx, sy);
+    }
+    const kx::Size size{content.width * scale, content.height * scale};
+    // Column and row of the alignment: 0 left (top), 1 centre, 2 right (bottom).
+    const int index = static_cast<int>(alignment);
+    const double column = index % 3, row = index / 3;
+    const double x = (bitmap.width - size.width) * column / 2;
+    const double y = (bitmap.height - size.height) * (2 - row) / 2;  // y up: the top row lies highest
+    return {x, y, size.width, size.height};
+}
+
+namespace {
+
+// The bitmap size in whole pixels; nothing for an empty size or one past the budget.
+std::optional<std::pair<int, int>> capturePixels(kx::Size size) {
+    const auto w = kx::toInt<std::int64_t>(size.width), h = kx::toInt<std::int64_t>(size.height);
+    if (w <= 0 || h <= 0 || !kx::isBitmapSizeAllowed(w, h)) return std::nullopt;
+    return std::pair<int, int>(static_cast<int>(w), static_cast<int>(h));
+}
+
+// The transform that stretches `from` over `to`.
+kx::AffineTransform rectToRect(const kx::Rect& from, const kx::Rect& to) {
+    const double sx = to.size.width / from.size.width, sy = to.size.height / from.size.height;
+    return {sx, 0, 0, sy, to.origin.x - from.origin.x * sx, to.origin.y - from.origin.y * sy};
+}
+
+}  // namespace
+
+kx::ImageRef KXCPDFUtilities::CapturePDFPage(const kx::PDFPage& page, kx::Size size, CaptureScaling scaling,
+                                             CaptureAlignment alignment) {
+    const auto pixels = capturePixels(size);
+    const KXPDFPageGeometry geometry = KXPDFPageGeometry::ofPage(page);
+    if (!pixels || geometry.pdfCropBox.isNull() || geometry.pdfCropBox.isEmpty()) return nullptr;
+    const kx::AffineTransform rotation = geometry.rotation();
+    const kx::Rect turned = rotation.apply(geometry.pdfCropBox);
+    const kx::Size bitmap{double(pixels->first), double(pixels->second)};
+    const kx::Rect target = CaptureRect(turned.size, bitmap, scaling, alignment);
+    return kx::renderPDFPage(page, rotation.concat(rectToRect(turned, target)), pixels->first, pixels->second);
+}
+
+kx::ImageRef KXCPDFUtilities::CaptureImage(const kx::ImageRef& image, kx::Size size, CaptureScaling scaling,
+                                           CaptureAlignment alignment) {
+    const auto pixels = capturePixels(size);
+    if (!image || !pixels) return nullptr;
+    auto context = kx::BitmapContext::create(pixels->first, pixels->second);
+    if (!context) return nullptr;
+    const kx::Size bitmap{double(pixels->first), double(pixels->second)};
+    context->drawImage(*image, CaptureRect({double(image->width), double(image->height)}, bitmap, scaling, alignment));
+    return context->makeImage();
 }

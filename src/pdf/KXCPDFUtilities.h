@@ -38,6 +38,24 @@ public:
     static bool isPDFDcoument(kx::PDFDocument& document, const std::string& password);
     // Whether the file opens and the password unlocks it.
     static bool isUnlockPDFDcoumentAtPath(const std::string& path, const std::string& password);
+    // Whether the document asks for a password to be opened: encrypted and not unlocked without one.
+    static bool PDFDocumentHasPassword(const kx::PDFDocument& document);
+
+    // Captures into a bitmap of a given size, which nothing in the system makes. The content keeps
+    // its size (Keep), or is scaled whole into the bitmap (Fit) or over all of it (Fill), its aspect
+    // kept either way, and lies in the bitmap by the alignment.
+    enum class CaptureScaling { Fit, Fill, Keep };
+    enum class CaptureAlignment { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
+    // Where content of `content` size lands in a bitmap of `bitmap` size (origin bottom-left, y up).
+    static kx::Rect CaptureRect(kx::Size content, kx::Size bitmap, CaptureScaling scaling, CaptureAlignment alignment);
+    // The page (its crop box turned as it is shown) drawn on white into an opaque bitmap of the size
+    // in pixels (truncated); null when the size is empty or outside the bitmap budget, or the page
+    // cannot be drawn.
+    static kx::ImageRef CapturePDFPage(const kx::PDFPage& page, kx::Size size, CaptureScaling scaling,
+                                       CaptureAlignment alignment);
+    // The image drawn into a transparent RGBA bitmap of the size; null as above or without an image.
+    static kx::ImageRef CaptureImage(const kx::ImageRef& image, kx::Size size, CaptureScaling scaling,
+                                     CaptureAlignment alignment);
 
     // The older copy of the image extraction (see kx::olderCopyOfImageStream): the stream decoded with
     // the resources' colour-space dictionary (or none) and written to `path`, every image redrawn as

@@ -69,6 +69,22 @@ std::shared_ptr<const KXPDFFunction> KXPDFUtilities::FunctionFromPDFStream(const
     return KXPDFFunction::FuntionWithObject(object);
 }
 
+std::string KXPDFUtilities::LogCGPDFObjectType(const kx::PDFObject& object) {
+    using T = kx::PDFObjectType;
+    switch (object.type()) {
+        case T::Null: return "Null";
+        case T::Boolean: return "Boolean";
+        case T::Integer: return "Integer";
+        case T::Real: return "Real";
+        case T::Name: return "Name";
+        case T::String: return "String";
+        case T::Array: return "Array";
+        case T::Dictionary: return "Dictionary";
+        case T::Stream: return "Stream";
+    }
+    return "Null";
+}
+
 std::string KXPDFUtilities::UUIDImagePathForStream(const kx::PDFObject& stream) {
     return kx::imagePathForStream(stream);
 }

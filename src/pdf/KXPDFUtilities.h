@@ -70,6 +70,9 @@ public:
     // what they hold: "IMG_<uuid>.jpeg" for JPEG data written as JPEG, "IMG_<uuid>.png" for other
     // images, "IMG_Masked_<uuid>.png" for images with a mask, each made unique once more.
     static std::string UUIDImagePathForStream(const kx::PDFObject& stream);
+    // The name of an object's type ("Null", "Boolean", "Integer", "Real", "Name", "String", "Array",
+    // "Dictionary", "Stream"), for messages; nothing in the system prints it.
+    static std::string LogCGPDFObjectType(const kx::PDFObject& object);
     // Decodes the image stream (with the resources' colour-space dictionary for named colour
     // spaces, or the null object) and writes it to `path`: JPEG at `jpegQuality` when the stream
     // holds JPEG data and nothing masks it, PNG otherwise (always for masks). A stencil mask

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "FlowTestRuns.h"
 #include "flowtext/KXHTMLDocuvane.h"
@@ -150,6 +151,46 @@ TEST(FlowDocument, RtfInformationGroupEscapesTheProgramsNameAndVersion) {
     EXPECT_NE(rtf.find("{\\info\n{\\doccomm Powered by Docu\\}vane\\\\ \\u233\\'e9 v2.0\\{ Ostrevo Software Inc}\n}\n"),
               std::string::npos)
         << rtf;
+}
+
+// Without an information list beside the program (a build run from its folder, a command line
+// without the application's resources) the product is still named: "Docuvane", and a version
+// that is not known is left out with its "v". The generator said nothing ("Powered by  v ...",
+// content="").
+TEST(FlowDocument, WithoutAnInformationListTheProductIsNamedDocuvane) {
+    kx::ScopedTemporaryRoot root;
+    const std::string resources = flowtest::tempPath("no-information-list");
+    kx::createDirectories(resources);
+    const char* previous = std::getenv("KX_RESOURCE_DIR");
+    const std::string kept = previous ? previous : "";
+    setenv("KX_RESOURCE_DIR", resources.c_str(), 1);
+    const std::string htmlPath = flowtest::tempPath("unnamed.html"), rtfPath = flowtest::tempPath("unnamed.rtf");
+    KXHTMLDocuvane html(htmlPath, 1);
+    html.begainWriteDocument();
+    addPage(html, {});
+    const bool htmlWritten = html.packetZipFileIfNeed();
+    KXRTFDocuvane rtf(rtfPath, 1);
+    rtf.begainWriteDocument();
+    addPage(rtf, {});
+    const bool rtfWritten = rtf.packetZipFileIfNeed();
+    if (previous)
+        setenv("KX_RESOURCE_DIR", kept.c_str(), 1);
+    else
+        unsetenv("KX_RESOURCE_DIR");
+    ASSERT_TRUE(htmlWritten && rtfWritten);
+    const struct {
+        std::string path;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {htmlPath,
+         {"<!--Powered by Docuvane Ostrevo Software Inc-->\n", "<meta name=\"Generator\" content=\"Docuvane\">",
+          "<meta name=\"Version\" content=\"\">"}},
+        {rtfPath, {"{\\info\n{\\doccomm Powered by Docuvane Ostrevo Software Inc}\n}\n"}},
+    };
+    for (const auto& c : cases) {
+        const std::string text = kx::readFile(c.path).value_or("");
+        for (const std::string& part : c.parts) EXPECT_NE(text.find(part), std::string::npos) << part << " in\n" << text;
+    }
 }
 
 TEST(FlowDocument, FailuresAndCancellationLeaveNothingBehind) {

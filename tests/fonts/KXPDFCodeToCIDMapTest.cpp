@@ -7,6 +7,7 @@
 
 #include "fonts/KXPDFCodeToCIDMap.h"
 #include "fonts/KXPDFCodeToCIDMapCache.h"
+#include "fonts/KXPDFMapTool.h"
 
 namespace {
 
@@ -150,4 +151,20 @@ TEST(KXPDFCodeToCIDMap, RefusesCodeSpacesLargerThanTheTableBudget) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(map);
     EXPECT_NE(err.find("Bogus memory allocation size"), std::string::npos);
+}
+
+// The membership test over ranges of codes: both ends belong to a range, a reversed range holds
+// nothing, and any one range of several answers.
+TEST(KXPDFMapTool, CodesLieInARangeFromItsBeginToItsEnd) {
+    const std::vector<KXPDFMapRange> ranges = {{0x20, 0x7E}, {0x8140, 0x817E}, {0x90, 0x80}};
+    const struct {
+        std::uint32_t code;
+        bool inside;
+    } cases[] = {
+        {0x1F, false}, {0x20, true}, {0x41, true}, {0x7E, true}, {0x7F, false},
+        {0x8140, true}, {0x817F, false}, {0x85, false} /* only in the reversed range */,
+        {0xFFFFFFFF, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(KXPDFMapTool::isCodeInRanges(c.code, ranges), c.inside) << std::hex << c.code;
+    EXPECT_FALSE(KXPDFMapTool::isCodeInRanges(0, {}));
 }

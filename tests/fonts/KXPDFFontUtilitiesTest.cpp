@@ -249,6 +249,41 @@ TEST(KXPDFFontUtilities, MeasuresTextWithAFontProgram) {
     EXPECT_EQ(KXPDFFontUtilities::SystemFontNameWidthOfString("NoSuchFont", 10, u"ab"), 0);
 }
 
+// A font read from its file measures as the installed font of that file; a file that holds no font
+// gives none.
+TEST(KXPDFFontUtilities, ReadsAFontFromItsFile) {
+    auto font = kx::FontCatalog::findFont("LiberationMono");
+    if (!font || font->index != 0) GTEST_SKIP() << "Liberation Mono not installed as a single face";
+    struct Case {
+        const char* name;
+        std::string path;
+        bool font;
+    } cases[] = {
+        {"a TrueType file", font->file, true},
+        {"a text file", kx::test::writeTemp("not-a-font.ttf", "plain text, no font"), false},
+        {"no file", kx::test::tempDir() + "/missing.ttf", false},
+    };
+    for (const Case& c : cases) {
+        auto program = KXPDFFontUtilities::CGFontCreateWithFontFile(c.path);
+        EXPECT_EQ(program != nullptr, c.font) << c.name;
+        if (program) {
+            EXPECT_NEAR(KXPDFFontUtilities::CGFontWidthOfString(program.get(), 10, u"abc"), 18.0, 0.01);
+        }
+    }
+}
+
+TEST(KXPDFFontUtilities, TellsTextWithChineseCharacters) {
+    const struct {
+        const char16_t* text;
+        bool chinese;
+    } cases[] = {
+        {u"", false},          {u"plain", false},         {u"\u4E00", false} /* before the range */,
+        {u"\u4E01", true},    {u"abc\u6587", true},      {u"\u9FFE", true},
+        {u"\u9FFF", false},   {u"\u3042\uAC00", false} /* kana and hangul */,
+    };
+    for (const auto& c : cases) EXPECT_EQ(KXPDFFontUtilities::isChineseString(c.text), c.chinese);
+}
+
 // Glyphs drawn into a context: filled in its fill colour and stroked in its stroke colour, one after
 // another by their advances from the point, at the size in whole points; characters are mapped to
 // glyphs first, and a text with one the font cannot map draws nothing.

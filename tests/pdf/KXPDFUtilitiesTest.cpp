@@ -475,4 +475,84 @@ TEST(KXCPDFUtilities, FurtherDocumentTests) {
     EXPECT_TRUE(KXCPDFUtilities::isUnlockPDFDcoumentAtPath(lockedPath, "owner"));
     EXPECT_FALSE(KXCPDFUtilities::isUnlockPDFDcoumentAtPath(lockedPath, "wrong"));
     EXPECT_FALSE(KXCPDFUtilities::isUnlockPDFDcoumentAtPath(test::tempDir() + "/missing.pdf", "user"));
+
+    // A password is asked for only where opening needs one: not for an owner password alone.
+    struct PasswordCase {
+        const char* name;
+        std::string path;
+        bool hasPassword;
+    } passwords[] = {{"plain", plainPath, false}, {"owner password only", noCopyPath, false}, {"user password", lockedPath, true}};
+    for (const PasswordCase& c : passwords) {
+        auto doc = open(c.path);
+        ASSERT_TRUE(doc) << c.name;
+        EXPECT_EQ(KXCPDFUtilities::PDFDocumentHasPassword(*doc), c.hasPassword) << c.name;
+    }
+}
+
+TEST(KXPDFUtilities, ObjectTypeNames) {
+    PDFBuilder b;
+    b.addPage("0 0 m");
+    auto doc = PDFDocument::openFromMemory(b.build());
+    ASSERT_TRUE(doc);
+    std::shared_ptr<ObjectDoc> keep;
+    PDFObject dict = ObjectDoc::parse("<< /B true /I 7 /R 1.5 /N /x /S (s) /A [1] /D << >> /Z null >>", &keep);
+    const std::pair<PDFObject, const char*> cases[] = {
+        {dict.dictGet("Z"), "Null"},        {dict.dictGet("B"), "Boolean"}, {dict.dictGet("I"), "Integer"},
+        {dict.dictGet("R"), "Real"},        {dict.dictGet("N"), "Name"},    {dict.dictGet("S"), "String"},
+        {dict.dictGet("A"), "Array"},       {dict.dictGet("D"), "Dictionary"},
+        {doc->page(1)->dictionary().dictGet("Contents"), "Stream"},
+    };
+    for (const auto& [object, name] : cases) EXPECT_EQ(KXPDFUtilities::LogCGPDFObjectType(object), name);
+}
+
+// Where content lands in a bitmap by scaling and alignment (y up), and what the page and image
+// captures draw there.
+TEST(KXCPDFUtilities, CapturesScaleAndAlignIntoTheBitmap) {
+    using S = KXCPDFUtilities::CaptureScaling;
+    using A = KXCPDFUtilities::CaptureAlignment;
+    struct Case {
+        const char* name;
+        Size content;
+        S scaling;
+        A alignment;
+        Rect expected;
+    } cases[] = {
+        {"fit a wide picture, centred", {200, 100}, S::Fit, A::Center, Rect(0, 25, 100, 50)},
+        {"fit a wide picture, at the top", {200, 100}, S::Fit, A::Top, Rect(0, 50, 100, 50)},
+        {"fit a wide picture, at the bottom", {200, 100}, S::Fit, A::BottomLeft, Rect(0, 0, 100, 50)},
+        {"fit a tall picture, right", {50, 100}, S::Fit, A::Right, Rect(50, 0, 50, 100)},
+        {"fill with a wide picture, left", {200, 100}, S::Fill, A::Left, Rect(0, 0, 200, 100)},
+        {"fill with a wide picture, right", {200, 100}, S::Fill, A::TopRight, Rect(-100, 0, 200, 100)},
+        {"keep a small picture, top left", {20, 10}, S::Keep, A::TopLeft, Rect(0, 90, 20, 10)},
+        {"keep a small picture, bottom right", {20, 10}, S::Keep, A::BottomRight, Rect(80, 0, 20, 10)},
+        {"keep a small picture, centred", {20, 10}, S::Keep, A::Center, Rect(40, 45, 20, 10)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KXCPDFUtilities::CaptureRect(c.content, {100, 100}, c.scaling, c.alignment), c.expected) << c.name;
+
+    // A wide page black in its top half, fitted at the foot of a square bitmap: white above the
+    // page, black in the upper half of the page's band, white below it.
+    PDFBuilder b;
+    b.addPage("0 g 0 50 200 50 re f", "<< >>", "/MediaBox [0 0 200 100]");
+    auto doc = PDFDocument::openFromMemory(b.build());
+    ASSERT_TRUE(doc);
+    ImageRef page = KXCPDFUtilities::CapturePDFPage(*doc->page(1), {100, 100}, S::Fit, A::Bottom);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->width, 100);
+    EXPECT_EQ(page->height, 100);
+    const auto red = [&](int x, int y) { return page->row(y)[x * bytesPerPixel(page->format)]; };
+    EXPECT_EQ(red(50, 20), 255) << "above the page";
+    EXPECT_EQ(red(50, 60), 0) << "the page's black top half";
+    EXPECT_EQ(red(50, 90), 255) << "the page's white bottom half";
+    EXPECT_FALSE(KXCPDFUtilities::CapturePDFPage(*doc->page(1), {0, 100}, S::Fit, A::Center));
+
+    // A 2 x 1 red picture filled into 4 x 4 from the left: red on the left, nothing on the right.
+    auto redPicture = Image::withPixels(2, 1, PixelFormat::RGBA8, std::vector<std::uint8_t>{255, 0, 0, 255, 255, 0, 0, 255});
+    ImageRef picture = KXCPDFUtilities::CaptureImage(redPicture, {4, 2}, S::Keep, A::TopLeft);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(test::pixelAt(*picture, 0, 0), (test::RGBA{255, 0, 0, 255}));
+    EXPECT_EQ(test::pixelAt(*picture, 1, 0), (test::RGBA{255, 0, 0, 255}));
+    EXPECT_EQ(test::pixelAt(*picture, 3, 0)[3], 0) << "right of the picture";
+    EXPECT_EQ(test::pixelAt(*picture, 0, 1)[3], 0) << "below the picture";
+    EXPECT_FALSE(KXCPDFUtilities::CaptureImage(nullptr, {4, 2}, S::Keep, A::TopLeft));
 }

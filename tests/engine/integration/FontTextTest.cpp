@@ -382,6 +382,15 @@ TEST(FontText, EveryFormatMeasuresTheBlankOfSlantedTypeAlongItsBaseline) {
             }
             EXPECT_NE(text.find(c.expected), std::string::npos) << c.type << ": \"" << c.expected << "\" in\n" << text;
         }
+        // HTML and RTF join pieces of one line with as many blanks as their gap holds, rounded up:
+        // four for three and a half. Measured from the top of the glyphs' box, a face slanted forward
+        // got a hundred, one slanted back two. (Plain text sets such pieces a tab apart.)
+        for (const char* type : {"html", "rtf"}) {
+            const std::string out = convert(page(slant), std::string("slanted-blank-") + slant, type);
+            if (out.empty()) continue;
+            const std::string text = kx::readFile(out).value_or("");
+            EXPECT_NE(text.find("net    income"), std::string::npos) << type << ": \"net    income\" in\n" << text;
+        }
     }
 }
 

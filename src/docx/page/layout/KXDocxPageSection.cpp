@@ -155,3 +155,32 @@ double KXDocxPageSection::_maxRightXOfLineArrayA_SpaceBehind(const KXDocxRunText
 double KXDocxPageSection::textWidth() const {
     return static_cast<double>(sectProperty_.pgSz.w) - sectProperty_.pgMar.left - sectProperty_.pgMar.right;
 }
+
+void KXInsertPolygonEdgeNode(KXPolygonEdgeList& list, const KXPolygonEdgeNode& node) {
+    auto before = [&](const KXPolygonEdgeNode& n) {
+        return node.p1.y > n.p1.y || (node.p1.y == n.p1.y && node.p1.x < n.p1.x);
+    };
+    auto at = list.nodes.begin();
+    while (at != list.nodes.end() && !before(*at)) ++at;
+    list.nodes.insert(at, node);
+    ++list.nodesMade;
+}
+
+void KXInsertPolygonEdges(KXPolygonEdgeList& list, const std::vector<kx::Point>& points) {
+    for (size_t i = 0; i + 1 < points.size(); i += 2) {
+        const kx::Point a = points[i], b = points[i + 1];
+        const int ia = static_cast<int>(i), ib = static_cast<int>(i + 1);
+        KXPolygonEdgeNode start{a, b, ia, ib, true};
+        KXPolygonEdgeNode end{b, a, ib, ia, false};
+        KXPolygonEdgeNode& upper = b.y > a.y ? end : start;
+        upper.hasLine = true;
+        if (a.y != b.y) {
+            upper.slope = (b.x - a.x) / (b.y - a.y);
+            upper.intercept = a.x - upper.slope * a.y;
+        } else {
+            upper.intercept = a.x;
+        }
+        KXInsertPolygonEdgeNode(list, start);
+        KXInsertPolygonEdgeNode(list, end);
+    }
+}

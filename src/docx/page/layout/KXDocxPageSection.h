@@ -18,6 +18,7 @@
 //
 // Coordinates are page points, origin at the top left, y downward.
 
+#include <list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -270,3 +271,28 @@ private:
     bool prepared_ = false;
     bool followsTable_ = false;
 };
+
+// Two routines over the edges of a polygon, which nothing in the system calls. An edge node stands
+// at one end of an edge (p1) and names the other (p2), the indexes of both ends in the point array,
+// and whether it is the start of the edge. The node at the upper end of an edge (the larger y; the
+// start when both ends have one y) carries the edge as x = slope × y + intercept (slope 0 and the
+// start's x for a level edge).
+struct KXPolygonEdgeNode {
+    kx::Point p1;
+    kx::Point p2;
+    int index1 = 0;
+    int index2 = 0;
+    bool isStart = true;
+    bool hasLine = false;
+    double slope = 0;
+    double intercept = 0;
+};
+// Nodes ordered by descending y of p1, then ascending x; among equal nodes the later comes after.
+struct KXPolygonEdgeList {
+    std::list<KXPolygonEdgeNode> nodes;
+    size_t nodesMade = 0;
+};
+void KXInsertPolygonEdgeNode(KXPolygonEdgeList& list, const KXPolygonEdgeNode& node);
+// The points two at a time, each pair an edge from the first to the second: a start node and an
+// end node for each (a last point without a partner is left out).
+void KXInsertPolygonEdges(KXPolygonEdgeList& list, const std::vector<kx::Point>& points);

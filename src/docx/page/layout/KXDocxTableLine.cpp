@@ -828,3 +828,19 @@ bool KXDocxTableLine::IsHaveSameStartLines(const KXDocxTableLineArray& lines) {
         if (IsHaveSameStartLinesValue(rest, value)) return true;
     return false;
 }
+
+float KXTableLinePointDistanceSquared(kx::Point p1, kx::Point p2) {
+    const float dx = static_cast<float>(p2.x) - static_cast<float>(p1.x);
+    const float dy = static_cast<float>(p2.y) - static_cast<float>(p1.y);
+    return dx * dx + dy * dy;
+}
+
+float KXTableLinePointDistance(kx::Point p1, kx::Point p2) { return std::sqrt(KXTableLinePointDistanceSquared(p1, p2)); }
+
+bool KXTableLineFloatEqualWithin(float a, float b, float tolerance) { return std::fabs(a - b) <= tolerance; }
+
+bool KXTableLineFloatEqual(float a, float b) { return KXTableLineFloatEqualWithin(a, b, 0.25f); }
+
+bool KXTableLineRangesOverlap(float a1, float a2, float b1, float b2, float tolerance) {
+    return std::min(b1, b2) - std::max(a1, a2) <= tolerance && std::min(a1, a2) - std::max(b1, b2) <= tolerance;
+}

@@ -181,3 +181,13 @@ private:
     double lineLength_ = 0;
     kx::Rect boundingBox_;
 };
+
+// Small single-precision comparisons, which nothing in the system calls: the distance of two points
+// and its square, two values equal within 0.25 or within a tolerance, and two ranges (each given by
+// its ends in either order) that overlap or lie no farther than the tolerance apart. "Within" takes
+// the bound itself.
+float KXTableLinePointDistance(kx::Point p1, kx::Point p2);
+float KXTableLinePointDistanceSquared(kx::Point p1, kx::Point p2);
+bool KXTableLineFloatEqual(float a, float b);
+bool KXTableLineFloatEqualWithin(float a, float b, float tolerance);
+bool KXTableLineRangesOverlap(float a1, float a2, float b1, float b2, float tolerance);

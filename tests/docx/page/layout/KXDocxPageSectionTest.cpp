@@ -1388,3 +1388,39 @@ TEST(KXDocxPageSection, ABandOfColumnsIsAsUnsureAsItsHighestColumn) {
         EXPECT_LE(unsure, flow);
     }
 }
+
+// The polygon-edge list: nodes from the highest y down, left to right at one y; each edge a start
+// and an end node; its line x = slope × y + intercept on the node of its upper end only.
+TEST(KXDocxPageSection, PolygonEdgesAreListedFromTheTopWithTheirLineOnTheUpperEnd) {
+    KXPolygonEdgeList list;
+    // A triangle's three edges as pairs of points, then a lone point that is no edge.
+    KXInsertPolygonEdges(list, {{0, 0}, {4, 8}, {4, 8}, {8, 0}, {8, 0}, {0, 0}, {9, 9}});
+    EXPECT_EQ(list.nodesMade, 6u);
+    struct Expected {
+        kx::Point p1, p2;
+        bool isStart, hasLine;
+        double slope, intercept;
+    } expected[] = {
+        {{4, 8}, {0, 0}, false, true, 0.5, 0},   // the rising edge's upper end
+        {{4, 8}, {8, 0}, true, true, -0.5, 8},   // the falling edge, from its upper end
+        {{0, 0}, {4, 8}, true, false, 0, 0},
+        {{0, 0}, {8, 0}, false, false, 0, 0},    // the level edge's end
+        {{8, 0}, {4, 8}, false, false, 0, 0},    // the falling edge's lower end
+        {{8, 0}, {0, 0}, true, true, 0, 8},      // the level edge: slope 0, the start's x
+    };
+    ASSERT_EQ(list.nodes.size(), std::size(expected));
+    size_t i = 0;
+    for (const KXPolygonEdgeNode& n : list.nodes) {
+        const Expected& e = expected[i++];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(n.p1, e.p1);
+        EXPECT_EQ(n.p2, e.p2);
+        EXPECT_EQ(n.isStart, e.isStart);
+        EXPECT_EQ(n.hasLine, e.hasLine);
+        EXPECT_DOUBLE_EQ(n.slope, e.slope);
+        EXPECT_DOUBLE_EQ(n.intercept, e.intercept);
+    }
+    // The indexes name both ends in the point array.
+    EXPECT_EQ(list.nodes.front().index1, 1);
+    EXPECT_EQ(list.nodes.front().index2, 0);
+}

@@ -591,3 +591,35 @@ TEST(KXDocxTableLine, AStrokedLineRecord) {
     EXPECT_EQ(copy.strokeDashPattern, (std::vector<double>{3, 2}));
     EXPECT_EQ(copy.strokeDashPhase, 1);
 }
+
+// The small comparisons, in single precision, at the edges of their tolerances.
+TEST(KXDocxTableLine, SmallComparisonsAtTheirTolerances) {
+    EXPECT_FLOAT_EQ(KXTableLinePointDistance({1, 1}, {4, 5}), 5.0f);
+    EXPECT_FLOAT_EQ(KXTableLinePointDistanceSquared({1, 1}, {4, 5}), 25.0f);
+    EXPECT_FLOAT_EQ(KXTableLinePointDistance({0.1, 0}, {0.1, 0}), 0.0f);
+    const struct {
+        const char* name;
+        float a, b;
+        bool equal;
+    } equals[] = {
+        {"same", 3, 3, true}, {"0.25 apart", 3, 3.25f, true}, {"0.3 apart", 3, 3.3f, false}, {"below", 3, 2.8f, true},
+    };
+    for (const auto& c : equals) EXPECT_EQ(KXTableLineFloatEqual(c.a, c.b), c.equal) << c.name;
+    EXPECT_TRUE(KXTableLineFloatEqualWithin(10, 12, 2));
+    EXPECT_FALSE(KXTableLineFloatEqualWithin(10, 12.5f, 2));
+    const struct {
+        const char* name;
+        float a1, a2, b1, b2, tolerance;
+        bool overlap;
+    } ranges[] = {
+        {"crossing", 0, 10, 5, 15, 0, true},
+        {"touching", 0, 10, 10, 20, 0, true},
+        {"a gap of 2, tolerance 3", 0, 10, 12, 20, 3, true},
+        {"a gap of 2, tolerance 1", 0, 10, 12, 20, 1, false},
+        {"ends in either order", 10, 0, 20, 12, 3, true},
+        {"the second before the first", 12, 20, 0, 10, 1, false},
+        {"one inside the other", 0, 100, 40, 50, 0, true},
+    };
+    for (const auto& c : ranges)
+        EXPECT_EQ(KXTableLineRangesOverlap(c.a1, c.a2, c.b1, c.b2, c.tolerance), c.overlap) << c.name;
+}
