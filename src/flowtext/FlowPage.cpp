@@ -7,6 +7,7 @@
 #include "docx/model/KXDocxUtilities.h"
 #include "flowtext/FlowLayout_p.h"
 #include "flowtext/FlowReadingFrame_p.h"
+#include "platform/Bidi.h"
 #include "platform/Numeric.h"
 
 namespace kx::detail {
@@ -118,11 +119,26 @@ void FlowPage::writeParagraph(const FlowParagraph& paragraph) {
         if (const FlowRunText* text = FlowParagraph::textOf(run.get())) writeRunText(*text);
 }
 
+bool FlowPage::readsRightToLeftAlone(size_t index) const {
+    const FlowParagraph& p = *paragraphArray_[index];
+    const FlowRunText* last = p.lastRunText();
+    if (!last) return false;
+    if (index + 1 < paragraphArray_.size() && !groupStartingAt(index + 1)) {
+        const FlowRunText* next = paragraphArray_[index + 1]->lastRunText();
+        if (next && std::fabs(last->ctmInfo().bottomLeft.y - next->ctmInfo().bottomLeft.y) <= 2.0) return false;
+    }
+    kx::LetterDirections letters;
+    for (const FlowParagraph::RunPtr& run : p.runArray())
+        if (const FlowRunText* text = FlowParagraph::textOf(run.get())) letters.count(text->runText());
+    return letters.mainlyRightToLeft();
+}
+
 void FlowPage::writeParagraphsOnLines() {
     if (paragraphArray_.empty()) return;
     FlowFileWriter& writer = *documentWriter_;
     FlowParagraph& first = *paragraphArray_.front();
     first.setTextMargin(textMargin_);
+    lineReadsRightToLeft_ = readsRightToLeftAlone(0);
     writeNewLine(first);
     writeParagraph(first);
     FlowRunText* previous = first.lastRunText();
@@ -145,6 +161,7 @@ void FlowPage::writeParagraphsOnLines() {
         p.setTextMargin(margin);
         FlowRunText* last = p.lastRunText();
         if (!previous || !last || std::fabs(previous->ctmInfo().bottomLeft.y - last->ctmInfo().bottomLeft.y) > 2.0) {
+            lineReadsRightToLeft_ = readsRightToLeftAlone(i);
             writeNewLine(p);
             counter = pending + 1;
         } else {

@@ -107,11 +107,19 @@ protected:
     // to it by blanks (or the writer's indentation when they touch); any other starts a new line
     // of the output. After a line of text one empty paragraph is kept and further ones dropped.
     void writeParagraphsOnLines();
+    // Whether the line begun by the last writeNewLine is read right to left: a line that is one
+    // paragraph mainly in a right-to-left script (Hebrew, Arabic, ...). A line of several pieces
+    // (a row of a table) keeps the order of its pieces on the page.
+    bool lineReadsRightToLeft() const { return lineReadsRightToLeft_; }
     // Writing for plain text: paragraphs on one baseline are joined by the writer's indentation,
     // all others start a new line.
     void writeParagraphsAsText();
 
 private:
+    // Whether paragraph `index` stands on a line of its own and is read right to left.
+    bool readsRightToLeftAlone(size_t index) const;
+
+    bool lineReadsRightToLeft_ = false;
     FlowFileWriter* documentWriter_ = nullptr;
     bool isLastPage_ = false;
     bool hasTextMargin_ = false;

@@ -44,7 +44,7 @@ void KXHTMLPage::writeNewLine(kx::detail::FlowParagraph& paragraph) {
     css.font.fontSize = static_cast<float>(r.sz * 1.2);
     css.color = {static_cast<int16_t>(r.color.red), static_cast<int16_t>(r.color.green),
                  static_cast<int16_t>(r.color.blue), static_cast<int16_t>(r.color.alpha)};
-    KXHTMLState::sharedInstance().writeCSSParagraphBegain(KXHTMLCSSParagraph(css), *writer_);
+    KXHTMLState::sharedInstance().writeCSSParagraphBegain(KXHTMLCSSParagraph(css), *writer_, lineReadsRightToLeft());
 }
 
 void KXHTMLPage::writeContent(std::u16string_view text) { writer_->writeContent(text); }

@@ -39,10 +39,10 @@ long long KXHTMLState::_indexOfCSSSpan(const KXHTMLCSSSpan& entry) {
     return it->second;
 }
 
-void KXHTMLState::writeCSSParagraphBegain(const KXHTMLCSSParagraph& entry, KXHTMLFileWriter& writer) {
+void KXHTMLState::writeCSSParagraphBegain(const KXHTMLCSSParagraph& entry, KXHTMLFileWriter& writer, bool rightToLeft) {
     endWriteParagraphTagsIfNeed(writer);
     long long n = _indexOfCSSParagraph(entry);
-    writer.write(kx::format("\n<p class=\"p%lld\">", n));
+    writer.write(kx::format(rightToLeft ? "\n<p class=\"p%lld\" dir=\"rtl\">" : "\n<p class=\"p%lld\">", n));
     isParagraphWrited_ = true;
     cssParagraphUsed_ = entry.cssPProperty();
 }

@@ -26,7 +26,8 @@ public:
     long long _indexOfCSSSpan(const KXHTMLCSSSpan& entry);
 
     // Closes what is open, then opens "<p class=\"pN\">".
-    void writeCSSParagraphBegain(const KXHTMLCSSParagraph& entry, KXHTMLFileWriter& writer);
+    // A paragraph read right to left is marked dir="rtl".
+    void writeCSSParagraphBegain(const KXHTMLCSSParagraph& entry, KXHTMLFileWriter& writer, bool rightToLeft = false);
     void writeCSSParagraphEnd(KXHTMLFileWriter& writer);
     // Opens a span of the entry's class with its bold and italic tags; when a span of the same
     // class is open, only the bold and italic tags change.

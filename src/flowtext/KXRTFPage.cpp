@@ -29,6 +29,8 @@ void KXRTFPage::writeRunText(const kx::detail::FlowRunText& run) {
 void KXRTFPage::writeNewLine(kx::detail::FlowParagraph& paragraph) {
     writer_->write("\\par");
     writer_->write("\\pard");
+    // A line read right to left: its brackets and the signs at its ends stand where it is read from.
+    if (lineReadsRightToLeft()) writer_->write("\\rtlpar");
     float indent = std::max(0.0f, 20.0f * paragraph.pProperty().ind.left - 20.0f * paragraph.textMargin().left);
     if (!std::isfinite(indent)) indent = 0;
     writer_->write(kx::format("\\li%0.0f", static_cast<double>(indent)));

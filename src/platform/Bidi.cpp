@@ -28,6 +28,14 @@ bool isRightToLeftCharacter(char32_t c) {
     return d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC;
 }
 
+void LetterDirections::count(std::u16string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const char32_t c = nextCodePoint(text, i);
+        if (isRightToLeftCharacter(c)) ++rightToLeft;
+        else if (u_isUAlphabetic(static_cast<UChar32>(c))) ++leftToRight;
+    }
+}
+
 bool isCombiningMark(char32_t c) {
     const int8_t type = u_charType(static_cast<UChar32>(c));
     return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK;

@@ -12,6 +12,13 @@ namespace kx {
 // Whether the character is written right to left (the bidirectional classes R and AL: Hebrew,
 // Arabic, Syriac, Thaana, ...).
 bool isRightToLeftCharacter(char32_t c);
+// How many of the text's letters are written right to left and how many left to right: a line, a
+// cell or a paragraph whose right-to-left letters are the more is read right to left.
+struct LetterDirections {
+    size_t rightToLeft = 0, leftToRight = 0;
+    void count(std::u16string_view text);
+    bool mainlyRightToLeft() const { return rightToLeft > leftToRight; }
+};
 // Whether the character is a combining mark (Mn, Me): it belongs to the character before it.
 bool isCombiningMark(char32_t c);
 

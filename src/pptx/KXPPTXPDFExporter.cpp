@@ -113,18 +113,17 @@ double normalizedAscent(const KXPDFFont* font) {
     return (h != 1 && h != 0 && std::isfinite(h)) ? a / h : a;
 }
 
-// Slanted or unevenly scaled glyphs are drawn as italic: the axes of the text transform meet at
-// more than about six degrees off the right angle, or differ in length by more than a tenth. Both
-// hold however the text is turned: the ratio |(a + c) / (b + d)| of the transform's sums changes
-// with the turn alone (0 at 45 degrees, about 0.27 at 30, no divisor at -45), and would set
-// upright glyphs of a turned line in italic. A transform without area shows no slant.
+// Slanted glyphs are drawn as italic: the axes of the text transform meet at more than about six
+// degrees off the right angle. That holds however the text is turned (the ratio |(a + c) / (b + d)|
+// of the transform's sums changes with the turn alone: 0 at 45 degrees, about 0.27 at 30, no
+// divisor at -45) and however it is scaled: axes of unequal lengths (condensed or widened type, a
+// horizontal scaling) still meet at a right angle, and such glyphs stand upright. A transform
+// without area shows no slant.
 bool isSlanted(const kx::AffineTransform& t) {
     const double cross = t.a * t.d - t.b * t.c;
-    const double x = std::hypot(t.a, t.b), y = std::hypot(t.c, t.d);
-    if (!(std::fabs(cross) > 0) || !(x > 0) || !(y > 0) || !std::isfinite(cross)) return false;
+    if (!(std::fabs(cross) > 0) || !std::isfinite(cross)) return false;
     const double shear = std::fabs(t.a * t.c + t.b * t.d) / std::fabs(cross);
-    const double ratio = x / y;
-    return shear > 0.1 || ratio > 1.1 || ratio < 0.9;
+    return shear > 0.1;
 }
 
 // The typeface a run names: the face presentation programs know for its font (Times New Roman,

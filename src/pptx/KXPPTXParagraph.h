@@ -27,8 +27,10 @@ public:
 
     // Writes "a:p" with "a:pPr" (left margin when not 0, line spacing, the tab stop when its
     // position is above 0) and the runs; a paragraph without runs writes nothing. Answers whether
-    // it wrote a paragraph.
-    bool writeParagraphWithXMLWriter(XMLFileWriter& writer) const;
+    // it wrote a paragraph. A paragraph mainly in a right-to-left script is marked so and set
+    // against the right edge of its text box, `boxReach` points from the left inset (how far its
+    // widest paragraph reaches): its margin is then the one at the right.
+    bool writeParagraphWithXMLWriter(XMLFileWriter& writer, double boxReach = 0) const;
 
 private:
     std::vector<std::unique_ptr<KXPPTXRun>> runArray_;

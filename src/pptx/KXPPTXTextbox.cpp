@@ -1,5 +1,6 @@
 #include "pptx/KXPPTXTextbox.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ooxml/KXOpenXMLNameSpace.h"
@@ -77,7 +78,10 @@ void KXPPTXTextbox::write_txBody(XMLFileWriter& w) {
     w.writeStartElementWithNamespace(A, "lstStyle");
     w.writeEndElement();
     bool wrote = false;
-    for (const auto& paragraph : paragraphs()) wrote |= paragraph->writeParagraphWithXMLWriter(w);
+    double reach = 0;
+    for (const auto& paragraph : paragraphs())
+        reach = std::max(reach, paragraph->pProperty().marL + paragraph->textWidth());
+    for (const auto& paragraph : paragraphs()) wrote |= paragraph->writeParagraphWithXMLWriter(w, reach);
     if (!wrote) {
         w.writeStartElementWithNamespace(A, "p");
         w.writeEndElement();

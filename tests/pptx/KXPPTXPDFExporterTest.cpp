@@ -543,7 +543,13 @@ TEST(KXPPTXPDFExporter, BoldAndItalicFromTheTextState) {
         {"a bold font", "BT /F2 12 Tf 1 0 0 1 72 700 Tm (a) Tj ET", "(a|b)"},
         {"stroked text", "BT /F1 12 Tf 2 Tr 1 0 0 1 72 700 Tm (a) Tj ET", "(a|b)"},
         {"slanted by a fifth", "BT /F1 12 Tf 1 0 0.2 1 72 700 Tm (a) Tj ET", "(a|i)"},
-        {"scaled to 80 percent across", "BT /F1 12 Tf 0.8 0 0 1 72 700 Tm (a) Tj ET", "(a|i)"},
+        // Condensed or widened type stands upright, however it is scaled: by the text matrix, by
+        // a horizontal scaling, turned; only a slant is italic.
+        {"scaled to 80 percent across", "BT /F1 12 Tf 0.8 0 0 1 72 700 Tm (a) Tj ET", "(a)"},
+        {"a horizontal scaling of 50 percent", "BT /F1 12 Tf 50 Tz 1 0 0 1 72 700 Tm (a) Tj ET", "(a)"},
+        {"widened to 150 percent", "BT /F1 12 Tf 1.5 0 0 1 72 700 Tm (a) Tj ET", "(a)"},
+        {"condensed and turned 30 degrees", "BT /F1 12 Tf 0.4330 0.25 -0.5 0.8660 200 400 Tm (a) Tj ET", "(a)"},
+        {"condensed and slanted by a fifth", "BT /F1 12 Tf 0.5 0 0.2 1 72 700 Tm (a) Tj ET", "(a|i)"},
         // Upright glyphs of a turned line stay upright: the ratio |(a + c) / (b + d)| of the
         // transform's sums would read them as italic at these turns (0 at 45 degrees, 0.27 at 30,
         // 3.7 at -30), and has no divisor at -45.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "docx/model/KXDocxParagraph.h"
@@ -10,6 +11,8 @@
 #include "docx/model/KXDocxUtilities.h"
 #include "ooxml/KXOpenXMLNameSpace.h"
 #include "ooxml/XMLFileWriter.h"
+#include "platform/Bidi.h"
+#include "platform/Unicode.h"
 #include "util/RaisedRuns.h"
 
 namespace {
@@ -39,6 +42,75 @@ std::vector<double> raisesOfLine(const KXDocxRunArray& line) {
                         text->rProperty().scrpit == 0 && hasInk(text->runText())});
     }
     return kx::raisesOnLine(runs);
+}
+bool holdsRightToLeftText(const std::u16string& text) {
+    for (size_t i = 0; i < text.size();)
+        if (kx::isRightToLeftCharacter(kx::nextCodePoint(text, i))) return true;
+    return false;
+}
+
+// Whether a paragraph is read right to left: more of its letters are written right to left
+// (Hebrew, Arabic, ...) than left to right, and each of its lines is one stretch of text, without
+// tabs or gaps wider than its type (which a right-to-left paragraph would set in the reverse
+// order: the pieces of a line, right to left on the page, stand in it left to right).
+bool readsRightToLeft(const std::vector<KXDocxRunArray>& lines) {
+    kx::LetterDirections letters;
+    for (const auto& line : lines) {
+        const KXDocxRunText* before = nullptr;
+        for (const auto& run : line) {
+            const auto* text = dynamic_cast<const KXDocxRunText*>(run.get());
+            if (!text) {
+                if (isTab(run)) return false;
+                continue;
+            }
+            letters.count(text->runText());
+            if (!hasInk(text->runText())) continue;
+            if (before) {
+                const double gap = text->ctmInfo().xLeft - before->ctmInfo().xRight;
+                if (gap > std::max(text->rProperty().sz, before->rProperty().sz)) return false;
+            }
+            before = text;
+        }
+    }
+    return letters.mainlyRightToLeft();
+}
+
+// The right edge of a line's text; not a number for a line without text.
+double rightEdgeOf(const KXDocxRunArray& line) {
+    double edge = std::numeric_limits<double>::quiet_NaN();
+    for (const auto& run : line)
+        if (const auto* text = dynamic_cast<const KXDocxRunText*>(run.get()); text && hasInk(text->runText()))
+            if (std::isfinite(text->ctmInfo().xRight) && !(edge >= text->ctmInfo().xRight)) edge = text->ctmInfo().xRight;
+    return edge;
+}
+
+// The properties of a right-to-left paragraph that stands where `p` (worked out on the page, left
+// to right) puts it: such a paragraph reads its alignment and indents from its start, the right
+// edge (left is start, right is end, the left indent is the one at the right edge, the first line
+// is indented from the right). Its first line stands out or in against its other lines at their
+// right edges; its end (left) indent leaves room for the line that reaches furthest left, the
+// first one of a hanging indent too.
+KXDocx_PPr rightToLeftProperties(KXDocx_PPr p, const std::vector<KXDocxRunArray>& lines, double columnRight) {
+    const int alignment = p.jc;
+    if (p.jc == 0) p.jc = 1;
+    else if (p.jc == 1) p.jc = 0;
+    const float end = p.ind.left + std::min(0.0f, p.ind.firstLine);
+    p.ind.left = p.ind.right;
+    p.ind.right = end;
+    p.ind.firstLine = 0;
+    if (lines.size() >= 2 && alignment != 0 && alignment != 2) {
+        double others = std::numeric_limits<double>::quiet_NaN();
+        for (size_t k = 1; k < lines.size(); ++k)
+            if (const double edge = rightEdgeOf(lines[k]); std::isfinite(edge) && !(others >= edge)) others = edge;
+        const double indent = others - rightEdgeOf(lines.front());
+        if (std::isfinite(indent) && std::fabs(indent) < 144.0) {
+            p.ind.firstLine = static_cast<float>(indent);
+            // The other lines start where they end on the page (a point in, for rounding).
+            p.ind.left = static_cast<float>(std::max(0.0, std::floor(columnRight - others) - 1.0));
+        }
+    }
+    p.bidi = true;
+    return p;
 }
 }  // namespace
 
@@ -137,6 +209,9 @@ void KXDocxParagraph::writeWithXMLWriter(XMLFileWriter& writer) {
         r.szCs = r.sz;
     }
 
+    const bool rightToLeft = readsRightToLeft(writeRunGroupArray_);
+    if (rightToLeft) p = rightToLeftProperties(p, writeRunGroupArray_, column.maxX());
+
     KXDocxUtilities::WritePProperty(p, r, s, tabsPropertyInParagraph(), writer);
 
     if (breakColumn_) {
@@ -173,6 +248,7 @@ void KXDocxParagraph::writeWithXMLWriter(XMLFileWriter& writer) {
             }
             KXDocx_RPr written = text->writtenRProperty(carried);
             written.position = static_cast<float>(raises[k]);
+            written.rtl = rightToLeft && holdsRightToLeftText(text->runText());
             text->writeWithRProperty(written, writer);
         }
     }

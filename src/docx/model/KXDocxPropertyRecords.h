@@ -57,6 +57,8 @@ struct KXDocx_RPr {
     int misc = 0;
     int scrpit = 0;  // 0 normal, 1 superscript, 2 subscript
     bool noProof = false;
+    // Right-to-left text of a right-to-left paragraph: set in its complex-script properties.
+    bool rtl = false;
 
     // Every field the same (sizes and spacing to the bit).
     bool operator==(const KXDocx_RPr&) const = default;
@@ -105,6 +107,9 @@ struct KXDocx_PPr {
     KXDocx_NumPr numPr;
     KXDocx_Tab tabs;  // one tab stop
     int tabs_enable = 0;
+    // A right-to-left paragraph: its alignment, indents and tab stops read from its right edge
+    // (start) to its left (end).
+    bool bidi = false;
 };
 
 struct KXDocx_PgSz {

@@ -215,6 +215,11 @@ void KXDocxUtilities::WriteRProperty(const KXDocx_RPr& r, XMLFileWriter& w) {
     if (spacing != 0) w.writeValElement(W, "spacing", wholeNumber(spacing));
 
     if (r.w != 100) w.writeValElement(W, "w", wholeNumber(std::clamp(kx::finiteOr(r.w, 100), 1.0, 600.0)));
+    // Right-to-left text takes the complex-script forms of the properties: its slant too.
+    if (r.rtl) {
+        if (r.i) empty(w, "iCs");
+        empty(w, "rtl");
+    }
     // A run raised or lowered against its line, in half points at its own size (a script run's
     // vertAlign raises it already).
     if (r.scrpit == 0) {
@@ -246,6 +251,8 @@ void KXDocxUtilities::WritePProperty(const KXDocx_PPr& p, const KXDocx_RPr& r, c
         }
         end(w);
     }
+
+    if (p.bidi) empty(w, "bidi");
 
     start(w, "spacing");
     attr(w, "before", unsignedTwips(p.spacing.before));
