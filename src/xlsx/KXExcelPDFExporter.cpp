@@ -227,13 +227,17 @@ void KXExcelPDFExporter::registerFont(const KXExcelRunTextProperty& p) {
     KXExcelManager::sharedInstance().excelStyle().collectFonts(KXExcelStyleFont(f, p.rgbColor()));
 }
 
-bool KXExcelPDFExporter::keepsPaths(bool stroke, bool fill) const {
-    // Every painted path may rule a table's cells.
-    return stroke || fill;
+bool KXExcelPDFExporter::keepsPaths(bool, bool fill) const {
+    // What a sheet shows of a path is a cell's fill. Every painted path is read for the rules of a
+    // table's cells, but the sheet draws none of them: a path cut at a bound leaves nothing of the
+    // page out of it.
+    KXExcelManager& manager = KXExcelManager::sharedInstance();
+    return fill && manager.isNeedCollectCGPaths() && manager.isNeedCollectFills();
 }
 
 void KXExcelPDFExporter::didScanPath(KXPDFConentParser&, const kx::Path& path, bool stroke, bool fill) {
-    if (!keepsPaths(stroke, fill)) return;
+    // Every painted path may rule a table's cells.
+    if (!stroke && !fill) return;
     if (!pdfWriter_ || !pdfWriter_->currentPage()) return;
     std::optional<kx::DisplayPath> shown = displayPathOf(path, stroke, topState() ? topState()->lineWidth() : 0.0, 0.0);
     if (!shown || shown->path.isEmpty()) return;
