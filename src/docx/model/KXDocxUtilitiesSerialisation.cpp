@@ -585,7 +585,9 @@ std::string KXDocxUtilities::TextPathStyleForRProperty(const KXDocx_RPr& r) {
     std::string style = "font-family:" + r.rFonts.ascii + ";";
     if (r.b) style += "font-weight:bold;";
     if (r.i) style += "font-style:italic;";
-    style += kx::format("font-size:%0.0fpt;", kx::finiteOr(r.sz * 2.0));
+    // The run's size is in points, as the style's is (twice it, the half-points a run's w:sz
+    // holds, drew the path's letters twice as tall as its text).
+    style += kx::format("font-size:%0.0fpt;", kx::finiteOr(r.sz));
     style += "v-text-kern:t;";
     style += "mso-text-shadow:auto";
     return style;

@@ -304,7 +304,13 @@ KXDocxTextPathInfo KXDocxPDFExporter::textPathInfoAt(const KXPDF_CTMInfo& g) {
     info.flipY = g.flip || isMirroredText();
     info.trim = true;
     info.fitpath = false;
-    info.rProperty = *sharedRProperty(currentDisplayTextTransform());
+    const kx::AffineTransform t = currentDisplayTextTransform();
+    info.rProperty = *sharedRProperty(t);
+    // The path's type is as tall as its glyphs stand across its baseline. (Measured along the
+    // baseline, as a line's type is, the type of a matrix that stretches or slants its glyphs came
+    // out as wide as its em is long there: twice as tall as drawn, or more.)
+    const double across = shownFontSize() * std::fabs(t.a * t.d - t.b * t.c) / std::hypot(t.a, t.b);
+    if (std::isfinite(across) && across > 0) info.rProperty.sz = static_cast<float>(std::max(1.0, across));
     return info;
 }
 

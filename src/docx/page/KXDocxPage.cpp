@@ -3,6 +3,8 @@
 #include "docx/page/KXDocxPage.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 #include "docx/model/KXDocxManager.h"
 #include "docx/model/KXDocxProperty.h"
@@ -13,6 +15,7 @@
 #include "fonts/KXPDFFontUtilities.h"
 #include "ooxml/KXOpenXMLNameSpace.h"
 #include "ooxml/XMLFileWriter.h"
+#include "platform/Numeric.h"
 #include "platform/TextBreaks.h"
 #include "util/KXRegex.h"
 
@@ -172,7 +175,18 @@ void KXDocxPage::removeRunPictsOutsidePage() {
     std::erase_if(allRunImageArray_, outside);
     std::erase_if(allRunPathArray_, outside);
     std::erase_if(allRunTextBoxArray_, outside);
-    std::erase_if(allRunTextPathArray_, outside);
+    // A text path's frame is its box before it is turned about its middle: a long line at an angle
+    // whose middle lies below the foot has that frame wholly below the page while the line itself
+    // crosses it, and the line was lost. The path is off the page when its turned box is.
+    std::erase_if(allRunTextPathArray_, [&page](const auto& run) {
+        const kx::Rect box = run->displayRect().standardized();
+        if (box.isNull() || !(box.size.width > 0) || !(box.size.height > 0)) return false;
+        const double r = kx::finiteOr(run->pictInfo().rotation) * std::numbers::pi / 180.0;
+        const double c = std::fabs(std::cos(r)), s = std::fabs(std::sin(r));
+        const double w = box.size.width * c + box.size.height * s, h = box.size.width * s + box.size.height * c;
+        const kx::Point middle{box.origin.x + box.size.width / 2, box.origin.y + box.size.height / 2};
+        return !page.intersects(kx::Rect(middle.x - w / 2, middle.y - h / 2, w, h));
+    });
 }
 
 void KXDocxPage::endWritePage(std::int64_t) {

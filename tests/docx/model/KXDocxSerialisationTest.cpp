@@ -743,10 +743,10 @@ TEST(KXDocxSerialisation, HighlightNamesAndTextPathStyle) {
 
     KXDocx_RPr r = KXDocxUtilities::defaultRProperty();
     EXPECT_EQ(KXDocxUtilities::TextPathStyleForRProperty(r),
-              "font-family:Times New Roman;font-size:24pt;v-text-kern:t;mso-text-shadow:auto");
+              "font-family:Times New Roman;font-size:12pt;v-text-kern:t;mso-text-shadow:auto");
     r.rFonts.ascii = "Arial";
     r.b = r.i = true;
-    r.sz = 10.5f;
+    r.sz = 21.0f;
     EXPECT_EQ(KXDocxUtilities::TextPathStyleForRProperty(r),
               "font-family:Arial;font-weight:bold;font-style:italic;font-size:21pt;v-text-kern:t;"
               "mso-text-shadow:auto");

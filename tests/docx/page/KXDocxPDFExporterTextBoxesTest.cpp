@@ -366,6 +366,39 @@ TEST(KXDocxPDFExporterTextBoxes, TextAtOtherAnglesOrMirroredGoesAlongAPath) {
     }
 }
 
+TEST(KXDocxPDFExporterTextBoxes, EveryLineOfStretchedTextAtAnAngleIsWrittenAtItsSize) {
+    // Lines of 24-point type stretched to twice their width and falling to the right at 27
+    // degrees, each starting on the page and running out past its foot or its right edge, as a
+    // poster's slanted lines do. Each line crosses the page, so each is written, whether the middle
+    // of its line lies on the page or below its foot; and its letters stand 24 points tall across
+    // their baseline, however long the stretch makes them.
+    const double c = std::cos(27 * M_PI / 180), s = std::sin(27 * M_PI / 180);
+    const char* lines[] = {"First line of slanted text running out past the edge",
+                           "Second line of slanted text running out past the edge",
+                           "Third line of slanted text running out past the edge",
+                           "Fourth line of slanted text running out past the edge"};
+    std::string content = "BT /F1 10 Tf 1 0 0 1 72 740 Tm (Plain text at the top of the page) Tj ET\nBT /F1 24 Tf";
+    double y = 560;
+    for (const char* line : lines) {
+        content += kx::format(" %.6f %.6f %.6f %.6f 20 %.1f Tm (%s) Tj", 2 * c, -2 * s, s, c, y, line);
+        y -= 150;
+    }
+    content += " ET";
+    kx::test::PDFBuilder pdf;
+    const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    pdf.addPage(content, kx::format("<< /Font << /F1 %d 0 R >> >>", font));
+    const std::string xml = convert(pdf.build());
+    std::map<std::string, std::vector<double>> sizes;  // of each string written along a path
+    const std::regex path("<v:textpath style=\"[^\"]*font-size:([0-9.]+)pt[^\"]*\" string=\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), path); it != std::sregex_iterator(); ++it)
+        sizes[(*it)[2]].push_back(std::stod((*it)[1]));
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        ASSERT_EQ(sizes[line].size(), 1u) << xml;
+        EXPECT_NEAR(sizes[line].front(), 24, 1);
+    }
+}
+
 TEST(KXDocxPDFExporterTextBoxes, TextAlongAPathKeepsTheBlanksBetweenItsWords) {
     // Helvetica 14, whose blank is 0.278 em (3.89 points) wide. A blank glyph stays in the path's
     // string also where the page has no upright text before it (nor after it) at all; words set
