@@ -2187,10 +2187,45 @@ bool drawBand(fz_context* ctx, fz_display_list* list, std::uint8_t* pixels, int 
     return ok;
 }
 
+// The levels of the page tree a page's inherited attributes are sought in, as PDFObject::inheritedGet
+// seeks them for the page's geometry and resources.
+constexpr int kMostInheritedLevels = 64;
+
+// MuPDF seeks a page's inherited attributes (its media and crop boxes, rotation and resources) up
+// the whole /Parent chain, each level a call deeper, and gives up the page past a hundred levels:
+// a page 30,000 levels down its tree, or whose chain runs in a cycle, was not drawn at all. A page
+// whose chain does not end within kMostInheritedLevels is given, on itself, what the bounded walk
+// finds, and where it finds nothing a value that means the same as none (an empty box, no
+// rotation, no resources), so that MuPDF draws it with the geometry and resources the other
+// outputs read, and never walks up.
+void settleInheritedAttributes(fz_context* ctx, pdf_obj* pageObj) {
+    pdf_obj* node = pageObj;
+    for (int level = 0; level < kMostInheritedLevels && pdf_is_dict(ctx, node); ++level)
+        node = pdf_dict_get(ctx, node, PDF_NAME(Parent));
+    if (!pdf_is_dict(ctx, node)) return;
+    pdf_obj* const keys[] = {PDF_NAME(MediaBox), PDF_NAME(CropBox), PDF_NAME(Rotate), PDF_NAME(Resources)};
+    for (pdf_obj* key : keys) {
+        pdf_obj* found = nullptr;
+        node = pageObj;
+        for (int level = 0; level < kMostInheritedLevels && pdf_is_dict(ctx, node) && !found; ++level) {
+            pdf_obj* v = pdf_dict_get(ctx, node, key);
+            if (v && !pdf_is_null(ctx, v)) found = v;
+            node = pdf_dict_get(ctx, node, PDF_NAME(Parent));
+        }
+        if (found && found == pdf_dict_get(ctx, pageObj, key)) continue;
+        if (found) pdf_dict_put(ctx, pageObj, key, found);
+        else if (key == PDF_NAME(Rotate)) pdf_dict_put_int(ctx, pageObj, key, 0);
+        else if (key == PDF_NAME(Resources)) pdf_dict_put_dict(ctx, pageObj, key, 0);
+        else pdf_dict_put_array(ctx, pageObj, key, 0);
+    }
+}
+
 pdf_page* loadPage(fz_context* ctx, pdf_document* doc, int index, Trouble& trouble) {
     pdf_page* page;
     fz_var(page);
     page = nullptr;
+    fz_try(ctx) { settleInheritedAttributes(ctx, pdf_lookup_page_obj(ctx, doc, index)); }
+    fz_catch(ctx) {}
     // Loaded by the page look-up itself: the usual entry first checks the number against the
     // declared /Count, which may say fewer pages than the tree holds (PDFDocument::pageCount).
     fz_try(ctx) { page = reinterpret_cast<pdf_page*>(pdf_load_page_imp(ctx, &doc->super, 0, index)); }

@@ -397,7 +397,8 @@ void expectTheMarker(const Image& image) {
 // and one shading of 20,000 patches each over the page. Every output keeps to the same bound of
 // nesting (32 levels), draws the rest of the page, text and square included, and says what it left
 // out (status 3). The page image gave up the whole page: 1.67 GB and a stack overflow, or its time
-// limit.
+// limit. A page 30,000 levels down its page tree is an ordinary page once found: the page image
+// draws it whole as the other outputs convert it.
 TEST(CommandLineHostile, WhatIsNestedPastItsBoundIsLeftOutOfThePageAndTheRestConverted) {
 #if defined(KX_TEST_UNDER_ASAN)
     GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
@@ -416,6 +417,8 @@ TEST(CommandLineHostile, WhatIsNestedPastItsBoundIsLeftOutOfThePageAndTheRestCon
         // is nested past the bound, and nothing is left out.
         {"pattern-cell-paints-with-itself", patternCellPaintsWithItself(), nullptr},
         {"20000-coons-patches", coonsPatchesOverThePage(20000), "past the drawing budget of a picture"},
+        // An ordinary page once found: every output, the page image too, converts it whole.
+        {"page-30000-levels-down-its-tree", pageDeepInItsTree(30000), nullptr},
     };
     for (const Case& c : cases) {
         const std::string input = writeTemp(std::string(c.name) + ".pdf", c.pdf);
