@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -49,8 +48,9 @@ std::string pageOf(const std::string& content, const std::string& resources = "<
     PDFBuilder b;
     const int pages = b.reserve();
     const int stream = b.addFlateStream("", content);
-    const int page = b.add("<< /Type /Page /Parent " + std::to_string(pages) + " 0 R /MediaBox [0 0 612 792] /Contents " +
-                           std::to_string(stream) + " 0 R /Resources " + resources + " >>");
+    const int page =
+        b.add("<< /Type /Page /Parent " + std::to_string(pages) + " 0 R /MediaBox [0 0 612 792] /Contents " +
+              std::to_string(stream) + " 0 R /Resources " + resources + " >>");
     b.set(pages, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
     return b.buildWithRoot(b.add("<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>"));
 }
@@ -83,13 +83,17 @@ std::string oneLongRightToLeftString(size_t length, const std::string& start = "
     const std::string words = "lorem ipsum dolor sit amet ";
     const std::string text = repeated(words, length / words.size() + 1).substr(0, length);
     PDFBuilder b;
-    const int map = b.addStream("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange "
-                                    "<00> <FF> endcodespacerange 1 beginbfrange <61> <7A> <05D0> endbfrange endcmap end end");
-    const int font = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode " + std::to_string(map) + " 0 R >>");
+    const int map =
+        b.addStream("",
+                    "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange "
+                    "<00> <FF> endcodespacerange 1 beginbfrange <61> <7A> <05D0> endbfrange endcmap end end");
+    const int font =
+        b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode " + std::to_string(map) + " 0 R >>");
     const int pages = b.reserve();
     const int stream = b.addFlateStream("", "BT " + start + " (" + text + ") Tj ET\n");
-    const int page = b.add("<< /Type /Page /Parent " + std::to_string(pages) + " 0 R /MediaBox [0 0 612 792] /Contents " +
-                           std::to_string(stream) + " 0 R /Resources << /Font << /F1 " + std::to_string(font) + " 0 R >> >> >>");
+    const int page =
+        b.add("<< /Type /Page /Parent " + std::to_string(pages) + " 0 R /MediaBox [0 0 612 792] /Contents " +
+              std::to_string(stream) + " 0 R /Resources << /Font << /F1 " + std::to_string(font) + " 0 R >> >> >>");
     b.set(pages, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
     return b.buildWithRoot(b.add("<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>"));
 }
@@ -114,7 +118,9 @@ std::string pathContent(size_t segments, PointAt point, const std::string& paint
 }
 
 // A stroked zigzag of short steps across the page.
-std::pair<int, int> zigzagPoint(size_t i) { return {10 + static_cast<int>(i % 590), 10 + static_cast<int>(i * 7 % 770)}; }
+std::pair<int, int> zigzagPoint(size_t i) {
+    return {10 + static_cast<int>(i % 590), 10 + static_cast<int>(i * 7 % 770)};
+}
 
 // Points all over the page in no order: each segment crosses a third of the page and thousands of
 // the others.
@@ -158,13 +164,14 @@ std::string meshPage(int triangles) {
     }
     PDFBuilder b;
     const int pages = b.reserve();
-    const int mesh = b.addFlateStream("/ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 16 /BitsPerComponent 8 "
-                                      "/BitsPerFlag 8 /Decode [0 612 0 792 0 1 0 1 0 1]",
-                                      corners);
+    const int mesh = b.addFlateStream(
+        "/ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 16 /BitsPerComponent 8 "
+        "/BitsPerFlag 8 /Decode [0 612 0 792 0 1 0 1 0 1]",
+        corners);
     const int stream = b.addFlateStream("", "/Sh sh\n");
-    const int page = b.add("<< /Type /Page /Parent " + std::to_string(pages) + " 0 R /MediaBox [0 0 612 792] /Contents " +
-                           std::to_string(stream) + " 0 R /Resources << /Shading << /Sh " + std::to_string(mesh) +
-                           " 0 R >> >> >>");
+    const int page =
+        b.add("<< /Type /Page /Parent " + std::to_string(pages) + " 0 R /MediaBox [0 0 612 792] /Contents " +
+              std::to_string(stream) + " 0 R /Resources << /Shading << /Sh " + std::to_string(mesh) + " 0 R >> >> >>");
     b.set(pages, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
     return b.buildWithRoot(b.add("<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>"));
 }
@@ -189,11 +196,11 @@ std::string squares(int count) {
 // megabytes kept as a text run per character, level or turned, or held whole to be put in reading
 // order when it is right-to-left text, one path of millions of segments,
 // paths of a quarter of a million segments each kept whole by the page until it is done and drawn
-// into its image one after another (or of as many short lines, each a sub-path of its own), and one filled path whose segments cross each other all over
-// the page, which a picture of the page's paths took minutes to draw, alone or as a clip paid for
-// again by every paint under it; and three million q never closed, each a saved graphics state
-// that the page image's renderer kept; and a mesh of 600,000 triangles, whose half a million read
-// took 400 MB, each corner kept with room for 32 colour components.
+// into its image one after another (or of as many short lines, each a sub-path of its own), and one filled path whose
+// segments cross each other all over the page, which a picture of the page's paths took minutes to draw, alone or as a
+// clip paid for again by every paint under it; and three million q never closed, each a saved graphics state that the
+// page image's renderer kept; and a mesh of 600,000 triangles, whose half a million read took 400 MB, each corner kept
+// with room for 32 colour components.
 TEST(CommandLineHostile, PagesMadeToExhaustMemoryConvertInBoundedMemory) {
 #if defined(KX_TEST_UNDER_ASAN)
     GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
@@ -207,7 +214,8 @@ TEST(CommandLineHostile, PagesMadeToExhaustMemoryConvertInBoundedMemory) {
         {"sixteen-million-moves", pageOf(repeated("1 1 m\n", 16'000'000))},
         {"five-megabyte-string", oneLongString(5'000'000)},
         {"five-megabyte-right-to-left-string", oneLongRightToLeftString(5'000'000)},
-        {"five-megabyte-right-to-left-string-on-the-page", oneLongRightToLeftString(5'000'000, "/F1 0.0002 Tf 5 400 Td")},
+        {"five-megabyte-right-to-left-string-on-the-page",
+         oneLongRightToLeftString(5'000'000, "/F1 0.0002 Tf 5 400 Td")},
         {"three-hundred-thousand-glyphs-in-one-line", oneLineOfTinyGlyphs(300'000)},
         {"one-and-a-half-million-glyphs-in-one-line", oneLineOfTinyGlyphs(1'500'000)},
         {"four-million-segment-stroke", pageOf(pathContent(4'000'000, zigzagPoint, "S\n"))},
@@ -294,9 +302,9 @@ TEST(CommandLineHostile, ManyLargeContentPartsAreHeldCompressedToABound) {
         const int page = b.add("<< /Type /Page /Parent " + std::to_string(pages) +
                                " 0 R /MediaBox [0 0 612 792] /Contents [" + parts + "] >>");
         b.set(pages, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
-        const std::string input = writeTemp(std::string("large-parts-") + c.name + ".pdf",
-                                            b.buildWithRoot(b.add("<< /Type /Catalog /Pages " +
-                                                                  std::to_string(pages) + " 0 R >>")));
+        const std::string input =
+            writeTemp(std::string("large-parts-") + c.name + ".pdf",
+                      b.buildWithRoot(b.add("<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>")));
         const std::string dest = freshFolder(std::string("large-parts-") + c.name);
         const LimitedRun run = runLimited({"-i", input, "-o", pathJoin(dest, "out"), "-f", "png"});
         if (c.leftOut) {
@@ -332,15 +340,17 @@ TEST(CommandLineHostile, HundredsOfThousandsOfContentPartsAreReadOneAfterAnother
     const int pages = b.reserve();
     const int before = b.addStream("", "BT /F1 12 Tf 20 700 Td (Before the parts) Tj ET\n");
     const int small = b.addFlateStream("", "0 g\n");
-    const int after = b.addStream("", "BT /F1 12 Tf 20 400 Td (After the parts) Tj ET\n0 0 1 RG 6 w 20 300 m 590 300 l S\n");
+    const int after =
+        b.addStream("", "BT /F1 12 Tf 20 400 Td (After the parts) Tj ET\n0 0 1 RG 6 w 20 300 m 590 300 l S\n");
     std::string parts = std::to_string(before) + " 0 R ";
     for (int i = 0; i < 400'000; ++i) parts += std::to_string(small) + " 0 R ";
     parts += std::to_string(after) + " 0 R";
-    const int page = b.add("<< /Type /Page /Parent " + std::to_string(pages) + " 0 R /MediaBox [0 0 612 792] /Contents [" +
-                           parts + "] /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> >>");
+    const int page =
+        b.add("<< /Type /Page /Parent " + std::to_string(pages) + " 0 R /MediaBox [0 0 612 792] /Contents [" + parts +
+              "] /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> >>");
     b.set(pages, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
-    const std::string input =
-        writeTemp("content-parts.pdf", b.buildWithRoot(b.add("<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>")));
+    const std::string input = writeTemp(
+        "content-parts.pdf", b.buildWithRoot(b.add("<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>")));
     for (const char* format : {"txt", "docx", "png"}) {
         SCOPED_TRACE(format);
         const std::string dest = freshFolder(std::string("content-parts-") + format);
@@ -389,6 +399,24 @@ void expectTheMarker(const Image& image) {
     EXPECT_GT(dark, 500) << "the line of text";
 }
 
+// Converts `pdf` (written as `name`.pdf) into every format in a folder of its own, printing each
+// run's status, memory and time, and hands each run to `check`; the files are removed after.
+template <typename Check>
+void convertInEveryFormat(const char* name, const std::string& pdf, const Check& check) {
+    const std::string input = writeTemp(std::string(name) + ".pdf", pdf);
+    for (const char* format : kFormats) {
+        SCOPED_TRACE(std::string(name) + " as " + format);
+        const std::string dest = freshFolder(std::string(name) + "-" + format);
+        const std::string out = pathJoin(dest, "out");
+        const LimitedRun run = runLimited({"-i", input, "-o", out, "-f", format});
+        std::printf("%s %s: status %d, %ld MB, %.1f s\n", name, format, run.status, run.peakKilobytes / 1024,
+                    run.seconds);
+        check(format, out, run);
+        removeAll(dest);
+    }
+    removeFile(input);
+}
+
 }  // namespace
 
 // Pages that nest without a cycle far past what a real page does, each beside a line of text and a
@@ -420,15 +448,8 @@ TEST(CommandLineHostile, WhatIsNestedPastItsBoundIsLeftOutOfThePageAndTheRestCon
         // An ordinary page once found: every output, the page image too, converts it whole.
         {"page-30000-levels-down-its-tree", pageDeepInItsTree(30000), nullptr},
     };
-    for (const Case& c : cases) {
-        const std::string input = writeTemp(std::string(c.name) + ".pdf", c.pdf);
-        for (const char* format : kFormats) {
-            SCOPED_TRACE(std::string(c.name) + " as " + format);
-            const std::string dest = freshFolder(std::string(c.name) + "-" + format);
-            const std::string out = pathJoin(dest, "out");
-            const LimitedRun run = runLimited({"-i", input, "-o", out, "-f", format});
-            std::printf("%s %s: status %d, %ld MB, %.1f s\n", c.name, format, run.status, run.peakKilobytes / 1024,
-                        run.seconds);
+    for (const Case& c : cases)
+        convertInEveryFormat(c.name, c.pdf, [&](const char* format, const std::string& out, const LimitedRun& run) {
             EXPECT_EQ(run.errors.find("Conversion Page Failed"), std::string::npos) << run.errors;
             if (run.status == 3) {
                 EXPECT_NE(run.errors.find("Conversion Page Incomplete: \"Left out of page 1: "), std::string::npos)
@@ -451,10 +472,7 @@ TEST(CommandLineHostile, WhatIsNestedPastItsBoundIsLeftOutOfThePageAndTheRestCon
             } else if (std::string(format) == "txt") {
                 EXPECT_NE(readFile(out).value_or("").find(kCraftedMarkerText), std::string::npos);
             }
-            removeAll(dest);
-        }
-        removeFile(input);
-    }
+        });
 }
 
 // Content that decodes to gigabytes from a few megabytes of file: 1,100 parts of 8 MB of deflated
@@ -478,15 +496,8 @@ TEST(CommandLineHostile, ContentThatDecodesPastItsBoundsIsLeftOutAndSaidWithinSe
         {"a-jbig2-part-of-five-gigabytes", contentOfAHugeJBIG2Page(200'000),
          "streams that decode past the 201,326,592 bytes a stream may decode to"},
     };
-    for (const Case& c : cases) {
-        const std::string input = writeTemp(std::string(c.name) + ".pdf", c.pdf);
-        for (const char* format : kFormats) {
-            SCOPED_TRACE(std::string(c.name) + " as " + format);
-            const std::string dest = freshFolder(std::string(c.name) + "-" + format);
-            const std::string out = pathJoin(dest, "out");
-            const LimitedRun run = runLimited({"-i", input, "-o", out, "-f", format});
-            std::printf("%s %s: status %d, %ld MB, %.1f s\n", c.name, format, run.status, run.peakKilobytes / 1024,
-                        run.seconds);
+    for (const Case& c : cases)
+        convertInEveryFormat(c.name, c.pdf, [&](const char* format, const std::string& out, const LimitedRun& run) {
             EXPECT_EQ(run.status, 3) << run.errors;
             EXPECT_NE(run.errors.find("Conversion Page Incomplete: \"Left out of page 1: "), std::string::npos)
                 << run.errors;
@@ -498,8 +509,5 @@ TEST(CommandLineHostile, ContentThatDecodesPastItsBoundsIsLeftOutAndSaidWithinSe
             if (std::string(format) == "txt") {
                 EXPECT_NE(readFile(out).value_or("").find(kCraftedMarkerText), std::string::npos);
             }
-            removeAll(dest);
-        }
-        removeFile(input);
-    }
+        });
 }
