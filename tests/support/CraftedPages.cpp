@@ -107,6 +107,18 @@ std::string pageDeepInItsTree(int depth) {
     return b.buildWithRoot(b.add("<< /Type /Catalog /Pages " + ref(nodes.front()) + " >>"));
 }
 
+std::string pageWhoseParentsRunInACycle() {
+    PDFBuilder b;
+    const int root = b.reserve(), upper = b.reserve(), lower = b.reserve();
+    const int content = b.addStream("", kMarkerContent);
+    const int page = b.add("<< /Type /Page /Parent " + ref(lower) + " /MediaBox [0 0 612 792] /Contents " +
+                           ref(content) + " /Resources << /Font << " + kMarkerFont + " >> >> >>");
+    b.set(root, "<< /Type /Pages /Kids [" + ref(upper) + "] /Count 1 >>");
+    b.set(upper, "<< /Type /Pages /Parent " + ref(lower) + " /Kids [" + ref(lower) + "] /Count 1 >>");
+    b.set(lower, "<< /Type /Pages /Parent " + ref(upper) + " /Kids [" + ref(page) + "] /Count 1 >>");
+    return b.buildWithRoot(b.add("<< /Type /Catalog /Pages " + ref(root) + " >>"));
+}
+
 std::string coonsPatchesOverThePage(int patches) {
     // The twelve points of a patch round the page's edge, in 16 bits over the page, and its four
     // corner colours; a flag of 0 before each (a patch of its own).

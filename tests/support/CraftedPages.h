@@ -33,6 +33,9 @@ std::string softMaskChain(int depth);
 std::string patternCellPaintsWithItself();
 // The one page sits `depth` levels down the page tree, each node of the tree a /Pages with one kid.
 std::string pageDeepInItsTree(int depth);
+// The one page's chain of parents runs in a cycle above it (two /Pages nodes naming each other as
+// parent) and never reaches the root; the page holds its own media box and resources.
+std::string pageWhoseParentsRunInACycle();
 // One Coons patch mesh (shading type 6) of `patches` patches, each covering the page.
 std::string coonsPatchesOverThePage(int patches);
 // A page whose contents name one Flate stream `parts` times; the stream inflates to `blankBytes`

@@ -425,8 +425,8 @@ void convertInEveryFormat(const char* name, const std::string& pdf, const Check&
 // and one shading of 20,000 patches each over the page. Every output keeps to the same bound of
 // nesting (32 levels), draws the rest of the page, text and square included, and says what it left
 // out (status 3). The page image gave up the whole page: 1.67 GB and a stack overflow, or its time
-// limit. A page 30,000 levels down its page tree is an ordinary page once found: the page image
-// draws it whole as the other outputs convert it.
+// limit. A page 30,000 levels down its page tree, or whose chain of parents runs in a cycle, is an
+// ordinary page once found: the page image draws it whole as the other outputs convert it.
 TEST(CommandLineHostile, WhatIsNestedPastItsBoundIsLeftOutOfThePageAndTheRestConverted) {
 #if defined(KX_TEST_UNDER_ASAN)
     GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
@@ -447,6 +447,7 @@ TEST(CommandLineHostile, WhatIsNestedPastItsBoundIsLeftOutOfThePageAndTheRestCon
         {"20000-coons-patches", coonsPatchesOverThePage(20000), "past the drawing budget of a picture"},
         // An ordinary page once found: every output, the page image too, converts it whole.
         {"page-30000-levels-down-its-tree", pageDeepInItsTree(30000), nullptr},
+        {"page-whose-parents-run-in-a-cycle", pageWhoseParentsRunInACycle(), nullptr},
     };
     for (const Case& c : cases)
         convertInEveryFormat(c.name, c.pdf, [&](const char* format, const std::string& out, const LimitedRun& run) {
