@@ -672,9 +672,57 @@ KXDocxRunTextLineArray KXDocxRunTextLine::FindOverlapRunTextLineY(std::span<cons
     return group.size() > 1 ? group : KXDocxRunTextLineArray{};
 }
 
+namespace {
+
+// A script's type is at most this share of the type of the text it stands beside, and at least
+// the second share (a script of a script is half the text's type): a byline beside a drop cap, or
+// a footer beside a large page number, is text of its own.
+constexpr double kScriptTypeMostShare = 0.9;
+constexpr double kScriptTypeLeastShare = 0.45;
+// A script's baseline lies at least this share of the text's type above or below the text's.
+constexpr double kScriptRaiseLeastShare = 0.1;
+
+// The type of a line: the largest of its runs that show something.
+double typeOf(const LinePtr& line) {
+    double size = 0;
+    for (const auto& run : line->runTextArray())
+        if (std::any_of(run->runText().begin(), run->runText().end(), [](char16_t c) { return c != u' ' && c != u'\t' && c != 0xA0; }))
+            size = std::max(size, static_cast<double>(run->rProperty().sz));
+    return size;
+}
+
+bool standsOnLineOf(const LinePtr& line, const LinePtr& other) {
+    return std::fabs(line->yBaseLine() - other->yBaseLine()) < kScriptRaiseLeastShare * typeOf(other);
+}
+
+// Whether `line` stands as a superscript or subscript of `text`: in smaller type, raised or
+// lowered off its baseline, and beside it (no more than an em of its type away).
+bool standsAsScriptOf(const LinePtr& line, const LinePtr& text) {
+    const double size = typeOf(line), textSize = typeOf(text);
+    if (!(textSize > 0) || !(size <= kScriptTypeMostShare * textSize) || !(size >= kScriptTypeLeastShare * textSize))
+        return false;
+    if (standsOnLineOf(line, text)) return false;
+    const kx::Rect& a = line->lineFrame();
+    const kx::Rect& b = text->lineFrame();
+    const double gap = std::max(a.minX() - b.maxX(), b.minX() - a.maxX());
+    return gap <= textSize;
+}
+
+bool standsAsScriptInGroup(const LinePtr& line, const KXDocxRunTextLineArray& lines) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const LinePtr& text) { return text != line && standsAsScriptOf(line, text); });
+}
+
+}  // namespace
+
 bool KXDocxRunTextLine::IsScriptRunTextLineArray(const KXDocxRunTextLineArray& lines) {
     if (lines.size() < 2) return false;
     LinePtr main = FindMaxHeightRunTextLine(lines);
+    // Every other line stands on the main line's baseline or as a script beside text of the group:
+    // lines of small type beside a drop cap or a large numeral, or a heading of the next cell a
+    // little higher, are lines of their own, not scripts shrunk into the tall line.
+    for (const auto& line : lines)
+        if (line != main && !standsOnLineOf(line, main) && !standsAsScriptInGroup(line, lines)) return false;
     kx::Rect band(0, main->lineFrame().origin.y, static_cast<double>(KXDocxRunTextLineSpace::kOpenWidth),
                   main->lineFrame().size.height);
     for (const auto& line : lines) {
@@ -704,6 +752,9 @@ void KXDocxRunTextLine::SetupScriptRunTextLineArray(const KXDocxRunTextLineArray
         if (line == main) continue;
         const double height = line->lineFrame().size.height;
         if (!(height - mainHeight < -2.0)) continue;
+        // A line on the main line's baseline is a piece of it whatever its frame (a tall glyph's
+        // box beside it, or a short one's), not a script.
+        if (!standsAsScriptInGroup(line, lines)) continue;
         const int script = line->yBaseLine() > main->yBaseLine() ? 2 : 1;
         const float size = height < mainHeight / 1.9
                                ? std::ceil(static_cast<float>(height / mainHeight * 2.0 * s))
