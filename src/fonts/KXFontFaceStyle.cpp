@@ -67,7 +67,8 @@ constexpr std::array<std::string_view, 14> kBoldWords = {"bold",  "bd",  "demi",
                                                          "semibd", "smbd", "heavy",    "hv",        "black",
                                                          "blk",   "extrabold", "ultrabold", "xbold"};
 // A medium weight: URW's "Medi" is its bold of Nimbus Roman (the Times of LaTeX's times package),
-// and a "Medium" is often a family's bold; where the font states its weight, that decides.
+// and a "Medium" is a family's heavier face, set for headings over a regular or light text face;
+// where the font states a weight below medium, that decides.
 constexpr std::array<std::string_view, 3> kMediumWords = {"medium", "medi", "md"};
 // Words of a style that name a weight below medium.
 constexpr std::array<std::string_view, 17> kRegularWords = {
@@ -206,7 +207,7 @@ bool isBoldFace(std::initializer_list<std::string_view> names, const KXPDFFontDe
     if (said == NameSays::Yes) return true;
     if (said == NameSays::No) return false;
     const int weight = statedWeight(descriptor);
-    if (said == NameSays::Weak) return weight == 0 || weight >= 600;
+    if (said == NameSays::Weak) return weight == 0 || weight >= 500;
     if (weight != 0) return weight >= 600;
     if (!descriptor) return false;
     if (descriptor->isBold()) return true;

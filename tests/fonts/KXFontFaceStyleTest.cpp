@@ -57,7 +57,11 @@ TEST(KXPDFFont, ReadsItsFaceFromWhatTheFontSays) {
         {"BlackadderITC-Regular", "", false, true},
         {"URWChanceryL-MediItal", "", false, true},
         {"Roboto-Medium", "", true, false},
-        {"Roboto-Medium", "/FontWeight 500", false, false},
+        // A medium face that states its medium weight is the heavier face of its family: headings
+        // set in RubikLight-Medium over RubikLight text were written regular.
+        {"Roboto-Medium", "/FontWeight 500", true, false},
+        {"RubikLight-Medium", "/FontWeight 500", true, false},
+        {"Roboto-Medium", "/FontWeight 400", false, false},
         {"F1", "/FontWeight 700", true, false},
         {"F1", "/FontWeight 400 /StemV 200 /CapHeight 700", false, false},
         {"F1", "/Flags 262178", true, false},
