@@ -23,6 +23,7 @@
 #include "platform/ImageDecoding.h"
 #include "platform/ImageSamples.h"
 #include "platform/Numeric.h"
+#include "platform/TextBreaks.h"
 #include "pptx/KXPPTXFreeform.h"
 #include "pptx/KXPPTXImageInfo.h"
 #include "pptx/KXPPTXPage.h"
@@ -681,7 +682,9 @@ void raiseRunsOfLine(std::unique_ptr<KXPPTXParagraph>& paragraph) {
     float lineSize = 0;
     for (const auto& run : runs) {
         const bool ink = std::any_of(run->text.begin(), run->text.end(), [](char16_t c) { return c != u' '; });
-        line.push_back({run->rProperty.sz, run->baselineY, run->text.size(), ink});
+        const bool words = std::any_of(run->text.begin(), run->text.end(),
+                                       [](char16_t c) { return kx::isLetter(c) || (c >= u'0' && c <= u'9'); });
+        line.push_back({run->rProperty.sz, run->baselineY, run->text.size(), ink, words});
         if (ink && std::isfinite(run->baselineY)) lineSize = std::max(lineSize, run->rProperty.sz);
     }
     const std::vector<double> raises = kx::raisesOnLine(line);

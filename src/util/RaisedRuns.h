@@ -5,12 +5,15 @@
 // baseline unless each says how far it stands off it. Written on the line, "10⁹ s⁻¹" read
 // "10₉ s₋₁".
 //
-// The line's baseline is that of its largest type (of the run with the most text, among runs of
-// that size). A run of smaller type that stands off it by a tenth of that type or more, and by no
-// more than three quarters of it, is raised or lowered; nearer, it stands on the line (a run of
-// smaller type drawn a hair lower); farther, it is no text of the line. The layouts hold their runs
-// their own way: each gives a run's type size, where its baseline lies down the page (display
-// space, y growing downward), the length of its text and whether it shows anything but blanks.
+// The line's baseline is that of its largest type of words (of the run with the most text, among
+// runs of that size): a large sign before the words (an icon, a bullet) is not the line's text. A
+// run of smaller type, but not less than half as large less a little (a byline beside a drop cap,
+// a footer beside a large page number, is text of its own), that stands off it by a tenth of that
+// type or more, and by no more than three quarters of it, is raised or lowered; nearer, it stands
+// on the line (a run of smaller type drawn a hair lower); farther, it is no text of the line. The
+// layouts hold their runs their own way: each gives a run's type size, where its baseline lies
+// down the page (display space, y growing downward), the length of its text, whether it shows
+// anything but blanks and whether it holds letters or figures.
 
 #include <cmath>
 #include <cstddef>
@@ -20,14 +23,16 @@ namespace kx {
 
 constexpr double kLeastRaiseShare = 0.1;
 constexpr double kMostRaiseShare = 0.75;
-// A raised run's type is at most this share of the line's.
+// A raised run's type is at most the first share of the line's, and at least the second.
 constexpr double kRaisedTypeShare = 0.9;
+constexpr double kLeastRaisedTypeShare = 0.45;
 
 // How far a run of type `size` whose baseline lies at `baseline` stands raised (positive) or
 // lowered against a line of type `lineSize` on `lineBaseline`; 0 when it stands on the line or is
 // no text of it.
 inline double raiseAgainstLine(double lineSize, double lineBaseline, double size, double baseline) {
-    if (!(lineSize > 0) || !(size <= kRaisedTypeShare * lineSize)) return 0;
+    if (!(lineSize > 0) || !(size <= kRaisedTypeShare * lineSize) || !(size >= kLeastRaisedTypeShare * lineSize))
+        return 0;
     const double raise = lineBaseline - baseline;
     if (!std::isfinite(raise)) return 0;
     return std::fabs(raise) >= kLeastRaiseShare * lineSize && std::fabs(raise) <= kMostRaiseShare * lineSize ? raise : 0;
@@ -38,6 +43,7 @@ struct RunOnLine {
     double baseline = 0;
     std::size_t length = 0;
     bool ink = false;
+    bool words = true;  // holds letters or figures
 };
 
 // How far each run stands raised (positive) or lowered (negative) against its line's baseline, in
@@ -46,7 +52,7 @@ inline std::vector<double> raisesOnLine(const std::vector<RunOnLine>& runs) {
     std::vector<double> raises(runs.size(), 0.0);
     const RunOnLine* main = nullptr;
     for (const RunOnLine& run : runs) {
-        if (!run.ink || !std::isfinite(run.size) || !std::isfinite(run.baseline)) continue;
+        if (!run.ink || !run.words || !std::isfinite(run.size) || !std::isfinite(run.baseline)) continue;
         if (!main || run.size > main->size || (run.size == main->size && run.length > main->length)) main = &run;
     }
     if (!main || !(main->size > 0)) return raises;

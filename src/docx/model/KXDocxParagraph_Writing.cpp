@@ -13,6 +13,7 @@
 #include "ooxml/XMLFileWriter.h"
 #include "platform/Bidi.h"
 #include "platform/Unicode.h"
+#include "platform/TextBreaks.h"
 #include "util/RaisedRuns.h"
 
 namespace {
@@ -38,8 +39,11 @@ std::vector<double> raisesOfLine(const KXDocxRunArray& line) {
             runs.push_back({});
             continue;
         }
-        runs.push_back({text->rProperty().sz, text->ctmInfo().yBase, text->runText().size(),
-                        text->rProperty().scrpit == 0 && hasInk(text->runText())});
+        const std::u16string& shown = text->runText();
+        runs.push_back({text->rProperty().sz, text->ctmInfo().yBase, shown.size(),
+                        text->rProperty().scrpit == 0 && hasInk(shown),
+                        std::any_of(shown.begin(), shown.end(),
+                                    [](char16_t c) { return kx::isLetter(c) || (c >= u'0' && c <= u'9'); })});
     }
     return kx::raisesOnLine(runs);
 }
