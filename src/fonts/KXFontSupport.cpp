@@ -99,7 +99,105 @@ std::optional<char32_t> characterOfUName(std::string_view name) {
 
 bool isPrintableCharacter(char32_t c) { return c >= 0x20 && !(c >= 0x7F && c <= 0x9F); }
 
+bool isPrivateUseCharacter(char32_t c) { return (c >= 0xE000 && c <= 0xF8FF) || (c >= 0xF0000 && c <= 0x10FFFF); }
+
+SymbolSet symbolSetOfFontName(std::string_view name) {
+    std::string key;
+    for (char c : name)
+        if (c != ' ' && c != '-' && c != '_') key.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+    auto startsWith = [&](std::string_view prefix) { return key.compare(0, prefix.size(), prefix) == 0; };
+    if (startsWith("symbol") || startsWith("standardsymbols") || startsWith("standardsyml")) return SymbolSet::Symbol;
+    if (startsWith("zapfdingbats") || startsWith("itczapfdingbats") || startsWith("d050000l")) return SymbolSet::Dingbats;
+    if (startsWith("wingdings")) {
+        const char after = key.size() > 9 ? key[9] : 0;
+        return after >= '0' && after <= '9' ? SymbolSet::None : SymbolSet::Wingdings;
+    }
+    return SymbolSet::None;
+}
+
 namespace {
+
+// The Wingdings signs a text face draws too (geometric shapes, stars, hands, arrows, circled
+// numbers), by code; the others (pictures of office things, clocks, most arrows) have characters
+// only among the pictographs no text face holds, and are drawn as the font draws them.
+struct WingdingsSign {
+    unsigned char code;
+    char16_t unicode;
+};
+constexpr WingdingsSign kWingdingsSigns[] = {
+    {0x20, 0x0020}, {0x22, 0x2702}, {0x23, 0x2701}, {0x36, 0x231B}, {0x3F, 0x270D}, {0x41, 0x270C},
+    {0x45, 0x261C}, {0x46, 0x261E}, {0x47, 0x261D}, {0x48, 0x261F}, {0x4A, 0x263A}, {0x4C, 0x2639},
+    {0x4E, 0x2620}, {0x51, 0x2708}, {0x52, 0x263C}, {0x54, 0x2744}, {0x56, 0x271E}, {0x58, 0x2720},
+    {0x59, 0x2721}, {0x5A, 0x262A}, {0x5B, 0x262F}, {0x5C, 0x0950}, {0x5D, 0x2638}, {0x5E, 0x2648},
+    {0x5F, 0x2649}, {0x60, 0x264A}, {0x61, 0x264B}, {0x62, 0x264C}, {0x63, 0x264D}, {0x64, 0x264E},
+    {0x65, 0x264F}, {0x66, 0x2650}, {0x67, 0x2651}, {0x68, 0x2652}, {0x69, 0x2653}, {0x6C, 0x25CF},
+    {0x6E, 0x25A0}, {0x6F, 0x25A1}, {0x71, 0x2751}, {0x72, 0x2752}, {0x73, 0x2B27}, {0x74, 0x29EB},
+    {0x75, 0x25C6}, {0x76, 0x2756}, {0x77, 0x2B25}, {0x78, 0x2327}, {0x7A, 0x2318}, {0x80, 0x24EA},
+    {0x81, 0x2460}, {0x82, 0x2461}, {0x83, 0x2462}, {0x84, 0x2463}, {0x85, 0x2464}, {0x86, 0x2465},
+    {0x87, 0x2466}, {0x88, 0x2467}, {0x89, 0x2468}, {0x8A, 0x2469}, {0x8B, 0x24FF}, {0x8C, 0x2776},
+    {0x8D, 0x2777}, {0x8E, 0x2778}, {0x8F, 0x2779}, {0x90, 0x277A}, {0x91, 0x277B}, {0x92, 0x277C},
+    {0x93, 0x277D}, {0x94, 0x277E}, {0x95, 0x277F}, {0x9E, 0x00B7}, {0x9F, 0x2022}, {0xA0, 0x25AA},
+    {0xA4, 0x25C9}, {0xA5, 0x25CE}, {0xA7, 0x25AA}, {0xA8, 0x25FB}, {0xAA, 0x2726}, {0xAB, 0x2605},
+    {0xAC, 0x2736}, {0xAD, 0x2734}, {0xAE, 0x2739}, {0xAF, 0x2735}, {0xB1, 0x2316}, {0xB2, 0x27E1},
+    {0xB3, 0x2311}, {0xB5, 0x272A}, {0xB6, 0x2730}, {0xD5, 0x232B}, {0xD6, 0x2326}, {0xEF, 0x21E6},
+    {0xF0, 0x21E8}, {0xF1, 0x21E7}, {0xF2, 0x21E9}, {0xF3, 0x2B04}, {0xF4, 0x21F3}, {0xFC, 0x2714},
+};
+
+}  // namespace
+
+char32_t characterOfSymbolCode(SymbolSet set, unsigned char byte) {
+    char32_t c = 0;
+    switch (set) {
+    case SymbolSet::None:
+        return 0;
+    case SymbolSet::Text:
+        c = byte < 0x80 ? byte : kWinAnsiUpper[byte - 0x80];
+        break;
+    case SymbolSet::Symbol:
+        c = kSymbolEncoding[byte].unicode;
+        break;
+    case SymbolSet::Dingbats:
+        c = kZapfDingbatsEncoding[byte].unicode;
+        break;
+    case SymbolSet::Wingdings: {
+        const WingdingsSign* end = std::end(kWingdingsSigns);
+        const WingdingsSign* it = std::lower_bound(std::begin(kWingdingsSigns), end, byte,
+                                                   [](const WingdingsSign& e, unsigned char b) { return e.code < b; });
+        if (it != end && it->code == byte) c = it->unicode;
+        break;
+    }
+    }
+    // A sign the set's table gives a private-use value of its own (Symbol's pieces of big brackets)
+    // has no character either.
+    return isPrintableCharacter(c) && !isPrivateUseCharacter(c) ? c : 0;
+}
+
+namespace {
+
+// The signs of TeX's mathematics fonts (CMSY, CMMI) under the names their programs give them where
+// the glyph list has no such name: a compact subset of CMSY10 that names its double bar "bardbl"
+// carries no other word of its text. The pieces TeX sets over or beside another sign
+// ("negationslash" over the "=" of "≠", the bar "mapsto" before the arrow of "↦") stand for no
+// character of their own, and are not listed: their glyphs are drawn. Sorted by name.
+struct TeXGlyphName {
+    std::string_view name;
+    char16_t unicode;
+};
+constexpr TeXGlyphName kTeXGlyphNames[] = {
+    {"arrowbothv", 0x2195},      {"arrowdblbothv", 0x21D5},   {"arrownortheast", 0x2197},
+    {"arrownorthwest", 0x2196},  {"arrowsoutheast", 0x2198},  {"arrowsouthwest", 0x2199},
+    {"bardbl", 0x2016},          {"ceilingleft", 0x2308},     {"ceilingright", 0x2309},
+    {"circledivide", 0x2298},    {"circledot", 0x2299},       {"coproduct", 0x2210},
+    {"diamondmath", 0x22C4},     {"epsilon1", 0x03B5},        {"equivasymptotic", 0x224D},
+    {"floorleft", 0x230A},       {"floorright", 0x230B},      {"followsequal", 0x2AB0},
+    {"greatermuch", 0x226B},     {"intersectionsq", 0x2293},  {"latticetop", 0x22A4},
+    {"lessmuch", 0x226A},        {"owner", 0x220B},
+    {"pi1", 0x03D6},             {"precedesequal", 0x2AAF},   {"rho1", 0x03F1},
+    {"star", 0x22C6},            {"subsetsqequal", 0x2291},   {"supersetsqequal", 0x2292},
+    {"triangle", 0x25B3},        {"triangleinv", 0x25BD},     {"triangleleft", 0x25C1},
+    {"triangleright", 0x25B7},   {"turnstileleft", 0x22A2},   {"turnstileright", 0x22A3},
+    {"unionmulti", 0x228E},      {"unionsq", 0x2294},         {"wreathproduct", 0x2240},
+};
 
 // The characters of one part of a glyph name; false when the part maps to nothing.
 bool appendTextOfGlyphNamePart(std::u16string& text, std::string_view part) {
@@ -109,6 +207,13 @@ bool appendTextOfGlyphNamePart(std::u16string& text, std::string_view part) {
     });
     if (it != end && std::string_view(it->name) == part) {
         text.push_back(static_cast<char16_t>(it->unicode));
+        return true;
+    }
+    const TeXGlyphName* texEnd = std::end(kTeXGlyphNames);
+    const TeXGlyphName* tex = std::lower_bound(std::begin(kTeXGlyphNames), texEnd, part,
+                                               [](const TeXGlyphName& e, std::string_view n) { return e.name < n; });
+    if (tex != texEnd && tex->name == part) {
+        text.push_back(tex->unicode);
         return true;
     }
     if (part.size() > 3 && part.substr(0, 3) == "uni" && (part.size() - 3) % 4 == 0) {

@@ -73,6 +73,23 @@ bool isPrintableCharacter(char32_t c);
 // Empty when the name stands for no text: such a name is no text either.
 std::u16string textOfGlyphName(std::string_view name);
 
+// Whether a character lies in a private-use area: it has no meaning of its own, and no reader's
+// face draws what the font that gave it draws.
+bool isPrivateUseCharacter(char32_t c);
+
+// The sets of signs a pi font's codes show, as the font's name tells them: the Symbol font's
+// Greek and mathematics, the ZapfDingbats and Wingdings ornaments. A font of a text face the
+// replacement list knows ("Calibri-Bold") shows its Windows character set's characters; any other
+// font is of no set this code knows.
+enum class SymbolSet { None, Text, Symbol, Dingbats, Wingdings };
+// The set a font name (without its subset tag) names: Symbol ("Symbol", "SymbolMT",
+// "StandardSymbolsPS"), ZapfDingbats ("ZapfDingbats", "ITCZapfDingbats", "D050000L") or Wingdings
+// ("Wingdings-Regular"; not "Wingdings 2" or "3", whose codes show other signs); None for any other.
+SymbolSet symbolSetOfFontName(std::string_view name);
+// What the byte of a code shows in a set: a character of Unicode, or nothing where the set's sign
+// has none a text face draws (or the set is None).
+char32_t characterOfSymbolCode(SymbolSet set, unsigned char byte);
+
 // The outline of a program's glyph in text space for a font size of 1 (its font units over its
 // units per em); none for the .notdef glyph (0) or a glyph the program has not.
 std::optional<kx::Path> outlineOfGlyph(const kx::FontProgram& program, std::uint32_t glyph);

@@ -1,5 +1,6 @@
 #include "fonts/KXPDFFont.h"
 
+#include <algorithm>
 #include <new>
 
 #include "fonts/BuiltinFontManager.h"
@@ -51,7 +52,8 @@ KXPDFFont::KXPDFFont(const KXPDFFont& other)
       builtinFont_(other.builtinFont_),
       stringEncoding_(other.stringEncoding_),
       boldFace_(other.boldFace_),
-      italicFace_(other.italicFace_) {}
+      italicFace_(other.italicFace_),
+      symbolSet_(other.symbolSet_) {}
 
 std::unique_ptr<KXPDFFont> KXPDFFont::clone() const { return std::make_unique<KXPDFFont>(*this); }
 
@@ -140,6 +142,11 @@ void KXPDFFont::setSubtypeBaseFontName(const kx::PDFObject& dict) {
     }
 
     fontName_ = baseFontName_New_.empty() ? std::string() : withoutSubsetTag(baseFontName_New_);
+    // The PDF's name says which signs a pi font's codes show, whatever font this machine matches.
+    kx::detail::SymbolSet set = kx::detail::symbolSetOfFontName(fontName_);
+    if (set == kx::detail::SymbolSet::None && !KXPDFFontUtilities::ReplaceFontNameInFontBook(fontName_).empty())
+        set = kx::detail::SymbolSet::Text;
+    symbolSet_ = static_cast<int>(set);
     // Taken before the name is matched with the installed fonts, which changes it by machine.
     pdfFamilyName_ = KXPDFFontUtilities::ReplaceFontNameInFontBook(fontName_);
     if (pdfFamilyName_.empty()) pdfFamilyName_ = KXPDFFontUtilities::FamilyNameCut(fontName_);
@@ -205,8 +212,65 @@ void KXPDFFont::readFaceStyle() {
     italicFace_ = kx::detail::isItalicFace({baseFontName_, descriptorName, programName}, descriptor);
 }
 
+bool KXPDFFont::isPiFont() const {
+    const auto set = static_cast<kx::detail::SymbolSet>(symbolSet_);
+    return set == kx::detail::SymbolSet::Symbol || set == kx::detail::SymbolSet::Dingbats ||
+           set == kx::detail::SymbolSet::Wingdings;
+}
+
+bool KXPDFFont::holdsPrivateUse(const std::uint32_t* u, int count) {
+    // A supplementary private-use character is written with a lead surrogate of U+DB80 to U+DBFF.
+    for (int i = 0; i < count; ++i)
+        if ((u[i] >= 0xE000 && u[i] <= 0xF8FF) || (u[i] >= 0xDB80 && u[i] <= 0xDBFF)) return true;
+    return false;
+}
+
+int KXPDFFont::readPrivateUse(std::uint32_t* u, int count, int uSize, const std::string& glyphName) const {
+    std::u16string text;
+    for (int i = 0; i < count; ++i) text.push_back(static_cast<char16_t>(u[i]));
+    bool privateUse = false;
+    for (size_t i = 0; i < text.size() && !privateUse;) privateUse = kx::detail::isPrivateUseCharacter(kx::nextCodePoint(text, i));
+    if (!privateUse) return count;
+
+    auto readable = [](const std::u16string& t) {
+        if (t.empty()) return false;
+        for (size_t i = 0; i < t.size();) {
+            const char32_t c = kx::nextCodePoint(t, i);
+            if (!kx::detail::isPrintableCharacter(c) || kx::detail::isPrivateUseCharacter(c)) return false;
+        }
+        return true;
+    };
+    std::u16string read = kx::detail::textOfGlyphName(glyphName);
+    if (!readable(read)) {
+        read.clear();
+        const auto set = static_cast<kx::detail::SymbolSet>(symbolSet_);
+        for (size_t i = 0; i < text.size();) {
+            char32_t c = kx::nextCodePoint(text, i);
+            if (kx::detail::isPrivateUseCharacter(c))
+                c = c >= 0xF020 && c <= 0xF0FF ? kx::detail::characterOfSymbolCode(set, static_cast<unsigned char>(c & 0xFF)) : 0;
+            if (c == 0) return 0;
+            kx::appendUtf16(read, c);
+        }
+    }
+    const int n = std::min(static_cast<int>(read.size()), uSize);
+    for (int i = 0; i < n; ++i) u[i] = read[static_cast<size_t>(i)];
+    return n;
+}
+
 void KXPDFFont::updateFontSystemReplaceName() {
     readFaceStyle();
+    if (isPiFont()) {
+        // A pi font's signs are read as characters of Unicode, which a text face sets: Symbol's
+        // Greek and mathematics a serif face as its own letters are, the ornaments a sans serif.
+        // Named by the pi font's face (or an installed one of that name) they were re-encoded by
+        // the reader and shown as other signs, or not at all.
+        fontSystemReplaceName_ =
+            static_cast<kx::detail::SymbolSet>(symbolSet_) == kx::detail::SymbolSet::Symbol ? "Times" : "Arial Unicode MS";
+        pdfFamilyName_ = KXPDFFontUtilities::ReplaceFontNameInFontBook(fontSystemReplaceName_);
+        if (pdfFamilyName_.empty()) pdfFamilyName_ = fontSystemReplaceName_;
+        fontName_ = fontFamilyName_ = pdfFamilyName_;
+        return;
+    }
     if (KXPDFFontUtilities::SystemFontNameIsExist(fontName_)) {
         std::string full = KXPDFFontUtilities::SystemFontFullNameForFontName(fontName_);
         if (!full.empty()) fontName_ = full;

@@ -106,6 +106,10 @@ public:
     // embedded program's own weight and slope; the same on every machine.
     bool isBoldFace() const { return boldFace_; }
     bool isItalicFace() const { return italicFace_; }
+    // Whether the font is a pi font whose signs this code reads as characters of Unicode (Symbol,
+    // ZapfDingbats, Wingdings): its text is named in a text face, as is any other text, never in the
+    // pi font's own (a reader re-encodes text in a face named "Symbol" and shows other signs).
+    bool isPiFont() const;
 
     KXPDFFont();
     KXPDFFont(const KXPDFFont& other);
@@ -124,6 +128,17 @@ protected:
     virtual void setWidthsWithFontDictionary(const kx::PDFObject& dict);
     // False only when the map asks for more than may be allocated.
     bool setToUnicodeWithFontDictionary(const kx::PDFObject& dict, int nBits);
+    // The text of a code whose units `u` (`count` of them, UTF-16) a map or a glyph name gave, with
+    // its private-use characters read: such a character has no glyph in any reader's face, and
+    // written as it is it showed as a box or as nothing. The program's name of the code's glyph
+    // (`glyphName`, empty when none) reads it ("f_t" is "ft"); else a character of the range U+F020
+    // to U+F0FF, where the Windows symbol map puts a font's byte codes, is what its byte shows in
+    // the font's set of signs (Symbol's U+F0B7 is the bullet U+2022, Wingdings' U+F06E the square
+    // U+25A0, a text face's U+F095 its character set's bullet); else the code has no text, and its
+    // glyph is drawn. Returns the number of units left in `u`.
+    int readPrivateUse(std::uint32_t* u, int count, int uSize, const std::string& glyphName) const;
+    // Whether the units hold a private-use character (of the planes' areas, or of the basic one).
+    static bool holdsPrivateUse(const std::uint32_t* u, int count);
 
     std::string objectKey_;
     std::string subtype_;
@@ -140,4 +155,6 @@ protected:
     KXStringEncoding stringEncoding_ = KXStringEncoding::None;
     bool boldFace_ = false;
     bool italicFace_ = false;
+    // The set of signs the PDF's name of the font names (kx::detail::SymbolSet).
+    int symbolSet_ = 0;
 };

@@ -236,6 +236,12 @@ std::u16string KXPDFSimple8BitFont::baseText(unsigned char b) const {
     if (builtinEncoding_) {
         if (!builtinEncoding_->texts[b].empty()) return builtinEncoding_->texts[b];
         if (builtinEncoding_->uncodedHaveNoText) return {};
+        // A glyph the program's own encoding names by a name that stands for no character shows
+        // no text: its byte read as ASCII gave letters for a mathematics font's signs ("k" for its
+        // double bar, "6" for the slash over an "="). Only a name that numbers its code ("a73")
+        // is read by the byte.
+        const std::string& name = builtinEncoding_->names[b];
+        if (!name.empty() && !kx::detail::codeOfNumberedGlyphName(name)) return {};
     }
     char16_t decoded = decodeByte(stringEncoding_, b);
     return std::u16string(1, decoded != 0 ? decoded : b);
@@ -304,7 +310,7 @@ int KXPDFSimple8BitFont::getNextChar(const unsigned char* s, int, std::uint32_t*
     *uLen = 0;
 
     if (textlessCodes_.test(b)) {
-        if (embToUnicodeMap_) *uLen = embToUnicodeMap_->mapToUnicode(b, u, uSize);
+        if (embToUnicodeMap_) *uLen = readPrivateUse(u, embToUnicodeMap_->mapToUnicode(b, u, uSize), uSize, {});
         return 1;
     }
 
@@ -324,7 +330,18 @@ int KXPDFSimple8BitFont::getNextChar(const unsigned char* s, int, std::uint32_t*
         u[0] = b;
         *uLen = 1;
     }
+    if (holdsPrivateUse(u, *uLen)) *uLen = readPrivateUse(u, *uLen, uSize, ownGlyphName(b));
     return 1;
+}
+
+std::string KXPDFSimple8BitFont::ownGlyphName(unsigned char b) const {
+    // The names the font itself gives its glyphs: its /Differences, its program's own encoding, or
+    // the names of the glyphs its TrueType program's own codes lead to; not a character set's names.
+    if (auto it = differenceNames_.find(b); it != differenceNames_.end()) return it->second;
+    if (builtinEncoding_ && !builtinEncoding_->names[b].empty()) return builtinEncoding_->names[b];
+    const kx::FontProgram* program = fontDescriptor_ ? fontDescriptor_->embFont().get() : nullptr;
+    if (!encodingNamed_ && program && program->codeGlyphNames().size() == 256) return program->codeGlyphNames()[b];
+    return {};
 }
 
 std::u16string KXPDFSimple8BitFont::textLeftOutOfMap(unsigned char b) const {
@@ -343,6 +360,11 @@ std::u16string KXPDFSimple8BitFont::textLeftOutOfMap(unsigned char b) const {
         const std::vector<std::string>& names =
             program->builtinEncoding().size() == 256 ? program->builtinEncoding() : program->codeGlyphNames();
         if (names.size() == 256) text = kx::detail::textOfGlyphName(names[b]);
+        // A TrueType program that names none of its glyphs holds the code in its own map, the
+        // symbol map at U+F000 and the code: that private-use character is read as what the byte
+        // shows in the font's set of signs (a text face's bullet at 0x95 in a report's footer).
+        if (text.empty() && names.empty() && program->glyphOfSymbolCode(b) != 0)
+            text = std::u16string(1, static_cast<char16_t>(0xF000 + b));
     } else {
         text = baseText(b);
     }

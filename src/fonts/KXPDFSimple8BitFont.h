@@ -73,8 +73,8 @@ private:
     struct BuiltinEncoding {
         std::array<std::string, 256> names;  // the glyph name of each code, empty where none
         std::array<std::u16string, 256> texts;  // its text, empty where the name has none
-        // The symbol fonts' codes without a character have no text; the codes of a program's
-        // encoding fall back to the character set, as codes of a font without one do.
+        // The symbol fonts' codes without a character have no text; the codes a program's
+        // encoding leaves out fall back to the character set, as codes of a font without one do.
         bool uncodedHaveNoText = false;
     };
     static std::shared_ptr<const BuiltinEncoding> symbolFontEncoding(const std::string& baseEncoding);
@@ -87,6 +87,9 @@ private:
     char16_t baseCharacter(unsigned char b) const;
     // The text of a code that the /ToUnicode map leaves out.
     std::u16string textLeftOutOfMap(unsigned char b) const;
+    // The name the font itself gives a code's glyph (its /Differences, its program's encoding or
+    // codes); empty when it gives none.
+    std::string ownGlyphName(unsigned char b) const;
 
     // The glyph name under which the standard metrics hold the width of a code.
     std::string glyphNameForWidth(int code) const;

@@ -169,6 +169,7 @@ int KXPDFType0Font::getNextChar(const unsigned char* s, int len, std::uint32_t* 
         u[0] = *code;
         *uLen = 1;
     }
+    if (holdsPrivateUse(u, *uLen)) *uLen = readPrivateUse(u, *uLen, uSize, programGlyphNameOfCID(cid));
     getCIDWidths(*code, dx, dy, ox, oy);
     return n < 1 ? 1 : n;
 }
@@ -187,6 +188,13 @@ char32_t KXPDFType0Font::programCharacterOfCID(std::uint32_t cid) const {
     if (!kx::detail::isPrintableCharacter(c) || (c >= 0xE000 && c <= 0xF8FF) || (c >= 0xF0000 && c <= 0x10FFFF))
         return 0;
     return c;
+}
+
+std::string KXPDFType0Font::programGlyphNameOfCID(std::uint32_t cid) const {
+    const kx::FontProgram* program = fontDescriptor_ ? fontDescriptor_->embFont().get() : nullptr;
+    const KXPDFCIDTypeFont* first = cidTypeFont();
+    if (!program || !first) return {};
+    return program->glyphName(first->glyphForCID(cid));
 }
 
 std::optional<kx::Path> KXPDFType0Font::glyphOutlineOfCode(std::uint32_t code) const {

@@ -51,6 +51,8 @@ protected:
     // The character the embedded program's Unicode map gives the glyph of a CID; 0 without a
     // program, or where the map gives none or only a private-use character.
     char32_t programCharacterOfCID(std::uint32_t cid) const;
+    // The embedded program's name of the glyph a CID shows; empty without one.
+    std::string programGlyphNameOfCID(std::uint32_t cid) const;
     // Whether a CID is the number of the program's glyph it shows: a compact CID-keyed program's,
     // or a TrueType program's without a CIDToGIDMap table. A font that maps its CIDs by a table
     // numbered them itself (often by their characters).

@@ -314,6 +314,27 @@ char32_t FontProgram::characterForGlyph(std::uint32_t glyph) const {
     return it == characterOfGlyph_->end() ? 0 : it->second;
 }
 
+std::string FontProgram::glyphName(std::uint32_t glyph) const {
+    if (glyph == 0 || glyph >= glyphCount_) return {};
+    std::lock_guard lock(mutex_);
+    FT_Face face = asFace(face_);
+    char name[128] = {};
+    if (!FT_HAS_GLYPH_NAMES(face) || FT_Get_Glyph_Name(face, glyph, name, sizeof name) != 0) return {};
+    return name;
+}
+
+std::uint32_t FontProgram::glyphOfSymbolCode(unsigned char code) const {
+    std::lock_guard lock(mutex_);
+    FT_Face face = asFace(face_);
+    FT_CharMap current = face->charmap, symbol = nullptr;
+    for (FT_Int i = 0; i < face->num_charmaps && !symbol; ++i)
+        if (face->charmaps[i]->encoding == FT_ENCODING_MS_SYMBOL) symbol = face->charmaps[i];
+    if (!symbol || FT_Set_Charmap(face, symbol) != 0) return 0;
+    const FT_UInt glyph = FT_Get_Char_Index(face, 0xF000 + code);
+    if (current) FT_Set_Charmap(face, current);
+    return glyph;
+}
+
 std::uint32_t FontProgram::glyphForName(const std::string& name) const {
     if (name.empty()) return 0;
     std::lock_guard lock(mutex_);

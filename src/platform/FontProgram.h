@@ -78,6 +78,11 @@ public:
     std::uint32_t glyphForCharacter(char32_t character) const;
     // The glyph of a glyph name (Type 1 and CFF, or TrueType with glyph names); 0 when none.
     std::uint32_t glyphForName(const std::string& name) const;
+    // The name of a glyph, for a program with glyph names; empty when it has none for the glyph.
+    std::string glyphName(std::uint32_t glyph) const;
+    // The glyph a TrueType program's symbol map (3,0) gives a byte code, which it holds at U+F000
+    // and the code; 0 for a program without such a map or a code it does not hold.
+    std::uint32_t glyphOfSymbolCode(unsigned char code) const;
     // The outline of a glyph in font units, y-up, its origin at (0, 0); an empty path for a glyph
     // that draws nothing (a blank), nullopt for a glyph the program does not have or that is no
     // outline (a bitmap).

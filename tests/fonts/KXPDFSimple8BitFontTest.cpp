@@ -331,6 +331,23 @@ TEST(KXPDFSimple8BitFont, FontsWithoutANamedEncodingUseTheirOwn) {
         ASSERT_TRUE(font);
         EXPECT_EQ(textOf(*font, "\xB9\x1B"), U"1fi");
     }
+    // A mathematics font's compact subset names its signs as TeX does ("bardbl", "owner"), names
+    // the glyph list does not hold: their bytes read as ASCII gave "k" for the double bar of a norm
+    // and "6=" for "≠". Such a name says its character where TeX's list knows it; a piece set over
+    // or beside another sign ("negationslash", the bar "mapsto" of "↦") has none of its own and
+    // shows no text (its glyph is drawn).
+    const std::string signs = kx::test::type1ProgramWithRenamedGlyphs(
+        kx::test::type1ProgramWithEncoding({{0x6B, "bardbl"}, {0x36, "negationslash"}, {0x37, "mapsto"}, {0x33, "owner"}}),
+        {{"bar", "bardbl"}, {"slash", "negationslash"}, {"B", "mapsto"}, {"C", "owner"}});
+    ASSERT_FALSE(signs.empty());
+    {
+        PDFBuilder m;
+        int file = m.addStream("", signs);
+        auto font = makeFont(m, "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+CMSY10 "
+                                "/FontDescriptor << /Flags 4 /FontFile " + std::to_string(file) + " 0 R >> >>");
+        ASSERT_TRUE(font);
+        EXPECT_EQ(textOf(*font, "\x6B\x36=\x37\x33"), U"\u2016\u2205=\u2205\u220B");
+    }
     // The standard metrics are found by the glyph the code shows: Symbol's alpha, not a Latin "a".
     PDFBuilder b;
     auto symbol = makeFont(b, "<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>");
@@ -394,6 +411,60 @@ TEST(KXPDFSimple8BitFont, CodesAToUnicodeMapLeavesOutShowWhatTheirEncodingGives)
         ASSERT_TRUE(font) << p.name;
         ASSERT_TRUE(font->fontDescriptor() && font->fontDescriptor()->embFont()) << p.name;
         EXPECT_EQ(textOf(*font, p.bytes), p.expected) << p.name;
+    }
+}
+
+// A private-use character has no glyph in any reader's face: written as a map gives it, a list's
+// bullets (SymbolMT's U+F0B7, Wingdings' U+F06E and U+F0A7) vanished or showed as empty boxes. The
+// range U+F020 to U+F0FF holds a font's byte codes as the Windows symbol map puts them: each is
+// what its byte shows in the font's set of signs; a text face's byte is its character set's. The
+// font's own name of the glyph reads any other; a character nothing reads is no text (its glyph is
+// drawn instead).
+TEST(KXPDFSimple8BitFont, PrivateUseCharactersAreReadAsTheSignsTheyStandFor) {
+    struct Case {
+        const char* name;
+        std::string entries;
+        std::string map;
+        std::string bytes;
+        std::u32string expected;  // U+2205 marks no text
+    };
+    const Case cases[] = {
+        {"Symbol's bullet and a real micro sign", "/BaseFont /ABCDEF+SymbolMT", "<01> <F0B7> <02> <00B5>", "\x01\x02",
+         U"\u2022\u00B5"},
+        {"Wingdings' squares", "/BaseFont /Wingdings-Regular", "<01> <F06E> <02> <F0A7>", "\x01\x02", U"\u25A0\u25AA"},
+        {"ZapfDingbats' check mark", "/BaseFont /ZapfDingbats", "<01> <F034>", "\x01", U"\u2714"},
+        {"a text face's character set", "/BaseFont /Calibri-Bold", "<01> <F095> <02> <F041>", "\x01\x02", U"\u2022A"},
+        {"a font of no known set", "/BaseFont /Foo", "<01> <F06E>", "\x01", U"\u2205"},
+        {"Wingdings 3 shows other signs", "/BaseFont /Wingdings3", "<01> <F06E>", "\x01", U"\u2205"},
+        {"outside the symbol range", "/BaseFont /SymbolMT", "<01> <E000> <02> <DB80DC00>", "\x01\x02", U"\u2205\u2205"},
+        {"Symbol's sign without a character", "/BaseFont /SymbolMT", "<01> <F0E6>", "\x01", U"\u2205"},
+        {"the font's glyph name", "/BaseFont /Foo /Encoding << /Differences [1 /f_t 2 /uniF603] >>",
+         "<01> <F603> <02> <F603>", "\x01\x02", U"ft\u2205"},
+    };
+    for (const Case& c : cases) {
+        PDFBuilder b;
+        const int map = b.addStream("", toUnicode("2 beginbfchar " + c.map + " endbfchar"));
+        auto font = makeFont(b, "<< /Type /Font /Subtype /Type1 " + c.entries + " /ToUnicode " + std::to_string(map) + " 0 R >>");
+        ASSERT_TRUE(font) << c.name;
+        EXPECT_EQ(textOf(*font, c.bytes), c.expected) << c.name;
+    }
+
+    // A subset of a text face without /Encoding whose map leaves its footer's bullet out: its
+    // program names no glyph, and holds the code in its symbol map at U+F095.
+    const std::string path = kx::test::tempDir() + "/unnamed-symbols.ttf";
+    const std::string script = kx::test::sourceDir() + "/tests/support/make-symbolic-truetype.py";
+    if (kx::test::runCommand("python3 '" + script + "' '" + path + "' --unnamed 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-fonttools is needed to make the fixture font";
+    for (const auto& [name, expected] : {std::pair{"ABCDEF+Calibri-Bold", U"\u2022l"}, std::pair{"ABCDEF+Foo", U"\u2205\u2205"}}) {
+        PDFBuilder f;
+        const int program = f.addStream("", kx::test::fileBytes(path));
+        const int map = f.addStream("", toUnicode("1 beginbfchar <20> <0020> endbfchar"));
+        auto font = makeFont(f, std::string("<< /Type /Font /Subtype /TrueType /BaseFont /") + name +
+                                    " /FirstChar 32 /LastChar 149 /FontDescriptor << /Type /FontDescriptor /Flags 4 "
+                                    "/FontFile2 " + std::to_string(program) + " 0 R >> /ToUnicode " +
+                                    std::to_string(map) + " 0 R >>");
+        ASSERT_TRUE(font && font->fontDescriptor() && font->fontDescriptor()->embFont()) << name;
+        EXPECT_EQ(textOf(*font, "\x95\x6C"), expected) << name;
     }
 }
 

@@ -161,6 +161,56 @@ TEST(KXPDFType0Font, CodesTheMapSendsToNothingShowTheProgramsCharacterOrNothing)
     }
 }
 
+// A map that gives a private-use character gives what no reader's face draws: the bullets of a
+// list set in SymbolMT (U+F0B7) vanished, Wingdings' squares (U+F06E) were empty boxes, and an "ft"
+// ligature mapped to U+F603 put a box into "after". A character of the symbol range is what its
+// byte shows in the font's set of signs; another is read by the program's name of the glyph, or
+// is no text (its glyph is drawn).
+TEST(KXPDFType0Font, PrivateUseCharactersOfTheMapAreReadOrHaveNoText) {
+    const std::string liberation =
+        kx::test::fileBytes("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
+    struct Case {
+        const char* name;
+        const char* baseFont;
+        bool embedded;
+        std::string map;
+        std::u32string expected;  // U+2205 marks no text
+    };
+    const Case cases[] = {
+        {"Symbol", "ABCDEF+SymbolMT", false, "<0001> <F0B7> <0002> <03BC>", U"\u2022\u03BC"},
+        {"Wingdings", "ABCDEF+Wingdings-Regular", false, "<0001> <F06E> <0002> <F0A7>", U"\u25A0\u25AA"},
+        {"an unnamed font", "AAAAAA+", false, "<0001> <F603> <0002> <0061>", U"\u2205a"},
+        {"the program's glyph name", "ABCDEF+LiberationSans", true, "<0001> <F603> <0002> <E000>", U"\u2205A"},
+    };
+    for (const Case& c : cases) {
+        if (c.embedded && liberation.empty()) continue;
+        PDFBuilder b;
+        std::string map = c.map;
+        std::uint32_t a = 0;
+        if (c.embedded) {
+            auto program = kx::FontProgram::fromData(liberation);
+            ASSERT_TRUE(program);
+            a = program->glyphForCharacter(U'A');
+            map.replace(map.find("<0002>"), 6, kx::format("<%04X>", a));
+        }
+        const int stream = b.addStream("", toUnicode("2 beginbfchar " + map + " endbfchar"));
+        const int file = b.addStream("", liberation);
+        const std::string descriptor =
+            c.embedded ? "/CIDToGIDMap /Identity /FontDescriptor << /Type /FontDescriptor /Flags 4 /FontFile2 " +
+                             std::to_string(file) + " 0 R >>"
+                       : "";
+        std::string body = type0("/Identity-H", descriptor, "/ToUnicode " + std::to_string(stream) + " 0 R");
+        body.replace(body.find("/BaseFont /Foo"), 14, std::string("/BaseFont /") + c.baseFont);
+        auto font = makeType0(b, body);
+        ASSERT_TRUE(font) << c.name;
+        std::string shown = std::string("\x00\x01", 2);
+        shown += c.embedded ? std::string{static_cast<char>(a >> 8), static_cast<char>(a & 0xFF)} : std::string("\x00\x02", 2);
+        std::u32string text;
+        for (const auto& d : decodeAll(*font, shown)) text += d.text.empty() ? U"\u2205" : d.text;
+        EXPECT_EQ(text, c.expected) << c.name;
+    }
+}
+
 TEST(KXPDFType0Font, WithoutToUnicodeTheCIDIsTheText) {
     PDFBuilder b;
     auto font = makeType0(b, type0("/Identity-H", ""));

@@ -10,7 +10,11 @@ glyphs named after them, each 500 units wide. With --no-glyph-names instead, as 
 embed a subset: its glyphs have no names (a post table of format 3), and the map numbers the
 letters of "MetroRock" from 33 on in the order they come ("!" for M, '"' for e, "#" for t, ...).
 
-Usage: make-symbolic-truetype.py OUTPUT.ttf [--mac-letters | --no-glyph-names]
+With --unnamed instead, as a word processor embeds a subset of a text face: the same symbol map,
+at U+F020, U+F06C and U+F095 (a blank, a box and a small bullet, 600 units each), and no glyph
+names (a post table of format 3).
+
+Usage: make-symbolic-truetype.py OUTPUT.ttf [--mac-letters | --no-glyph-names | --unnamed]
 """
 
 import sys
@@ -64,18 +68,27 @@ def main():
         mac_letters(sys.argv[1], "--no-glyph-names" not in sys.argv[2:])
         return
     builder = FontBuilder(1000, isTTF=True)
-    order = [".notdef", "space", "circle", "square"]
-    builder.setupGlyphOrder(order)
-    builder.setupCharacterMap({0xF020: "space", 0xF06C: "circle", 0xF06E: "square"})
     empty = TTGlyphPen(None).glyph()
-    builder.setupGlyf({".notdef": box(50, 0, 450, 700), "space": empty, "circle": box(100, 0, 700, 600),
-                       "square": box(100, 0, 650, 550)})
-    builder.setupHorizontalMetrics({".notdef": (500, 50), "space": (250, 0), "circle": (800, 100),
-                                    "square": (750, 100)})
+    unnamed = "--unnamed" in sys.argv[2:]
+    if unnamed:
+        order = [".notdef", "uniF020", "uniF06C", "uniF095"]
+        builder.setupGlyphOrder(order)
+        builder.setupCharacterMap({0xF020: "uniF020", 0xF06C: "uniF06C", 0xF095: "uniF095"})
+        builder.setupGlyf({".notdef": box(50, 0, 450, 700), "uniF020": empty, "uniF06C": box(100, 0, 500, 400),
+                           "uniF095": box(200, 200, 400, 400)})
+        builder.setupHorizontalMetrics({name: (600, 50) for name in order})
+    else:
+        order = [".notdef", "space", "circle", "square"]
+        builder.setupGlyphOrder(order)
+        builder.setupCharacterMap({0xF020: "space", 0xF06C: "circle", 0xF06E: "square"})
+        builder.setupGlyf({".notdef": box(50, 0, 450, 700), "space": empty, "circle": box(100, 0, 700, 600),
+                           "square": box(100, 0, 650, 550)})
+        builder.setupHorizontalMetrics({".notdef": (500, 50), "space": (250, 0), "circle": (800, 100),
+                                        "square": (750, 100)})
     builder.setupHorizontalHeader(ascent=800, descent=-200)
     builder.setupNameTable({"familyName": "Test Symbols", "styleName": "Regular", "psName": "TestSymbols"})
     builder.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200)
-    builder.setupPost()
+    builder.setupPost(keepGlyphNames=not unnamed)
     cmap = builder.font["cmap"]
     # A symbol font: the Windows symbol encoding only.
     cmap.tables = [t for t in cmap.tables if t.platformID == 3]

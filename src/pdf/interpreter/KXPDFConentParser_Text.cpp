@@ -471,6 +471,10 @@ void replaceSpanText(KXPDFConentParser& p, std::vector<ShownStep>& steps) {
     ShownStep* first = nullptr;
     kx::Size reach, moved;  // `moved`: how far the steps from the first glyph on moved, unscaled
     for (ShownStep& step : steps) {
+        // A glyph the words stand for is read as them, not drawn: drawn as well, a ligature
+        // without text of its own (an "ft" mapped to a private-use character) stood beside the
+        // "ft" its span gives and parted the word.
+        if (!replacement->text.empty()) step.glyph.reset();
         if (step.shown) {
             if (first) reach = {moved.width + step.offset.width, moved.height + step.offset.height};
             if (replacement->reported) {

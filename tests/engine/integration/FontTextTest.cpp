@@ -594,3 +594,87 @@ TEST(FontText, GlyphsNoTextCanBeReadFromAreDrawnWhereThePageShowsThem) {
         EXPECT_EQ(shapes, 2) << type;
     }
 }
+
+// A list set with SymbolMT's bullet (mapped to U+F0B7) and Wingdings' square (U+F06E) lost its
+// bullets or showed empty boxes, and SymbolMT's micro sign, a real character, was named in the
+// face "Symbol": the reader re-encodes text of that face as the symbol font's and showed "10∝M"
+// for "10µM". Every format writes the signs as their characters, and the document and the slide
+// name them in a text face, never the pi font's.
+TEST(FontText, EveryFormatWritesThePiFontsSignsAsCharactersOfATextFace) {
+    if (!kx::test::haveCommand("unzip")) GTEST_SKIP() << "unzip is not installed";
+    kx::test::PDFBuilder b;
+    const int symbolMap = b.addStream("", toUnicode("6 beginbfchar <01> <F0B7> <02> <00B5> <20> <0020> <30> <0030> "
+                                                    "<31> <0031> <4D> <004D> endbfchar"));
+    const int wingdingsMap = b.addStream("", toUnicode("1 beginbfchar <6E> <F06E> endbfchar"));
+    const std::string descriptor = "/FontDescriptor << /Type /FontDescriptor /Flags 4 /FontBBox [0 -200 1000 800] "
+                                   "/Ascent 800 /Descent -200 /CapHeight 700 /ItalicAngle 0 /StemV 80 >>";
+    std::string widths;
+    for (int code = 1; code <= 77; ++code) widths += code == 1 ? "460 " : code == 2 ? "576 " : "500 ";
+    const int symbol = b.add("<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+SymbolMT /FirstChar 1 /LastChar 77 "
+                             "/Widths [ " + widths + "] " + descriptor + " /ToUnicode " + ref(symbolMap) + " >>");
+    const int wingdings = b.add("<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Wingdings-Regular /FirstChar 110 "
+                                "/LastChar 110 /Widths [ 750 ] " + descriptor + " /ToUnicode " + ref(wingdingsMap) + " >>");
+    const int helvetica = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    b.addPage("BT /F1 12 Tf 72 740 Td <01> Tj /F3 12 Tf 20 0 Td (Dose of) Tj /F1 12 Tf 50 0 Td (10) Tj <02> Tj "
+              "(M) Tj ET BT /F2 12 Tf 72 700 Td (n) Tj /F3 12 Tf 20 0 Td (Second item) Tj ET",
+              "<< /Font << /F1 " + ref(symbol) + " /F2 " + ref(wingdings) + " /F3 " + ref(helvetica) + " >> >>");
+    const std::string pdf = b.build();
+    for (const std::string type : kFormats) {
+        const std::string out = convert(pdf, "pi-fonts", type);
+        if (out.empty()) continue;
+        const std::vector<std::string> lines = kx::test::linesOfOutput(type, out);
+        std::string all = joined(lines);
+        all.erase(std::remove_if(all.begin(), all.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n'; }),
+                  all.end());
+        // A workbook puts the signs in cells of their own.
+        for (const char* phrase : {"\u2022", "10\u00B5M", "\u25A0", "Seconditem"})
+            EXPECT_NE(all.find(phrase), std::string::npos) << type << ": no \"" << phrase << "\" in\n" << joined(lines);
+        // U+E000 to U+F8FF: EE 80 80 to EF A3 BF in UTF-8.
+        for (size_t i = 0; i + 1 < all.size(); ++i) {
+            const auto lead = static_cast<unsigned char>(all[i]), next = static_cast<unsigned char>(all[i + 1]);
+            EXPECT_FALSE(lead == 0xEE || (lead == 0xEF && next >= 0x80 && next <= 0xA3))
+                << type << " writes a private-use character";
+        }
+        if (type != "docx" && type != "pptx") continue;
+        std::string xml;
+        kx::test::runCommand("unzip -p '" + out + "' " + (type == "docx" ? "word/document.xml" : "ppt/slides/slide1.xml"),
+                             &xml);
+        const std::regex piFace(R"((ascii|typeface)="[^"]*(Symbol|Wingdings|Dingbats)[^"]*")");
+        EXPECT_FALSE(std::regex_search(xml, piFace)) << type << " names a pi font's face";
+    }
+}
+
+// A ligature mapped to a private-use character has no text of its own; where a span's ActualText
+// gives its words ("ft"), the words stand for the glyph and it is not drawn as well: drawn beside
+// them, it parted "after" into "aft er" on a slide.
+TEST(FontText, GlyphsASpansWordsStandForAreReadNotDrawn) {
+    if (!kx::test::haveCommand("unzip")) GTEST_SKIP() << "unzip is not installed";
+    const std::string path = kx::test::tempDir() + "/numbered-glyphs.cff";
+    const std::string script = kx::test::sourceDir() + "/tests/support/make-numbered-glyph-fonts.py";
+    if (kx::test::runCommand("python3 '" + script + "' '" + path + "' --cff 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-fonttools is needed to make the fixture font";
+    kx::test::PDFBuilder b;
+    const int program = b.addStream("/Subtype /Type1C", kx::readFile(path).value_or(""));
+    // Its A and B read "a" and "e"; its C, no text of its own, is the ligature.
+    const int map = b.addStream("", toUnicode("2 beginbfchar <41> <0061> <42> <0065> endbfchar"));
+    const int numbered = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Cambria /FirstChar 65 /LastChar 67 "
+                               "/Widths [ 600 600 600 ] /Encoding << /Type /Encoding /Differences [ 65 /g1 /g2 /g3 ] >> "
+                               "/FontDescriptor << /Type /FontDescriptor /FontName /ABCDEF+Cambria /Flags 4 "
+                               "/FontBBox [0 0 600 700] /Ascent 700 /Descent -200 /CapHeight 700 /StemV 80 /FontFile3 " +
+                               ref(program) + " >> /ToUnicode " + ref(map) + " >>");
+    b.addPage("BT 0 0 1 rg /F1 14 Tf 72 740 Td (A) Tj /Span << /ActualText (ft) >> BDC (C) Tj EMC (BB) Tj ET",
+              "<< /Font << /F1 " + ref(numbered) + " >> >>");
+    const std::string pdf = b.build();
+    for (const char* type : {"docx", "pptx"}) {
+        const std::string out = convert(pdf, "spanned-ligature", type);
+        if (out.empty()) continue;
+        const std::vector<std::string> lines = kx::test::linesOfOutput(type, out);
+        expectPhrases(type, lines, {"aftee"});
+        std::string xml;
+        kx::test::runCommand("unzip -p '" + out + "' " +
+                                 (std::string(type) == "docx" ? "word/document.xml" : "ppt/slides/slide1.xml"),
+                             &xml);
+        const std::regex shape(std::string(type) == "docx" ? R"(<v:shape )" : R"(<a:custGeom>)");
+        EXPECT_FALSE(std::regex_search(xml, shape)) << type << " draws the glyph its span's words stand for";
+    }
+}
