@@ -152,6 +152,32 @@ int statedWeight(const KXPDFFontDescriptor* descriptor) {
     return 0;
 }
 
+// How far the program's straight letters lean, as the tangent of their slant (0 upright, about
+// 0.2 for an italic's 12 degrees); none when the program has none of them or they are no outlines.
+// The outline points of "l", "I" and "H", whose stems are upright in a roman face, are fitted with
+// a line of x against y.
+std::optional<double> slantOfOutlines(const kx::FontProgram& program) {
+    double n = 0, sx = 0, sy = 0, sxy = 0, syy = 0;
+    for (const char* name : {"l", "I", "H"}) {
+        std::uint32_t glyph = program.glyphForName(name);
+        if (glyph == 0) glyph = program.glyphForCharacter(static_cast<char32_t>(name[0]));
+        const std::optional<kx::Path> outline = glyph != 0 ? program.glyphOutline(glyph) : std::nullopt;
+        if (!outline) continue;
+        for (const kx::PathElement& e : outline->elements()) {
+            if (e.type == kx::PathElementType::CloseSubpath) continue;
+            const kx::Point& p = e.points[static_cast<size_t>(e.pointCount() - 1)];
+            n += 1;
+            sx += p.x;
+            sy += p.y;
+            sxy += p.x * p.y;
+            syy += p.y * p.y;
+        }
+    }
+    const double spread = syy - sy * sy / std::max(n, 1.0);
+    if (n < 4 || !(spread > 0)) return std::nullopt;
+    return (sxy - sx * sy / n) / spread;
+}
+
 }  // namespace
 
 NameStyle styleOfFontName(std::string_view fullName) {
@@ -227,12 +253,17 @@ bool isItalicFace(std::initializer_list<std::string_view> names, const KXPDFFont
         if (said == NameSays::No) return false;
     }
     if (!descriptor) return false;
+    // The embedded program's letters show whether the face slants, whatever its descriptor and
+    // program state: a subset of upright Helvetica whose descriptor and font information were
+    // those of its oblique (flags 96, an angle of -12) set a whole page in italic.
+    const kx::FontProgram* program = descriptor->embFont().get();
+    if (const std::optional<double> slant = program ? slantOfOutlines(*program) : std::nullopt)
+        return std::fabs(*slant) >= 0.1;
     if (descriptor->isItalic()) return true;
     // Italic and oblique faces slant by some 7 to 20 degrees; a degree or two is a regular face's
     // drawing, and an angle past 45 degrees is no slant a face is drawn at.
     auto slants = [](double angle) { return std::fabs(angle) >= 5 && std::fabs(angle) <= 45; };
     if (descriptor->italicAngle() != 0) return slants(descriptor->italicAngle());
-    const kx::FontProgram* program = descriptor->embFont().get();
     return program && (program->marksItalic() || slants(program->italicAngle()));
 }
 

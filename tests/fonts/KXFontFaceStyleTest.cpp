@@ -107,3 +107,38 @@ TEST(KXPDFFont, ANamelessFaceIsAsBoldAsItsProgramStates) {
         EXPECT_EQ(font->isBoldFace(), c.bold) << c.program;
     }
 }
+
+// A page's subset of upright Helvetica carried the descriptor (flags 96, /ItalicAngle -12) and the
+// font information of its oblique face, and every line set in it was written italic. Where the
+// names say nothing, the embedded program's letters decide: upright stems are an upright face and
+// slanted ones an italic, whatever the descriptor and the program state.
+TEST(KXPDFFont, ANamelessFaceSlantsAsItsProgramsLettersDo) {
+    struct Case {
+        const char* program;
+        const char* descriptor;
+        bool italic;
+    };
+    const Case cases[] = {
+        {"/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1", "/Flags 96 /ItalicAngle -12", false},
+        {"/usr/share/fonts/type1/urw-base35/NimbusSans-Italic.t1", "/Flags 32 /ItalicAngle 0", true},
+    };
+    for (const Case& c : cases) {
+        std::string program = kx::test::fileBytes(c.program);
+        if (program.empty()) GTEST_SKIP() << "the URW fonts are not installed";
+        for (const char* key : {"/FontName /", "/FullName (", "/FamilyName (", "/ItalicAngle "}) {
+            const size_t at = program.find(key);
+            ASSERT_NE(at, std::string::npos) << key;
+            const std::string stated = std::string(key) == "/FontName /"    ? "/FontName /Untitled"
+                                       : std::string(key) == "/ItalicAngle " ? "/ItalicAngle -12"
+                                                                              : std::string(key) + "Untitled)";
+            program.replace(at, program.find(" def", at) - at, stated);
+        }
+        PDFBuilder b;
+        const int file = b.addStream("", program);
+        auto font = makeFont(b, "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Helvetica /FontDescriptor << /Type "
+                                "/FontDescriptor " + std::string(c.descriptor) + " /FontFile " +
+                                    std::to_string(file) + " 0 R >> >>");
+        ASSERT_TRUE(font && font->fontDescriptor() && font->fontDescriptor()->embFont()) << c.program;
+        EXPECT_EQ(font->isItalicFace(), c.italic) << c.program;
+    }
+}
