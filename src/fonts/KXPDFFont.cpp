@@ -225,6 +225,13 @@ bool KXPDFFont::holdsPrivateUse(const std::uint32_t* u, int count) {
     return false;
 }
 
+bool KXPDFFont::isSerifFace() const {
+    if (!fontDescriptor_) return false;
+    if (const kx::FontProgram* program = fontDescriptor_->embFont().get())
+        if (const std::optional<bool> serif = program->classedSerif()) return *serif;
+    return fontDescriptor_->isSerif();
+}
+
 int KXPDFFont::readPrivateUse(std::uint32_t* u, int count, int uSize, const std::string& glyphName) const {
     std::u16string text;
     for (int i = 0; i < count; ++i) text.push_back(static_cast<char16_t>(u[i]));
@@ -283,9 +290,9 @@ void KXPDFFont::updateFontSystemReplaceName() {
         if (!fontDescriptor_) {
             fontSystemReplaceName_ = "Arial Unicode MS";
         } else if (fontDescriptor_->isFixedWidth()) {
-            fontSystemReplaceName_ = fontDescriptor_->isSerif() ? "Courier" : "Consolas";
+            fontSystemReplaceName_ = isSerifFace() ? "Courier" : "Consolas";
         } else {
-            fontSystemReplaceName_ = fontDescriptor_->isSerif() ? "Times" : "Arial Unicode MS";
+            fontSystemReplaceName_ = isSerifFace() ? "Times" : "Arial Unicode MS";
         }
         return;
     }

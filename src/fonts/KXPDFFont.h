@@ -110,6 +110,10 @@ public:
     // ZapfDingbats, Wingdings): its text is named in a text face, as is any other text, never in the
     // pi font's own (a reader re-encodes text in a face named "Symbol" and shows other signs).
     bool isPiFont() const;
+    // Whether the face has serifs, for the kind of stand-in a font no face is known for takes: as
+    // its embedded program classes it (an AndaleWT whose descriptor says serif is a sans serif),
+    // else as its descriptor's serif flag says. False without a descriptor.
+    bool isSerifFace() const;
 
     KXPDFFont();
     KXPDFFont(const KXPDFFont& other);

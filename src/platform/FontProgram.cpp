@@ -157,6 +157,11 @@ void FontProgram::readProperties() {
     if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF) {
         lineMetrics_.hasOS2 = true;
         lineMetrics_.useTypoMetrics = (os2->fsSelection & (1u << 7)) != 0;
+        // PANOSE of a Latin text face: serif styles 2 to 10 have serifs, 11 to 15 are sans serif.
+        // IBM family classes 1 to 7 are serif faces, 8 the sans serifs.
+        const int serifStyle = os2->panose[1], familyClass = (os2->sFamilyClass >> 8) & 0xFF;
+        if (os2->panose[0] == 2 && serifStyle >= 2 && serifStyle <= 15) classedSerif_ = serifStyle <= 10;
+        else if (familyClass >= 1 && familyClass <= 8) classedSerif_ = familyClass != 8;
         lineMetrics_.winAscent = os2->usWinAscent;
         lineMetrics_.winDescent = os2->usWinDescent;
         lineMetrics_.typoAscender = os2->sTypoAscender;

@@ -57,6 +57,10 @@ public:
     // Whether the program marks its style italic or oblique (the OS/2 or head table's style bits,
     // a Type 1 or CFF program's italic angle).
     bool marksItalic() const { return marksItalic_; }
+    // Whether the program classes its face as one with serifs (true) or without (false), by its
+    // OS/2 table's PANOSE serif style of a Latin text face, else its IBM family class; none when
+    // it says neither (no OS/2 table, a script or symbol face, no class given).
+    std::optional<bool> classedSerif() const { return classedSerif_; }
 
     // The vertical metrics word processors lay lines out with, in font units: the OS/2 table's
     // Windows ascent and descent (both positive) and typographic values, and the horizontal header's
@@ -119,6 +123,7 @@ private:
     int weightClass_ = 0;
     std::string weightName_;
     bool marksItalic_ = false;
+    std::optional<bool> classedSerif_;
     double italicAngle_ = 0;
     std::uint32_t glyphCount_ = 0;
     LineMetrics lineMetrics_;

@@ -133,7 +133,8 @@ bool isSlanted(const kx::AffineTransform& t) {
 // PostScript name such as "TimesNewRomanPSMT") is one no reader knows: it set the text in its
 // default face, a wide sans serif, running out of its box and over the slide's edge. A font the
 // list has no face for is named by the kind of face its descriptor says it is (serif or not,
-// fixed pitch or not), as the list names it where it has it ("Times" is Times New Roman).
+// fixed pitch or not; serif as its embedded program classes it, else as its descriptor says), as
+// the list names it where it has it ("Times" is Times New Roman).
 // (Taken from the fonts installed, as the font's own names are matched with them, a slide named
 // "Liberation Serif" where that font was installed and "Times New Roman" elsewhere.)
 std::string readersTypeface(const KXPDFFont& font) {
@@ -150,8 +151,8 @@ std::string readersTypeface(const KXPDFFont& font) {
     if (face.empty() && descriptor) face = listed(descriptor->embFullName());
     if (!face.empty()) return face;
     const std::string kind = !descriptor                   ? "Arial Unicode MS"
-                             : descriptor->isFixedWidth() ? (descriptor->isSerif() ? "Courier" : "Consolas")
-                             : descriptor->isSerif()      ? "Times"
+                             : descriptor->isFixedWidth() ? (font.isSerifFace() ? "Courier" : "Consolas")
+                             : font.isSerifFace()         ? "Times"
                                                           : "Arial Unicode MS";
     face = listed(kind);
     return face.empty() ? kind : face;

@@ -9,6 +9,7 @@
 #include "FontTestSupport.h"
 #include "fonts/KXPDFFont.h"
 #include "fonts/KXPDFFontDescriptor.h"
+#include "support/TestSupport.h"
 
 using kx::test::makeFont;
 using kx::test::PDFBuilder;
@@ -140,5 +141,45 @@ TEST(KXPDFFont, ANamelessFaceSlantsAsItsProgramsLettersDo) {
                                     std::to_string(file) + " 0 R >> >>");
         ASSERT_TRUE(font && font->fontDescriptor() && font->fontDescriptor()->embFont()) << c.program;
         EXPECT_EQ(font->isItalicFace(), c.italic) << c.program;
+    }
+}
+
+// A font no face is known for stands in as the kind of face it is. A manual's AndaleWT, a sans
+// serif whose descriptor says serif, was set in Times New Roman, and a book's EC fonts (SFRM1095,
+// their roman, with a descriptor of the symbolic flag alone) in Arial: the embedded program's class
+// (its OS/2 PANOSE and family class) says which kind it is, and TeX's names say theirs.
+TEST(KXPDFFont, AStandInIsOfTheKindTheProgramOrNameSays) {
+    const std::string script = kx::test::sourceDir() + "/tests/support/make-symbolic-truetype.py";
+    std::string programs[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string path = kx::test::tempDir() + (i == 0 ? "/classed-sans.ttf" : "/classed-serif.ttf");
+        if (kx::test::runCommand("python3 '" + script + "' '" + path + (i == 0 ? "' --sans" : "' --serif") +
+                                 " 2>/dev/null") != 0)
+            GTEST_SKIP() << "python3-fonttools is needed to make the fixture font";
+        programs[i] = kx::test::fileBytes(path);
+    }
+    const std::string& sans = programs[0];
+    const std::string& serif = programs[1];
+    struct Case {
+        const char* baseFont;
+        const std::string* program;  // none: not embedded
+        int flags;
+        const char* replacement;
+    };
+    const Case cases[] = {
+        {"ABCDEF+AndaleWT", &sans, 34, "Arial Unicode MS"},
+        {"ABCDEF+GaramondPremr", &serif, 32, "Times"},
+        {"ABCDEF+SFRM1095", nullptr, 4, "Times New Roman"},
+        {"ABCDEF+SFSX1440", nullptr, 4, "Arial"},
+        {"ABCDEF+Unheard", nullptr, 34, "Times"},
+    };
+    for (const Case& c : cases) {
+        PDFBuilder b;
+        const std::string file = c.program ? " /FontFile2 " + std::to_string(b.addStream("", *c.program)) + " 0 R" : "";
+        auto font = makeFont(b, std::string("<< /Type /Font /Subtype /TrueType /BaseFont /") + c.baseFont +
+                                    " /FontDescriptor << /Type /FontDescriptor /Flags " + std::to_string(c.flags) + file +
+                                    " >> >>");
+        ASSERT_TRUE(font) << c.baseFont;
+        EXPECT_EQ(font->fontSystemReplaceName(), c.replacement) << c.baseFont;
     }
 }

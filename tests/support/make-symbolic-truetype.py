@@ -14,7 +14,10 @@ With --unnamed instead, as a word processor embeds a subset of a text face: the 
 at U+F020, U+F06C and U+F095 (a blank, a box and a small bullet, 600 units each), and no glyph
 names (a post table of format 3).
 
-Usage: make-symbolic-truetype.py OUTPUT.ttf [--mac-letters | --no-glyph-names | --unnamed]
+With --sans or --serif, the OS/2 table classes the face so (its PANOSE serif style and IBM family
+class: a normal sans serif, or an oldstyle serif).
+
+Usage: make-symbolic-truetype.py OUTPUT.ttf [--mac-letters | --no-glyph-names | --unnamed] [--sans | --serif]
 """
 
 import sys
@@ -88,6 +91,17 @@ def main():
     builder.setupHorizontalHeader(ascent=800, descent=-200)
     builder.setupNameTable({"familyName": "Test Symbols", "styleName": "Regular", "psName": "TestSymbols"})
     builder.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200)
+    if "--sans" in sys.argv[2:] or "--serif" in sys.argv[2:]:
+        from fontTools.ttLib.tables.O_S_2f_2 import Panose
+
+        sans = "--sans" in sys.argv[2:]
+        panose = Panose()
+        for field, value in zip(("bFamilyType", "bSerifStyle", "bWeight", "bProportion", "bContrast",
+                                 "bStrokeVariation", "bArmStyle", "bLetterForm", "bMidline", "bXHeight"),
+                                (2, 11 if sans else 2, 6, 4, 2, 2, 2, 2, 2, 4)):
+            setattr(panose, field, value)
+        builder.font["OS/2"].panose = panose
+        builder.font["OS/2"].sFamilyClass = (8 << 8) | 1 if sans else (1 << 8) | 1
     builder.setupPost(keepGlyphNames=not unnamed)
     cmap = builder.font["cmap"]
     # A symbol font: the Windows symbol encoding only.
