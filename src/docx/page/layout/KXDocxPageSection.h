@@ -115,9 +115,12 @@ public:
     // Merging (KXDocxPageSection_Merging.cpp).
     void optimizeParagraphs();
     KXDocxParagraphArray mergeParagraphsIfNeed(const KXDocxParagraphArray& column);
-    KXDocxParagraphArray findMergeParagraphs(const KXDocxParagraphArray& rest);
+    // blockRight: the right edge of the block of text the lines stand in (BlockRightEdge of its
+    // column); below 0, the block is the rest given.
+    KXDocxParagraphArray findMergeParagraphs(const KXDocxParagraphArray& rest, double blockRight = -1);
     std::shared_ptr<KXDocxParagraph> mergeParagraphs(const KXDocxParagraphArray& group);
-    bool canBeExtendWidth(const KXDocxParagraphArray& paragraphs, int textAlign) const;
+    bool canBeExtendWidth(const KXDocxParagraphArray& paragraphs, int textAlign, double blockRight = 0) const;
+    static double BlockRightEdge(const KXDocxParagraphArray& column);
     bool testAllHeightEnough(const KXDocxParagraphArray& paragraphs, double distance) const;
     static int Recognize2LineTextAlignForMerger(const KXDocxParagraphArray& paragraphs);
     static int Recognize3LineTextAlignForMerger(const KXDocxParagraphArray& paragraphs);

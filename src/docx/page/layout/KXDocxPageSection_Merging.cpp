@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "docx/model/KXDocxManager.h"
+#include "docx/model/KXDocxRunPath.h"
+#include "docx/page/KXDocxPage.h"
 #include "docx/page/layout/KXDocxPageSection.h"
 #include "platform/TextBreaks.h"
 #include "util/KXConverterUtilities.h"
@@ -151,6 +154,71 @@ void keepFirstLineInPlace(KXDocxParagraph& joined, const KXDocxParagraph& first,
     joined.setPProperty(p);
 }
 
+// The rules a page draws for a form, as edges: a thin shape is one edge along its length, any other
+// shape the four sides of its box.
+struct Edge {
+    double at, from, to;  // x of an upright edge or y of a level one; its extent along the other axis
+};
+
+struct RuledEdges {
+    std::vector<Edge> upright, level;
+};
+
+RuledEdges edgesOfShapes(const KXDocxPage* page) {
+    RuledEdges out;
+    if (!page) return out;
+    constexpr double kThin = 3.0;
+    for (const auto& path : page->allRunPathArray()) {
+        const kx::Rect r = path->displayRect();
+        const double w = r.size.width, h = r.size.height;
+        if (!(w >= 0) || !(h >= 0) || (w <= kThin && h <= kThin)) continue;
+        if (w <= kThin) {
+            out.upright.push_back({r.midX(), r.minY(), r.maxY()});
+        } else if (h <= kThin) {
+            out.level.push_back({r.midY(), r.minX(), r.maxX()});
+        } else {
+            out.upright.push_back({r.minX(), r.minY(), r.maxY()});
+            out.upright.push_back({r.maxX(), r.minY(), r.maxY()});
+            out.level.push_back({r.minY(), r.minX(), r.maxX()});
+            out.level.push_back({r.maxY(), r.minX(), r.maxX()});
+        }
+    }
+    return out;
+}
+
+// Whether lines stand in a cell the page rules for them: an upright edge close to their left and
+// one to their right, each running their whole height, and a level edge across them with more of
+// the page's text between the two beyond it (or running between the lines). The rules are placed
+// where they stand on the page, and the text flows: lines joined into one paragraph are set again
+// in the reader's face, and where that face is narrower or wider, the paragraph takes a line less
+// or more than on the page, so that its last line, and every line that flows after it, moves
+// across the rule (a label struck by the rule under the cell above it, a row risen into the cell
+// above). Each line of such a cell is a paragraph of its own and stays where it stands, level with
+// its rules.
+bool standsInARuledCell(const kx::Rect& lines, const RuledEdges& edges, const std::vector<kx::Rect>& texts) {
+    constexpr double kSlack = 2.0, kCellPadding = 24.0;
+    auto spansHeight = [&](const Edge& e) { return e.from <= lines.minY() + kSlack && e.to >= lines.maxY() - kSlack; };
+    double left = -std::numeric_limits<double>::infinity(), right = std::numeric_limits<double>::infinity();
+    for (const Edge& e : edges.upright) {
+        if (!spansHeight(e)) continue;
+        if (e.at <= lines.minX() + 1.0 && e.at >= lines.minX() - kCellPadding) left = std::max(left, e.at);
+        if (e.at >= lines.maxX() - 1.0) right = std::min(right, e.at);
+    }
+    if (!std::isfinite(left) || !std::isfinite(right)) return false;
+    auto textBeyond = [&](double y, bool below) {
+        return std::any_of(texts.begin(), texts.end(), [&](const kx::Rect& t) {
+            return t.midX() > left && t.midX() < right && (below ? t.minY() > y : t.maxY() < y);
+        });
+    };
+    for (const Edge& e : edges.level) {
+        if (e.from > lines.minX() + 1.0 || e.to < lines.maxX() - 1.0) continue;
+        if (e.at > lines.minY() + kSlack && e.at < lines.maxY() - kSlack) return true;
+        if (e.at >= lines.maxY() - kSlack && textBeyond(e.at, true)) return true;
+        if (e.at <= lines.minY() + kSlack && textBeyond(e.at, false)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void KXDocxPageSection::optimizeParagraphs() {
@@ -169,10 +237,20 @@ void KXDocxPageSection::optimizeParagraphs() {
 
 KXDocxParagraphArray KXDocxPageSection::mergeParagraphsIfNeed(const KXDocxParagraphArray& column) {
     KXDocxParagraphArray result;
+    const double blockRight = BlockRightEdge(column);
+    const RuledEdges edges = edgesOfShapes(superPage_);
+    std::vector<kx::Rect> texts;
+    if (superPage_ && !edges.upright.empty())
+        for (const auto& text : superPage_->allRunTextArray()) texts.push_back(text->displayRect());
     for (size_t start = 0; start < column.size();) {
         KXDocxParagraphArray rest(column.begin() + static_cast<std::ptrdiff_t>(start), column.end());
-        KXDocxParagraphArray group = findMergeParagraphs(rest);
+        KXDocxParagraphArray group = findMergeParagraphs(rest, blockRight);
         if (group.empty()) group = {rest.front()};
+        if (group.size() >= 2 && !edges.upright.empty()) {
+            kx::Rect lines = lineFrameOf(*group.front());
+            for (const auto& p : group) lines = lines.unionWith(lineFrameOf(*p));
+            if (standsInARuledCell(lines, edges, texts)) group.resize(1);
+        }
         if (start > 0 && group.size() >= 2 && isSetApartFromItsFirstLine(*column[start - 1], *group[0], *group[1]))
             group.resize(1);
         std::shared_ptr<KXDocxParagraph> joined = mergeParagraphs(group);
@@ -184,8 +262,9 @@ KXDocxParagraphArray KXDocxPageSection::mergeParagraphsIfNeed(const KXDocxParagr
     return result;
 }
 
-KXDocxParagraphArray KXDocxPageSection::findMergeParagraphs(const KXDocxParagraphArray& rest) {
+KXDocxParagraphArray KXDocxPageSection::findMergeParagraphs(const KXDocxParagraphArray& rest, double blockRight) {
     if (rest.size() < 2) return rest;
+    if (blockRight < 0) blockRight = BlockRightEdge(rest);
     const ParagraphPtr& first = rest.front();
     KXDocxParagraphArray group{first};
     std::shared_ptr<KXDocxRunTextLine> previousLine = first->firstRunLineText();
@@ -225,7 +304,7 @@ KXDocxParagraphArray KXDocxPageSection::findMergeParagraphs(const KXDocxParagrap
         if (pitch > 0 && !testAllHeightEnough(candidate, pitch)) break;
         if (j == 1) align = Recognize2LineTextAlignForMerger(candidate);
         if (j == 2) align = Recognize3LineTextAlignForMerger(candidate);
-        if (!canBeExtendWidth(candidate, align)) break;
+        if (!canBeExtendWidth(candidate, align, blockRight)) break;
         const double lMin = l.origin.x, pMin = p.origin.x, lMax = l.maxX(), pMax = p.maxX();
         bool apart = false;
         switch (align) {
@@ -290,7 +369,30 @@ std::shared_ptr<KXDocxParagraph> KXDocxPageSection::mergeParagraphs(const KXDocx
     return merged;
 }
 
-bool KXDocxPageSection::canBeExtendWidth(const KXDocxParagraphArray& paragraphs, int textAlign) const {
+// The right edge of a block of lines: the edge that two of its lines reach at least. A line that
+// stands out past all others (a long address, a word set into the margin) does not move it.
+double KXDocxPageSection::BlockRightEdge(const KXDocxParagraphArray& column) {
+    double first = -std::numeric_limits<double>::infinity(), second = first;
+    for (const auto& p : column) {
+        if (!p->firstRunLineText()) continue;
+        const double right = lineFrameOf(*p).maxX();
+        if (right > first) {
+            second = first;
+            first = right;
+        } else if (right > second) {
+            second = right;
+        }
+    }
+    return std::isfinite(second) ? second : 0;
+}
+
+// Whether the line breaks of the paragraphs were forced by the width of their block: each line
+// but the last runs so close to the block's right edge that the next line's first word would not
+// have fitted after it. The edge is the block's, not the candidate lines' own: the longest of them
+// always reaches its own edge, so that two options of a form one under the other, the first the
+// longer, were joined; set in a narrower face, the second's first word then went up a line.
+bool KXDocxPageSection::canBeExtendWidth(const KXDocxParagraphArray& paragraphs, int textAlign,
+                                         double blockRight) const {
     if (paragraphs.empty()) return false;
     kx::Rect u = paragraphs.front()->contentFrame();
     size_t maxLength = 0;
@@ -300,6 +402,7 @@ bool KXDocxPageSection::canBeExtendWidth(const KXDocxParagraphArray& paragraphs,
     }
     if (maxLength < 7 || u.size.width < 36.0) return false;
     if (paragraphs.size() < 2) return true;
+    const double right = std::max(u.maxX(), blockRight);
     for (size_t i = 1; i < paragraphs.size(); ++i) {
         const kx::Rect& a = lineFrameOf(*paragraphs[i - 1]);
         const double word = paragraphs[i]->firstWordWidth();
@@ -307,7 +410,7 @@ bool KXDocxPageSection::canBeExtendWidth(const KXDocxParagraphArray& paragraphs,
             case 0:
             case 3:
             case 4:
-                if (a.maxX() + word - u.maxX() < 1.0) return false;
+                if (a.maxX() + word - right < 1.0) return false;
                 break;
             case 1:
                 if (i > 1 && a.origin.x - word > u.origin.x - 0.5) return false;

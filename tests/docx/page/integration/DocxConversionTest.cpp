@@ -984,6 +984,93 @@ TEST(DocxConversion, TheSameLinesAndWordsJoinWhateverFacesTheMachineHas) {
     }
 }
 
+namespace {
+
+// A font of letters 5 points wide at 10 points, named for a face the reader stands another in for.
+int addEvenFont(kx::test::PDFBuilder& pdf) {
+    std::string widths;
+    for (int c = 32; c <= 126; ++c) widths += " 500";
+    return pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 /LastChar 126 /Widths [" + widths +
+                   "] /Encoding /WinAnsiEncoding >>");
+}
+
+std::string show(double x, double y, const std::string& text) {
+    return kx::format("BT /S 10 Tf %.1f %.1f Td (%s) Tj ET\n", x, y, text.c_str());
+}
+
+}  // namespace
+
+// Lines join into one paragraph only where the line before runs to the right edge of the block they
+// stand in. Two options of a form one under the other, the first the longer, below a paragraph that
+// fills the column: the first option ends 60 points short of the column's edge, and the second's
+// first word would have fitted there. Measured against the two options' own right edge, which the
+// longer always reaches, they were joined; in the narrower face that stands in for the font, the
+// second option's first word went up onto the first option's line.
+TEST(DocxConversion, OptionsOfAFormThatEndShortOfTheColumnStayParagraphsOfTheirOwn) {
+    kx::test::PDFBuilder builder;
+    const int font = addEvenFont(builder);
+    const std::string fill = "Medicare will not process a request for payment for test strips, drugs or items paid for";
+    const std::string first = "The provider or supplier is unable to file a claim for the covered services";
+    const std::string second = "The provider or supplier is not enrolled";
+    std::string content = show(72, 720, fill) + show(72, 706, fill) + show(72, 692, "under the bidding program.") +
+                          show(72, 664, "Your reason for submitting this claim: check one box only") +
+                          show(90, 640, first) + show(90, 626, second);
+    for (double y : {643.0, 629.0}) content += "0.5 w " + kx::test::circlePath(80, y, 4) + " S\n";
+    builder.addPage(content, kx::format("<< /Font << /S %d 0 R >> >>", font), "/MediaBox [0 0 612 792]");
+    const std::string pdf = kx::test::writeTemp("form-options.pdf", builder.build());
+    Conversion c = convert(pdf, output("form-options.docx"));
+    ASSERT_FALSE(c.error);
+    const std::vector<std::string> paragraphs = paragraphTexts(documentPart(c.path));
+    EXPECT_NE(std::find(paragraphs.begin(), paragraphs.end(), first), paragraphs.end()) << "the first option alone";
+    EXPECT_NE(std::find(paragraphs.begin(), paragraphs.end(), second), paragraphs.end()) << "the second option alone";
+    EXPECT_NE(std::find(paragraphs.begin(), paragraphs.end(), fill + " " + fill + " under the bidding program."),
+              paragraphs.end())
+        << "the lines that fill the column are still one paragraph";
+}
+
+// A form whose cells are drawn by rules placed on the page, its labels flowing as text (the divider
+// of its last row is drawn on past the rule it starts at, and the grid makes no table): a label of
+// two lines, the first running to the cell's right rule, over an address, the next cell's label
+// under a rule below. Joined, the label was set again in the reader's face; in a narrower one it
+// took a line less, and the address and every cell below rose a line, each label struck by the rule
+// above it. Each line in a ruled cell is a paragraph of its own; where no rules frame the lines,
+// the same lines join.
+TEST(DocxConversion, TheLinesOfACellThatRulesPlacedOnThePageFrameStayWhereTheyStand) {
+    const std::string label = "Shipper (complete name and address) of the goods, shipper";
+    const std::string labelEnd = "and agent";
+    auto page = [&](bool ruled) {
+        kx::test::PDFBuilder builder;
+        const int font = addEvenFont(builder);
+        std::string content;
+        if (ruled) {
+            content += "0.24 w 36 780 m 36 520 l S 330 780 m 330 520 l S 183 570 m 183 520 l S\n";
+            for (int y : {780, 700, 620, 560, 520}) content += kx::format("36 %d m 330 %d l S\n", y, y);
+        }
+        content += show(40, 768, label) + show(40, 754, labelEnd) + show(40, 736, "ACME TRADING LIMITED") +
+                   show(40, 722, "12 HARBOUR ROAD, SHANTOU");
+        content += show(40, 688, "Consignee (complete name and address)") + show(40, 674, "AFRICAN LOGISTIC SERVICES");
+        content += show(40, 608, "Notify party") + show(40, 594, "Same as consignee");
+        for (int row = 0; row < 12; ++row) content += show(350, 768 - 18 * row, kx::format("Order %d: 88570%03d", row, row));
+        builder.addPage(content, kx::format("<< /Font << /S %d 0 R >> >>", font), "/MediaBox [0 0 612 792]");
+        const std::string stem = ruled ? "ruled-cells" : "unruled-cells";
+        Conversion c = convert(kx::test::writeTemp(stem + ".pdf", builder.build()), output(stem + ".docx"));
+        EXPECT_FALSE(c.error);
+        if (c.error) return std::vector<std::string>{};
+        const std::string xml = documentPart(c.path);
+        EXPECT_EQ(xml.find("<w:tbl>"), std::string::npos) << "the rules make no table";
+        return paragraphTexts(xml);
+    };
+    auto has = [](const std::vector<std::string>& paragraphs, const std::string& text) {
+        return std::find(paragraphs.begin(), paragraphs.end(), text) != paragraphs.end();
+    };
+    const std::vector<std::string> ruled = page(true);
+    std::string written;
+    for (const std::string& p : ruled) written += "\n  " + p;
+    EXPECT_TRUE(has(ruled, label)) << "the label's first line alone; written:" << written;
+    EXPECT_TRUE(has(ruled, labelEnd)) << "the label's second line alone";
+    EXPECT_TRUE(has(page(false), label + " " + labelEnd)) << "without the rules, the label's lines join";
+}
+
 TEST(DocxConversion, WhatTextIsKeptAndTheRunPropertiesItGets) {
     kx::test::PDFBuilder pdf;
     const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");

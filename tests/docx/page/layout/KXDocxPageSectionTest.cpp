@@ -499,6 +499,11 @@ TEST(KXDocxPageSection, MergingStopsAtEachSignOfAForcedBreak) {
         s.width = 100;
         return s;
     };
+    auto outlier = [&] {
+        LineSpec s = span(72, 560);
+        s.font = "Liberation Sans";
+        return s;
+    };
     const Case cases[] = {
         {"running text", {L(body), L(body), L(body)}, 3},
         // Whether the lines join is read from the page: the line written 14 high in a 10-high
@@ -529,6 +534,13 @@ TEST(KXDocxPageSection, MergingStopsAtEachSignOfAForcedBreak) {
         {"a first line indented", {shifted(90), L(body), L(body)}, 3},
         {"a ragged left-aligned column whose third line starts left of the second",
          {span(90, 460), span(72, 470), span(70, 468)}, 2},
+        // Whether a line runs to the edge is read against the block's right edge, which the lines
+        // below reach, not against the longest of the lines being joined: two options of a form,
+        // the first the longer, both ending short of the block's edge.
+        {"two options, the first the longer, ending short of the block's edge",
+         {span(72, 372), span(72, 272), L(body), L(body)}, 1},
+        {"a line of another type standing out past the block's edge moves no edge",
+         {L(body), L(body), span(72, 200), outlier()}, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
