@@ -97,8 +97,13 @@ constexpr double kPictureScale = 2.0;
 constexpr double kSpacingDrift = 0.2;
 constexpr std::size_t kMostSpacingMarks = 512;
 // The closest a run's characters are set: a spacing takes away at most this share of their mean
-// width.
-constexpr double kLeastSpacingShare = 0.5;
+// width (closer, the letters run into one another; a line condensed further stays longer).
+constexpr double kLeastSpacingShare = 0.25;
+// The most room a spacing puts between the letters of a run's words, as a share of its type, where
+// the page sets them wider than the reader's face: further apart, they read as letters spaced out,
+// and a text read off the slide parts them. (The gaps between words are widened as far as the page
+// sets them.)
+constexpr double kMostLetterSpacing = 0.08;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -760,7 +765,10 @@ bool KXPPTXPDFExporter::placesAccentOnLetter(const std::u16string& text, kx::Siz
             run->text += mark;
             ++last.length;
         }
-        if (spacing) spacing->page += reach;
+        if (spacing) {
+            spacing->page += reach;
+            spacing->inWords += reach;
+        }
         advanceNextChar(offset);
         return true;
     }
@@ -777,6 +785,7 @@ bool KXPPTXPDFExporter::placesAccentOnLetter(const std::u16string& text, kx::Siz
         if (accentRead && letterRead) {
             spacing->page += reach;
             spacing->reader += letterRead->first - accentRead->first;
+            spacing->inWords += reach - (letterRead->first - accentRead->first);
             spacing->characters = spacing->characters + letterRead->second - accentRead->second;
         } else {
             spacing->measured = false;
@@ -862,12 +871,14 @@ void KXPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, kx::Size o
     }
     RunSpacing& kept = runSpacing_[run];
     if (!measured || !kept.measured) {
-        kept = RunSpacing{false, 0, 0, 0, {}};
+        kept = RunSpacing{};
+        kept.measured = false;
     } else {
         if (afterBlanks && !text.empty()) kept.marks.push_back({kept.characters + start.characters, kept.page + start.page, kept.reader + start.reader});
         kept.characters += end.characters;
         kept.page += end.page;
         kept.reader += end.reader;
+        kept.inWords += *stride - (end.reader - start.reader);
     }
     const double widthBefore = run->textWidth + blankWidth;
     run->text += text;
@@ -939,7 +950,9 @@ void KXPPTXPDFExporter::spaceRunsAsOnThePage() {
             // A raised run is set smaller by the reader, by a share of its own.
             if (!s.measured || s.characters == 0 || run->rProperty.baseline != 0 || !(s.reader > 0)) continue;
             const double characters = static_cast<double>(s.characters);
-            const double each = std::max((s.page - s.reader) / characters, -kLeastSpacingShare * s.reader / characters);
+            const double most = kMostLetterSpacing * writtenSize(run->rProperty.sz) * characters;
+            const double longer = s.inWords > most ? s.page - s.reader - s.inWords + most : s.page - s.reader;
+            const double each = std::max(longer / characters, -kLeastSpacingShare * s.reader / characters);
             if (!std::isfinite(each)) continue;
             run->rProperty.spc = static_cast<int>(std::clamp(std::lround(each * 100.0), -400000L, 400000L));
             // The reader's run now reaches as far as the page's.

@@ -219,7 +219,8 @@ private:
     // moves with them. The runs of the open box keep how far they reach on the page and in the
     // reader's face (the standard fonts' widths stand for the faces readers set them in), and for
     // each string, the characters, the page's length and the reader's before it. When the box
-    // closes, a run is given the spacing that makes it as long as on the page (closeTextBox); a
+    // closes, a run is given the spacing that makes it as long as on the page, its letters spaced
+    // out no further than kMostLetterSpacing (closeTextBox); a
     // string that one spacing for its run would set further from its place than the run's type
     // allows starts a run of its own (setsRunApart).
     struct SpacingMark {
@@ -230,6 +231,9 @@ private:
         bool measured = true;
         std::size_t characters = 0;
         double page = 0, reader = 0;
+        // How much longer the page sets the run's strings than the reader, the gaps before them
+        // left out.
+        double inWords = 0;
         std::vector<SpacingMark> marks;
     };
     bool setsRunApart(const RunSpacing& spacing, const SpacingMark& start, const SpacingMark& end, double size) const;

@@ -1279,6 +1279,31 @@ TEST(KXPPTXPDFExporter, TextShowsInTheColourThePagePaintsItIn) {
     }
 }
 
+// Where the page sets every letter wider or narrower than the reader's face, the spacing stays
+// within what still reads as a word: letters spread no further apart than 0.08 of their type
+// (further apart, a text read off the slide parted "Wideset" into letters), and squeezed by no
+// more than a quarter of their mean width (closer, they ran into one another).
+TEST(KXPPTXPDFExporter, LettersSetWiderOrNarrowerThanTheReadersFaceStillReadAsWords) {
+    const struct {
+        int width;  // of every glyph of the page's font, thousandths of its size
+        int least, most;  // of the spacing written, hundredths of a point
+    } cases[] = {{900, 1, 112}, {300, -200, -1}};  // Helvetica's letters here: a mean 0.56 of their size at most
+    for (const auto& c : cases) {
+        std::string widths;
+        for (int code = 32; code <= 126; ++code) widths += std::to_string(c.width) + " ";
+        kx::test::PDFBuilder pdf;
+        pdf.addPage("BT /F1 14 Tf 40 700 Td (Wideset letters) Tj ET\n",
+                    "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 /LastChar 126 "
+                    "/Widths [" + widths + "] >> >> >>");
+        const std::string part = slidePartOf(pdf.build());
+        const size_t at = part.find(" spc=\"");
+        ASSERT_NE(at, std::string::npos) << c.width << ": " << part;
+        const int spc = std::stoi(part.substr(at + 6));
+        EXPECT_GE(spc, c.least) << c.width;
+        EXPECT_LE(spc, c.most) << c.width;
+    }
+}
+
 // An accent drawn as a glyph of its own over a letter, before it (as TeX draws "\"o") or after it,
 // is the letter's combining mark: "Börsch" came out as "B¨" in one box and "orsch" in the next.
 // An accent that stands over no letter stays a character of its own.
