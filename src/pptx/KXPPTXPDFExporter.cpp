@@ -12,6 +12,7 @@
 #include "docx/model/KXDocxPathCanvas.h"
 #include "docx/model/KXLineUtilites.h"
 #include "engine/KXPDFOptions.h"
+#include "fonts/BuiltinFontManager.h"
 #include "fonts/KXPDFFont.h"
 #include "fonts/KXPDFFontDescriptor.h"
 #include "fonts/KXPDFFontUtilities.h"
@@ -19,6 +20,7 @@
 #include "pdf/state/KXPDFClipPath.h"
 #include "pdf/state/KXPDFRenderState.h"
 #include "pdf/xobject/KXPDFImageXObject.h"
+#include "platform/Accents.h"
 #include "platform/Format.h"
 #include "platform/ImageDecoding.h"
 #include "platform/ImageSamples.h"
@@ -87,6 +89,21 @@ constexpr std::size_t kMostPictures = 500;
 // Pictures cut by a clip are drawn at this resolution; shadings and patterns at twice the points.
 constexpr double kClipDPI = 144.0;
 constexpr double kPictureScale = 2.0;
+
+// A run's one character spacing may set a word of it this far from where the page puts it, as a
+// share of the run's type; a word after blanks that would set a word of the run further starts a
+// run of its own (a word is not cut into runs). A run keeps the places of at most
+// kMostSpacingMarks words.
+constexpr double kSpacingDrift = 0.2;
+constexpr std::size_t kMostSpacingMarks = 512;
+// The closest a run's characters are set: a spacing takes away at most this share of their mean
+// width (closer, the letters run into one another; a line condensed further stays longer).
+constexpr double kLeastSpacingShare = 0.25;
+// The most room a spacing puts between the letters of a run's words, as a share of its type, where
+// the page sets them wider than the reader's face: further apart, they read as letters spaced out,
+// and a text read off the slide parts them. (The gaps between words are widened as far as the page
+// sets them.)
+constexpr double kMostLetterSpacing = 0.08;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -158,6 +175,52 @@ std::string readersTypeface(const KXPDFFont& font) {
     return face.empty() ? kind : face;
 }
 
+// The widths the reader sets a run in: those of the standard font of the face the run names (Times
+// New Roman is set as wide as Times, Arial as Helvetica, Courier New as Courier), bold and italic
+// as the run is. They are the exporter's own tables, the same on every machine, as are the names
+// (readersTypeface); none for a face the standard fonts do not stand for.
+const BuiltinFontWidths* readersWidths(const KXPPTX_RunPr& r) {
+    std::size_t index = 0;
+    if (r.latin.typeface == "Times New Roman") index = 8;
+    else if (r.latin.typeface == "Arial") index = 4;
+    else if (r.latin.typeface != "Courier New") return nullptr;
+    index += (r.b ? 2 : 0) + (r.i ? 1 : 0);
+    const std::vector<const BuiltinFont*>& fonts = BuiltinFontManager::sharedManager().fontsSubstArray();
+    return index < fonts.size() && fonts[index] ? fonts[index]->fontWidths() : nullptr;
+}
+
+// The size a run is written in (hundredths of a point), the size the reader sets it in.
+double writtenSize(float size) { return std::round(static_cast<double>(size) * 100.0) / 100.0; }
+
+bool isCombiningMark(char16_t c) { return c >= 0x0300 && c <= 0x036F; }
+
+// How long the reader sets `text` at `size` points in `widths`, and the characters the spacing
+// goes after (a mark on its letter is none); none when a character has no width there.
+std::optional<std::pair<double, std::size_t>> readersLength(std::u16string_view text, const BuiltinFontWidths* widths,
+                                                            double size) {
+    if (!widths) return std::nullopt;
+    double length = 0;
+    std::size_t characters = 0;
+    for (char16_t c : text) {
+        if (isCombiningMark(c)) continue;
+        std::uint16_t width = 0;
+        if (!widths->getCharacter(c == 0xA0 ? u' ' : c, &width)) return std::nullopt;
+        length += width * 0.001 * size;
+        ++characters;
+    }
+    return std::make_pair(length, characters);
+}
+
+// How far `to` lies from `from` along a line at `angle` (display space); none at an angle other
+// than upright or a quarter turn.
+std::optional<double> alongLine(const kx::AffineTransform& from, const kx::AffineTransform& to, double angle) {
+    double along = 0;
+    if (angle == 0) along = to.tx - from.tx;
+    else if (isTurned(angle)) along = dot({to.tx - from.tx, to.ty - from.ty}, direction(angle));
+    else return std::nullopt;
+    return std::isfinite(along) ? std::optional<double>(along) : std::nullopt;
+}
+
 // The area of the slide a text box stands on: from the corner where its text starts, along its
 // direction and across it (the way its glyphs' feet point).
 kx::Rect textBoxArea(const KXPPTXTextBoxInfo& i) {
@@ -213,6 +276,8 @@ kx::CaptureDocument* KXPPTXPDFExporter::openDocument(const std::string& destPath
     shownBoxCount_ = 0;
     blankStretches_.clear();
     textBoxesOnSlide_ = 0;
+    runSpacing_.clear();
+    lastString_.reset();
     recolourings_.clear();
     pathPicture_.reset();
     freeformsOnSlide_ = pathElementsOnSlide_ = picturesOnSlide_ = 0;
@@ -345,6 +410,7 @@ bool KXPPTXPDFExporter::isLeftOut(const std::u16string& text, kx::Size offset, c
         if (!style) style = currentRProperty();
         KXPPTX_RunPr mine = *style;
         mine.rgbColor = shown.run->rProperty.rgbColor;
+        mine.spc = shown.run->rProperty.spc;
         if (!KXPPTXRunPrIsEqual(shown.run->rProperty, mine)) return false;
         // Painted last, the copy is what the page shows.
         if (style->rgbColor != shown.run->rProperty.rgbColor)
@@ -593,6 +659,7 @@ kx::TextBoxStep KXPPTXPDFExporter::continueTextBox(const std::u16string& text, k
     // degrees are all the box's 0): a line drawn character by character at 2 degrees stays one
     // box instead of a box for each character.
     if (textBoxAngle(g.rotation) != openTextBoxAngle()) return kx::TextBoxStep::OpensAnotherBox;
+    if (placesAccentOnLetter(text, offset, g)) return kx::TextBoxStep::Kept;
     const kx::AffineTransform t = currentDisplayTextTransform();
     const double height = g.fontSize.height;
     const KXPDFFont* font = currentFont();
@@ -668,6 +735,70 @@ kx::TextBoxStep KXPPTXPDFExporter::continueTextBox(const std::u16string& text, k
     return kx::TextBoxStep::OpensAnotherBox;
 }
 
+bool KXPPTXPDFExporter::placesAccentOnLetter(const std::u16string& text, kx::Size offset, const KXPDF_CTMInfo& g) {
+    KXPPTXPage* slide = currentSlide();
+    if (!slide || !lastString_ || boxAngle_ != 0) return false;
+    LastString& last = *lastString_;
+    KXPPTXRun* run = slide->cachedTextBoxLastParagraph().lastRunText();
+    // The last string ends the box's text as it was shown.
+    if (run != last.run || run->text.size() != last.offset + last.length) return false;
+    const kx::AffineTransform t = currentDisplayTextTransform();
+    const std::optional<double> stride = alongLine(t, t.translated(offset.width, offset.height), 0);
+    if (!stride || !(*stride >= 0)) return false;
+    const double left = g.bottomLeft.x, right = left + *stride;
+    // The accent's middle lies over the letter, and the two overlap across the line (an accent over
+    // a capital is raised, a cedilla lowered, but neither stands a line away).
+    const bool across = std::min(g.bottomLeft.y, last.foot) > std::max(g.topLeft.y, last.top);
+    const auto over = [](double accentLeft, double accentRight, double letterLeft, double letterRight) {
+        const double middle = (accentLeft + accentRight) / 2;
+        return middle >= letterLeft && middle <= letterRight;
+    };
+    const std::u16string_view shown = std::u16string_view(run->text).substr(last.offset, last.length);
+    RunSpacing* spacing = nullptr;
+    if (auto found = runSpacing_.find(run); found != runSpacing_.end() && found->second.measured) spacing = &found->second;
+    // Where the string ends from where the last one ended: the run reaches there on the page.
+    const double reach = right - nextCharTransform().tx;
+    if (const char16_t mark = kx::combiningMarkOfAccent(text);
+        mark != 0 && across && kx::isLetterTakingAccents(shown) && over(left, right, last.left, last.right)) {
+        // An accent drawn again over its letter (a line shown twice for a bolder look) is the
+        // mark it has already.
+        if (shown.find(mark) == std::u16string_view::npos) {
+            run->text += mark;
+            ++last.length;
+        }
+        if (spacing) {
+            spacing->page += reach;
+            spacing->inWords += reach;
+        }
+        advanceNextChar(offset);
+        return true;
+    }
+    const char16_t mark = kx::combiningMarkOfAccent(shown);
+    if (mark == 0 || !across || !kx::isLetterTakingAccents(text) || !over(last.left, last.right, left, right) ||
+        !KXPPTXRunPrIsEqual(currentRProperty(), run->rProperty))
+        return false;
+    // The letter takes the accent's place in the run, the accent on it.
+    const std::u16string joined = text + mark;
+    if (spacing) {
+        const BuiltinFontWidths* widths = readersWidths(run->rProperty);
+        const double size = writtenSize(run->rProperty.sz);
+        const auto accentRead = readersLength(shown, widths, size), letterRead = readersLength(joined, widths, size);
+        if (accentRead && letterRead) {
+            spacing->page += reach;
+            spacing->reader += letterRead->first - accentRead->first;
+            spacing->inWords += reach - (letterRead->first - accentRead->first);
+            spacing->characters = spacing->characters + letterRead->second - accentRead->second;
+        } else {
+            spacing->measured = false;
+        }
+    }
+    run->text.replace(last.offset, last.length, joined);
+    run->textWidth += *stride - (last.right - last.left);
+    last = LastString{run, last.offset, joined.size(), left, right, g.topLeft.y, g.bottomLeft.y};
+    advanceNextChar(offset);
+    return true;
+}
+
 namespace {
 
 // A paragraph of a box is one line: its runs set higher or lower than the line's text (an
@@ -712,15 +843,43 @@ void KXPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, kx::Size o
     // blank strings shown before it.
     const bool afterBlanks = blanks > 0 || (run && !run->text.empty() && isBlank(run->text.back()));
     const KXPPTX_RunPr r = currentRProperty();
-    if (!run || !KXPPTXRunPrIsEqual(r, run->rProperty)) {
+    // Where the string stands on the line: from where the last string ended to where it starts (none
+    // for the first string of the line: the paragraph puts it there), and its advance; and how long
+    // the reader sets its blanks and it. Text at any angle but the box's upright or quarter turns
+    // is not measured.
+    const std::optional<double> gap = run ? alongLine(nextCharTransform(), t, boxAngle_) : std::optional<double>(0.0);
+    const std::optional<double> stride = alongLine(t, t.translated(offset.width, offset.height), boxAngle_);
+    const BuiltinFontWidths* widths = readersWidths(r);
+    const double size = writtenSize(r.sz);
+    const std::size_t blankCount = std::min(blanks, text.size());
+    const auto blanksRead = readersLength(std::u16string_view(text).substr(0, blankCount), widths, size);
+    const auto textRead = readersLength(text, widths, size);
+    const bool measured = gap && stride && blanksRead && textRead && *stride >= 0;
+    const SpacingMark start = measured ? SpacingMark{blanksRead->second, *gap, blanksRead->first} : SpacingMark{};
+    const SpacingMark end = measured ? SpacingMark{textRead->second, *gap + *stride, textRead->first} : SpacingMark{};
+    const auto spacing = run ? runSpacing_.find(run) : runSpacing_.end();
+    if (!run || !KXPPTXRunPrIsEqual(r, run->rProperty) ||
+        (measured && afterBlanks && spacing != runSpacing_.end() && setsRunApart(spacing->second, start, end, size))) {
         auto made = std::make_unique<KXPPTXRun>();
         made->pdfScanIndex = runCounter++;
         made->rProperty = r;
         if (boxAngle_ == 0) made->baselineY = g.yBase;
         run = made.get();
+        runSpacing_[run] = RunSpacing{};
         paragraph.runArray().push_back(std::move(made));
         double& spacing = paragraph.pProperty().lnSpc;
         spacing = std::isnan(spacing) ? height : std::max(spacing, height);
+    }
+    RunSpacing& kept = runSpacing_[run];
+    if (!measured || !kept.measured) {
+        kept = RunSpacing{};
+        kept.measured = false;
+    } else {
+        if (afterBlanks && !text.empty()) kept.marks.push_back({kept.characters + start.characters, kept.page + start.page, kept.reader + start.reader});
+        kept.characters += end.characters;
+        kept.page += end.page;
+        kept.reader += end.reader;
+        kept.inWords += *stride - (end.reader - start.reader);
     }
     const double widthBefore = run->textWidth + blankWidth;
     run->text += text;
@@ -744,6 +903,11 @@ void KXPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, kx::Size o
                                                    g.topLeft, height});
         inkEnd_ = n.topLeft.x;
     }
+    if (boxAngle_ == 0 && stride && length)
+        lastString_ = LastString{run, run->text.size() - length, length, g.bottomLeft.x, g.bottomLeft.x + *stride,
+                                 g.topLeft.y, g.bottomLeft.y};
+    else
+        lastString_.reset();
     // The string shown, for its copies after it to be found (isLeftOut). The run continued is the
     // last one made on the slide: a new paragraph or box makes a new run.
     if (shownRuns_.empty() || shownRuns_.back().run != run) shownRuns_.push_back(ShownRun{run, boxAngle_});
@@ -757,9 +921,54 @@ void KXPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, kx::Size o
                                     static_cast<std::uint32_t>(length), static_cast<std::uint32_t>(paintedAreas_.size())});
 }
 
+bool KXPPTXPDFExporter::setsRunApart(const RunSpacing& spacing, const SpacingMark& start, const SpacingMark& end,
+                                     double size) const {
+    if (!spacing.measured || spacing.characters == 0) return false;
+    if (spacing.marks.size() >= kMostSpacingMarks) return true;
+    // A run of its own would not reach the word's place either: its blanks are more than the
+    // closest spacing takes back (blanks of a face whose space is next to nothing).
+    if (end.characters > 0 && end.page - end.reader < -kLeastSpacingShare * end.reader) return false;
+    const double characters = static_cast<double>(spacing.characters + end.characters);
+    const double each = (spacing.page + end.page - spacing.reader - end.reader) / characters;
+    const double allowed = kSpacingDrift * size;
+    const auto off = [&](const SpacingMark& m) {
+        return std::fabs(m.page - m.reader - each * static_cast<double>(m.characters)) > allowed;
+    };
+    if (off({spacing.characters + start.characters, spacing.page + start.page, spacing.reader + start.reader}))
+        return true;
+    return std::any_of(spacing.marks.begin(), spacing.marks.end(), off);
+}
+
+void KXPPTXPDFExporter::spaceRunsAsOnThePage() {
+    KXPPTXPage* slide = currentSlide();
+    if (!slide) return;
+    for (const auto& paragraph : slide->cachedTextBoxParagraphs()) {
+        if (!paragraph) continue;
+        for (const auto& run : paragraph->runArray()) {
+            auto found = runSpacing_.find(run.get());
+            if (found == runSpacing_.end()) continue;
+            const RunSpacing& s = found->second;
+            // A raised run is set smaller by the reader, by a share of its own.
+            if (!s.measured || s.characters == 0 || run->rProperty.baseline != 0 || !(s.reader > 0)) continue;
+            const double characters = static_cast<double>(s.characters);
+            const double most = kMostLetterSpacing * writtenSize(run->rProperty.sz) * characters;
+            const double longer = s.inWords > most ? s.page - s.reader - s.inWords + most : s.page - s.reader;
+            const double each = std::max(longer / characters, -kLeastSpacingShare * s.reader / characters);
+            if (!std::isfinite(each)) continue;
+            run->rProperty.spc = static_cast<int>(std::clamp(std::lround(each * 100.0), -400000L, 400000L));
+            // The reader's run now reaches as far as the page's.
+            if (run->rProperty.spc != 0) run->textWidth = s.reader + each * characters;
+        }
+    }
+}
+
 void KXPPTXPDFExporter::closeTextBox() {
     KXPPTXPage* slide = currentSlide();
     if (!slide || !slide->isUsingTextBox()) return;
+    for (auto& paragraph : slide->cachedTextBoxParagraphs()) raiseRunsOfLine(paragraph);
+    spaceRunsAsOnThePage();
+    runSpacing_.clear();
+    lastString_.reset();
     KXPPTXTextBoxInfo info = slide->cachedTextBoxInfo();
     const double along = slide->cachedTextBoxWidthMax() + 10.0;
     const double across = slide->cachedTextBoxHeight();
@@ -768,10 +977,7 @@ void KXPPTXPDFExporter::closeTextBox() {
     info.displayHeight = turned ? along : across;
     auto box = std::make_unique<KXPPTXTextbox>();
     box->setSpInfo(info);
-    for (auto& paragraph : slide->cachedTextBoxParagraphs()) {
-        raiseRunsOfLine(paragraph);
-        box->paragraphs().push_back(std::move(paragraph));
-    }
+    for (auto& paragraph : slide->cachedTextBoxParagraphs()) box->paragraphs().push_back(std::move(paragraph));
     slide->cachedTextBoxParagraphs().clear();
     slide->addShape(std::move(box));
     slide->setIsUsingTextBox(false);

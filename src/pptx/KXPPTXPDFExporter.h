@@ -213,6 +213,44 @@ private:
     std::uint32_t textBoxesOnSlide_ = 0;
     // Where the ink of the open box's line last ended (display x), none at the start of a line.
     std::optional<double> inkEnd_;
+    // Character spacing. The reader sets a run in the face it names, whose widths need not be the
+    // page's: a justified line, TeX's leaders of dots set apart, figures parted by gaps wider than
+    // the blank written for them come out shorter or longer than on the page, and what follows
+    // moves with them. The runs of the open box keep how far they reach on the page and in the
+    // reader's face (the standard fonts' widths stand for the faces readers set them in), and for
+    // each string, the characters, the page's length and the reader's before it. When the box
+    // closes, a run is given the spacing that makes it as long as on the page, its letters spaced
+    // out no further than kMostLetterSpacing (closeTextBox); a
+    // string that one spacing for its run would set further from its place than the run's type
+    // allows starts a run of its own (setsRunApart).
+    struct SpacingMark {
+        std::size_t characters = 0;
+        double page = 0, reader = 0;
+    };
+    struct RunSpacing {
+        bool measured = true;
+        std::size_t characters = 0;
+        double page = 0, reader = 0;
+        // How much longer the page sets the run's strings than the reader, the gaps before them
+        // left out.
+        double inWords = 0;
+        std::vector<SpacingMark> marks;
+    };
+    bool setsRunApart(const RunSpacing& spacing, const SpacingMark& start, const SpacingMark& end, double size) const;
+    void spaceRunsAsOnThePage();
+    std::unordered_map<const KXPPTXRun*, RunSpacing> runSpacing_;
+    // The last string of the open box: its run, where it stands in the run's text, and its ink
+    // along the line and across it (display space), for an accent drawn apart from its letter
+    // (placesAccentOnLetter).
+    struct LastString {
+        KXPPTXRun* run = nullptr;
+        std::size_t offset = 0, length = 0;
+        double left = 0, right = 0, top = 0, foot = 0;
+    };
+    std::optional<LastString> lastString_;
+    // An accent drawn as a glyph of its own over the letter shown before it, or a letter under the
+    // accent shown before it, joins that letter as its combining mark. Answers whether it did.
+    bool placesAccentOnLetter(const std::u16string& text, kx::Size offset, const KXPDF_CTMInfo& g);
     // The parts of the slide's runs to be shown in the colour of a copy painted over them, in the
     // order the copies came.
     struct Recolouring {

@@ -48,11 +48,14 @@ struct KXPPTX_RunPr {
     // How far the run stands raised (positive) or lowered against its line, in thousandths of a
     // percent of its size; 0 on the line.
     int baseline = 0;
+    // The room the reader adds after each of the run's characters, in hundredths of a point (less
+    // than 0 sets them closer); 0 sets them at their face's own widths.
+    int spc = 0;
     KXPPTX_RunPr_Font latin, cs;
 };
 
 // True when the two records agree in language, size, flags, colour (whether the text is filled,
-// and its opacity) and both fonts (typeface,
+// and its opacity), character spacing and both fonts (typeface,
 // pitch family, character set), bold and italic included. A first record without a colour is
 // unequal to any record. The replacement typefaces are not compared.
 bool KXPPTXRunPrIsEqual(const KXPPTX_RunPr& a, const KXPPTX_RunPr& b);

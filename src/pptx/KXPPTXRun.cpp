@@ -35,6 +35,7 @@ void KXPPTXRun::writeRunWithXMLWriter(XMLFileWriter& w) const {
     w.writeAttribute("altLang", r.altLang);
     w.writeAttribute("sz", kx::detail::fontSize(r.sz));
     if (r.baseline != 0) w.writeAttribute("baseline", std::to_string(r.baseline));
+    if (r.spc != 0) w.writeAttribute("spc", std::to_string(std::clamp(r.spc, -400000, 400000)));
     w.writeAttribute("dirty", flag(r.dirty));
     w.writeAttribute("b", flag(r.b));
     w.writeAttribute("i", flag(r.i));

@@ -13,6 +13,7 @@
 
 #include "engine/KXDocuvaneErrors.h"
 #include "engine/KXPDFOptions.h"
+#include "fonts/BuiltinFontManager.h"
 #include "flowtext/FlowTextFixtures.h"
 #include "pdf/xobject/KXPDFImageXObject.h"
 #include "platform/FileSystem.h"
@@ -502,6 +503,146 @@ TEST(KXPPTXPDFExporter, EveryGapBetweenWordsIsABlank) {
         ASSERT_EQ(reader.slides.size(), 1u) << c.what;
         const std::string slide = joined(reader.slides[0]);
         EXPECT_NE(slide.find(c.want), std::string::npos) << c.what << ": " << slide;
+    }
+}
+
+namespace {
+
+// An attribute's value in an element's text; empty when it has none.
+std::string attributeOf(const std::string& element, const std::string& name) {
+    const size_t at = element.find(" " + name + "=\"");
+    if (at == std::string::npos) return {};
+    const size_t from = at + name.size() + 3;
+    return element.substr(from, element.find('"', from) - from);
+}
+
+// Where a reader sets each word of a slide part: from the box's left edge and the paragraph's
+// margin, each character as wide as the face the run names makes it (Times New Roman, Arial and
+// Courier New set text in the widths of Times, Helvetica and Courier) at the run's size, then the
+// run's character spacing. Each word with the place of its first letter (points), in the order
+// written.
+std::vector<std::pair<std::string, double>> placesOfWords(const std::string& part) {
+    std::vector<std::pair<std::string, double>> words;
+    const auto& fonts = BuiltinFontManager::sharedManager().fontsSubstArray();
+    for (size_t at = part.find("txBox=\"1\""); at != std::string::npos; at = part.find("txBox=\"1\"", at + 1)) {
+        const std::string box = part.substr(at, part.find("</p:sp>", at) - at);
+        const double left = std::stod(attributeOf(box.substr(box.find("<a:off ")), "x")) / 12700;
+        for (size_t p = box.find("<a:p>"); p != std::string::npos; p = box.find("<a:p>", p + 1)) {
+            const std::string paragraph = box.substr(p, box.find("</a:p>", p) - p);
+            const std::string margin = attributeOf(paragraph.substr(0, paragraph.find('>', paragraph.find("<a:pPr"))), "marL");
+            double x = left + (margin.empty() ? 0.0 : std::stod(margin) / 12700);
+            bool inWord = false;
+            for (size_t r = paragraph.find("<a:r>"); r != std::string::npos; r = paragraph.find("<a:r>", r + 1)) {
+                const std::string run = paragraph.substr(r, paragraph.find("</a:r>", r) - r);
+                const std::string properties = run.substr(run.find("<a:rPr"), run.find('>', run.find("<a:rPr")) - run.find("<a:rPr"));
+                const std::string face = attributeOf(run.substr(run.find("<a:latin")), "typeface");
+                const size_t family = face == "Times New Roman" ? 8 : face == "Arial" ? 4 : 0;
+                const BuiltinFontWidths* widths =
+                    fonts[family + (attributeOf(properties, "b") == "1" ? 2 : 0) + (attributeOf(properties, "i") == "1" ? 1 : 0)]
+                        ->fontWidths();
+                const double size = std::stod(attributeOf(properties, "sz")) / 100;
+                const std::string spacing = attributeOf(properties, "spc");
+                const double spc = spacing.empty() ? 0.0 : std::stod(spacing) / 100;
+                const size_t t = run.find("<a:t>");
+                for (char16_t c : kx::utf8ToUtf16(run.substr(t + 5, run.find("</a:t>", t) - t - 5))) {
+                    if (c >= 0x0300 && c <= 0x036F) {
+                        if (inWord) words.back().first += kx::utf16ToUtf8(std::u16string(1, c));
+                        continue;
+                    }
+                    if (c != u' ' && !inWord) words.push_back({"", x});
+                    inWord = c != u' ';
+                    if (inWord) words.back().first += kx::utf16ToUtf8(std::u16string(1, c));
+                    std::uint16_t width = 0;
+                    widths->getCharacter(c, &width);
+                    x += width * 0.001 * size + spc;
+                }
+            }
+        }
+    }
+    return words;
+}
+
+// A TJ array of words set `gap` thousandths of the type apart, and where each word starts from the
+// first, by the widths of the standard font `font` (display points at `size`).
+std::pair<std::string, std::vector<double>> wordsApart(const std::vector<std::string>& words, double gap,
+                                                       const char* font, double size) {
+    const BuiltinFontWidths* widths = BuiltinFontManager::sharedManager().findBuildinFont(font)->fontWidths();
+    std::string array = "[";
+    std::vector<double> places;
+    double x = 0;
+    for (const std::string& w : words) {
+        array += format("(%s) %g ", w.c_str(), -gap);
+        places.push_back(x);
+        for (char c : w) {
+            std::uint16_t width = 0;
+            widths->getCharacter(static_cast<char16_t>(c), &width);
+            x += width * 0.001 * size;
+        }
+        x += gap * 0.001 * size;
+    }
+    return {array + "] TJ", places};
+}
+
+}  // namespace
+
+// A line stands as long on the slide as on the page, each word at its place: the reader sets a run
+// in the face it names, and a line the page sets tighter or looser than that face's widths (TeX's
+// leaders of dots set apart, a justified line, the figures of a table row parted by gaps narrower
+// than two blanks and written with one) came out shorter or longer, the page numbers of a table
+// of contents standing mid-line and a row's last figures half a column off. A run is given the
+// character spacing that makes it reach as far as on the page; a word that one spacing would set
+// out of its place starts a run of its own.
+TEST(KXPPTXPDFExporter, ALineReachesAsFarAsOnThePage) {
+    const std::string fonts =
+        "<< /Font << /F2 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >> "
+        "/F4 << /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >> >> >>";
+    struct Case {
+        const char* what;
+        std::string content;
+        std::vector<std::pair<std::string, double>> places;  // words and where the page starts them
+        double size;
+    };
+    std::vector<Case> cases;
+    {
+        // Dots 7.75 points apart, each drawn alone, as TeX sets its leaders.
+        std::string content = "BT /F4 10 Tf 1 0 0 1 148.7 700 Tm (6.2) Tj 1 0 0 1 171.6 700 Tm (Throwing exceptions) Tj ";
+        for (int k = 0; k < 25; ++k) content += format("1 0 0 1 %.2f 700 Tm (.) Tj ", 268.0 + 7.75 * k);
+        content += "1 0 0 1 467.6 700 Tm (23) Tj ET";
+        cases.push_back({"a line of contents with its leaders", content,
+                         {{"6.2", 148.7}, {"Throwing", 171.6}, {".", 268.0}, {".", 275.75}, {"23", 467.6}}, 10});
+    }
+    {
+        const auto [array, places] =
+            wordsApart({"for", "profit", "or", "commercial", "advantage", "of", "the", "owners"}, 420, "Times-Roman", 10);
+        std::vector<std::pair<std::string, double>> want;
+        const char* words[] = {"for", "profit", "or", "commercial", "advantage", "of", "the", "owners"};
+        for (size_t k = 0; k < places.size(); ++k) want.push_back({words[k], 72 + places[k]});
+        cases.push_back({"a line justified loosely", "BT /F4 10 Tf 72 700 Td " + array + " ET", want, 10});
+    }
+    {
+        // Figures parted by half a blank more than one blank of the bold face.
+        const auto [array, places] = wordsApart({"2,753,438", "2,799,250", "2,815,544", "2,893,045", "3,001,337", "3,039,015"},
+                                                500, "Helvetica-Bold", 9);
+        std::vector<std::pair<std::string, double>> want{{"United", 43}};
+        const char* words[] = {"2,753,438", "2,799,250", "2,815,544", "2,893,045", "3,001,337", "3,039,015"};
+        for (size_t k = 0; k < places.size(); ++k) want.push_back({words[k], 110 + places[k]});
+        cases.push_back({"a table row of figures",
+                         "BT /F2 9 Tf 1 0 0 1 43 700 Tm (United States) Tj 1 0 0 1 110 700 Tm " + array + " ET", want, 9});
+    }
+    for (const Case& c : cases) {
+        kx::test::PDFBuilder pdf;
+        pdf.addPage(c.content, fonts);
+        SlideReader reader;
+        convert(reader, pdf.build(), kx::pathJoin(kx::test::tempDir(), "spacing.pptx"));
+        ASSERT_EQ(reader.slideParts.size(), 1u) << c.what;
+        const std::vector<std::pair<std::string, double>> words = placesOfWords(reader.slideParts[0]);
+        size_t next = 0;
+        for (const auto& [word, x] : c.places) {
+            while (next < words.size() && words[next].first != word) ++next;
+            ASSERT_LT(next, words.size()) << c.what << ": " << word << " in " << joined(reader.slides[0]);
+            EXPECT_NEAR(words[next].second, x, 0.25 * c.size) << c.what << ": " << word;
+            ++next;
+        }
     }
 }
 
@@ -1134,6 +1275,58 @@ TEST(KXPPTXPDFExporter, TextShowsInTheColourThePagePaintsItIn) {
     for (const Case& c : cases) {
         kx::test::PDFBuilder pdf;
         pdf.addPage(c.content, patterns);
+        EXPECT_EQ(runsOf(slidePartOf(pdf.build())), c.runs) << c.what;
+    }
+}
+
+// Where the page sets every letter wider or narrower than the reader's face, the spacing stays
+// within what still reads as a word: letters spread no further apart than 0.08 of their type
+// (further apart, a text read off the slide parted "Wideset" into letters), and squeezed by no
+// more than a quarter of their mean width (closer, they ran into one another).
+TEST(KXPPTXPDFExporter, LettersSetWiderOrNarrowerThanTheReadersFaceStillReadAsWords) {
+    const struct {
+        int width;  // of every glyph of the page's font, thousandths of its size
+        int least, most;  // of the spacing written, hundredths of a point
+    } cases[] = {{900, 1, 112}, {300, -200, -1}};  // Helvetica's letters here: a mean 0.56 of their size at most
+    for (const auto& c : cases) {
+        std::string widths;
+        for (int code = 32; code <= 126; ++code) widths += std::to_string(c.width) + " ";
+        kx::test::PDFBuilder pdf;
+        pdf.addPage("BT /F1 14 Tf 40 700 Td (Wideset letters) Tj ET\n",
+                    "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 /LastChar 126 "
+                    "/Widths [" + widths + "] >> >> >>");
+        const std::string part = slidePartOf(pdf.build());
+        const size_t at = part.find(" spc=\"");
+        ASSERT_NE(at, std::string::npos) << c.width << ": " << part;
+        const int spc = std::stoi(part.substr(at + 6));
+        EXPECT_GE(spc, c.least) << c.width;
+        EXPECT_LE(spc, c.most) << c.width;
+    }
+}
+
+// An accent drawn as a glyph of its own over a letter, before it (as TeX draws "\"o") or after it,
+// is the letter's combining mark: "Börsch" came out as "B¨" in one box and "orsch" in the next.
+// An accent that stands over no letter stays a character of its own.
+TEST(KXPPTXPDFExporter, AnAccentDrawnApartJoinsItsLetter) {
+    // Times: "B" 6.67 points at 10, "o" 5, "A" 7.22, the dieresis 3.33, "say" 13.33.
+    const struct {
+        const char* what;
+        std::string content;
+        std::vector<std::string> runs;
+    } cases[] = {
+        {"the accent before its letter",
+         "1 0 0 1 72 700 Tm (B) Tj 1 0 0 1 79.5 700 Tm (\\250) Tj 1 0 0 1 78.67 700 Tm (orsch) Tj",
+         {"Bo\xCC\x88rsch:000000"}},
+        {"the accent after its letter", "1 0 0 1 72 700 Tm (Bo) Tj 1 0 0 1 79.5 700 Tm (\\250) Tj 1 0 0 1 83.67 700 Tm (rsch) Tj",
+         {"Bo\xCC\x88rsch:000000"}},
+        {"a raised accent over a capital", "1 0 0 1 73.95 702.3 Tm (\\250) Tj 1 0 0 1 72 700 Tm (Arger) Tj",
+         {"A\xCC\x88rger:000000"}},
+        {"an accent beside a word", "1 0 0 1 72 700 Tm (say) Tj 1 0 0 1 88 700 Tm (\\250) Tj", {"say \xC2\xA8:000000"}},
+    };
+    for (const auto& c : cases) {
+        kx::test::PDFBuilder pdf;
+        pdf.addPage("BT /F5 10 Tf " + c.content + " ET\n",
+                    "<< /Font << /F5 << /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >> >> >>");
         EXPECT_EQ(runsOf(slidePartOf(pdf.build())), c.runs) << c.what;
     }
 }

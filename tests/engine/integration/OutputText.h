@@ -23,7 +23,12 @@ inline std::string textOfMarkup(const std::string& xml) {
     std::string out;
     for (size_t i = 0; i < xml.size();) {
         if (xml[i] != '<') {
-            out += xml[i++];
+            // The indentation between tags (a newline and blanks) is no text of the document.
+            const size_t next = std::min(xml.find('<', i), xml.size());
+            const std::string between = xml.substr(i, next - i);
+            if (between.find_first_not_of(" \t\r\n") != std::string::npos || between.find('\n') == std::string::npos)
+                out += between;
+            i = next;
             continue;
         }
         const size_t end = std::min(xml.find('>', i), xml.size() - 1);
