@@ -10,7 +10,8 @@
 // run of smaller type, but not less than half as large less a little (a byline beside a drop cap,
 // a footer beside a large page number, is text of its own), that stands off it by a tenth of that
 // type or more, and by no more than three quarters of it, is raised or lowered; nearer, it stands
-// on the line (a run of smaller type drawn a hair lower); farther, it is no text of the line. The
+// on the line (a run of smaller type drawn a hair lower); farther, it is no text of the line. Runs
+// off the line that hold more of its text than the runs on it are no scripts (see raisesOnLine). The
 // layouts hold their runs their own way: each gives a run's type size, where its baseline lies
 // down the page (display space, y growing downward), the length of its text, whether it shows
 // anything but blanks and whether it holds letters or figures.
@@ -60,6 +61,14 @@ inline std::vector<double> raisesOnLine(const std::vector<RunOnLine>& runs) {
         const RunOnLine& run = runs[k];
         if (&run != main && run.ink) raises[k] = raiseAgainstLine(main->size, main->baseline, run.size, run.baseline);
     }
+    // Scripts are set beside the text they belong to, which holds more of the line than they do.
+    // Where the runs off the baseline hold more, the line is text beside a label in larger type
+    // (a journal's margin note, "29,2", before a line of the body): the text stands on its own
+    // baseline. Lowered under the label, it was written half a line down, over the next line.
+    std::size_t off = 0, on = 0;
+    for (std::size_t k = 0; k < runs.size(); ++k)
+        if (runs[k].ink) (raises[k] != 0 ? off : on) += runs[k].length;
+    if (off > on) raises.assign(runs.size(), 0.0);
     return raises;
 }
 

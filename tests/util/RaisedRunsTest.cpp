@@ -31,6 +31,11 @@ TEST(RaisedRuns, OnlySmallerTypeOffTheBaselineOfTheLinesWordsIsRaised) {
         {"a footnote mark before its note",
          {{6, 96, 1, true, true}, {9, 100, 40, true, true}},
          {4, 0}},
+        // Lowered under the label, the line was written half a line down, over the next one.
+        {"a line of the body beside a margin note in larger type",
+         {{12.5, 100, 4, true, true}, {9.5, 106, 9, true, true}, {9.5, 106, 1, false, false},
+          {9.5, 106, 6, true, true}, {9.5, 106, 2, true, true}, {9.5, 106, 12, true, true}},
+         {0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

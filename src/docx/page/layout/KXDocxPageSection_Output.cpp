@@ -351,7 +351,9 @@ void KXDocxPageSection::prepareWriting() {
 
     writeContent(tables);
 
+    // Whether a break closed the band's columns, and how many objects stood written then.
     bool columnFootBreak = false, footBlanksWritten = false;
+    size_t closedColumnsAt = 0;
     if (footBlankHeight_ > 1 && footBlanksFollow) {
         createFootBlankParagraphArray();
         if (multi) {
@@ -360,6 +362,7 @@ void KXDocxPageSection::prepareWriting() {
             if (newPageRule(true)) record.type = 0;
             appendBreakParagraph(last, record);
             columnFootBreak = true;
+            closedColumnsAt = allWriteXMLObjects_.size();
         }
         alignBlankParagraphs(footBlankParagraphArray_, lastParagraph(), tables.empty());
         footBlanksWritten = true;
@@ -379,6 +382,8 @@ void KXDocxPageSection::prepareWriting() {
             KXDocx_SectPr record = breakRecord(last);
             if (newPageRule(true)) record.type = 0;
             appendBreakParagraph(last, record);
+            columnFootBreak = true;
+            closedColumnsAt = allWriteXMLObjects_.size();
             footBlanksWritten = true;
         }
         const double y = sectionFrame_.maxY() - footBlankHeight_;
@@ -419,8 +424,14 @@ void KXDocxPageSection::prepareWriting() {
         } else if (isDocumentFirstPage_ && isPageFootSection_) {
             breakOfType(1);
         } else if (isDocumentFirstPage_) {
-        } else if (isPageHeadSection_ && isPageFootSection_) {
+        } else if (isPageHeadSection_ && isPageFootSection_ && !columnFootBreak) {
             breakOfType(0);
+        } else if (isPageHeadSection_ && isPageFootSection_) {
+            // The break that closed the columns began the page (or closed a band that began it):
+            // what follows them goes on on that page, and where nothing does, nothing is left to
+            // close. A second break that begins a page of its own left an empty page after the
+            // page's columns.
+            if (allWriteXMLObjects_.size() > closedColumnsAt) breakOfType(1);
         } else if (isPageHeadSection_ && !columnFootBreak) {
             breakOfType(0);
         } else if (isPageHeadSection_) {

@@ -351,6 +351,30 @@ TEST(DocxSections, EveryPageComesBackAsOnePage) {
     tableBesideText.page.push_back({"F1", 7, 230, 22, 0, "Printed by the invoicing system, version 21.2"});
     cases.push_back(tableBesideText);
 
+    // A paper's middle page in two columns, the first three quarters down, the second opening
+    // with a small ruled table and its caption and ending halfway down; pages of text before and
+    // after it. The table floats, and the break that closes the columns is the page's last: a
+    // second break after it, beginning a page of its own, left an empty page after this one.
+    {
+        std::vector<flowtest::Show> text, columns;
+        for (int i = 0; i < 40; ++i) text.push_back({"F1", 10, 72, 740.0 - 14 * i, 0, sentence(i)});
+        int i = 0;
+        for (double y = 740; y > 200; y -= 11) columns.push_back({"F1", 9, 54, y, 0, sentence(i++)});
+        std::string rules = "0.5 w 318 748 m 540 748 l S 318 748 m 318 692 l S 540 748 m 540 692 l S\n";
+        for (int row = 0; row < 4; ++row) {
+            const double bottom = 748 - 14 * (row + 1);
+            rules += kx::format("318 %.2f m 540 %.2f l S\n", bottom, bottom);
+            columns.push_back({"F1", 9, 322, bottom + 4, 0, kx::format("Label %d", row)});
+            columns.push_back({"F1", 9, 500, bottom + 4, 0, kx::format("%d,%03d", row + 1, 7 * row)});
+        }
+        columns.push_back({"", 0, 0, 0, 0, rules, 0, true});
+        columns.push_back({"F1", 9, 340, 676, 0, "Table 2: Counts and labels."});
+        i = 5;
+        for (double y = 654; y > 300; y -= 11) columns.push_back({"F1", 9, 318, y, 0, sentence(i++)});
+        cases.push_back({"columns-under-a-floating-table-then-a-page-of-text", {},
+                         flowtest::textDocument({text, columns, text}), 3});
+    }
+
     // Lines down half the page and its number at the foot, in a band of its own, and something
     // painted well below the foot, off the page (a page that shows part of a larger sheet): a
     // filled box, or a picture. Nothing of it is seen on the page; written as an object standing
