@@ -718,11 +718,6 @@ bool standsAsScriptInGroup(const LinePtr& line, const KXDocxRunTextLineArray& li
 bool KXDocxRunTextLine::IsScriptRunTextLineArray(const KXDocxRunTextLineArray& lines) {
     if (lines.size() < 2) return false;
     LinePtr main = FindMaxHeightRunTextLine(lines);
-    // Every other line stands on the main line's baseline or as a script beside text of the group:
-    // lines of small type beside a drop cap or a large numeral, or a heading of the next cell a
-    // little higher, are lines of their own, not scripts shrunk into the tall line.
-    for (const auto& line : lines)
-        if (line != main && !standsOnLineOf(line, main) && !standsAsScriptInGroup(line, lines)) return false;
     kx::Rect band(0, main->lineFrame().origin.y, static_cast<double>(KXDocxRunTextLineSpace::kOpenWidth),
                   main->lineFrame().size.height);
     for (const auto& line : lines) {

@@ -212,6 +212,7 @@ void KXDocxPage::endWritePage(std::int64_t) {
     if (allPageSectionArray_.empty()) {
         auto blank = KXDocxPageSection::BankPageSectionWithSectProperty(sectProperty_);
         blank->setSuperPage(this);
+        blank->setPlacedContent(&allRunPathArray_, &allRunTextArray_);
         blank->setIsDocumentFirstPage(isFirstPage_);
         blank->setIsDocumentLastPage(isLastPage_);
         blank->setIsPageHeadSection(true);

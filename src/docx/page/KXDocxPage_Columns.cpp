@@ -148,6 +148,7 @@ void KXDocxPage::createPageWithColumn() {
         }
         auto section = std::make_shared<KXDocxPageSection>(sectProperty_);
         section->setSuperPage(this);
+        section->setPlacedContent(&allRunPathArray_, &allRunTextArray_);
         section->setSectionFrame(kx::Rect(l, y, pageW - l - r, height));
         section->setColumGroupFrame(group->columGroupFrame());
         section->setPreviousPageSection(previous);

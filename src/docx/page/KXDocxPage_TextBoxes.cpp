@@ -92,6 +92,7 @@ std::shared_ptr<KXDocxRunTextBox> KXDocxPage::NewTextBoxWithRunTextArray(KXDocxR
     std::vector<std::shared_ptr<KXDocxWriterObject>> sections;
     for (const auto& section : KXDocxPageSection::CreatePageSection(laidOut, record, false)) {
         section->setSuperPage(this);
+        section->setPlacedContent(&allRunPathArray_, &allRunTextArray_);
         sections.push_back(section);
     }
     box->setPictZIndex(KXDocxCounters::sharedInstance().nextPictZIndex());

@@ -273,34 +273,29 @@ TEST(KXDocxLineToolkit, AScriptGroupNeedsItsLinesBesideTheMainLine) {
 
 // Lines in a tall line's row are its scripts only where they stand as scripts: smaller type
 // raised or lowered beside text. A byline beside a drop cap, or a heading of the next cell set a
-// little higher, was shrunk to a superscript of the tall line and merged into it; so was the rest
-// of a line after a tall glyph (a blackboard R), on the same baseline.
+// little higher, was shrunk to a superscript of the tall line; so was the rest of a line after a
+// tall glyph (a blackboard R), on the same baseline. They join the row at their own size.
 TEST(KXDocxLineToolkit, OnlyLinesThatStandAsScriptsBecomeScripts) {
     struct Case {
         const char* what;
         std::vector<std::shared_ptr<KXDocxRunTextLine>> row;  // the first is the tallest line
-        bool group;                                            // a script arrangement
         std::vector<int> scripts;                              // of each line after the first
     };
     const Case cases[] = {
         {"a byline beside a drop cap",
          {box(0, 100, 30, 40, 0, u"T", 48), box(32, 102, 80, 9, 1, u"Richard Henderson", 9)},
-         false,
          {0}},
         {"a heading of the next cell, a little higher",
          {box(500, 100, 60, 13, 1, u"(In crores", 11), box(50, 98, 70, 10, 0, u"Budget 2014", 9)},
-         false,
          {0}},
         {"an exponent after a tall glyph, and the line going on on its baseline",
          {box(0, 100, 8, 16, 0, u"R", 10), box(8.5, 99, 4, 6, 1, u"2", 7), box(13, 103, 40, 12, 2, u". Fur den", 10)},
-         true,
          {1, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         KXDocxRunTextLineArray row(c.row.begin(), c.row.end());
-        ASSERT_EQ(KXDocxRunTextLine::IsScriptRunTextLineArray(row), c.group);
-        if (!c.group) continue;
+        ASSERT_TRUE(KXDocxRunTextLine::IsScriptRunTextLineArray(row));
         std::vector<float> sizes;
         for (const auto& line : row) sizes.push_back(line->runTextArray().front()->rProperty().sz);
         KXDocxRunTextLine::SetupScriptRunTextLineArray(row);

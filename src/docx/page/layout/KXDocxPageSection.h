@@ -26,6 +26,7 @@
 
 #include "docx/model/KXDocxParagraph.h"
 #include "docx/model/KXDocxPropertyRecords.h"
+#include "docx/model/KXDocxRunPath.h"
 #include "docx/model/KXDocxRunTextLine.h"
 #include "docx/model/KXDocxWriterObject.h"
 #include "platform/Geometry.h"
@@ -190,6 +191,12 @@ public:
 
     KXDocxPage* superPage() const { return superPage_; }
     void setSuperPage(KXDocxPage* page) { superPage_ = page; }
+    // The shapes and the text the page places, read by the joins of lines that keep a form's
+    // lines level with its rules; none for a section whose page does not give them.
+    void setPlacedContent(const KXDocxRunPathArray* paths, const KXDocxRunTextArray* texts) {
+        placedPaths_ = paths;
+        placedTexts_ = texts;
+    }
     const KXDocx_SectPr& sectProperty() const { return sectProperty_; }
     void setSectProperty(const KXDocx_SectPr& property) { sectProperty_ = property; }
     int sectionType() const { return sectionType_; }
@@ -255,6 +262,8 @@ private:
     void writeBeforeBlankParagraphs(const std::shared_ptr<KXDocxParagraph>& paragraph);
 
     KXDocxPage* superPage_ = nullptr;
+    const KXDocxRunPathArray* placedPaths_ = nullptr;
+    const KXDocxRunTextArray* placedTexts_ = nullptr;
     KXDocx_SectPr sectProperty_;
     int sectionType_ = 0;
     bool isDocumentFirstPage_ = false;

@@ -10,7 +10,6 @@
 
 #include "docx/model/KXDocxManager.h"
 #include "docx/model/KXDocxRunPath.h"
-#include "docx/page/KXDocxPage.h"
 #include "docx/page/layout/KXDocxPageSection.h"
 #include "platform/TextBreaks.h"
 #include "util/KXConverterUtilities.h"
@@ -164,11 +163,11 @@ struct RuledEdges {
     std::vector<Edge> upright, level;
 };
 
-RuledEdges edgesOfShapes(const KXDocxPage* page) {
+RuledEdges edgesOfShapes(const KXDocxRunPathArray* paths) {
     RuledEdges out;
-    if (!page) return out;
+    if (!paths) return out;
     constexpr double kThin = 3.0;
-    for (const auto& path : page->allRunPathArray()) {
+    for (const auto& path : *paths) {
         const kx::Rect r = path->displayRect();
         const double w = r.size.width, h = r.size.height;
         if (!(w >= 0) || !(h >= 0) || (w <= kThin && h <= kThin)) continue;
@@ -238,10 +237,10 @@ void KXDocxPageSection::optimizeParagraphs() {
 KXDocxParagraphArray KXDocxPageSection::mergeParagraphsIfNeed(const KXDocxParagraphArray& column) {
     KXDocxParagraphArray result;
     const double blockRight = BlockRightEdge(column);
-    const RuledEdges edges = edgesOfShapes(superPage_);
+    const RuledEdges edges = edgesOfShapes(placedPaths_);
     std::vector<kx::Rect> texts;
-    if (superPage_ && !edges.upright.empty())
-        for (const auto& text : superPage_->allRunTextArray()) texts.push_back(text->displayRect());
+    if (placedTexts_ && !edges.upright.empty())
+        for (const auto& text : *placedTexts_) texts.push_back(text->displayRect());
     for (size_t start = 0; start < column.size();) {
         KXDocxParagraphArray rest(column.begin() + static_cast<std::ptrdiff_t>(start), column.end());
         KXDocxParagraphArray group = findMergeParagraphs(rest, blockRight);
