@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "ooxml/XMLFileWriter.h"
+#include "platform/Cancel.h"
 #include "platform/FileSystem.h"
 #include "platform/Format.h"
 #include "platform/ZipArchive.h"
@@ -24,6 +25,8 @@ constexpr int kInconsistentPackage = KXOutputWriter::kInconsistentPackage;
 constexpr int kMaxDepth = 64;
 // Packages whose parts add up to less than this are put together in memory.
 constexpr std::uintmax_t kMemoryPackageBytes = 8 * 1024 * 1024;
+
+constexpr const char* kCancelled = "The conversion was cancelled.";
 
 struct Failures {
     int firstCode = 0;
@@ -327,11 +330,23 @@ bool KXOutputWriter::finishPackage(KXError* error) {
         return failures.report(savedFilePath_, error);
     }
     for (const std::string& reason : partFailures_) failures.add(kCannotWrite, reason);
-    for (const KXPartRegistry::Part& part : parts_.parts())
+    // A cancel ends the package at the next part, wherever it is: a package of 100,000 slides or
+    // sheets takes minutes to put together, and what is done of it is thrown away.
+    const auto cancelled = [&] {
+        if (!kx::Cancel::requested()) return false;
+        if (failures.empty() || failures.reasons.back() != kCancelled) {
+            failures.add(kCannotWrite, kCancelled);
+            noteFailure(kCancelled, false);
+        }
+        return true;
+    };
+    for (const KXPartRegistry::Part& part : parts_.parts()) {
+        if (cancelled()) break;
         if (!memoryParts_.count(part.partName) && !kx::isRegularFile(pathForPart(part.partName))) {
             failures.add(kInconsistentPackage, "The part " + part.partName + " was not written.");
             noteFailure("The part " + part.partName + " was not written.", true);
         }
+    }
     for (const std::string& problem : parts_.problems()) failures.add(kInconsistentPackage, "A " + problem + ".");
 
     // The entries: the package's relationships, the content types, the document's properties, then
@@ -347,6 +362,7 @@ bool KXOutputWriter::finishPackage(KXError* error) {
         writePart("/[Content_Types].xml", [&](XMLFileWriter& w) { parts_.writeContentTypes(w); });
         for (const KXPartRegistry::Part& part : parts_.parts()) entries.push_back(part.partName);
         for (const std::string& source : parts_.relationshipSources()) {
+            if (cancelled()) break;
             std::string relsPart = KXPartRegistry::relationshipsPartName(source);
             writePart(relsPart, [&](XMLFileWriter& w) { parts_.writeRelationships(source, w); });
             entries.push_back(relsPart);
@@ -358,7 +374,7 @@ bool KXOutputWriter::finishPackage(KXError* error) {
         });
     }
 
-    if (failures.empty()) {
+    if (failures.empty() && !cancelled()) {
         // A small package is put together in memory and written in one go; a large one (pages of
         // pictures) goes through a temporary file, so that memory does not grow with it.
         std::uintmax_t packageBytes = 0;
@@ -373,6 +389,7 @@ bool KXOutputWriter::finishPackage(KXError* error) {
             noteFailure(archive.lastError(), false);
         } else {
             for (const std::string& entry : entries) {
+                if (cancelled()) break;
                 auto inMemory = memoryParts_.find(entry);
                 const bool added = inMemory != memoryParts_.end()
                                        ? archive.writeBytes(inMemory->second, entry.substr(1), compressionLevel_)

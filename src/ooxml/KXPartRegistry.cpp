@@ -4,6 +4,7 @@
 
 #include "ooxml/KXOpenXMLNameSpace.h"
 #include "ooxml/XMLFileWriter.h"
+#include "platform/Cancel.h"
 
 namespace {
 
@@ -299,10 +300,13 @@ std::vector<std::string> KXPartRegistry::relationshipSources() const {
 std::vector<std::string> KXPartRegistry::problems() const {
     std::vector<std::string> out;
     for (const auto& [key, s] : sources_) {
+        // The look over 100,000 slides takes seconds; a cancelled package is not written anyway.
+        if (kx::Cancel::requested()) break;
         if (s.byId.empty()) continue;
         if (s.name != packageSource() && !hasPart(s.name))
             out.push_back("relationships of " + s.name + ", which is not a part of the package");
         for (const KXRelationship& r : s.relationships()) {
+            if (kx::Cancel::requested()) break;
             std::optional<std::string> target = resolveTarget(s.name, r.Target);
             if (!target)
                 out.push_back("relationship " + r.Id + " of " + s.name + " points outside the package: " + r.Target);

@@ -110,7 +110,8 @@ public:
     std::vector<std::string> relationshipSources() const;
 
     // One line per inconsistency; empty when every relationship target is a registered part and
-    // every source is the package or a registered part.
+    // every source is the package or a registered part. A cancel of the calling thread (kx::Cancel)
+    // ends the look where it is.
     std::vector<std::string> problems() const;
 
     // Writes the whole "[Content_Types].xml" document: declaration, then "Types" holding the Default

@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,10 +54,35 @@ bool createDirectories(const std::string& path) {
     return errno == EEXIST && fs::is_directory(folder, ec);
 }
 
+namespace {
+
+// Removes `name` in the folder `parent` (a descriptor), with everything under it; links are removed,
+// never followed. What is gone already counts as removed: another thread may be removing the same
+// folder (a cancelled conversion and the cancel that gave up waiting for it), and each then goes on
+// with what is left instead of stopping at the first file the other took.
+void removeEntry(int parent, const char* name, bool knownFolder) {
+    if (!knownFolder && ::unlinkat(parent, name, 0) == 0) return;
+    if (!knownFolder && errno != EISDIR && errno != EPERM) return;
+    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    if (DIR* folder = ::fdopendir(fd)) {
+        while (const dirent* entry = ::readdir(folder)) {
+            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+            removeEntry(fd, entry->d_name, entry->d_type == DT_DIR);
+        }
+        ::closedir(folder);  // closes fd
+    } else {
+        ::close(fd);
+    }
+    ::unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+}  // namespace
+
 bool removeAll(const std::string& path) {
     if (path.empty()) return false;
+    removeEntry(AT_FDCWD, path.c_str(), false);
     std::error_code ec;
-    fs::remove_all(path, ec);
     return !fs::exists(fs::symlink_status(path, ec));
 }
 

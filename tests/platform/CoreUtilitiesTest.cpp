@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <thread>
 
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
@@ -270,6 +271,37 @@ TEST(FileSystem, MoveItem) {
         EXPECT_FALSE(moveItem(pathJoin(temporaryRoot(), "other"), to)) << "the destination is taken";
         EXPECT_FALSE(moveItem(pathJoin(temporaryRoot(), "missing"), pathJoin(temporaryRoot(), "else")));
         removeAll(from);
+    }
+}
+
+// Two threads removing the same folder at once (a cancelled conversion removing its work folder,
+// and the cancel that stopped waiting for it removing the conversion's temporary folder) both end
+// with nothing left: each goes on past the files the other took first. Each stopped at the first
+// such file, and a work folder of thousands of slides was left behind nearly whole.
+TEST(FileSystem, RemoveAllWhileAnotherThreadRemovesTheSameFolder) {
+    ScopedTemporaryRoot root;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const std::string folder = pathJoin(temporaryRoot(), "work-" + std::to_string(round));
+        for (const char* sub : {"slides", "slides/_rels"}) {
+            ASSERT_TRUE(createDirectories(pathJoin(folder, sub)));
+            for (int i = 0; i < 5000; ++i)
+                ASSERT_TRUE(writeFile(pathJoin(folder, std::string(sub) + "/slide" + std::to_string(i) + ".xml"), ""));
+        }
+        std::atomic<int> ready{0};
+        bool removed[2] = {false, false};
+        const auto remove = [&](int which) {
+            ++ready;
+            while (ready.load() < 2) {
+            }
+            removed[which] = removeAll(folder);
+        };
+        std::thread other(remove, 1);
+        remove(0);
+        other.join();
+        EXPECT_TRUE(removed[0]);
+        EXPECT_TRUE(removed[1]);
+        EXPECT_FALSE(fileExists(folder));
     }
 }
 

@@ -215,6 +215,13 @@ void KXDocuvaneCLI::didEndConversion(KXDocuvane& engine, const KXError* error) {
         fail(line + "\n");
         return;
     }
+    // A conversion that ended before the cancel reached it is cancelled all the same: the signal
+    // came before its output was put in place (a report of thousands of pages can keep the end
+    // waiting for seconds), and the output written aside goes with the rest of the run.
+    if (interrupted_.load()) {
+        fail("Conversion end Failed: \"Conversion has been canceled.\"\n");
+        return;
+    }
     if (convertedPages_ == 0) {
         fail("Conversion end Failed: \"No page could be converted.\"\n");
         return;

@@ -17,8 +17,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
+#include <thread>
 
 #include "CommandLineHarness.h"
 #include "platform/FileSystem.h"
@@ -158,9 +160,12 @@ struct SignalledRun {
 };
 
 // Runs the program and sends it the signal `delay` seconds after its output first shows `trigger`
-// (the conversion is under way then). With `temporary`, the program's TMPDIR is that folder.
+// (the conversion is under way then). With `temporary`, the program's TMPDIR is that folder. With
+// `holdUntil`, the output is left unread from the trigger on (the program's reports wait in a full
+// pipe, and so does the end of its run) until holdUntil() is true, and the signal is sent then.
 SignalledRun runSignalled(const std::vector<std::string>& arguments, int signal, const std::string& trigger,
-                          double delay, std::string* output, const std::string& temporary = {}) {
+                          double delay, std::string* output, const std::string& temporary = {},
+                          const std::function<bool()>& holdUntil = {}) {
     SignalledRun run;
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return run;
@@ -193,6 +198,10 @@ SignalledRun runSignalled(const std::vector<std::string>& arguments, int signal,
     std::optional<Clock::time_point> due, sent;
     char buf[4096];
     for (;;) {
+        if (due && !sent && holdUntil) {
+            const auto limit = Clock::now() + std::chrono::duration_cast<Clock::duration>(hangLimit(60));
+            while (!holdUntil() && Clock::now() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         if (due && !sent && Clock::now() >= *due) {
             kill(pid, signal);
             sent = Clock::now();
@@ -438,6 +447,48 @@ TEST(CommandLineFailure, AnInterruptionInTheMiddleOfAPageEndsTheRunAtOnce) {
         EXPECT_EQ(listDirectory(dest), (std::vector<std::string>{pathFileName(out)}));
         if (images) {
             EXPECT_EQ(listDirectory(out), (std::vector<std::string>{"IMG_00001.png"}));
+        }
+        EXPECT_EQ(listDirectory(temporary), std::vector<std::string>{});
+    }
+}
+
+// A signal that comes while the output is being put together (the package of thousands of slides
+// or sheets written, the tables of a CSV folder moved into place) cancels the run as one in the
+// middle of a page does: the output goes, what was at the output path stays, the run says it was
+// cancelled. A run whose conversion had ended before its end was reported put its new output in
+// place, said "end Success" and only then ended by the signal. Here the signal comes after the
+// conversion is done (its temporary folder gone) and before the run has said how it ended: its
+// reports of 4,000 pages wait in a pipe nobody reads.
+TEST(CommandLineFailure, AnInterruptionWhileTheOutputIsWrittenCancelsTheRun) {
+    const std::string manyPages = manyPagesFile();
+    for (const char* format : {"pptx", "xlsx", "csv"}) {
+        SCOPED_TRACE(format);
+        const std::string dest = freshFolder("interrupted-save"), temporary = freshFolder("interrupted-save-tmp");
+        // The CSV tables go into a folder, beside the tables there.
+        const bool folder = std::string(format) == "csv";
+        const std::string out = pathJoin(dest, folder ? std::string("out") : std::string("out.") + format);
+        const std::string older = folder ? pathJoin(out, "Table 1.csv") : out;
+        if (folder) createDirectories(out);
+        writeFile(older, "precious\n");
+        bool begun = false;
+        const auto conversionDone = [&] {
+            const bool empty = listDirectory(temporary).empty();
+            begun = begun || !empty;
+            return begun && empty;
+        };
+        std::string output;
+        const SignalledRun run = runSignalled({"-i", manyPages, "-o", out, "-f", format}, SIGTERM, "Conversion Started",
+                                              0, &output, temporary, conversionDone);
+        ASSERT_NE(run.status, -1) << output;
+        ASSERT_TRUE(WIFSIGNALED(run.status)) << lastLine(output);
+        EXPECT_EQ(WTERMSIG(run.status), SIGTERM);
+        EXPECT_LT(run.secondsToEnd, 20.0) << lastLine(output);
+        EXPECT_TRUE(contains(output, "Conversion end Failed: \"Conversion has been canceled.\"")) << lastLine(output);
+        EXPECT_FALSE(contains(output, "Conversion end Success")) << lastLine(output);
+        EXPECT_TRUE(readFile(older) == "precious\n") << "the older output was replaced";
+        EXPECT_EQ(listDirectory(dest), (std::vector<std::string>{pathFileName(out)}));
+        if (folder) {
+            EXPECT_EQ(listDirectory(out).size(), 1u);
         }
         EXPECT_EQ(listDirectory(temporary), std::vector<std::string>{});
     }
