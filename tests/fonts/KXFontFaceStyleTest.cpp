@@ -149,17 +149,11 @@ TEST(KXPDFFont, ANamelessFaceSlantsAsItsProgramsLettersDo) {
 // their roman, with a descriptor of the symbolic flag alone) in Arial: the embedded program's class
 // (its OS/2 PANOSE and family class) says which kind it is, and TeX's names say theirs.
 TEST(KXPDFFont, AStandInIsOfTheKindTheProgramOrNameSays) {
-    const std::string script = kx::test::sourceDir() + "/tests/support/make-symbolic-truetype.py";
-    std::string programs[2];
-    for (int i = 0; i < 2; ++i) {
-        const std::string path = kx::test::tempDir() + (i == 0 ? "/classed-sans.ttf" : "/classed-serif.ttf");
-        if (kx::test::runCommand("python3 '" + script + "' '" + path + (i == 0 ? "' --sans" : "' --serif") +
-                                 " 2>/dev/null") != 0)
-            GTEST_SKIP() << "python3-fonttools is needed to make the fixture font";
-        programs[i] = kx::test::fileBytes(path);
-    }
-    const std::string& sans = programs[0];
-    const std::string& serif = programs[1];
+    const auto sansFont = kx::test::fixtureFont("make-symbolic-truetype.py", "classed-sans.ttf", "--sans");
+    const auto serifFont = kx::test::fixtureFont("make-symbolic-truetype.py", "classed-serif.ttf", "--serif");
+    if (!sansFont || !serifFont) GTEST_SKIP() << "python3-fonttools is needed to make the fixture font";
+    const std::string& sans = *sansFont;
+    const std::string& serif = *serifFont;
     struct Case {
         const char* baseFont;
         const std::string* program;  // none: not embedded

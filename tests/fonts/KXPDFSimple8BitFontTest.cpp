@@ -451,13 +451,11 @@ TEST(KXPDFSimple8BitFont, PrivateUseCharactersAreReadAsTheSignsTheyStandFor) {
 
     // A subset of a text face without /Encoding whose map leaves its footer's bullet out: its
     // program names no glyph, and holds the code in its symbol map at U+F095.
-    const std::string path = kx::test::tempDir() + "/unnamed-symbols.ttf";
-    const std::string script = kx::test::sourceDir() + "/tests/support/make-symbolic-truetype.py";
-    if (kx::test::runCommand("python3 '" + script + "' '" + path + "' --unnamed 2>/dev/null") != 0)
-        GTEST_SKIP() << "python3-fonttools is needed to make the fixture font";
+    const auto unnamed = kx::test::fixtureFont("make-symbolic-truetype.py", "unnamed-symbols.ttf", "--unnamed");
+    if (!unnamed) GTEST_SKIP() << "python3-fonttools is needed to make the fixture font";
     for (const auto& [name, expected] : {std::pair{"ABCDEF+Calibri-Bold", U"\u2022l"}, std::pair{"ABCDEF+Foo", U"\u2205\u2205"}}) {
         PDFBuilder f;
-        const int program = f.addStream("", kx::test::fileBytes(path));
+        const int program = f.addStream("", *unnamed);
         const int map = f.addStream("", toUnicode("1 beginbfchar <20> <0020> endbfchar"));
         auto font = makeFont(f, std::string("<< /Type /Font /Subtype /TrueType /BaseFont /") + name +
                                     " /FirstChar 32 /LastChar 149 /FontDescriptor << /Type /FontDescriptor /Flags 4 "

@@ -256,10 +256,8 @@ TEST(KXPDFType0Font, CJKTextFromTheCollectionTables) {
 // A font that maps its CIDs to glyphs by a table of its own chose its CIDs: where the program says
 // nothing, the CID is still its text.
 TEST(KXPDFType0Font, CodesNoMapReadsAreTheProgramsCharactersOrNoText) {
-    const std::string path = kx::test::tempDir() + "/drawing.ttf";
-    const std::string script = kx::test::sourceDir() + "/tests/support/make-numbered-glyph-fonts.py";
-    if (kx::test::runCommand("python3 '" + script + "' '" + path + "' --truetype 2>/dev/null") != 0)
-        GTEST_SKIP() << "python3-fonttools is needed to make the fixture font";
+    const auto drawing = kx::test::fixtureFont("make-numbered-glyph-fonts.py", "drawing.ttf", "--truetype");
+    if (!drawing) GTEST_SKIP() << "python3-fonttools is needed to make the fixture font";
     // Glyphs 66, 67 and 68: plusminus, Oslash and one no character maps to.
     std::string table(0x100 * 2, '\0');
     table[0xB1 * 2 + 1] = 66;
@@ -276,7 +274,7 @@ TEST(KXPDFType0Font, CodesNoMapReadsAreTheProgramsCharactersOrNoText) {
     };
     for (const Case& c : cases) {
         PDFBuilder b;
-        const int program = b.addStream("", kx::test::fileBytes(path));
+        const int program = b.addStream("", *drawing);
         const int map = b.addStream("", table);
         const std::string toGlyphs = c.table ? "/CIDToGIDMap " + std::to_string(map) + " 0 R " : "";
         auto font = makeType0(b, type0("/Identity-H",

@@ -138,6 +138,15 @@ ScopedLocale::ScopedLocale(const char* name) {
 
 ScopedLocale::~ScopedLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
 
+std::optional<std::string> fixtureFont(const std::string& script, const std::string& fileName,
+                                       const std::string& options) {
+    const std::string path = tempDir() + "/" + fileName;
+    if (runCommand("python3 '" + sourceDir() + "/tests/support/" + script + "' '" + path + "' " + options +
+                   " 2>/dev/null") != 0)
+        return std::nullopt;
+    return readFile(path);
+}
+
 int runCommand(const std::string& command, std::string* output) {
     FILE* p = popen((command + " 2>&1").c_str(), "r");
     if (!p) return -1;

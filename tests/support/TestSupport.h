@@ -77,6 +77,12 @@ private:
 int runCommand(const std::string& command, std::string* output = nullptr);
 bool haveCommand(const std::string& name);
 
+// The bytes of a fixture font that a script of tests/support makes (python3 with fontTools), given
+// the script's options, written to `fileName` in the temporary folder; none where the script
+// cannot run (a test skips then).
+std::optional<std::string> fixtureFont(const std::string& script, const std::string& fileName,
+                                       const std::string& options);
+
 // Expected writer output typed with two blanks per level of indentation, turned into the writer's
 // tabs: each pair of blanks at the start of a line becomes one tab.
 std::string tabbed(std::string_view text);

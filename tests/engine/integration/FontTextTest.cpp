@@ -558,12 +558,10 @@ TEST(FontText, EveryFormatWritesTheFaceTheFontSaysItIs) {
 // writes letters for them.
 TEST(FontText, GlyphsNoTextCanBeReadFromAreDrawnWhereThePageShowsThem) {
     if (!kx::test::haveCommand("unzip")) GTEST_SKIP() << "unzip is not installed";
-    const std::string path = kx::test::tempDir() + "/numbered-glyphs.cff";
-    const std::string script = kx::test::sourceDir() + "/tests/support/make-numbered-glyph-fonts.py";
-    if (kx::test::runCommand("python3 '" + script + "' '" + path + "' --cff 2>/dev/null") != 0)
-        GTEST_SKIP() << "python3-fonttools is needed to make the fixture font";
+    const auto font = kx::test::fixtureFont("make-numbered-glyph-fonts.py", "numbered-glyphs.cff", "--cff");
+    if (!font) GTEST_SKIP() << "python3-fonttools is needed to make the fixture font";
     kx::test::PDFBuilder b;
-    const int program = b.addStream("/Subtype /Type1C", kx::readFile(path).value_or(""));
+    const int program = b.addStream("/Subtype /Type1C", *font);
     const int numbered = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Cambria /FirstChar 65 /LastChar 67 "
                                "/Widths [ 600 600 600 ] /Encoding << /Type /Encoding /Differences [ 65 /g1 /g2 /g3 ] >> "
                                "/FontDescriptor << /Type /FontDescriptor /FontName /ABCDEF+Cambria /Flags 4 "
@@ -649,12 +647,10 @@ TEST(FontText, EveryFormatWritesThePiFontsSignsAsCharactersOfATextFace) {
 // them, it parted "after" into "aft er" on a slide.
 TEST(FontText, GlyphsASpansWordsStandForAreReadNotDrawn) {
     if (!kx::test::haveCommand("unzip")) GTEST_SKIP() << "unzip is not installed";
-    const std::string path = kx::test::tempDir() + "/numbered-glyphs.cff";
-    const std::string script = kx::test::sourceDir() + "/tests/support/make-numbered-glyph-fonts.py";
-    if (kx::test::runCommand("python3 '" + script + "' '" + path + "' --cff 2>/dev/null") != 0)
-        GTEST_SKIP() << "python3-fonttools is needed to make the fixture font";
+    const auto font = kx::test::fixtureFont("make-numbered-glyph-fonts.py", "numbered-glyphs.cff", "--cff");
+    if (!font) GTEST_SKIP() << "python3-fonttools is needed to make the fixture font";
     kx::test::PDFBuilder b;
-    const int program = b.addStream("/Subtype /Type1C", kx::readFile(path).value_or(""));
+    const int program = b.addStream("/Subtype /Type1C", *font);
     // Its A and B read "a" and "e"; its C, no text of its own, is the ligature.
     const int map = b.addStream("", toUnicode("2 beginbfchar <41> <0061> <42> <0065> endbfchar"));
     const int numbered = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Cambria /FirstChar 65 /LastChar 67 "

@@ -735,11 +735,9 @@ private:
 // one path for each run of them (the text between them reported where it stands); the text
 // rendering mode says how they are painted. Others are told nothing of them, as before.
 TEST(TextShowing, GlyphsWithoutTextAreDrawnAsTheirOutlinesForAReceiverThatDrawsThem) {
-    const std::string path = kx::test::tempDir() + "/numbered.cff";
-    const std::string script = kx::test::sourceDir() + "/tests/support/make-numbered-glyph-fonts.py";
-    if (kx::test::runCommand("python3 '" + script + "' '" + path + "' --cff 2>/dev/null") != 0)
-        GTEST_SKIP() << "python3-fonttools is needed to make the fixture font";
-    const std::string program = kx::readFile(path).value_or("");
+    const auto font = kx::test::fixtureFont("make-numbered-glyph-fonts.py", "numbered.cff", "--cff");
+    if (!font) GTEST_SKIP() << "python3-fonttools is needed to make the fixture font";
+    const std::string& program = *font;
     struct Case {
         const char* name;
         bool draws;
