@@ -171,6 +171,10 @@ bool isUnassignedCodePoint(char32_t c) { return u_charType(static_cast<UChar32>(
 
 bool isLetter(char32_t c) { return u_isUAlphabetic(static_cast<UChar32>(c)); }
 
+bool holdsLettersOrFigures(std::u16string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char16_t c) { return isLetter(c) || (c >= u'0' && c <= u'9'); });
+}
+
 std::u16string lowercased(std::u16string_view text) {
     icu::UnicodeString s(text.data(), static_cast<int32_t>(text.size()));
     s.toLower(icu::Locale::getRoot());

@@ -814,9 +814,7 @@ void raiseRunsOfLine(std::unique_ptr<KXPPTXParagraph>& paragraph) {
     float lineSize = 0;
     for (const auto& run : runs) {
         const bool ink = std::any_of(run->text.begin(), run->text.end(), [](char16_t c) { return c != u' '; });
-        const bool words = std::any_of(run->text.begin(), run->text.end(),
-                                       [](char16_t c) { return kx::isLetter(c) || (c >= u'0' && c <= u'9'); });
-        line.push_back({run->rProperty.sz, run->baselineY, run->text.size(), ink, words});
+        line.push_back({run->rProperty.sz, run->baselineY, run->text.size(), ink, kx::holdsLettersOrFigures(run->text)});
         if (ink && std::isfinite(run->baselineY)) lineSize = std::max(lineSize, run->rProperty.sz);
     }
     const std::vector<double> raises = kx::raisesOnLine(line);

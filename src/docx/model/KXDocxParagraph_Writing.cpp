@@ -41,9 +41,7 @@ std::vector<double> raisesOfLine(const KXDocxRunArray& line) {
         }
         const std::u16string& shown = text->runText();
         runs.push_back({text->rProperty().sz, text->ctmInfo().yBase, shown.size(),
-                        text->rProperty().scrpit == 0 && hasInk(shown),
-                        std::any_of(shown.begin(), shown.end(),
-                                    [](char16_t c) { return kx::isLetter(c) || (c >= u'0' && c <= u'9'); })});
+                        text->rProperty().scrpit == 0 && hasInk(shown), kx::holdsLettersOrFigures(shown)});
     }
     return kx::raisesOnLine(runs);
 }

@@ -737,10 +737,7 @@ void KXDocxRunTextLine::SetupScriptRunTextLineArray(const KXDocxRunTextLineArray
     // type (a slide's bullet) keeps its own type. Made a superscript of the bullet, a line of
     // 32-point text was written at twice the bullet's share of it, set wider than on the page,
     // and wrapped; the slide's last line went onto a page of its own.
-    const std::u16string& mainText = main->lineText();
-    if (std::none_of(mainText.begin(), mainText.end(),
-                     [](char16_t c) { return kx::isLetter(c) || (c >= u'0' && c <= u'9'); }))
-        return;
+    if (!kx::holdsLettersOrFigures(main->lineText())) return;
     const float s = main->runTextArray().front()->rProperty().sz;
     const double mainHeight = main->lineFrame().size.height;
     for (const auto& line : lines) {
