@@ -408,6 +408,44 @@ TEST(KXDocxPDFExporterVisibility, AShapeStandsBehindTheCellTextDrawnOverIt) {
     }
 }
 
+// A cell's fill that the page paints a shape over, inside the cell, stands under the shape: the
+// cell's shading stands over every shape behind the text, and a list of headlines lost the red
+// disc of each numbered row drawn on a grey band (only its white digit showed). A fill that nothing
+// is painted over stays the cell's shading.
+TEST(KXDocxPDFExporterVisibility, AShapePaintedOverACellsFillStandsOverIt) {
+    // A ruled table of two rows of two cells; the grey fill and the disc lie in the first cell.
+    std::string rules = "0 G 0.5 w ";
+    for (double y : {700.0, 660.0, 620.0}) rules += format("72 %g m 472 %g l S ", y, y);
+    for (double x : {72.0, 200.0, 472.0}) rules += format("%g 620 m %g 700 l S ", x, x);
+    const std::string grey = "0.95 g 72 660 128 40 re f 0 g ";
+    const std::string disc = "1 0 0 rg " + kx::test::circlePath(110, 680, 15) + " f 0 g ";
+    const std::string digit = "1 g " + line(106, 676, "1") + "0 g ";
+    const std::string cells = line(140, 676, "EU") + line(210, 676, "Windfall") + line(80, 636, "PM") +
+                              line(210, 636, "Watchdog");
+    struct Case {
+        const char* what;
+        std::string content;
+        bool shaded;  // the first cell keeps the grey as its shading
+    };
+    const Case cases[] = {
+        {"a disc painted over the grey", grey + rules + disc + digit + cells, false},
+        {"the grey alone", grey + rules + cells, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string xml = documentOf(onePage(c.content));
+        ASSERT_NE(xml.find("<w:tbl>"), std::string::npos);
+        const std::vector<std::string> fills = cellFillsOf(xml);
+        EXPECT_EQ(std::count(fills.begin(), fills.end(), "F2F2F2"), c.shaded ? 1 : 0);
+        if (c.shaded) continue;
+        const long long greyZ = zIndexOfShapeFilled(xml, "#F2F2F2"), discZ = zIndexOfShapeFilled(xml, "#FF0000");
+        ASSERT_NE(greyZ, 0) << "no grey shape";
+        ASSERT_NE(discZ, 0) << "no disc";
+        EXPECT_LT(greyZ, discZ);
+        EXPECT_TRUE(holds(xml, "Windfall"));
+    }
+}
+
 // A table drawn on a white box over a picture (a map's legend) keeps the box's white in its cells:
 // white was taken for the paper whenever no other fill lay under the table, and the picture showed
 // through the table.
