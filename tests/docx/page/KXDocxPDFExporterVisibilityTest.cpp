@@ -446,6 +446,54 @@ TEST(KXDocxPDFExporterVisibility, AShapePaintedOverACellsFillStandsOverIt) {
     }
 }
 
+// The paths of a crowded page drawn into pictures stand as the page paints them against its
+// pictures: the lines painted over a picture stand over it, those under it under it. A figure's
+// lines, some painted before a shaded face and its grid over it, went into one picture that stood
+// where the first line stood, and the face hid its grid.
+TEST(KXDocxPDFExporterVisibility, LinesDrawnIntoPicturesStandOverThePicturePaintedUnderThem) {
+    // Crossing slanted lines (no table's rules), forty of them after the face, one or none before.
+    std::string grid = "0 G 0.5 w ";
+    for (int i = 0; i < 20; ++i) {
+        grid += format("%d 400 m %d 600 l S ", 100 + 10 * i, 120 + 10 * i);
+        grid += format("100 %d m 300 %d l S ", 405 + 10 * i, 395 + 10 * i);
+    }
+    const std::string face = "q 200 0 0 200 100 400 cm /Face Do Q ";
+    struct Case {
+        const char* what;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"a line under the face, the grid over it", "0 G 1 w 90 390 m 310 610 l S " + face + grid},
+        {"the grid alone over the face", face + grid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kx::test::PDFBuilder pdf;
+        const int image = pdf.addStream(
+            "/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+            "/Filter /ASCIIHexDecode",
+            "BFBFBF7F7F7F>");
+        pdf.addPage(c.content + line(72, 300, "Figure"),
+                    format("<< /Font << %s >> /XObject << /Face %d 0 R >> >>", kFont, image));
+        const std::string xml = documentOf(pdf.build());
+        long long faceZ = 0, topLines = 0;
+        bool lines = false;
+        const std::regex picture("<v:shape [^>]*z-index:(-?[0-9]+);[^>]*><v:imagedata [^>]*o:title=\"([^\"]*)\"");
+        for (auto it = std::sregex_iterator(xml.begin(), xml.end(), picture); it != std::sregex_iterator(); ++it) {
+            const long long z = std::atoll((*it)[1].str().c_str());
+            if ((*it)[2].str().find("ShapesImage") == std::string::npos) {
+                faceZ = z;
+            } else {
+                topLines = lines ? std::max(topLines, z) : z;
+                lines = true;
+            }
+        }
+        ASSERT_NE(faceZ, 0) << "no face";
+        ASSERT_TRUE(lines) << "no picture of the lines";
+        EXPECT_GT(topLines, faceZ);
+    }
+}
+
 // A table drawn on a white box over a picture (a map's legend) keeps the box's white in its cells:
 // white was taken for the paper whenever no other fill lay under the table, and the picture showed
 // through the table.
