@@ -446,6 +446,49 @@ TEST(KXDocxPDFExporterVisibility, AShapePaintedOverACellsFillStandsOverIt) {
     }
 }
 
+// The visible borders of the table cells and tables of the part, as "style colour" ("single 000000").
+std::vector<std::string> bordersOf(const std::string& xml) {
+    std::vector<std::string> borders;
+    const std::regex side("<w:(?:top|left|bottom|right|insideH|insideV) w:val=\"([a-zA-Z]+)\"[^>]*w:color=\"([0-9A-F]{6})\"");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), side); it != std::sregex_iterator(); ++it)
+        if ((*it)[1].str() != "nil" && (*it)[1].str() != "none") borders.push_back((*it)[1].str() + " " + (*it)[2].str());
+    return borders;
+}
+
+// A table's rules drawn twice at the same places, first in faint grey dashes and then in solid
+// black lines over them (as a plot draws its grid), are the black lines the page shows: the lines
+// painted first gave the borders, and the grid of the figure came out as faint dashes.
+TEST(KXDocxPDFExporterVisibility, RulesPaintedOverOthersAtTheirPlaceGiveTheBorders) {
+    std::string dashes = "0.85 G 0.4 w [3 3] 0 d ", solid = "0 G 0.4 w [] 0 d ";
+    for (double y : {700.0, 660.0, 620.0}) {
+        dashes += format("72 %g m 472 %g l S ", y, y);
+        solid += format("72 %g m 472 %g l S ", y, y);
+    }
+    for (double x : {72.0, 272.0, 472.0}) {
+        dashes += format("%g 620 m %g 700 l S ", x, x);
+        solid += format("%g 620 m %g 700 l S ", x, x);
+    }
+    const std::string cells = line(80, 676, "Zone") + line(280, 676, "Flooded") + line(80, 636, "Lake") +
+                              line(280, 636, "Water");
+    struct Case {
+        const char* what;
+        std::string content;
+        std::string border;
+    };
+    const Case cases[] = {
+        {"solid lines over the dashes", dashes + solid + cells, "single 000000"},
+        {"the dashes alone", dashes + cells, "dashed D8D8D8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string xml = documentOf(onePage(c.content));
+        ASSERT_NE(xml.find("<w:tbl>"), std::string::npos);
+        const std::vector<std::string> borders = bordersOf(xml);
+        ASSERT_FALSE(borders.empty());
+        for (const std::string& border : borders) EXPECT_EQ(border, c.border);
+    }
+}
+
 // The paths of a crowded page drawn into pictures stand as the page paints them against its
 // pictures: the lines painted over a picture stand over it, those under it under it. A figure's
 // lines, some painted before a shaded face and its grid over it, went into one picture that stood
