@@ -69,7 +69,8 @@ public:
     bool isPageWhiteBackground(const KXDocxTableArea& area) const;
     // The fills among the ruling paths of the tables made (each table with its area) whose boxes
     // shade no cell (cover none by more than half) stay on the page as shapes: the whole path, or
-    // a path of those boxes alone when its other boxes shade cells.
+    // a path of those boxes alone when its other boxes shade cells. So does a cell's fill that the
+    // page painted a shape or a picture over inside the cell, and the cell is not shaded.
     void keepFillsOutsideTheCells(
         const std::vector<std::pair<std::shared_ptr<KXDocxTableArea>, std::shared_ptr<KXDocxTable>>>& made);
 

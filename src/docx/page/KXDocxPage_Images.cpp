@@ -61,6 +61,33 @@ std::vector<std::vector<std::shared_ptr<Run>>> partition(const std::vector<std::
     return groups;
 }
 
+// The group's paths in the order they were painted, parted where the page painted a picture over
+// the group between two of them: one picture of them all would stand under that picture (it stands
+// where its first path stands), and the paths painted over it, the grid on a shaded face, were
+// hidden under it.
+std::vector<KXDocxRunPathArray> partedByPictures(KXDocxRunPathArray group, const KXDocxRunImageArray& pictures) {
+    std::stable_sort(group.begin(), group.end(),
+                     [](const auto& a, const auto& b) { return a->pdfScanIndex() < b->pdfScanIndex(); });
+    kx::Rect bounds = kx::Rect::null();
+    for (const auto& path : group) bounds = bounds.isNull() ? path->boundingBox() : bounds.unionWith(path->boundingBox());
+    // The pictures over the group, by when they were painted.
+    std::vector<std::uint64_t> over;
+    for (const auto& picture : pictures)
+        if (picture && !picture->displayRect().intersection(bounds).isNull()) over.push_back(picture->pdfScanIndex());
+    std::sort(over.begin(), over.end());
+    std::vector<KXDocxRunPathArray> parts;
+    for (const auto& path : group) {
+        if (parts.empty()) {
+            parts.emplace_back();
+        } else {
+            const auto next = std::upper_bound(over.begin(), over.end(), parts.back().back()->pdfScanIndex());
+            if (next != over.end() && *next < path->pdfScanIndex()) parts.emplace_back();
+        }
+        parts.back().push_back(path);
+    }
+    return parts;
+}
+
 }  // namespace
 
 KXDocxRunImageArray KXDocxPage::findIntersectImages(const KXDocxRunImageArray& images) {
@@ -234,12 +261,16 @@ void KXDocxPage::convertShapes2ImageIfNeed() {
         return;
     }
     std::unordered_set<const KXDocxRunPath*> drawn;
+    KXDocxRunImageArray pictures;
     for (const auto& group : findIntersectRunPathsGroups(allRunPathArray_)) {
-        std::shared_ptr<KXDocxRunImage> image = _convertRunPathsToRunImage(group, dpi);
-        if (!image) continue;
-        for (const auto& path : group) drawn.insert(path.get());
-        allRunImageArray_.push_back(image);
+        for (const auto& part : partedByPictures(group, allRunImageArray_)) {
+            std::shared_ptr<KXDocxRunImage> image = _convertRunPathsToRunImage(part, dpi);
+            if (!image) continue;
+            for (const auto& path : part) drawn.insert(path.get());
+            pictures.push_back(image);
+        }
     }
+    allRunImageArray_.insert(allRunImageArray_.end(), pictures.begin(), pictures.end());
     if (drawn.empty()) return;
     std::erase_if(allRunPathArray_, [&](const auto& path) { return drawn.count(path.get()) > 0; });
     updateAllPDFScanIndex();

@@ -4,8 +4,11 @@
 // lines round the page that the finder recognises becomes the page's border.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "docx/model/KXDocxUtilities.h"
 #include "docx/page/KXDocxPage.h"
@@ -98,6 +101,34 @@ void KXDocxPage::keepFillsOutsideTheCells(
         for (const auto& sub : area.allSubAreaArray()) self(*sub, table, self);
     };
     for (const auto& entry : made) keep(*entry.first, *entry.second, keep);
+
+    // A cell's fill that the page painted a shape or a picture over, inside the cell, stands under
+    // them as a shape of its own: the cell's shading stands over every shape and picture behind the
+    // text, and hid the numbered discs a list of headlines draws on its grey rows.
+    std::vector<std::pair<std::uint64_t, kx::Rect>> painted;
+    for (const auto& path : allRunPathArray_)
+        if (!path->isTableLine()) painted.emplace_back(path->pdfScanIndex(), path->boundingBox());
+    for (const auto& image : allRunImageArray_) painted.emplace_back(image->pdfScanIndex(), image->displayRect());
+    auto paintedOver = [&painted](const KXDocxRunPath& fill, const kx::Rect& cell) {
+        return std::any_of(painted.begin(), painted.end(), [&](const auto& run) {
+            const kx::Rect& box = run.second;
+            return run.first > fill.pdfScanIndex() && !box.isNull() && cell.contains(kx::Point{box.midX(), box.midY()}) &&
+                   box.width() <= cell.width() && box.height() <= cell.height();
+        });
+    };
+    auto drawApart = [&](const KXDocxTable& table, auto& self) -> void {
+        for (const auto& row : table.tableRowArray())
+            for (const auto& cell : row->tableCellArray()) {
+                const std::shared_ptr<KXDocxRunPath> fill = cell->shadingRunPath();
+                if (!fill || !fill->pictInfo() || fill->pictInfo()->stroked() || !paintedOver(*fill, cell->bounds()))
+                    continue;
+                cell->setShadingDrawnApart(true);
+                fill->setIsTableLine(false);
+            }
+        for (const auto& nested : table.allSubTableArray()) self(*nested, self);
+    };
+    if (!painted.empty())
+        for (const auto& entry : made) drawApart(*entry.second, drawApart);
     allRunPathArray_.insert(allRunPathArray_.end(), pieces.begin(), pieces.end());
 }
 

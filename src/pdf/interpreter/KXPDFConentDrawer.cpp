@@ -159,6 +159,17 @@ void KXPDFConentDrawer::didScanXObjectImage(KXPDFConentParser& parser, const std
         ctx.restoreGState();
         return;
     }
+    if (drawn_ == Drawn::PatternCell) {
+        // A cell's image keeps the turn and the flip of its matrix: a browser paints a photo's
+        // fade as a cell whose image stands upside down in it under a flipped pattern matrix, and
+        // drawn upright the fade ran the wrong way, with the hard edge of its other end showing.
+        kx::BitmapContext& ctx = *bitmapContext_;
+        ctx.saveGState();
+        ctx.concatCTM(ctm);
+        ctx.drawImage(*picture, kx::Rect(0, 0, 1, 1));
+        ctx.restoreGState();
+        return;
+    }
     bitmapContext_->drawImage(*picture, kx::Rect(centre.x - width / 2, centre.y - height / 2, width, height));
 }
 

@@ -81,7 +81,7 @@ public:
     // In a pattern's cell and a soft mask's group: the shading fills the state's clip.
     void didScanPaintShading(KXPDFConentParser& parser, const std::shared_ptr<KXPDFShading>& shading) override;
     // Draws the image under the state's clip: upright in the box of its size around the centre of
-    // where the CTM puts it, or in a soft mask's group where the CTM puts it.
+    // where the CTM puts it, or in a pattern's cell or a soft mask's group where the CTM puts it.
     void didScanXObjectImage(KXPDFConentParser& parser, const std::shared_ptr<KXPDFXObject>& image) override;
 
 private:

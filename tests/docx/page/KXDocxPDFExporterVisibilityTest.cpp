@@ -408,6 +408,135 @@ TEST(KXDocxPDFExporterVisibility, AShapeStandsBehindTheCellTextDrawnOverIt) {
     }
 }
 
+// A cell's fill that the page paints a shape over, inside the cell, stands under the shape: the
+// cell's shading stands over every shape behind the text, and a list of headlines lost the red
+// disc of each numbered row drawn on a grey band (only its white digit showed). A fill that nothing
+// is painted over stays the cell's shading.
+TEST(KXDocxPDFExporterVisibility, AShapePaintedOverACellsFillStandsOverIt) {
+    // A ruled table of two rows of two cells; the grey fill and the disc lie in the first cell.
+    std::string rules = "0 G 0.5 w ";
+    for (double y : {700.0, 660.0, 620.0}) rules += format("72 %g m 472 %g l S ", y, y);
+    for (double x : {72.0, 200.0, 472.0}) rules += format("%g 620 m %g 700 l S ", x, x);
+    const std::string grey = "0.95 g 72 660 128 40 re f 0 g ";
+    const std::string disc = "1 0 0 rg " + kx::test::circlePath(110, 680, 15) + " f 0 g ";
+    const std::string digit = "1 g " + line(106, 676, "1") + "0 g ";
+    const std::string cells = line(140, 676, "EU") + line(210, 676, "Windfall") + line(80, 636, "PM") +
+                              line(210, 636, "Watchdog");
+    struct Case {
+        const char* what;
+        std::string content;
+        bool shaded;  // the first cell keeps the grey as its shading
+    };
+    const Case cases[] = {
+        {"a disc painted over the grey", grey + rules + disc + digit + cells, false},
+        {"the grey alone", grey + rules + cells, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string xml = documentOf(onePage(c.content));
+        ASSERT_NE(xml.find("<w:tbl>"), std::string::npos);
+        const std::vector<std::string> fills = cellFillsOf(xml);
+        EXPECT_EQ(std::count(fills.begin(), fills.end(), "F2F2F2"), c.shaded ? 1 : 0);
+        if (c.shaded) continue;
+        const long long greyZ = zIndexOfShapeFilled(xml, "#F2F2F2"), discZ = zIndexOfShapeFilled(xml, "#FF0000");
+        ASSERT_NE(greyZ, 0) << "no grey shape";
+        ASSERT_NE(discZ, 0) << "no disc";
+        EXPECT_LT(greyZ, discZ);
+        EXPECT_TRUE(holds(xml, "Windfall"));
+    }
+}
+
+// The visible borders of the table cells and tables of the part, as "style colour" ("single 000000").
+std::vector<std::string> bordersOf(const std::string& xml) {
+    std::vector<std::string> borders;
+    const std::regex side("<w:(?:top|left|bottom|right|insideH|insideV) w:val=\"([a-zA-Z]+)\"[^>]*w:color=\"([0-9A-F]{6})\"");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), side); it != std::sregex_iterator(); ++it)
+        if ((*it)[1].str() != "nil" && (*it)[1].str() != "none") borders.push_back((*it)[1].str() + " " + (*it)[2].str());
+    return borders;
+}
+
+// A table's rules drawn twice at the same places, first in faint grey dashes and then in solid
+// black lines over them (as a plot draws its grid), are the black lines the page shows: the lines
+// painted first gave the borders, and the grid of the figure came out as faint dashes.
+TEST(KXDocxPDFExporterVisibility, RulesPaintedOverOthersAtTheirPlaceGiveTheBorders) {
+    std::string dashes = "0.85 G 0.4 w [3 3] 0 d ", solid = "0 G 0.4 w [] 0 d ";
+    for (double y : {700.0, 660.0, 620.0}) {
+        dashes += format("72 %g m 472 %g l S ", y, y);
+        solid += format("72 %g m 472 %g l S ", y, y);
+    }
+    for (double x : {72.0, 272.0, 472.0}) {
+        dashes += format("%g 620 m %g 700 l S ", x, x);
+        solid += format("%g 620 m %g 700 l S ", x, x);
+    }
+    const std::string cells = line(80, 676, "Zone") + line(280, 676, "Flooded") + line(80, 636, "Lake") +
+                              line(280, 636, "Water");
+    struct Case {
+        const char* what;
+        std::string content;
+        std::string border;
+    };
+    const Case cases[] = {
+        {"solid lines over the dashes", dashes + solid + cells, "single 000000"},
+        {"the dashes alone", dashes + cells, "dashed D8D8D8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string xml = documentOf(onePage(c.content));
+        ASSERT_NE(xml.find("<w:tbl>"), std::string::npos);
+        const std::vector<std::string> borders = bordersOf(xml);
+        ASSERT_FALSE(borders.empty());
+        for (const std::string& border : borders) EXPECT_EQ(border, c.border);
+    }
+}
+
+// The paths of a crowded page drawn into pictures stand as the page paints them against its
+// pictures: the lines painted over a picture stand over it, those under it under it. A figure's
+// lines, some painted before a shaded face and its grid over it, went into one picture that stood
+// where the first line stood, and the face hid its grid.
+TEST(KXDocxPDFExporterVisibility, LinesDrawnIntoPicturesStandOverThePicturePaintedUnderThem) {
+    // Crossing slanted lines (no table's rules), forty of them after the face, one or none before.
+    std::string grid = "0 G 0.5 w ";
+    for (int i = 0; i < 20; ++i) {
+        grid += format("%d 400 m %d 600 l S ", 100 + 10 * i, 120 + 10 * i);
+        grid += format("100 %d m 300 %d l S ", 405 + 10 * i, 395 + 10 * i);
+    }
+    const std::string face = "q 200 0 0 200 100 400 cm /Face Do Q ";
+    struct Case {
+        const char* what;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"a line under the face, the grid over it", "0 G 1 w 90 390 m 310 610 l S " + face + grid},
+        {"the grid alone over the face", face + grid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kx::test::PDFBuilder pdf;
+        const int image = pdf.addStream(
+            "/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+            "/Filter /ASCIIHexDecode",
+            "BFBFBF7F7F7F>");
+        pdf.addPage(c.content + line(72, 300, "Figure"),
+                    format("<< /Font << %s >> /XObject << /Face %d 0 R >> >>", kFont, image));
+        const std::string xml = documentOf(pdf.build());
+        long long faceZ = 0, topLines = 0;
+        bool lines = false;
+        const std::regex picture("<v:shape [^>]*z-index:(-?[0-9]+);[^>]*><v:imagedata [^>]*o:title=\"([^\"]*)\"");
+        for (auto it = std::sregex_iterator(xml.begin(), xml.end(), picture); it != std::sregex_iterator(); ++it) {
+            const long long z = std::atoll((*it)[1].str().c_str());
+            if ((*it)[2].str().find("ShapesImage") == std::string::npos) {
+                faceZ = z;
+            } else {
+                topLines = lines ? std::max(topLines, z) : z;
+                lines = true;
+            }
+        }
+        ASSERT_NE(faceZ, 0) << "no face";
+        ASSERT_TRUE(lines) << "no picture of the lines";
+        EXPECT_GT(topLines, faceZ);
+    }
+}
+
 // A table drawn on a white box over a picture (a map's legend) keeps the box's white in its cells:
 // white was taken for the paper whenever no other fill lay under the table, and the picture showed
 // through the table.

@@ -661,3 +661,52 @@ TEST(KXPDFPattern, ACellPaintsItsShadingsAndWhatItPaintsUnderASoftMask) {
         }
     }
 }
+
+// A cell draws its images where their matrix puts them, flipped or turned as it puts them: a
+// browser paints the fade over a photo as a cell whose black image, faded by its soft mask from
+// clear at its first row to opaque at its last, stands upside down in the cell (and the pattern's
+// matrix turns it upright on the page). Drawn upright in its box, the fade ran the wrong way. The
+// image is 1 x 2, its first row red and its second blue (or black, clear then opaque); the cell is
+// 20 x 20 units at 4 pixels a unit.
+TEST(KXPDFPattern, ACellDrawsItsImagesFlippedAndTurnedAsTheirMatrixPutsThem) {
+    struct Probe {
+        double x, y;  // in cell units, y up
+        RGBA color;
+    };
+    struct Case {
+        const char* what;
+        std::string content;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        {"upright: the first row at the top", "20 0 0 20 0 0 cm /Im Do", {{10, 15, kRed}, {10, 5, kBlue}}},
+        {"flipped: the first row at the foot", "20 0 0 -20 0 20 cm /Im Do", {{10, 15, kBlue}, {10, 5, kRed}}},
+        {"turned a quarter: the first row on the left", "0 20 -20 0 20 0 cm /Im Do",
+         {{5, 10, kRed}, {15, 10, kBlue}}},
+        {"a fade flipped: clear at the foot, opaque at the top", "20 0 0 -20 0 20 cm /Fade Do",
+         {{10, 15, kBlack}, {10, 5, kClear}}},
+    };
+    kx::ScopedTemporaryRoot root;
+    constexpr double kPixels = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjectDoc doc;
+        const std::string image = "/Type /XObject /Subtype /Image /Width 1 /Height 2 /BitsPerComponent 8 ";
+        const int twoRows = doc.addStream(image + "/ColorSpace /DeviceRGB", std::string("\xFF\x00\x00\x00\x00\xFF", 6));
+        const int mask = doc.addStream(image + "/ColorSpace /DeviceGray", std::string("\x00\xFF", 2));
+        const int black = doc.addStream(image + "/ColorSpace /DeviceGray /SMask " + std::to_string(mask) + " 0 R",
+                                        std::string("\x00\x00", 2));
+        const int cell = doc.addStream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 20 20] /XStep 20 "
+                                       "/YStep 20 /Resources << /XObject << /Im " + std::to_string(twoRows) +
+                                           " 0 R /Fade " + std::to_string(black) + " 0 R >> >>",
+                                       c.content);
+        kx::ImageRef drawn = kDrawCell(doc.get(cell), kx::Rect(0, 0, 20, 20), kPixels);
+        ASSERT_TRUE(drawn);
+        for (const Probe& p : c.probes) {
+            // The image is smoothed as it is stretched: each channel within a few levels.
+            const RGBA seen = pixelAt(*drawn, static_cast<int>(p.x * kPixels), static_cast<int>((20 - p.y) * kPixels));
+            for (size_t k = 0; k < 4; ++k)
+                EXPECT_NEAR(seen[k], p.color[k], 8) << "channel " << k << " at (" << p.x << ", " << p.y << ")";
+        }
+    }
+}

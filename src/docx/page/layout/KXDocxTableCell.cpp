@@ -185,6 +185,16 @@ KXDocxRunPathArray KXDocxTableCell::allBorderRunPaths() const {
 }
 
 KXDocx_Shading KXDocxTableCell::cellShading() const {
+    if (shadingDrawnApart_) return KXDocxUtilities::defaultShading();
+    return shadingOf(nullptr);
+}
+
+std::shared_ptr<KXDocxRunPath> KXDocxTableCell::shadingRunPath() const {
+    std::shared_ptr<KXDocxRunPath> from;
+    return shadingOf(&from).val != 0 ? from : nullptr;
+}
+
+KXDocx_Shading KXDocxTableCell::shadingOf(std::shared_ptr<KXDocxRunPath>* from) const {
     const KXDocx_Shading none = KXDocxUtilities::defaultShading();
     KXDocxRunPathArray candidates = allBorderRunPaths();
     for (const auto& path : tableShadingRunPaths_) appendOnce(candidates, path);
@@ -218,6 +228,7 @@ KXDocx_Shading KXDocxTableCell::cellShading() const {
     KXDocx_Shading shading = none;
     shading.fill = best->pictInfo()->fillColorKX();
     shading.val = 1;
+    if (from) *from = best;
     if (!tableShadingRunPaths_.empty()) {
         const bool coloured = std::any_of(candidates.begin(), candidates.end(), [](const auto& path) {
             const KXDocxPathInfo* info = path->pictInfo();

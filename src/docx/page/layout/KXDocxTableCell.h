@@ -68,6 +68,11 @@ public:
     double writtenContentHeight() const;
     // The fill of the path that covers most of the cell; no shading for a white fill on a white page.
     KXDocx_Shading cellShading() const;
+    // The fill the cell takes its shading from; null when it has none.
+    std::shared_ptr<KXDocxRunPath> shadingRunPath() const;
+    // The cell's fill stands under it as a shape of its own (what the page painted over the fill
+    // stands over it): the cell is not shaded.
+    void setShadingDrawnApart(bool apart) { shadingDrawnApart_ = apart; }
     // Width, borders and shading.
     void createXMLProperty() override;
     // The "tc": the cell itself, its group's cell, a continuation of a vertical merge, or nothing
@@ -108,6 +113,8 @@ protected:
     }
 
 private:
+    // The shading of the fills along and in the cell, and the fill it is taken from.
+    KXDocx_Shading shadingOf(std::shared_ptr<KXDocxRunPath>* from) const;
     void writeEmptyParagraph(XMLFileWriter& writer);
     void writeNestedTables(XMLFileWriter& writer);
     void writeContent(XMLFileWriter& writer);
@@ -122,6 +129,7 @@ private:
     std::vector<std::shared_ptr<KXDocxTable>> allSubTableArray_;
     KXDocx_TcPr tcProperty_;
     KXDocxRunPathArray tableShadingRunPaths_;
+    bool shadingDrawnApart_ = false;
     KXDocxRunTextArray allRunTextArray_;
     std::vector<std::shared_ptr<KXDocxPageSection>> allPageSectionArray_;
     std::shared_ptr<KXDocxTableBorder> borderTop_;

@@ -5,12 +5,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "docx/model/KXDocxUtilities.h"
 #include "docx/page/layout/KXDocxTableLine.h"
 
 namespace {
 
 constexpr int kNil = 1, kSingle = 2, kDouble = 15, kTriple = 23;
 constexpr float kSamePosition = 0.25f;
+// Lines whose strokes differ by no more than this are as wide as each other.
+constexpr double kSameWeight = 0.01;
+// A line runs the whole of an edge when it reaches within this of both its ends.
+constexpr double kEdgeEnds = 1.0;
 
 bool visible(int style) { return style >= kSingle; }
 int atLeastNil(int style) { return style == 0 ? kNil : style; }
@@ -45,7 +50,34 @@ int KXDocxTableLine::borderStyleForLinePoint1(kx::Point linePoint1, kx::Point po
 
 KXDocxTableLineArray KXDocxTableLine::CreateStyleLineArray(const KXDocxTableLineArray& lines, kx::Point linePoint1,
                                                            kx::Point point2, const KXDocx_Color& backgroundColor) {
-    return FilterParalleStylelLines(FilterStrokeStyleLines(lines, linePoint1, point2, backgroundColor));
+    const KXDocxTableLineArray drawn = FilterStrokeStyleLines(lines, linePoint1, point2, backgroundColor);
+    KXDocxTableLineArray kept = FilterParalleStylelLines(drawn);
+    // Of the lines at one place, as wide as each other, the one painted last over the whole edge is
+    // the one that shows: a plot's grid drawn in faint grey dashes and then in black lines over them
+    // became a table of faint dashed borders.
+    const kx::Rect edge =
+        kx::Rect(linePoint1.x, linePoint1.y, point2.x - linePoint1.x, point2.y - linePoint1.y).standardized();
+    auto paintedOver = [&edge](const KXDocxTableLine& later, const KXDocxTableLine& line) {
+        const KXDocxRunPath* a = later.initRunPath().get();
+        const KXDocxRunPath* b = line.initRunPath().get();
+        if (!a || !b || !a->pictInfo() || !b->pictInfo() || a->pdfScanIndex() <= b->pdfScanIndex()) return false;
+        const KXDocxPathInfo &over = *a->pictInfo(), &under = *b->pictInfo();
+        if (std::fabs(over.strokeweight() - under.strokeweight()) > kSameWeight) return false;
+        if (KXDocxColorIsEqual(over.strokeColorKX(), under.strokeColorKX()) &&
+            over.strokeDashPattern() == under.strokeDashPattern())
+            return false;
+        const kx::Rect runs =
+            kx::Rect(later.startPoint().x, later.startPoint().y, later.endPoint().x - later.startPoint().x,
+                     later.endPoint().y - later.startPoint().y)
+                .standardized();
+        return edge.width() > edge.height()
+                   ? runs.minX() <= edge.minX() + kEdgeEnds && runs.maxX() >= edge.maxX() - kEdgeEnds
+                   : runs.minY() <= edge.minY() + kEdgeEnds && runs.maxY() >= edge.maxY() - kEdgeEnds;
+    };
+    for (auto& line : kept)
+        for (const auto& other : drawn)
+            if (other != line && FindSameParallelStyleLine(*other, {line}) && paintedOver(*other, *line)) line = other;
+    return kept;
 }
 
 KXDocxTableLineArray KXDocxTableLine::FilterStrokeStyleLines(const KXDocxTableLineArray& lines, kx::Point linePoint1,
