@@ -1,8 +1,11 @@
 #include "fonts/KXFontSupport_p.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
+#include <iterator>
+#include <utility>
 
 #include "fonts/BuiltinFontWidths.h"
 #include "fonts/KXFontTables_p.h"
@@ -238,7 +241,70 @@ bool appendTextOfGlyphNamePart(std::u16string& text, std::string_view part) {
     return false;
 }
 
+// The standard Macintosh glyph order: the glyphs of the Macintosh character set, in the order of
+// the post table's standard names.
+constexpr std::string_view kStandardOrderNames[] = {
+    ".notdef", ".null", "nonmarkingreturn", "space", "exclam", "quotedbl", "numbersign", "dollar", "percent",
+    "ampersand", "quotesingle", "parenleft", "parenright", "asterisk", "plus", "comma", "hyphen", "period", "slash",
+    "zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "colon", "semicolon", "less",
+    "equal", "greater", "question", "at", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O",
+    "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "bracketleft", "backslash", "bracketright", "asciicircum",
+    "underscore", "grave", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r",
+    "s", "t", "u", "v", "w", "x", "y", "z", "braceleft", "bar", "braceright", "asciitilde", "Adieresis", "Aring",
+    "Ccedilla", "Eacute", "Ntilde", "Odieresis", "Udieresis", "aacute", "agrave", "acircumflex", "adieresis",
+    "atilde", "aring", "ccedilla", "eacute", "egrave", "ecircumflex", "edieresis", "iacute", "igrave", "icircumflex",
+    "idieresis", "ntilde", "oacute", "ograve", "ocircumflex", "odieresis", "otilde", "uacute", "ugrave",
+    "ucircumflex", "udieresis", "dagger", "degree", "cent", "sterling", "section", "bullet", "paragraph",
+    "germandbls", "registered", "copyright", "trademark", "acute", "dieresis", "notequal", "AE", "Oslash",
+    "infinity", "plusminus", "lessequal", "greaterequal", "yen", "mu", "partialdiff", "summation", "product", "pi",
+    "integral", "ordfeminine", "ordmasculine", "Omega", "ae", "oslash", "questiondown", "exclamdown", "logicalnot",
+    "radical", "florin", "approxequal", "Delta", "guillemotleft", "guillemotright", "ellipsis", "nonbreakingspace",
+    "Agrave", "Atilde", "Otilde", "OE", "oe", "endash", "emdash", "quotedblleft", "quotedblright", "quoteleft",
+    "quoteright", "divide", "lozenge", "ydieresis", "Ydieresis", "fraction", "currency", "guilsinglleft",
+    "guilsinglright", "fi", "fl", "daggerdbl", "periodcentered", "quotesinglbase", "quotedblbase", "perthousand",
+    "Acircumflex", "Ecircumflex", "Aacute", "Edieresis", "Egrave", "Iacute", "Icircumflex", "Idieresis", "Igrave",
+    "Oacute", "Ocircumflex", "apple", "Ograve", "Uacute", "Ucircumflex", "Ugrave", "dotlessi", "circumflex", "tilde",
+    "macron", "breve", "dotaccent", "ring", "cedilla", "hungarumlaut", "ogonek", "caron", "Lslash", "lslash",
+    "Scaron", "scaron", "Zcaron", "zcaron", "brokenbar", "Eth", "eth", "Yacute", "yacute", "Thorn", "thorn", "minus",
+    "multiply", "onesuperior", "twosuperior", "threesuperior", "onehalf", "onequarter", "threequarters", "franc",
+    "Gbreve", "gbreve", "Idotaccent", "Scedilla", "scedilla", "Cacute", "cacute", "Ccaron", "ccaron", "dcroat",
+};
+
 }  // namespace
+
+char32_t characterOfStandardOrderGlyph(std::string_view baseFontName, std::uint32_t glyph) {
+    std::string_view name = baseFontName;
+    if (size_t plus = name.find('+'); plus != std::string_view::npos) name = name.substr(plus + 1);
+    std::string family;
+    for (char c : name) {
+        if (c == '-' || c == ',') break;
+        if (c != ' ') family.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    }
+    if (family.size() > 4 && family.compare(family.size() - 4, 4, "psmt") == 0) family.resize(family.size() - 4);
+    else if (family.size() > 2 && family.compare(family.size() - 2, 2, "mt") == 0) family.resize(family.size() - 2);
+    // How far each family keeps the order. The core Windows faces keep it up to the ellipsis (171);
+    // Georgia goes on past it without the no-break space (172) and the Apple logo (210), each
+    // glyph after them a place earlier; ParaType's PT Sans keeps it for the ASCII characters only
+    // (97), its accented letters following in an order of its own.
+    struct Family {
+        std::string_view name;
+        std::uint32_t last;
+        bool leavesOutSpaceAndLogo;
+    };
+    static constexpr Family kFamilies[] = {
+        {"arial", 171, false}, {"timesnewroman", 171, false}, {"couriernew", 171, false},
+        {"georgia", 255, true},  {"ptsans", 97, false},
+    };
+    const Family* known = nullptr;
+    for (const Family& f : kFamilies)
+        if (family == f.name) known = &f;
+    if (!known || glyph < 3 || glyph > known->last) return 0;
+    std::uint32_t place = glyph;
+    if (known->leavesOutSpaceAndLogo) place += glyph >= 209 ? 2 : glyph >= 172 ? 1 : 0;
+    if (place >= std::size(kStandardOrderNames)) return 0;
+    const std::u16string text = textOfGlyphName(kStandardOrderNames[place]);
+    return text.size() == 1 ? text[0] : 0;
+}
 
 std::u16string textOfGlyphName(std::string_view name) {
     std::u16string text;

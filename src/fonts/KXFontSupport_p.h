@@ -73,6 +73,15 @@ bool isPrintableCharacter(char32_t c);
 // Empty when the name stands for no text: such a name is no text either.
 std::u16string textOfGlyphName(std::string_view name);
 
+// The character of a glyph of a TrueType program that numbers its glyphs in the standard Macintosh
+// order (glyph 3 the space, 36 the "A", 112 the "e" with an acute), for the families known to keep
+// that order, named by a font's base name with or without its subset tag and style
+// ("DKGAFH+Georgia-Italic", "Arial,Bold", "ArialMT"); 0 for any other family, for a glyph past
+// where the family keeps the order, and for the glyphs that stand for no character. A subset of
+// such a family, or the family not embedded, shown by glyph numbers with no map and no glyph names,
+// still tells its characters so.
+char32_t characterOfStandardOrderGlyph(std::string_view baseFontName, std::uint32_t glyph);
+
 // Whether a character lies in a private-use area: it has no meaning of its own, and no reader's
 // face draws what the font that gave it draws.
 bool isPrivateUseCharacter(char32_t c);

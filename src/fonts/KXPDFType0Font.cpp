@@ -10,6 +10,7 @@
 #include "fonts/KXPDFCodeToCIDMapCache.h"
 #include "fonts/KXPDFFontDescriptor.h"
 #include "platform/FontProgram.h"
+#include "platform/Unicode.h"
 
 namespace {
 
@@ -161,10 +162,14 @@ int KXPDFType0Font::getNextChar(const unsigned char* s, int len, std::uint32_t* 
         // letters), which turned the whole line around, and letters for symbols (a "B" for the
         // plus-minus sign of a drawing's tolerance). The glyph shows what the program's own
         // character map says it is, or no text.
-        if (const char32_t c = programCharacterOfCID(cid); c != 0 && uSize > 0) {
-            u[0] = c;
-            *uLen = 1;
-        }
+        const std::u16string text = programTextOfCID(cid);
+        *uLen = std::min(static_cast<int>(text.size()), uSize);
+        for (int i = 0; i < *uLen; ++i) u[i] = text[static_cast<size_t>(i)];
+    } else if (const char32_t c = standardOrderCharacterOfCID(cid); c != 0 && uSize > 0) {
+        // A family known to number its glyphs in the standard order, not embedded: its CIDs are
+        // the numbers of the named font's glyphs, not characters.
+        u[0] = c;
+        *uLen = 1;
     } else if (uSize > 0) {
         u[0] = *code;
         *uLen = 1;
@@ -179,15 +184,39 @@ bool KXPDFType0Font::cidsNumberGlyphs() const {
     return !trueType || trueType->cidToGIDLen() == 0;
 }
 
-char32_t KXPDFType0Font::programCharacterOfCID(std::uint32_t cid) const {
+std::u16string KXPDFType0Font::programTextOfCID(std::uint32_t cid) const {
     const kx::FontProgram* program = fontDescriptor_ ? fontDescriptor_->embFont().get() : nullptr;
     const KXPDFCIDTypeFont* first = cidTypeFont();
-    if (!program || !first) return 0;
-    const char32_t c = program->characterForGlyph(first->glyphForCID(cid));
-    // A private-use character says nothing a reader can see.
-    if (!kx::detail::isPrintableCharacter(c) || (c >= 0xE000 && c <= 0xF8FF) || (c >= 0xF0000 && c <= 0x10FFFF))
-        return 0;
-    return c;
+    if (!program || !first) return {};
+    const std::uint32_t glyph = first->glyphForCID(cid);
+    std::u16string text;
+    if (const char32_t c = program->characterForGlyph(glyph)) {
+        kx::appendUtf16(text, c);
+    } else if (const std::string name = program->glyphName(glyph); !name.empty()) {
+        // A glyph the Unicode map does not reach (or a program without one) is read from its name
+        // in the program (a TrueType post table, a compact program's charset; "f_i" is "fi"),
+        // unless the name only numbers the glyph ("g18", "glyph7").
+        if (!kx::detail::isGlyphIndexName(name)) text = kx::detail::textOfGlyphName(name);
+    } else if (!program->hasUnicodeMap() && !program->hasGlyphNames()) {
+        // A program with neither map nor names, of a family known to keep the standard order.
+        if (const char32_t c = standardOrderCharacterOfCID(cid)) kx::appendUtf16(text, c);
+    }
+    // A private-use character, or a control character, says nothing a reader can see.
+    for (size_t i = 0; i < text.size();) {
+        const char32_t c = kx::nextCodePoint(text, i);
+        if (!kx::detail::isPrintableCharacter(c) || kx::detail::isPrivateUseCharacter(c)) return {};
+    }
+    return text;
+}
+
+char32_t KXPDFType0Font::standardOrderCharacterOfCID(std::uint32_t cid) const {
+    // Only a TrueType font of the Identity ordering numbers the glyphs of its program by its CIDs
+    // (no CIDToGIDMap table); a program that has a map or names of its own is read by them.
+    const auto* trueType = dynamic_cast<const KXPDFCIDType2Font*>(cidTypeFont());
+    if (!trueType || trueType->cidToGIDLen() != 0 || extToUnicodeMap_) return 0;
+    const kx::FontProgram* program = fontDescriptor_ ? fontDescriptor_->embFont().get() : nullptr;
+    if (program && (program->hasUnicodeMap() || program->hasGlyphNames())) return 0;
+    return kx::detail::characterOfStandardOrderGlyph(baseFontName_New_, program ? trueType->glyphForCID(cid) : cid);
 }
 
 std::string KXPDFType0Font::programGlyphNameOfCID(std::uint32_t cid) const {

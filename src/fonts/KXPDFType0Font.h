@@ -48,11 +48,16 @@ protected:
     void setFontDescriptorWithCIDTypeFont();
     bool setDescendantFontsWithDictionary(const kx::PDFObject& dict);
     void updateBankSpaceWidth();
-    // The character the embedded program's Unicode map gives the glyph of a CID; 0 without a
-    // program, or where the map gives none or only a private-use character.
-    char32_t programCharacterOfCID(std::uint32_t cid) const;
+    // The text the embedded program gives the glyph of a CID: its Unicode map's character, else its
+    // glyph name's text (not a name that only numbers it), else its place in the standard order;
+    // empty without a program, or where none gives text or only a private-use character.
+    std::u16string programTextOfCID(std::uint32_t cid) const;
     // The embedded program's name of the glyph a CID shows; empty without one.
     std::string programGlyphNameOfCID(std::uint32_t cid) const;
+    // The character of a CID's glyph by the standard Macintosh order, for a TrueType font of a
+    // family known to keep it whose program (embedded or not) has no map and no names of its own;
+    // 0 for any other font or glyph.
+    char32_t standardOrderCharacterOfCID(std::uint32_t cid) const;
     // Whether a CID is the number of the program's glyph it shows: a compact CID-keyed program's,
     // or a TrueType program's without a CIDToGIDMap table. A font that maps its CIDs by a table
     // numbered them itself (often by their characters).

@@ -176,6 +176,9 @@ void FontProgram::readProperties() {
 
     readBuiltinEncoding();
     hasUnicodeMap_ = FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0;
+    // A TrueType program without a post table still says it has names, and has none to give.
+    char notdef[32] = {};
+    hasGlyphNames_ = FT_HAS_GLYPH_NAMES(face) && FT_Get_Glyph_Name(face, 0, notdef, sizeof notdef) == 0 && notdef[0] != 0;
     if (!hasUnicodeMap_ && face->num_charmaps > 0) FT_Set_Charmap(face, face->charmaps[0]);
 
     // Programs without an OS/2 value: measure the glyphs themselves.

@@ -95,6 +95,11 @@ public:
     // several); 0 when the program has no Unicode map or the map gives the glyph none. The map is
     // read backwards once, on the first call.
     char32_t characterForGlyph(std::uint32_t glyph) const;
+    // Whether the program maps characters to glyphs by a Unicode map, and whether it names its
+    // glyphs (a TrueType post table with names, a CFF charset, a Type 1 program's names). A
+    // TrueType program with neither says nothing of its glyphs' characters.
+    bool hasUnicodeMap() const { return hasUnicodeMap_; }
+    bool hasGlyphNames() const { return hasGlyphNames_; }
     // The encoding a Type 1 or CFF program carries: the glyph name of each code 0 to 255, empty
     // where the code names no glyph. Empty for programs without one (TrueType and OpenType map
     // characters through their own tables).
@@ -128,6 +133,7 @@ private:
     std::uint32_t glyphCount_ = 0;
     LineMetrics lineMetrics_;
     bool hasUnicodeMap_ = false;
+    bool hasGlyphNames_ = false;
     std::vector<std::string> builtinEncoding_;
     std::vector<std::string> codeGlyphNames_;
     mutable std::optional<std::unordered_map<std::uint32_t, char32_t>> characterOfGlyph_;

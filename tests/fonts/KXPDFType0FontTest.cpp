@@ -288,6 +288,53 @@ TEST(KXPDFType0Font, CodesNoMapReadsAreTheProgramsCharactersOrNoText) {
     }
 }
 
+// Fonts shown by glyph number with no ToUnicode and a program that has no character map: a subset
+// a typesetter embeds keeps neither map nor names ('mqaéé' for "marquée", where the glyphs were
+// drawn beside the words), a form's Arial is not embedded at all ("-6XVSHQVH" for "Suspense", the
+// CID taken as text). Such a glyph is read from the program's own glyph names, else, for a family
+// that numbers its glyphs in the standard Macintosh order, by that order as far as the family
+// keeps it; a name that only numbers the glyph, or a family not known to keep the order, gives no
+// text.
+TEST(KXPDFType0Font, GlyphsOfProgramsWithoutAMapAreReadByTheirNamesOrTheStandardOrder) {
+    const auto bare = kx::test::fixtureFont("make-numbered-glyph-fonts.py", "bare.ttf", "--bare-truetype");
+    const auto named = kx::test::fixtureFont("make-numbered-glyph-fonts.py", "named.ttf", "--named-truetype");
+    if (!bare || !named) GTEST_SKIP() << "python3-fonttools is needed to make the fixture fonts";
+    struct Case {
+        const char* name;
+        const char* baseFont;
+        const std::string* program;  // none: not embedded
+        std::string shown;
+        std::u32string expected;
+    };
+    const std::string amen("\x00\x24\x00\x50\x00\x70\x00\x51", 8);  // glyphs 36, 80, 112, 81
+    const Case cases[] = {
+        {"a Georgia subset", "/DKGAFH+Georgia-Italic", &*bare, amen, U"Am\u00E9n"},
+        {"Georgia past the ellipsis, where it leaves out the no-break space and the Apple logo", "/DKGAFH+Georgia",
+         &*bare, std::string("\x00\xB6\x00\xBF\x00\xF7", 6), U"\u2019\uFB01\u011F"},
+        {"a PT Sans subset, whose order is standard for ASCII only", "/DKGFHK+PTSans-Bold", &*bare, amen,
+         U"Am\u2205n"},
+        {"a family not known to keep the order", "/DKGJOK+Avenir-Black", &*bare, amen, U"\u2205\u2205\u2205\u2205"},
+        {"Arial not embedded", "/Arial,Bold", nullptr, std::string("\x00\x24\x00\x1B\x00\x03\x00\x70", 8),
+         U"A8 \u00E9"},
+        {"glyph names of the program", "/ABCDEF+Georgia", &*named, std::string("\x00\x01\x00\x02\x00\x03", 6),
+         U"\u00E9fi\u2205"},
+    };
+    for (const Case& c : cases) {
+        PDFBuilder b;
+        std::string descriptor = "/CIDToGIDMap /Identity";
+        if (c.program)
+            descriptor += " /FontDescriptor << /Type /FontDescriptor /Flags 4 /FontFile2 " +
+                          std::to_string(b.addStream("", *c.program)) + " 0 R >>";
+        std::string body = type0("/Identity-H", descriptor);
+        for (size_t at; (at = body.find("/Foo")) != std::string::npos;) body.replace(at, 4, c.baseFont);
+        auto font = makeType0(b, body);
+        ASSERT_TRUE(font) << c.name;
+        std::u32string text;
+        for (const auto& d : decodeAll(*font, c.shown)) text += d.text.empty() ? U"\u2205" : d.text;
+        EXPECT_EQ(text, c.expected) << c.name;
+    }
+}
+
 TEST(KXPDFType0Font, EmbeddedCMapStreamsAreRead) {
     PDFBuilder b;
     int cmap = b.addStream("/Type /CMap /CMapName /Custom /CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >>",

@@ -11,7 +11,15 @@ U+00D8 (glyphs 66 and 67, each a box 600 units wide), and "orphan" (glyph 68), w
 maps to; glyphs 1 to 65 ("blank1" ...) draw nothing. Shown by glyph number, the three are the CIDs
 of "B", "C" and "D".
 
-Usage: make-numbered-glyph-fonts.py OUTPUT (--cff | --truetype)
+--bare-truetype: a TrueType program with no character map and no post table, as a subset of a face
+that numbers its glyphs in the standard Macintosh order is embedded: 120 glyphs, of which 36 ("A"),
+68 ("a"), 70 ("c"), 80 ("m"), 81 ("n") and 112 ("eacute") are boxes 600 units wide; the others draw
+nothing. Only the order tells what they are.
+
+--named-truetype: a TrueType program with no character map whose post table names its glyphs:
+glyph 1 "eacute", glyph 2 "f_i" and glyph 3 "g7" (a name that only numbers the glyph), each a box.
+
+Usage: make-numbered-glyph-fonts.py OUTPUT (--cff | --truetype | --bare-truetype | --named-truetype)
 """
 
 import sys
@@ -84,10 +92,43 @@ def truetype(path):
     fb.save(path)
 
 
+def unmapped_truetype(path, names, boxed, keep_names):
+    fb = FontBuilder(1000, isTTF=True)
+    fb.setupGlyphOrder(names)
+    glyphs = {}
+    for name in names:
+        pen = TTGlyphPen(None)
+        if name in boxed:
+            draw(pen, [(50, 0), (50, 700), (550, 700), (550, 0)])
+        glyphs[name] = pen.glyph()
+    fb.setupGlyf(glyphs)
+    fb.setupHorizontalMetrics({name: (600, 0) for name in names})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupCharacterMap({})
+    fb.setupOS2()
+    del fb.font["cmap"]
+    fb.setupNameTable({"familyName": "Unmapped", "styleName": "Regular"})
+    if keep_names:
+        fb.setupPost(keepGlyphNames=True)
+    fb.save(path)
+
+
+def bare_truetype(path):
+    boxed = {36: "A", 68: "a", 70: "c", 80: "m", 81: "n", 112: "eacute"}
+    names = [".notdef"] + [boxed.get(n, "glyph%d" % n) for n in range(1, 120)]
+    unmapped_truetype(path, names, set(boxed.values()), False)
+
+
+def named_truetype(path):
+    names = [".notdef", "eacute", "f_i", "g7"]
+    unmapped_truetype(path, names, set(names[1:]), True)
+
+
 def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in ("--cff", "--truetype"):
+    modes = {"--cff": cff, "--truetype": truetype, "--bare-truetype": bare_truetype, "--named-truetype": named_truetype}
+    if len(sys.argv) != 3 or sys.argv[2] not in modes:
         sys.exit(__doc__)
-    (cff if sys.argv[2] == "--cff" else truetype)(sys.argv[1])
+    modes[sys.argv[2]](sys.argv[1])
 
 
 if __name__ == "__main__":

@@ -593,6 +593,41 @@ TEST(FontText, GlyphsNoTextCanBeReadFromAreDrawnWhereThePageShowsThem) {
     }
 }
 
+// A book's typesetter embeds its Georgia as a subset shown by glyph number, with no ToUnicode and a
+// program that has neither a character map nor glyph names. Its glyphs were drawn where the page
+// shows them while the line's other words flowed as text, so that they overprinted and parted the
+// words ('mqaéé' for "marquée"). The family numbers its glyphs in the standard order: every format
+// writes the words as text, and the document and the slide draw nothing for them.
+TEST(FontText, GlyphsOfASubsetWithoutAMapAreReadByTheFamilysGlyphOrder) {
+    if (!kx::test::haveCommand("unzip")) GTEST_SKIP() << "unzip is not installed";
+    const auto font = kx::test::fixtureFont("make-numbered-glyph-fonts.py", "bare.ttf", "--bare-truetype");
+    if (!font) GTEST_SKIP() << "python3-fonttools is needed to make the fixture font";
+    kx::test::PDFBuilder b;
+    const int program = b.addStream("", *font);
+    const int georgia = b.add("<< /Type /Font /Subtype /Type0 /BaseFont /DKGAFH+Georgia /Encoding /Identity-H "
+                              "/DescendantFonts [ << /Type /Font /Subtype /CIDFontType2 /BaseFont /DKGAFH+Georgia "
+                              "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
+                              "/CIDToGIDMap /Identity /DW 600 /FontDescriptor << /Type /FontDescriptor "
+                              "/FontName /DKGAFH+Georgia /Flags 4 /FontBBox [0 -200 600 800] /Ascent 800 /Descent -200 "
+                              "/CapHeight 700 /StemV 80 /FontFile2 " + ref(program) + " >> >> ] >>");
+    const int helvetica = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    // "Amén" in the Georgia subset (glyphs 36, 80, 112 and 81) between words in Helvetica.
+    b.addPage("BT /F2 12 Tf 72 700 Td (Say ) Tj /F1 12 Tf <0024005000700051> Tj /F2 12 Tf ( twice) Tj ET",
+              "<< /Font << /F1 " + ref(georgia) + " /F2 " + ref(helvetica) + " >> >>");
+    const std::string pdf = b.build();
+    for (const std::string type : kFormats) {
+        const std::string out = convert(pdf, "unmapped-subset", type);
+        if (out.empty()) continue;
+        expectPhrases(type, kx::test::linesOfOutput(type, out), {"Am\u00E9n"});
+        if (type != "docx" && type != "pptx") continue;
+        std::string xml;
+        kx::test::runCommand("unzip -p '" + out + "' " + (type == "docx" ? "word/document.xml" : "ppt/slides/slide1.xml"),
+                             &xml);
+        const std::regex shape(type == "docx" ? R"(<v:shape )" : R"(<a:custGeom>)");
+        EXPECT_FALSE(std::regex_search(xml, shape)) << type << " draws glyphs whose text the order gives";
+    }
+}
+
 // A list set with SymbolMT's bullet (mapped to U+F0B7) and Wingdings' square (U+F06E) lost its
 // bullets or showed empty boxes, and SymbolMT's micro sign, a real character, was named in the
 // face "Symbol": the reader re-encodes text of that face as the symbol font's and showed "10∝M"
