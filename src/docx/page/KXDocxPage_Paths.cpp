@@ -9,6 +9,7 @@
 
 #include "docx/model/KXDocxUtilities.h"
 #include "docx/page/KXDocxPage.h"
+#include "util/KXConverterUtilities.h"
 
 namespace {
 
@@ -113,16 +114,21 @@ void KXDocxPage::convertPathsForUnderLineIfNeed() {
         struct Group {
             std::vector<std::shared_ptr<KXDocxRunText>> runs;
             double left = 999999.0, right = 0, height = 0;
+            bool shows = false;
             void add(const std::shared_ptr<KXDocxRunText>& run) {
                 runs.push_back(run);
                 left = std::min(left, run->ctmInfo().xLeft);
                 right = std::max(right, run->ctmInfo().xRight);
                 height = std::max(height, run->displayRect().height());
+                shows = shows || !KXConverterUtilities::isBlankString(run->runText());
             }
-            // Text as long as the line (within its height) is the line's.
+            // Text as long as the line (within its height) is the line's. A rule over nothing but
+            // blanks (the separator above footnotes, drawn through a row of spaces) is no mark of
+            // them: a word processor draws no underline or strike-through of blanks that end a
+            // paragraph, and the rule would vanish.
             bool matches(double lineWidth) const {
                 const double width = right - left;
-                return !runs.empty() && width > 1.0 && std::fabs(lineWidth - width) < height;
+                return shows && width > 1.0 && std::fabs(lineWidth - width) < height;
             }
         } under, struck;
         for (const auto& text : allRunTextArray_) {
