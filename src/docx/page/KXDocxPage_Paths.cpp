@@ -44,6 +44,14 @@ bool underlinesType(double depth, double thickness, double size) {
     return depth < 1.0 || (depth <= 0.15 * size && thickness <= 0.125 * size);
 }
 
+// Whether a rule whose top lies `rise` above the baseline of type `size` points tall strikes it
+// through: a font sets its strike-through about the middle of its small letters, a quarter to a
+// third of the size up; at the top of the capitals and ascenders (three quarters up) a rule is
+// over the text, as a table's rule over a row is, not through it.
+bool strikesType(double rise, double size) {
+    return rise > 0 && rise <= 0.55 * size;
+}
+
 }  // namespace
 
 void KXDocxPage::filterAllRunPathArray() {
@@ -137,10 +145,12 @@ void KXDocxPage::convertPathsForUnderLineIfNeed() {
             if (i.isNull() || !(i.size.width > 0) || !(i.size.height > 0)) continue;
             if (!(i.size.width > 0.5 * text->textWidth())) continue;
             const double base = text->ctmInfo().yBase;
-            if (base > linePosition)
-                struck.add(text);  // the line lies above the baseline
-            else if (underlinesType(linePosition - base, info->displayHeight, text->ctmInfo().fontSize.height))
+            const double size = text->ctmInfo().fontSize.height;
+            if (base > linePosition) {  // the line lies above the baseline
+                if (strikesType(base - linePosition, size)) struck.add(text);
+            } else if (underlinesType(linePosition - base, info->displayHeight, size)) {
                 under.add(text);
+            }
         }
         if (under.matches(info->displayWidth)) {
             underlines.push_back(path);

@@ -57,6 +57,8 @@ TEST(KXDocxPagePaths, LinesUnderAndThroughTextBecomeRunProperties) {
         {"a little longer than the text", pathRun(linePath(95, 200.5, 166, 200.5), stroked(0.6), 1), 1, 0, false},
         {"in another colour", pathRun(linePath(100, 200.5, 160, 200.5), stroked(0.6, kRed), 1), 0, 0, true},
         {"through the middle", pathRun(linePath(100, 196, 160, 196), stroked(0.6), 1), 0, 1, false},
+        {"at the top of the ascenders, as a table's rule over a row",
+         pathRun(linePath(100, 191.5, 160, 191.5), stroked(0.6), 1), 0, 0, true},
         {"longer by more than the text's height", pathRun(linePath(80, 200.5, 180, 200.5), stroked(0.6), 1), 0, 0,
          true},
         {"three points below", pathRun(linePath(100, 203, 160, 203), stroked(0.6), 1), 0, 0, true},
