@@ -696,7 +696,8 @@ bool standsOnLineOf(const LinePtr& line, const LinePtr& other) {
 }
 
 // Whether `line` stands as a superscript or subscript of `text`: in smaller type, raised or
-// lowered off its baseline, and beside it (no more than two ems of its type away).
+// lowered off its baseline, and beside it (no more than an em and a half of its type away: a
+// headline two ems to the right of a large numeral is no superscript of it).
 bool standsAsScriptOf(const LinePtr& line, const LinePtr& text) {
     const double size = typeOf(line), textSize = typeOf(text);
     if (!(textSize > 0) || !(size <= kScriptTypeMostShare * textSize) || !(size >= kScriptTypeLeastShare * textSize))
@@ -705,7 +706,7 @@ bool standsAsScriptOf(const LinePtr& line, const LinePtr& text) {
     const kx::Rect& a = line->lineFrame();
     const kx::Rect& b = text->lineFrame();
     const double gap = std::max(a.minX() - b.maxX(), b.minX() - a.maxX());
-    return gap <= 2 * textSize;
+    return gap <= 1.5 * textSize;
 }
 
 bool standsAsScriptInGroup(const LinePtr& line, const KXDocxRunTextLineArray& lines) {

@@ -9,6 +9,7 @@
 
 #include "docx/model/KXDocxUtilities.h"
 #include "docx/page/KXDocxPage.h"
+#include "util/KXConverterUtilities.h"
 
 namespace {
 
@@ -41,6 +42,14 @@ KXDocx_Color colorSeenOverWhite(const KXDocx_Color& c) {
 // thickness.
 bool underlinesType(double depth, double thickness, double size) {
     return depth < 1.0 || (depth <= 0.15 * size && thickness <= 0.125 * size);
+}
+
+// Whether a rule whose top lies `rise` above the baseline of type `size` points tall strikes it
+// through: a font sets its strike-through about the middle of its small letters, a quarter to a
+// third of the size up; at the top of the capitals and ascenders (three quarters up) a rule is
+// over the text, as a table's rule over a row is, not through it.
+bool strikesType(double rise, double size) {
+    return rise > 0 && rise <= 0.55 * size;
 }
 
 }  // namespace
@@ -113,16 +122,21 @@ void KXDocxPage::convertPathsForUnderLineIfNeed() {
         struct Group {
             std::vector<std::shared_ptr<KXDocxRunText>> runs;
             double left = 999999.0, right = 0, height = 0;
+            bool shows = false;
             void add(const std::shared_ptr<KXDocxRunText>& run) {
                 runs.push_back(run);
                 left = std::min(left, run->ctmInfo().xLeft);
                 right = std::max(right, run->ctmInfo().xRight);
                 height = std::max(height, run->displayRect().height());
+                shows = shows || !KXConverterUtilities::isBlankString(run->runText());
             }
-            // Text as long as the line (within its height) is the line's.
+            // Text as long as the line (within its height) is the line's. A rule over nothing but
+            // blanks (the separator above footnotes, drawn through a row of spaces) is no mark of
+            // them: a word processor draws no underline or strike-through of blanks that end a
+            // paragraph, and the rule would vanish.
             bool matches(double lineWidth) const {
                 const double width = right - left;
-                return !runs.empty() && width > 1.0 && std::fabs(lineWidth - width) < height;
+                return shows && width > 1.0 && std::fabs(lineWidth - width) < height;
             }
         } under, struck;
         for (const auto& text : allRunTextArray_) {
@@ -131,10 +145,12 @@ void KXDocxPage::convertPathsForUnderLineIfNeed() {
             if (i.isNull() || !(i.size.width > 0) || !(i.size.height > 0)) continue;
             if (!(i.size.width > 0.5 * text->textWidth())) continue;
             const double base = text->ctmInfo().yBase;
-            if (base > linePosition)
-                struck.add(text);  // the line lies above the baseline
-            else if (underlinesType(linePosition - base, info->displayHeight, text->ctmInfo().fontSize.height))
+            const double size = text->ctmInfo().fontSize.height;
+            if (base > linePosition) {  // the line lies above the baseline
+                if (strikesType(base - linePosition, size)) struck.add(text);
+            } else if (underlinesType(linePosition - base, info->displayHeight, size)) {
                 under.add(text);
+            }
         }
         if (under.matches(info->displayWidth)) {
             underlines.push_back(path);

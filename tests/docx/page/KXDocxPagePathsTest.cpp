@@ -49,6 +49,7 @@ TEST(KXDocxPagePaths, LinesUnderAndThroughTextBecomeRunProperties) {
         std::shared_ptr<KXDocxRunPath> line;
         int u, strike;
         bool lineStays;
+        std::u16string text = u"word";
     };
     const Case cases[] = {
         {"0.5 below the baseline, as long as the text", pathRun(linePath(100, 200.5, 160, 200.5), stroked(0.6), 1), 1,
@@ -56,14 +57,20 @@ TEST(KXDocxPagePaths, LinesUnderAndThroughTextBecomeRunProperties) {
         {"a little longer than the text", pathRun(linePath(95, 200.5, 166, 200.5), stroked(0.6), 1), 1, 0, false},
         {"in another colour", pathRun(linePath(100, 200.5, 160, 200.5), stroked(0.6, kRed), 1), 0, 0, true},
         {"through the middle", pathRun(linePath(100, 196, 160, 196), stroked(0.6), 1), 0, 1, false},
+        {"at the top of the ascenders, as a table's rule over a row",
+         pathRun(linePath(100, 191.5, 160, 191.5), stroked(0.6), 1), 0, 0, true},
         {"longer by more than the text's height", pathRun(linePath(80, 200.5, 180, 200.5), stroked(0.6), 1), 0, 0,
          true},
         {"three points below", pathRun(linePath(100, 203, 160, 203), stroked(0.6), 1), 0, 0, true},
         {"thicker than 10", pathRun(linePath(100, 196, 160, 196), stroked(11), 1), 0, 0, true},
+        {"through a row of blanks", pathRun(linePath(100, 196, 160, 196), stroked(0.6), 1), 0, 0, true, u"\u00A0    \t"},
+        {"under a row of blanks", pathRun(linePath(100, 200.5, 160, 200.5), stroked(0.6), 1), 0, 0, true, u"     "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PageWith p(word(), {c.line});
+        RunSpec spec = word();
+        spec.text = c.text;
+        PageWith p(spec, {c.line});
         p.page.convertPathsForUnderLineIfNeed();
         EXPECT_EQ(p.text->rProperty().u, c.u);
         EXPECT_EQ(p.text->rProperty().strikethrough, c.strike);

@@ -17,6 +17,8 @@ namespace {
 
 constexpr double kTopOffsetAbsorbed = 8.0;
 constexpr double kEmptyColumnHeight = 24.0;
+// A line's type is large beside the others' at this share of the largest of theirs.
+constexpr double kLargeTypeShare = 1.5;
 
 KXDocx_SectPr withoutBreak(KXDocx_SectPr record) {
     record.shouldWrite = false;
@@ -243,11 +245,37 @@ KXDocxParagraphArray KXDocxPageSection::paragraphsOfGroup(const KXDocxRunTextLin
                 layOut([](const KXDocxRunTextLine&) { return static_cast<double>(KXDocxParagraph::kLeastTextLine); });
             std::vector<Spacing> typed =
                 layOut([](const KXDocxRunTextLine& line) { return leastHeightKeepingTheWords(line); });
-            const double grown = total(typed) - total(spacings);
-            if (!(grown > typed.front().before)) {
-                if (grown > 0) typed.front().before -= grown;
-                spacings = std::move(typed);
+            // Where a line set in type half as large again as every other one's (a large page
+            // number, a drop cap, whose box reaches up into the lines beside it) cannot keep its
+            // type, the others still can: they were cut down with it (a footer of 7.8-point type
+            // beside a 19.5-point number came out at 5 points).
+            const KXDocxRunTextLine* large = nullptr;
+            double largest = 0, secondLargest = 0;
+            for (const auto& line : cluster) {
+                const double need = leastHeightKeepingTheWords(*line);
+                if (need > largest) {
+                    secondLargest = largest;
+                    largest = need;
+                    large = line.get();
+                } else {
+                    secondLargest = std::max(secondLargest, need);
+                }
             }
+            if (!(largest >= kLargeTypeShare * secondLargest)) large = nullptr;
+            std::vector<Spacing> besideLarge = layOut([large](const KXDocxRunTextLine& line) {
+                return &line == large ? static_cast<double>(KXDocxParagraph::kLeastTextLine)
+                                      : leastHeightKeepingTheWords(line);
+            });
+            const auto fits = [&](std::vector<Spacing>& candidate) {
+                const double grown = total(candidate) - total(spacings);
+                if (grown > candidate.front().before) return false;
+                if (grown > 0) candidate.front().before -= grown;
+                return true;
+            };
+            if (fits(typed))
+                spacings = std::move(typed);
+            else if (large && fits(besideLarge))
+                spacings = std::move(besideLarge);
             for (size_t c = 0; c < cluster.size(); ++c)
                 make(cluster[c], spacings[c].before, spacings[c].height, spacings[c].after,
                      c == 0 ? align : alignOf(j + c, cluster[c - 1].get()));

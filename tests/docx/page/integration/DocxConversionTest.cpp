@@ -595,6 +595,32 @@ TEST(DocxConversion, ATitleWithALetterSetOverItKeepsItsSize) {
     }
 }
 
+// A footer of three lines of 7.8-point type 8.6 points apart, beside a page number of 19.5 points
+// on the baseline of its last line: the number's box reaches up into the two lines above, which
+// were cut down with it to the least text line, and the footer was written at 5 points. The lines
+// keep their type where only the number's line cannot.
+TEST(DocxConversion, TheLinesBesideALargePageNumberKeepTheirType) {
+    const std::string content = "BT /F1 10 Tf 72 700 Td (The last line of the body text of the page.) Tj ET\n"
+                                "BT /F1 7.8 Tf 53 40 Td (ECB) Tj ET\n"
+                                "BT /F1 7.8 Tf 53 31.4 Td (Working Paper Series No 1299) Tj ET\n"
+                                "BT /F1 7.8 Tf 53 22.8 Td (February 2011) Tj ET\n"
+                                "BT /F1 19.5 Tf 28 22.8 Td (14) Tj ET\n";
+    Conversion c =
+        convert(kx::test::writeTemp("footer-number.pdf", flowtest::onePage(content)), output("footer-number.docx"));
+    ASSERT_FALSE(c.error);
+    const std::string xml = documentPart(c.path);
+    for (const char* word : {"ECB", "Working", "February"}) {
+        SCOPED_TRACE(word);
+        const size_t at = xml.find(word);
+        ASSERT_NE(at, std::string::npos);
+        const std::string run = xml.substr(xml.rfind("<w:r>", at), at - xml.rfind("<w:r>", at));
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(run, m, std::regex("<w:sz w:val=\"(\\d+)\"/>"))) << run;
+        EXPECT_GE(std::stoi(m[1]), 15) << "7.8-point type, written in half points";
+        EXPECT_EQ(run.find("<w:vertAlign"), std::string::npos);
+    }
+}
+
 // Lines of a form or of a column a line apart stay lines of their own, each with its words together
 // and in their order, where a line as tall as two rows stands among them: a brace over two rows of
 // check boxes with a label set between the rows, a bullet set larger than its line.

@@ -181,6 +181,44 @@ TEST(DocxVectorContent, ARuleUnderTheWordsWithinAFractionOfTheirSizeIsTheirUnder
     }
 }
 
+// A word processor draws the rule above the footnotes through a row of blanks: a filled rule 0.6
+// thick, 2.9 points over the baseline of 12-point spaces, as long as they are. There it is no
+// strike-through: a word processor draws none over blanks that end a paragraph, and the rule was
+// lost. Over words, the same rule is still their strike-through.
+TEST(DocxVectorContent, TheRuleThroughARowOfBlanksAboveTheFootnotesStaysARule) {
+    struct Case {
+        const char* what;
+        const char* row;  // 20 Courier characters of 12 points: 144 points
+        bool struck;
+    };
+    const Case cases[] = {
+        {"spaces", "                    ", false},
+        {"words", "Struck words in a row", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string content = kx::format(
+            "1 1 1 rg 0 0 612 792 re f\n0 g BT /F1 12 Tf 72 700 Td (The body text of the page.) Tj ET\n"
+            "BT /F1 12 Tf 72 140 Td (%s) Tj ET\n72 142.6 144 0.6 re f\n"
+            "BT /F1 9 Tf 72 120 Td (1 The first footnote.) Tj ET\n",
+            c.row);
+        const Conversion conversion =
+            convert(writeFixture("footnote-separator.pdf", {{content, kCourier}}), "footnote-separator");
+        ASSERT_FALSE(conversion.error) << conversion.error->failureReason;
+        const std::string& xml = conversion.document;
+        EXPECT_EQ(xml.find("<w:strike") != std::string::npos, c.struck);
+        const std::vector<std::string> shapes = all(xml, "<v:shape [^>]*style=\"([^\"]*)\"");
+        if (c.struck) {
+            EXPECT_EQ(shapes.size(), 0u);
+            continue;
+        }
+        // The rule at its place: from x 72, 792 - 143.2 down, 144 long.
+        ASSERT_EQ(shapes.size(), 1u) << xml;
+        EXPECT_NE(shapes[0].find("margin-left:72.00pt;margin-top:648.80pt;width:144.00pt;"), std::string::npos)
+            << shapes[0];
+    }
+}
+
 TEST(DocxVectorContent, ColoursOfEveryColourSpaceArriveInRGB) {
     kx::test::PDFBuilder b;
     const int icc = b.addStream("/N 3", kx::test::iccRGBProfile(2.2));
