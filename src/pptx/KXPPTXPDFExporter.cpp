@@ -813,6 +813,14 @@ kx::TextBoxStep KXPPTXPDFExporter::continueTextBox(const std::u16string& text, k
         const double offLine = turned ? shift : baselineStep.y;
         if (gap > 2 * space && std::fabs(offLine) > kOffLineShare * std::max(height, nextCharCTMInfo().fontSize.height))
             return kx::TextBoxStep::OpensAnotherBox;
+        // And a string whose baseline lies further off than the type of the text before it is
+        // high: larger type beside a line of small type (a drop cap beside the byline above it)
+        // is no figure raised or lowered on that line. Joined to it, the box's first line took
+        // the larger type's height, and the small line stood that much lower. (The blanks of a
+        // large face without a space width are half its size: two of them are wider than the gap.)
+        if (std::fabs(offLine) > nextCharCTMInfo().fontSize.height &&
+            std::fabs(offLine) > kOffLineShare * std::max(height, nextCharCTMInfo().fontSize.height))
+            return kx::TextBoxStep::OpensAnotherBox;
         // As many blanks as the gap holds whole space widths (none for a space width of 0 or
         // a quotient beyond a 32-bit count), at most kMostBlanks.
         const float quotient = static_cast<float>(gap / space);

@@ -111,7 +111,8 @@ const char* kFonts =
     "/F2 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >> "
     "/F3 << /Type /Font /Subtype /Type1 /BaseFont /NarrowBlank /FirstChar 32 /LastChar 98 /Widths [5 "
     "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
-    "0 0 0 0 0 0 0 0 0 0 556 556] >> >>";
+    "0 0 0 0 0 0 0 0 0 0 556 556] >> "
+    "/F4 << /Type /Font /Subtype /Type1 /BaseFont /CapitalsOnly /FirstChar 84 /LastChar 84 /Widths [611] >> >>";
 
 // One page holding the content.
 std::string page(const std::string& content, const std::string& extra = "/MediaBox [0 0 612 792]") {
@@ -443,6 +444,13 @@ TEST(KXPPTXPDFExporter, PiecesOfOneLineStandWhereThePagePutsThem) {
         // Blanks that hold nothing shown stay blanks: one box.
         {"figures parted by blanks alone", shown(100, 700, 0, "2020  10  02") + shown(100, 680, 0, "i"),
          "100,83 2020  10  02 / i"},
+        // A drop cap beside the byline above it, its baseline three of the byline's lines lower, in a
+        // face that gives no width for a blank (half its size, so that the gap held less than two).
+        // Joined to the byline, the box's first line took the capital's height, and the byline
+        // stood three lines below its place.
+        {"a drop cap beside the byline above it",
+         "BT /F1 9 Tf 60.5 482.65 Td (Richard Henderson) Tj ET BT /F4 47.5682 Tf 165 453.7152 Td (T) Tj ET\n",
+         "60,302 Richard Henderson\n165,304 T"},
         // A table's column rule in the gap between two cells of a row, drawn after the row or
         // before it, stroked or filled thin: the cell after it stands at its place. Joined after
         // blanks, a head set in a wider face crossed the rule ("C|ontract No.").
