@@ -69,6 +69,10 @@ constexpr std::size_t kMostBlankStretches = 1u << 16;
 // line (points), and by this share of the lower of the two across it.
 constexpr double kShownOverlap = 0.5;
 constexpr double kShownOverlapAcross = 0.5;
+// A rule is at most this wide (points, its line width taken in) and longer than it is wide; the
+// most places in the grid a slide's rules take (a rule takes one in each cell it crosses).
+constexpr double kMostRuleWidth = 3.0;
+constexpr std::size_t kMostRuleCells = 1u << 18;
 // A string after a gap wider than two blanks whose baseline lies this far from the last one's, as a
 // share of the taller of the two, stands on a line of its own (the next column's).
 constexpr double kOffLineShare = 0.25;
@@ -104,6 +108,11 @@ constexpr double kLeastSpacingShare = 0.25;
 // and a text read off the slide parts them. (The gaps between words are widened as far as the page
 // sets them.)
 constexpr double kMostLetterSpacing = 0.08;
+// Where the page sets a run shorter than the reader's face does with its letters set closest (a
+// condensed face stood in for by a face of common width), the run's type is made smaller as well,
+// to no less than this share of its size: the line keeps the page's length and stays off what
+// stands after it. (Smaller still, it no longer reads as the page's type.)
+constexpr double kLeastSizeShare = 0.75;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -211,6 +220,28 @@ std::optional<std::pair<double, std::size_t>> readersLength(std::u16string_view 
     return std::make_pair(length, characters);
 }
 
+// Gives a run, shown at `size`, the spacing (and where that is not enough, the smaller type) that
+// makes it as long as the page sets it: `page` points where the reader's face sets its
+// `characters` in `reader`, `inWords` of the difference within its strings.
+void fitRun(KXPPTXRun& run, double page, double reader, std::size_t characters, double inWords, float size) {
+    if (characters == 0 || !(reader > 0) || !std::isfinite(page)) return;
+    const double count = static_cast<double>(characters);
+    const double written = writtenSize(size);
+    const double most = kMostLetterSpacing * written * count;
+    const double longer = inWords > most ? page - reader - inWords + most : page - reader;
+    double each = longer / count, scale = 1;
+    if (const double closest = -kLeastSpacingShare * reader / count; !(each >= closest)) {
+        // Set closest, the run is still longer than on the page: its type is smaller too.
+        scale = std::clamp(page / ((1 - kLeastSpacingShare) * reader), kLeastSizeShare, 1.0);
+        each = closest * scale;
+    }
+    if (!std::isfinite(each) || !std::isfinite(scale)) return;
+    run.rProperty.spc = static_cast<int>(std::clamp(std::lround(each * 100.0), -400000L, 400000L));
+    run.rProperty.sz = scale < 1 ? static_cast<float>(std::round(written * scale * 100.0) / 100.0) : size;
+    // The reader's run now reaches as far as the page's.
+    if (run.rProperty.spc != 0 || scale < 1) run.textWidth = reader * scale + each * count;
+}
+
 // How far `to` lies from `from` along a line at `angle` (display space); none at an angle other
 // than upright or a quarter turn.
 std::optional<double> alongLine(const kx::AffineTransform& from, const kx::AffineTransform& to, double angle) {
@@ -266,6 +297,9 @@ kx::CaptureDocument* KXPPTXPDFExporter::openDocument(const std::string& destPath
         standPiecesApart();
         shownBoxes_.clear();
         shownBoxCount_ = 0;
+        shownRules_.clear();
+        shownRuleCount_ = 0;
+        spacedRuns_.clear();
         blankStretches_.clear();
         textBoxesOnSlide_ = 0;
     });
@@ -274,6 +308,9 @@ kx::CaptureDocument* KXPPTXPDFExporter::openDocument(const std::string& destPath
     paintedAreas_.clear();
     shownBoxes_.clear();
     shownBoxCount_ = 0;
+    shownRules_.clear();
+    shownRuleCount_ = 0;
+    spacedRuns_.clear();
     blankStretches_.clear();
     textBoxesOnSlide_ = 0;
     runSpacing_.clear();
@@ -409,8 +446,12 @@ bool KXPPTXPDFExporter::isLeftOut(const std::u16string& text, kx::Size offset, c
         if (isPaintedOver(box, s.paints)) return false;
         if (!style) style = currentRProperty();
         KXPPTX_RunPr mine = *style;
+        // The spacing and the size its box was fitted with (spaceRunsAsOnThePage) are not the
+        // shown string's own.
+        if (mine.sz != shown.size) return false;
         mine.rgbColor = shown.run->rProperty.rgbColor;
         mine.spc = shown.run->rProperty.spc;
+        mine.sz = shown.run->rProperty.sz;
         if (!KXPPTXRunPrIsEqual(shown.run->rProperty, mine)) return false;
         // Painted last, the copy is what the page shows.
         if (style->rgbColor != shown.run->rProperty.rgbColor)
@@ -496,6 +537,70 @@ void KXPPTXPDFExporter::keepShownBox(const kx::Rect& box) {
             shownBoxes_[shownCellKey(x, y)].push_back(ShownInk{box, textBoxesOnSlide_});
 }
 
+void KXPPTXPDFExporter::keepRules(const kx::Path& displayPath, bool stroke, double width) {
+    const auto keep = [this](const kx::Rect& rule) {
+        if (!(rule.width() <= kMostRuleWidth) || !(rule.height() > rule.width())) return;
+        const std::optional<std::array<std::int64_t, 4>> cells = shownCells(rule);
+        if (!cells) return;
+        const auto taken = static_cast<std::size_t>(((*cells)[1] - (*cells)[0] + 1) * ((*cells)[3] - (*cells)[2] + 1));
+        if (shownRuleCount_ + taken > kMostRuleCells) return;
+        shownRuleCount_ += taken;
+        for (std::int64_t x = (*cells)[0]; x <= (*cells)[1]; ++x)
+            for (std::int64_t y = (*cells)[2]; y <= (*cells)[3]; ++y) shownRules_[shownCellKey(x, y)].push_back(rule);
+    };
+    // A stroke's straight lines, as wide as the line; a fill's sub-paths, as they stand.
+    const auto segment = [&](const kx::Point& a, const kx::Point& b) {
+        const kx::Point ends[2] = {a, b};
+        const kx::Rect r = kx::boundsOfPoints(ends);
+        keep(kx::Rect(r.minX() - width / 2, r.minY(), r.width() + width, r.height()));
+    };
+    std::vector<kx::Point> subpath;
+    const auto endSubpath = [&] {
+        if (!stroke && subpath.size() > 1) keep(kx::boundsOfPoints(subpath));
+        subpath.clear();
+    };
+    for (const kx::PathElement& e : displayPath.elements()) {
+        const kx::Point& end = e.points[static_cast<std::size_t>(std::max(0, e.pointCount() - 1))];
+        switch (e.type) {
+            case kx::PathElementType::MoveToPoint:
+                endSubpath();
+                subpath.push_back(end);
+                break;
+            case kx::PathElementType::AddLineToPoint:
+                if (stroke && !subpath.empty()) segment(subpath.back(), end);
+                subpath.push_back(end);
+                break;
+            case kx::PathElementType::CloseSubpath:
+                if (stroke && subpath.size() > 1) segment(subpath.back(), subpath.front());
+                if (!subpath.empty()) subpath.push_back(subpath.front());
+                break;
+            default:
+                for (int k = 0; k < e.pointCount(); ++k) subpath.push_back(e.points[static_cast<std::size_t>(k)]);
+                break;
+        }
+    }
+    endSubpath();
+}
+
+bool KXPPTXPDFExporter::isRuleIn(const kx::Rect& stretch) const {
+    if (shownRules_.empty() || !(stretch.width() > 0) || !(stretch.height() > 0)) return false;
+    const std::optional<std::array<std::int64_t, 4>> cells = shownCells(stretch);
+    if (!cells) return false;
+    for (std::int64_t x = (*cells)[0]; x <= (*cells)[1]; ++x)
+        for (std::int64_t y = (*cells)[2]; y <= (*cells)[3]; ++y) {
+            auto found = shownRules_.find(shownCellKey(x, y));
+            if (found == shownRules_.end()) continue;
+            for (const kx::Rect& r : found->second) {
+                const double middle = (r.minX() + r.maxX()) / 2;
+                const double across = std::min(r.maxY(), stretch.maxY()) - std::max(r.minY(), stretch.minY());
+                if (middle > stretch.minX() && middle < stretch.maxX() &&
+                    across > kShownOverlapAcross * stretch.height())
+                    return true;
+            }
+        }
+    return false;
+}
+
 bool KXPPTXPDFExporter::isShownTextIn(const kx::Rect& stretch, std::uint32_t box) const {
     if (shownBoxes_.empty() || !(stretch.width() > kShownOverlap) || !(stretch.height() > 0)) return false;
     const std::optional<std::array<std::int64_t, 4>> cells = shownCells(stretch);
@@ -530,7 +635,7 @@ void KXPPTXPDFExporter::standPiecesApart() {
     std::vector<std::pair<KXPPTXTextbox*, std::unique_ptr<KXPPTXTextbox>>> pieces;
     for (auto it = blankStretches_.rbegin(); it != blankStretches_.rend(); ++it) {
         const BlankStretch& b = *it;
-        if (!isShownTextIn(b.between, b.box)) continue;
+        if (!isShownTextIn(b.between, b.box) && !isRuleIn(b.between)) continue;
         auto found = boxOf.find(b.paragraph);
         if (found == boxOf.end()) continue;
         std::vector<std::unique_ptr<KXPPTXRun>>& runs = b.paragraph->runArray();
@@ -554,6 +659,17 @@ void KXPPTXPDFExporter::standPiecesApart() {
         kept.resize(b.offset);
         while (!kept.empty() && isBlank(kept.back())) kept.pop_back();
         b.run->textWidth = std::min(b.run->textWidth, b.widthBefore);
+        // Each piece is spaced for itself: the run's one spacing, made for its blanks as well, set
+        // the figures of a row wider or narrower than on the page, across the rules of their cells.
+        if (auto spaced = spacedRuns_.find(b.run); b.measured && spaced != spacedRuns_.end()) {
+            RunMeasure& whole = spaced->second;
+            KXPPTXRun& piece = *paragraph->runArray().front();
+            fitRun(piece, whole.page - b.before.page - b.blanks.page, whole.reader - b.before.reader - b.blanks.reader,
+                   whole.characters - std::min(whole.characters, b.before.characters + b.blanks.characters),
+                   whole.inWords - b.inWordsBefore, whole.size);
+            whole = RunMeasure{b.before.page, b.before.reader, b.inWordsBefore, b.before.characters, whole.size};
+            fitRun(*b.run, whole.page, whole.reader, whole.characters, whole.inWords, whole.size);
+        }
         if (kept.empty()) runs.erase(at);
         // The blanks before the piece go with it: the line that stays ends at its ink.
         while (!runs.empty()) {
@@ -696,6 +812,14 @@ kx::TextBoxStep KXPPTXPDFExporter::continueTextBox(const std::u16string& text, k
         const kx::Point baselineStep{t.tx - nextCharTransform().tx, t.ty - nextCharTransform().ty};
         const double offLine = turned ? shift : baselineStep.y;
         if (gap > 2 * space && std::fabs(offLine) > kOffLineShare * std::max(height, nextCharCTMInfo().fontSize.height))
+            return kx::TextBoxStep::OpensAnotherBox;
+        // And a string whose baseline lies further off than the type of the text before it is
+        // high: larger type beside a line of small type (a drop cap beside the byline above it)
+        // is no figure raised or lowered on that line. Joined to it, the box's first line took
+        // the larger type's height, and the small line stood that much lower. (The blanks of a
+        // large face without a space width are half its size: two of them are wider than the gap.)
+        if (std::fabs(offLine) > nextCharCTMInfo().fontSize.height &&
+            std::fabs(offLine) > kOffLineShare * std::max(height, nextCharCTMInfo().fontSize.height))
             return kx::TextBoxStep::OpensAnotherBox;
         // As many blanks as the gap holds whole space widths (none for a space width of 0 or
         // a quotient beyond a 32-bit count), at most kMostBlanks.
@@ -869,6 +993,10 @@ void KXPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, kx::Size o
         spacing = std::isnan(spacing) ? height : std::max(spacing, height);
     }
     RunSpacing& kept = runSpacing_[run];
+    // The run's measures before the string, for a piece cut off at its blanks (standPiecesApart).
+    const bool keptMeasured = measured && kept.measured;
+    const SpacingMark before{kept.characters, kept.page, kept.reader};
+    const double inWordsBefore = kept.inWords;
     if (!measured || !kept.measured) {
         kept = RunSpacing{};
         kept.measured = false;
@@ -898,7 +1026,7 @@ void KXPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, kx::Size o
         if (afterBlanks && inkEnd_ && g.topLeft.x > *inkEnd_ && blankStretches_.size() < kMostBlankStretches)
             blankStretches_.push_back(BlankStretch{textBoxesOnSlide_, &paragraph, run, run->text.size() - length,
                                                    widthBefore, kx::Rect(*inkEnd_, top, g.topLeft.x - *inkEnd_, foot - top),
-                                                   g.topLeft, height});
+                                                   g.topLeft, height, keptMeasured, before, start, inWordsBefore});
         inkEnd_ = n.topLeft.x;
     }
     if (boxAngle_ == 0 && stride && length)
@@ -908,7 +1036,8 @@ void KXPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, kx::Size o
         lastString_.reset();
     // The string shown, for its copies after it to be found (isLeftOut). The run continued is the
     // last one made on the slide: a new paragraph or box makes a new run.
-    if (shownRuns_.empty() || shownRuns_.back().run != run) shownRuns_.push_back(ShownRun{run, boxAngle_});
+    if (shownRuns_.empty() || shownRuns_.back().run != run)
+        shownRuns_.push_back(ShownRun{run, boxAngle_, run->rProperty.sz});
     const double unit = pagePointOnSlide();
     if (length && run->text.size() <= 0xFFFFFFFFu && shownRuns_.size() <= 0xFFFFFFFFu)
         shownText_.keep(shownKey(std::u16string_view(text).substr(text.size() - length), boxAngle_),
@@ -948,14 +1077,8 @@ void KXPPTXPDFExporter::spaceRunsAsOnThePage() {
             const RunSpacing& s = found->second;
             // A raised run is set smaller by the reader, by a share of its own.
             if (!s.measured || s.characters == 0 || run->rProperty.baseline != 0 || !(s.reader > 0)) continue;
-            const double characters = static_cast<double>(s.characters);
-            const double most = kMostLetterSpacing * writtenSize(run->rProperty.sz) * characters;
-            const double longer = s.inWords > most ? s.page - s.reader - s.inWords + most : s.page - s.reader;
-            const double each = std::max(longer / characters, -kLeastSpacingShare * s.reader / characters);
-            if (!std::isfinite(each)) continue;
-            run->rProperty.spc = static_cast<int>(std::clamp(std::lround(each * 100.0), -400000L, 400000L));
-            // The reader's run now reaches as far as the page's.
-            if (run->rProperty.spc != 0) run->textWidth = s.reader + each * characters;
+            spacedRuns_[run.get()] = RunMeasure{s.page, s.reader, s.inWords, s.characters, run->rProperty.sz};
+            fitRun(*run, s.page, s.reader, s.characters, s.inWords, run->rProperty.sz);
         }
     }
 }
@@ -1085,6 +1208,7 @@ void KXPPTXPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
         info.setFillcolor(state->currentStrokeColor());
         info.setFillAlpha(static_cast<float>(state->currentStrokeAlpha()));
     }
+    if (!dot) keepRules(shown->path, stroke, stroke ? width : 0.0);
     closeTextForPicture();
     if (fill) paintedOverText(b);
     // A path seen through a soft mask is a picture of it through the mask; one the mask hides

@@ -170,6 +170,8 @@ private:
     struct ShownRun {
         KXPPTXRun* run = nullptr;
         double angle = 0;
+        // The run's size as shown (its box may set it smaller when it closes).
+        float size = 0;
     };
     static std::size_t shownKey(std::u16string_view text, double angle);
     // The copies are looked for in the page's own points, not the slide's: a page scaled down to
@@ -190,6 +192,11 @@ private:
     // stretch of the blanks. When the slide ends, the piece after each stretch that holds ink of
     // another box becomes a box of its own, at its place (standPiecesApart). Emptied as each slide
     // ends.
+    // A place in a run: the characters before it, and how long the page and the reader set them.
+    struct SpacingMark {
+        std::size_t characters = 0;
+        double page = 0, reader = 0;
+    };
     struct ShownInk {
         kx::Rect area;
         std::uint32_t box = 0;
@@ -203,12 +210,26 @@ private:
         kx::Rect between;          // from the end of the ink before to the piece
         kx::Point start;           // the top-left corner of the piece
         double height = 0;         // the piece's type
+        // The run's measures before the string of the piece (spacing marks: the page's length
+        // and the reader's from the run's start, with the length the page adds in words) and of
+        // the blanks before it; none where the run is not measured.
+        bool measured = false;
+        SpacingMark before, blanks;
+        double inWordsBefore = 0;
     };
     void keepShownBox(const kx::Rect& box);
     bool isShownTextIn(const kx::Rect& stretch, std::uint32_t box) const;
     void standPiecesApart();
     std::unordered_map<std::uint64_t, std::vector<ShownInk>> shownBoxes_;
     std::size_t shownBoxCount_ = 0;
+    // The upright rules painted on the slide (a table's column rules: a line stroked up or down, a
+    // thin tall fill; display space), kept in a grid of the same cells. A stretch of blanks a rule
+    // crosses parts two cells: the piece after it stands apart too, where blanks in the reader's
+    // face set it across the rule. Emptied as each slide ends.
+    void keepRules(const kx::Path& displayPath, bool stroke, double width);
+    bool isRuleIn(const kx::Rect& stretch) const;
+    std::unordered_map<std::uint64_t, std::vector<kx::Rect>> shownRules_;
+    std::size_t shownRuleCount_ = 0;  // places taken in the grid
     std::vector<BlankStretch> blankStretches_;
     std::uint32_t textBoxesOnSlide_ = 0;
     // Where the ink of the open box's line last ended (display x), none at the start of a line.
@@ -223,10 +244,6 @@ private:
     // out no further than kMostLetterSpacing (closeTextBox); a
     // string that one spacing for its run would set further from its place than the run's type
     // allows starts a run of its own (setsRunApart).
-    struct SpacingMark {
-        std::size_t characters = 0;
-        double page = 0, reader = 0;
-    };
     struct RunSpacing {
         bool measured = true;
         std::size_t characters = 0;
@@ -239,6 +256,15 @@ private:
     bool setsRunApart(const RunSpacing& spacing, const SpacingMark& start, const SpacingMark& end, double size) const;
     void spaceRunsAsOnThePage();
     std::unordered_map<const KXPPTXRun*, RunSpacing> runSpacing_;
+    // The measures of the slide's spaced runs, kept for the pieces a run is cut into when the slide
+    // ends (standPiecesApart): each piece is spaced for itself, at the run's size as shown. Emptied
+    // as each slide ends.
+    struct RunMeasure {
+        double page = 0, reader = 0, inWords = 0;
+        std::size_t characters = 0;
+        float size = 0;
+    };
+    std::unordered_map<const KXPPTXRun*, RunMeasure> spacedRuns_;
     // The last string of the open box: its run, where it stands in the run's text, and its ink
     // along the line and across it (display space), for an accent drawn apart from its letter
     // (placesAccentOnLetter).

@@ -111,7 +111,8 @@ const char* kFonts =
     "/F2 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >> "
     "/F3 << /Type /Font /Subtype /Type1 /BaseFont /NarrowBlank /FirstChar 32 /LastChar 98 /Widths [5 "
     "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
-    "0 0 0 0 0 0 0 0 0 0 556 556] >> >>";
+    "0 0 0 0 0 0 0 0 0 0 556 556] >> "
+    "/F4 << /Type /Font /Subtype /Type1 /BaseFont /CapitalsOnly /FirstChar 84 /LastChar 84 /Widths [611] >> >>";
 
 // One page holding the content.
 std::string page(const std::string& content, const std::string& extra = "/MediaBox [0 0 612 792]") {
@@ -443,6 +444,30 @@ TEST(KXPPTXPDFExporter, PiecesOfOneLineStandWhereThePagePutsThem) {
         // Blanks that hold nothing shown stay blanks: one box.
         {"figures parted by blanks alone", shown(100, 700, 0, "2020  10  02") + shown(100, 680, 0, "i"),
          "100,83 2020  10  02 / i"},
+        // A drop cap beside the byline above it, its baseline three of the byline's lines lower, in a
+        // face that gives no width for a blank (half its size, so that the gap held less than two).
+        // Joined to the byline, the box's first line took the capital's height, and the byline
+        // stood three lines below its place.
+        {"a drop cap beside the byline above it",
+         "BT /F1 9 Tf 60.5 482.65 Td (Richard Henderson) Tj ET BT /F4 47.5682 Tf 165 453.7152 Td (T) Tj ET\n",
+         "60,302 Richard Henderson\n165,304 T"},
+        // A table's column rule in the gap between two cells of a row, drawn after the row or
+        // before it, stroked or filled thin: the cell after it stands at its place. Joined after
+        // blanks, a head set in a wider face crossed the rule ("C|ontract No.").
+        {"a column rule stroked after the row", shown(72, 700, 0, "Name ") + shown(112, 700, 0, "Value") +
+             "0.5 w 108 690 m 108 715 l S\n",
+         "72,83 Name\n112,83 Value"},
+        {"a thin column rule filled before the row",
+         "107.8 690 0.48 25 re f\n" + shown(72, 700, 0, "Name ") + shown(112, 700, 0, "Value"),
+         "72,83 Name\n112,83 Value"},
+        {"the rules of a cell's stroked frame",
+         "106 690 40 25 re S\n" + shown(72, 700, 0, "Name ") + shown(112, 700, 0, "Value"),
+         "72,83 Name\n112,83 Value"},
+        // A rule through a word, or too short to cross the line's type, parts nothing.
+        {"a rule through a word", shown(72, 700, 0, "Name ") + shown(112, 700, 0, "Value") + "90 690 m 90 715 l S\n",
+         "72,83 Name  Value"},
+        {"a tick below the line", shown(72, 700, 0, "Name ") + shown(112, 700, 0, "Value") + "108 690 m 108 697 l S\n",
+         "72,83 Name  Value"},
     };
     for (const Case& c : cases) {
         SlideReader reader;
@@ -591,11 +616,25 @@ std::pair<std::string, std::vector<double>> wordsApart(const std::vector<std::st
 // than two blanks and written with one) came out shorter or longer, the page numbers of a table
 // of contents standing mid-line and a row's last figures half a column off. A run is given the
 // character spacing that makes it reach as far as on the page; a word that one spacing would set
-// out of its place starts a run of its own.
+// out of its place starts a run of its own. A run the page sets in a condensed face, too short for
+// the closest spacing, is set in smaller type as well.
 TEST(KXPPTXPDFExporter, ALineReachesAsFarAsOnThePage) {
+    // F5 is a condensed face the slide names Arial: three fifths of Helvetica's widths.
+    const BuiltinFontWidths* helvetica = BuiltinFontManager::sharedManager().findBuildinFont("Helvetica")->fontWidths();
+    const auto condensed = [&](char16_t c) {
+        std::uint16_t width = 0;
+        helvetica->getCharacter(c, &width);
+        return std::round(width * 0.6);
+    };
+    std::string condensedWidths;
+    for (char16_t c = 32; c <= 122; ++c) condensedWidths += format("%g ", condensed(c));
     const std::string fonts =
         "<< /Font << /F2 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >> "
-        "/F4 << /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >> >> >>";
+        "/F4 << /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >> "
+        "/F5 << /Type /Font /Subtype /Type1 /BaseFont /HelveticaCondensed /FirstChar 32 /LastChar 122 /Widths [" +
+        condensedWidths + "] >> "
+        "/F6 << /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /FirstChar 32 /LastChar 57 "
+        "/Widths [777 0 0 0 0 0 0 0 0 0 0 0 250 333 250 278 500 500 500 500 500 500 500 500 500 500] >> >> >>";
     struct Case {
         const char* what;
         std::string content;
@@ -628,6 +667,34 @@ TEST(KXPPTXPDFExporter, ALineReachesAsFarAsOnThePage) {
         for (size_t k = 0; k < places.size(); ++k) want.push_back({words[k], 110 + places[k]});
         cases.push_back({"a table row of figures",
                          "BT /F2 9 Tf 1 0 0 1 43 700 Tm (United States) Tj 1 0 0 1 110 700 Tm " + array + " ET", want, 9});
+    }
+    {
+        // A footer in a condensed face, the page number after it: set in the face's own widths
+        // with its letters as close as they go, the line ran over the number. Its type is made
+        // smaller as well.
+        std::vector<std::pair<std::string, double>> want;
+        double x = 465;
+        for (const char* word : {"Working", "Paper", "Series", "No", "1299"}) {
+            want.push_back({word, x});
+            for (const char* c = word; *c; ++c) x += condensed(static_cast<char16_t>(*c)) * 0.001 * 7.8;
+            x += condensed(u' ') * 0.001 * 7.8;
+        }
+        cases.push_back({"a footer in a condensed face", "BT /F5 7.8 Tf 465 90 Td (Working Paper Series No 1299) Tj ET",
+                         want, 7.8});
+    }
+    {
+        // Two cells of a row parted by a column rule, in a face whose blank is three times the
+        // reader's (the gap held one), the second cell's figures shown one by one. The row's one
+        // spacing, made for what the blank left of the gap, set each cell wider than on the page,
+        // across its rule, and the figure after it off its place. Each cell is spaced for itself.
+        std::string content = "BT /F6 10.45 Tf 1 0 0 1 401.52 700 Tm (234,850.00) Tj ";
+        const std::pair<const char*, double> glyphs[] = {{"9", 463.44},    {"5", 468.7197},  {",", 473.9994},
+                                                         {"5", 476.63926}, {"8", 481.91896}, {"5", 487.07835},
+                                                         {".", 492.35804}, {"3", 494.9979},  {"0", 500.2776}};
+        for (const auto& [glyph, x] : glyphs) content += format("1 0 0 1 %g 700 Tm (%s) Tj ", x, glyph);
+        content += "1 0 0 1 510 700 Tm (1.00) Tj ET 0.5 w 456 690 m 456 715 l S";
+        cases.push_back({"two cells parted by a rule", content,
+                         {{"234,850.00", 401.52}, {"95,585.30", 463.44}, {"1.00", 510}}, 10.45});
     }
     for (const Case& c : cases) {
         kx::test::PDFBuilder pdf;
