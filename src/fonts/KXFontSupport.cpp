@@ -4,6 +4,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdio>
+#include <initializer_list>
 #include <iterator>
 #include <utility>
 
@@ -116,6 +117,68 @@ SymbolSet symbolSetOfFontName(std::string_view name) {
         return after >= '0' && after <= '9' ? SymbolSet::None : SymbolSet::Wingdings;
     }
     return SymbolSet::None;
+}
+
+MathAlphabet mathAlphabetOfFontName(std::string_view name) {
+    std::string key;
+    for (char c : name)
+        if (c != ' ' && c != '-' && c != '_') key.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+    // TeX's names are the family and the design size ("msbm10", "eufm7"); Latin Modern's say their
+    // weight after it ("LMMathSymbols10-Bold").
+    auto named = [&](std::string_view family, std::string_view rest = {}) {
+        if (key.compare(0, family.size(), family) != 0) return false;
+        size_t at = family.size();
+        while (at < key.size() && key[at] >= '0' && key[at] <= '9') ++at;
+        return key.compare(at, std::string::npos, rest) == 0;
+    };
+    if (named("msbm") || named("dsrom")) return MathAlphabet::DoubleStruck;
+    if (named("eufm")) return MathAlphabet::Fraktur;
+    if (named("eufb")) return MathAlphabet::BoldFraktur;
+    if (named("eusm") || named("rsfs") || named("cmsy") || named("lmmathsymbols") ||
+        named("lmmathsymbols", "regular"))
+        return MathAlphabet::Script;
+    if (named("eusb") || named("cmbsy") || named("lmmathsymbols", "bold")) return MathAlphabet::BoldScript;
+    return MathAlphabet::None;
+}
+
+char32_t characterOfMathLetter(MathAlphabet alphabet, char32_t letter) {
+    const bool capital = letter >= U'A' && letter <= U'Z', small = letter >= U'a' && letter <= U'z';
+    if (!capital && !small) return 0;
+    const char32_t index = capital ? letter - U'A' : letter - U'a';
+    // The letters Unicode had among its letterlike symbols before it had the alphabets: the
+    // alphabets leave their places empty.
+    struct Letterlike {
+        char letter;
+        char32_t character;
+    };
+    auto letterlike = [&](std::initializer_list<Letterlike> list) -> char32_t {
+        for (const Letterlike& l : list)
+            if (static_cast<char32_t>(l.letter) == letter) return l.character;
+        return 0;
+    };
+    char32_t c = 0;
+    switch (alphabet) {
+    case MathAlphabet::None:
+        return 0;
+    case MathAlphabet::DoubleStruck:
+        if (!capital) return 0;
+        c = letterlike({{'C', 0x2102}, {'H', 0x210D}, {'N', 0x2115}, {'P', 0x2119}, {'Q', 0x211A}, {'R', 0x211D},
+                        {'Z', 0x2124}});
+        return c ? c : 0x1D538 + index;
+    case MathAlphabet::Fraktur:
+        c = letterlike({{'C', 0x212D}, {'H', 0x210C}, {'I', 0x2111}, {'R', 0x211C}, {'Z', 0x2128}});
+        return c ? c : (capital ? 0x1D504 : 0x1D51E) + index;
+    case MathAlphabet::BoldFraktur:
+        return (capital ? 0x1D56C : 0x1D586) + index;
+    case MathAlphabet::Script:
+        if (!capital) return 0;
+        c = letterlike({{'B', 0x212C}, {'E', 0x2130}, {'F', 0x2131}, {'H', 0x210B}, {'I', 0x2110}, {'L', 0x2112},
+                        {'M', 0x2133}, {'R', 0x211B}});
+        return c ? c : 0x1D49C + index;
+    case MathAlphabet::BoldScript:
+        return capital ? 0x1D4D0 + index : 0;
+    }
+    return 0;
 }
 
 namespace {

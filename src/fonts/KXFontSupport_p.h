@@ -99,6 +99,20 @@ SymbolSet symbolSetOfFontName(std::string_view name);
 // has none a text face draws (or the set is None).
 char32_t characterOfSymbolCode(SymbolSet set, unsigned char byte);
 
+// The alphabets of mathematics a TeX font's letters are drawn in, as the font's name tells them:
+// the blackboard bold of MSBM ("MSBM10") and the double-struck capitals of DSROM, the fraktur of
+// EUFM and EUFB, the script of EUSM, EUSB and RSFS, and the calligraphic capitals of the
+// mathematics symbol fonts CMSY, CMBSY and Latin Modern's "LMMathSymbols", which Unicode gives as
+// its script capitals. Any other font's letters are plain letters.
+enum class MathAlphabet { None, DoubleStruck, Fraktur, BoldFraktur, Script, BoldScript };
+// The alphabet a font name (without its subset tag) names; None for any other font.
+MathAlphabet mathAlphabetOfFontName(std::string_view name);
+// The character of the alphabet a plain Latin letter of such a font shows ("R" of MSBM10 is U+211D,
+// "T" of EUFM10 U+1D517): a letterlike symbol where Unicode has one, else the Mathematical
+// Alphanumeric Symbols' letter. 0 for any other character, and for small letters of the alphabets
+// whose fonts draw other signs in their places (MSBM, the script and calligraphic capitals).
+char32_t characterOfMathLetter(MathAlphabet alphabet, char32_t letter);
+
 // The outline of a program's glyph in text space for a font size of 1 (its font units over its
 // units per em); none for the .notdef glyph (0) or a glyph the program has not.
 std::optional<kx::Path> outlineOfGlyph(const kx::FontProgram& program, std::uint32_t glyph);

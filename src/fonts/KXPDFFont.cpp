@@ -53,7 +53,8 @@ KXPDFFont::KXPDFFont(const KXPDFFont& other)
       stringEncoding_(other.stringEncoding_),
       boldFace_(other.boldFace_),
       italicFace_(other.italicFace_),
-      symbolSet_(other.symbolSet_) {}
+      symbolSet_(other.symbolSet_),
+      mathAlphabet_(other.mathAlphabet_) {}
 
 std::unique_ptr<KXPDFFont> KXPDFFont::clone() const { return std::make_unique<KXPDFFont>(*this); }
 
@@ -101,6 +102,7 @@ int KXPDFFont::getNextChar(const unsigned char*, int, std::uint32_t*, std::uint3
 
 std::optional<kx::Path> KXPDFFont::glyphOutlineOfCode(std::uint32_t) const { return std::nullopt; }
 
+KXPDFFont::OverlaySign KXPDFFont::overlaySignOfCode(std::uint32_t) const { return OverlaySign::None; }
 const KXPDFFontCharProc* KXPDFFont::charProcForKey(const std::string&) const { return nullptr; }
 double KXPDFFont::embFontWidthForCode(std::uint16_t) const { return 0; }
 double KXPDFFont::widthOfSpace() const { return 1.0; }
@@ -147,6 +149,7 @@ void KXPDFFont::setSubtypeBaseFontName(const kx::PDFObject& dict) {
     if (set == kx::detail::SymbolSet::None && !KXPDFFontUtilities::ReplaceFontNameInFontBook(fontName_).empty())
         set = kx::detail::SymbolSet::Text;
     symbolSet_ = static_cast<int>(set);
+    mathAlphabet_ = static_cast<int>(kx::detail::mathAlphabetOfFontName(fontName_));
     // Taken before the name is matched with the installed fonts, which changes it by machine.
     pdfFamilyName_ = KXPDFFontUtilities::ReplaceFontNameInFontBook(fontName_);
     if (pdfFamilyName_.empty()) pdfFamilyName_ = KXPDFFontUtilities::FamilyNameCut(fontName_);
@@ -264,8 +267,29 @@ int KXPDFFont::readPrivateUse(std::uint32_t* u, int count, int uSize, const std:
     return n;
 }
 
+int KXPDFFont::readMathLetter(std::uint32_t* u, int count, int uSize) const {
+    const auto alphabet = static_cast<kx::detail::MathAlphabet>(mathAlphabet_);
+    if (alphabet == kx::detail::MathAlphabet::None || count != 1) return count;
+    const char32_t c = kx::detail::characterOfMathLetter(alphabet, u[0]);
+    if (c == 0) return count;
+    std::u16string units;
+    kx::appendUtf16(units, c);
+    if (static_cast<int>(units.size()) > uSize) return count;
+    for (size_t i = 0; i < units.size(); ++i) u[i] = units[i];
+    return static_cast<int>(units.size());
+}
+
 void KXPDFFont::updateFontSystemReplaceName() {
     readFaceStyle();
+    if (static_cast<kx::detail::MathAlphabet>(mathAlphabet_) != kx::detail::MathAlphabet::None) {
+        // The letters of the alphabets of mathematics are characters of the letterlike symbols
+        // and of the plane above the basic one, which no text face holds: they are named in the
+        // face word processors set mathematics in, which holds them and the signs these fonts
+        // draw beside them. Named by a text face, a reader showed an empty box, or drew them in
+        // another face found for them.
+        fontSystemReplaceName_ = pdfFamilyName_ = fontName_ = fontFamilyName_ = kMathematicsFace;
+        return;
+    }
     if (isPiFont()) {
         // A pi font's signs are read as characters of Unicode, which a text face sets: Symbol's
         // Greek and mathematics a serif face as its own letters are, the ornaments a sans serif.

@@ -58,6 +58,11 @@ public:
     // for a font size of 1 (an em is one unit), y up, its origin at the text position. None without
     // a program, for a code whose glyph the program lacks or that shows the program's .notdef.
     virtual std::optional<kx::Path> glyphOutlineOfCode(std::uint32_t code) const;
+    // The pieces of signs TeX sets over or beside another sign, which have no character of their
+    // own: the slash "negationslash" that makes "=" a "≠", and the bar "mapsto" before the arrow of
+    // "↦". A code shows such a piece where its glyph is named so and takes no room on its line.
+    enum class OverlaySign { None, Negation, MapsTo };
+    virtual OverlaySign overlaySignOfCode(std::uint32_t code) const;
     // The glyph procedure of a Type 3 glyph name; none for other fonts.
     virtual const KXPDFFontCharProc* charProcForKey(const std::string& key) const;
     // The advance of a code in the embedded font program at size 1; 0 without one.
@@ -110,6 +115,10 @@ public:
     // ZapfDingbats, Wingdings): its text is named in a text face, as is any other text, never in the
     // pi font's own (a reader re-encodes text in a face named "Symbol" and shows other signs).
     bool isPiFont() const;
+    // The face the letters of TeX's alphabets of mathematics (blackboard, fraktur, script and
+    // calligraphic) and the signs beside them are named in: the face word processors set
+    // mathematics in, which holds every one of their characters.
+    static constexpr const char* kMathematicsFace = "Cambria Math";
     // Whether the face has serifs, for the kind of stand-in a font no face is known for takes: as
     // its embedded program classes it (an AndaleWT whose descriptor says serif is a sans serif),
     // else as its descriptor's serif flag says. False without a descriptor.
@@ -143,6 +152,12 @@ protected:
     int readPrivateUse(std::uint32_t* u, int count, int uSize, const std::string& glyphName) const;
     // Whether the units hold a private-use character (of the planes' areas, or of the basic one).
     static bool holdsPrivateUse(const std::uint32_t* u, int count);
+    // The text of a code whose units `u` (`count` of them) a map, a glyph name or the character set
+    // gave, read in the alphabet of mathematics the font draws its letters in (kx::detail::
+    // MathAlphabet): a plain letter is the alphabet's letter ("R" of MSBM10 is U+211D). Any other
+    // text, and any text of a font of no such alphabet, stays. Returns the number of units left in
+    // `u`.
+    int readMathLetter(std::uint32_t* u, int count, int uSize) const;
 
     std::string objectKey_;
     std::string subtype_;
@@ -161,4 +176,6 @@ protected:
     bool italicFace_ = false;
     // The set of signs the PDF's name of the font names (kx::detail::SymbolSet).
     int symbolSet_ = 0;
+    // The alphabet of mathematics the PDF's name of the font names (kx::detail::MathAlphabet).
+    int mathAlphabet_ = 0;
 };

@@ -331,6 +331,7 @@ int KXPDFSimple8BitFont::getNextChar(const unsigned char* s, int, std::uint32_t*
         *uLen = 1;
     }
     if (holdsPrivateUse(u, *uLen)) *uLen = readPrivateUse(u, *uLen, uSize, ownGlyphName(b));
+    *uLen = readMathLetter(u, *uLen, uSize);
     return 1;
 }
 
@@ -342,6 +343,15 @@ std::string KXPDFSimple8BitFont::ownGlyphName(unsigned char b) const {
     const kx::FontProgram* program = fontDescriptor_ ? fontDescriptor_->embFont().get() : nullptr;
     if (!encodingNamed_ && program && program->codeGlyphNames().size() == 256) return program->codeGlyphNames()[b];
     return {};
+}
+
+KXPDFFont::OverlaySign KXPDFSimple8BitFont::overlaySignOfCode(std::uint32_t code) const {
+    // TeX's pieces are set without a width of their own: the sign they go with takes the room.
+    if (code > 255 || std::fabs(charWidths_[code]) > 0.01) return OverlaySign::None;
+    const std::string name = ownGlyphName(static_cast<unsigned char>(code));
+    if (name == "negationslash") return OverlaySign::Negation;
+    if (name == "mapsto" || name == "mapstochar") return OverlaySign::MapsTo;
+    return OverlaySign::None;
 }
 
 std::u16string KXPDFSimple8BitFont::textLeftOutOfMap(unsigned char b) const {

@@ -30,6 +30,7 @@ public:
     const KXPDFFontCharProc* charProcForKey(const std::string& key) const override;
     double embFontWidthForCode(std::uint16_t code) const override;
     std::optional<kx::Path> glyphOutlineOfCode(std::uint32_t code) const override;
+    OverlaySign overlaySignOfCode(std::uint32_t code) const override;
     double widthOfSpace() const override;
     double ascent() const override;
     double descent() const override;

@@ -414,6 +414,63 @@ TEST(KXPDFSimple8BitFont, CodesAToUnicodeMapLeavesOutShowWhatTheirEncodingGives)
     }
 }
 
+// TeX's fonts of the alphabets of mathematics (blackboard bold MSBM, fraktur EUFM, script EUSM,
+// the calligraphic capitals of the symbol font CMSY) carry no map and name their glyphs as plain
+// letters: "T Produkttopologie auf R²" was written for "𝔗 Produkttopologie auf ℝ²", in a text face.
+// Their letters are the alphabets' characters (a letterlike symbol where Unicode has one), named in
+// the face of mathematics; a map that says a plain letter says no more than the glyph's name, and
+// one that says a character of mathematics is taken at its word. Other fonts' letters stay.
+TEST(KXPDFSimple8BitFont, LettersOfTeXsAlphabetsOfMathematicsAreThoseAlphabetsCharacters) {
+    // UTF-16, as the codes' values come: a character above the basic plane is two units.
+    auto units = [](std::u32string_view text) {
+        std::u32string out;
+        for (char32_t c : text) {
+            if (c < 0x10000) {
+                out.push_back(c);
+            } else {
+                out.push_back(0xD800 + ((c - 0x10000) >> 10));
+                out.push_back(0xDC00 + ((c - 0x10000) & 0x3FF));
+            }
+        }
+        return out;
+    };
+    const std::string blackboard = kx::test::type1ProgramWithEncoding({{0x52, "R"}, {0x43, "C"}, {0x41, "A"}});
+    ASSERT_FALSE(blackboard.empty());
+    struct Case {
+        const char* name;
+        std::string baseFont;
+        std::string map;  // ToUnicode entries, if any
+        std::string bytes;
+        std::u32string expected;
+        bool mathematicsFace;
+    };
+    const Case cases[] = {
+        {"blackboard bold by the program's own names", "ABCDEF+MSBM10", "", "RCA", U"\u211D\u2102\U0001D538", true},
+        {"blackboard bold at another size", "MSBM7", "", "NQZ", U"\u2115\u211A\u2124", true},
+        {"fraktur", "ABCDEF+EUFM10", "", "TBaR", U"\U0001D517\U0001D505\U0001D51E\u211C", true},
+        {"bold fraktur", "EUFB10", "", "Ab", U"\U0001D56C\U0001D587", true},
+        {"script", "ABCDEF+EUSM10", "", "PSB", U"\U0001D4AB\U0001D4AE\u212C", true},
+        {"the symbol font's calligraphic capitals", "ABCDEF+CMSY10", "", "PE(", U"\U0001D4AB\u2130(", true},
+        {"a map that says the plain letter", "ABCDEF+MSBM10", "<52> <0052>", "R", U"\u211D", true},
+        {"a map that says a character of mathematics", "ABCDEF+MSBM10", "<52> <D835DD63>", "R", U"\U0001D563", true},
+        {"a text font", "ABCDEF+CMR10", "", "TRa", U"TRa", false},
+        {"a sans serif of the same letters", "CMSSBX10", "", "R", U"R", false},
+    };
+    for (const Case& c : cases) {
+        PDFBuilder b;
+        std::string entries = "/BaseFont /" + c.baseFont;
+        if (c.name == std::string("blackboard bold by the program's own names"))
+            entries += " /FontDescriptor << /Flags 4 /FontFile " + std::to_string(b.addStream("", blackboard)) + " 0 R >>";
+        if (!c.map.empty())
+            entries += " /ToUnicode " + std::to_string(b.addStream("", toUnicode("1 beginbfchar " + c.map + " endbfchar"))) + " 0 R";
+        auto font = makeFont(b, "<< /Type /Font /Subtype /Type1 " + entries + " >>");
+        ASSERT_TRUE(font) << c.name;
+        EXPECT_EQ(textOf(*font, c.bytes), units(c.expected)) << c.name;
+        EXPECT_EQ(font->fontSystemReplaceName() == "Cambria Math", c.mathematicsFace)
+            << c.name << ": " << font->fontSystemReplaceName();
+    }
+}
+
 // A private-use character has no glyph in any reader's face: written as a map gives it, a list's
 // bullets (SymbolMT's U+F0B7, Wingdings' U+F06E and U+F0A7) vanished or showed as empty boxes. The
 // range U+F020 to U+F0FF holds a font's byte codes as the Windows symbol map puts them: each is

@@ -97,6 +97,8 @@ struct ShownStep {
     double setBack = 0;
     std::shared_ptr<const kx::Path> glyph = {};  // the outline of a glyph that has no text
     bool shown = false;  // a shown code (with text or without), not an adjustment of a TJ array
+    // A piece TeX sets over the sign beside it (the slash of "≠"), for a code without text.
+    KXPDFFont::OverlaySign overlay = KXPDFFont::OverlaySign::None;
 };
 
 // Where the steps of a text-showing operator go on: the element of its array (0 for a single
@@ -159,6 +161,7 @@ bool forEachStep(KXPDFConentParser& p, const std::string& bytes, Take& take, siz
         if (after) *after = {element, bytes.size() - static_cast<size_t>(left - used)};
         ShownStep step{std::move(text), offset, {dx, dy}, origin};
         step.shown = true;
+        if (step.text.empty() && !vertical) step.overlay = font->overlaySignOfCode(code);
         // A glyph whose text no map gives is still drawn on the page: a receiver that draws such
         // glyphs gets its outline, so that it shows what cannot be read.
         if (drawsTextless && step.text.empty()) {
@@ -209,6 +212,9 @@ struct KXPDFConentParser::HeldText {
     };
     std::vector<Operator> operators;
     size_t steps = 0;
+    // An operator whose last glyph is a piece set over a sign the next operator shows (the slash
+    // of "≠" before its "="), held until that operator comes.
+    std::optional<Operator> overlaid;
 };
 
 KXPDFConentParser::HeldText& KXPDFConentParser::heldText() {
@@ -216,7 +222,9 @@ KXPDFConentParser::HeldText& KXPDFConentParser::heldText() {
     return *heldText_;
 }
 
-bool KXPDFConentParser::holdsText() const { return heldText_ && !heldText_->operators.empty(); }
+bool KXPDFConentParser::holdsText() const {
+    return heldText_ && (!heldText_->operators.empty() || heldText_->overlaid.has_value());
+}
 
 namespace kx::detail {
 
@@ -491,6 +499,143 @@ void replaceSpanText(KXPDFConentParser& p, std::vector<ShownStep>& steps) {
     if (first && std::isfinite(reach.width) && std::isfinite(reach.height)) first->offset = reach;
 }
 
+// The signs Unicode composes of a sign and the combining long solidus overlay U+0338 set over it
+// (its canonical compositions: "=" and U+0338 are "≠"), by sign.
+struct NegatedSign {
+    char16_t sign, negated;
+};
+constexpr NegatedSign kNegatedSigns[] = {
+    {0x003C, 0x226E}, {0x003D, 0x2260}, {0x003E, 0x226F}, {0x2190, 0x219A}, {0x2192, 0x219B}, {0x2194, 0x21AE},
+    {0x21D0, 0x21CD}, {0x21D2, 0x21CF}, {0x21D4, 0x21CE}, {0x2203, 0x2204}, {0x2208, 0x2209}, {0x220B, 0x220C},
+    {0x2223, 0x2224}, {0x2225, 0x2226}, {0x223C, 0x2241}, {0x2243, 0x2244}, {0x2245, 0x2247}, {0x2248, 0x2249},
+    {0x224D, 0x226D}, {0x2261, 0x2262}, {0x2264, 0x2270}, {0x2265, 0x2271}, {0x2272, 0x2274}, {0x2273, 0x2275},
+    {0x2276, 0x2278}, {0x2277, 0x2279}, {0x227A, 0x2280}, {0x227B, 0x2281}, {0x227C, 0x22E0}, {0x227D, 0x22E1},
+    {0x2282, 0x2284}, {0x2283, 0x2285}, {0x2286, 0x2288}, {0x2287, 0x2289}, {0x2291, 0x22E2}, {0x2292, 0x22E3},
+    {0x22A2, 0x22AC}, {0x22A8, 0x22AD}, {0x22A9, 0x22AE}, {0x22AB, 0x22AF}, {0x22B2, 0x22EA}, {0x22B3, 0x22EB},
+    {0x22B4, 0x22EC}, {0x22B5, 0x22ED}, {0x2ADD, 0x2ADC},
+};
+
+// The sign a piece TeX sets over another makes with it (`text`, the text of one glyph): a negation
+// slash over a relation is the negated relation as Unicode composes it, else the relation followed
+// by the combining long solidus overlay; the bar of "↦" before an arrow is the arrow from a bar.
+// Empty where they make no sign: the piece stays a glyph of its own, drawn as the page draws it.
+std::u16string overlaidSign(KXPDFFont::OverlaySign piece, std::u16string_view text) {
+    size_t end = 0;
+    const char32_t c = text.empty() ? 0 : kx::nextCodePoint(text, end);
+    if (c == 0 || end != text.size()) return {};
+    if (piece == KXPDFFont::OverlaySign::Negation) {
+        const NegatedSign* last = std::end(kNegatedSigns);
+        const NegatedSign* it = std::lower_bound(std::begin(kNegatedSigns), last, c,
+                                                 [](const NegatedSign& e, char32_t sign) { return e.sign < sign; });
+        if (it != last && it->sign == c) return std::u16string(1, it->negated);
+        // Arrows, operators and the signs of the supplements of mathematics, and the ASCII ones.
+        const bool sign = c == U'~' || c == U'|' || (c >= 0x2190 && c <= 0x22FF) || (c >= 0x27C0 && c <= 0x27FF) ||
+                          (c >= 0x2900 && c <= 0x2AFF);
+        return sign ? std::u16string(text) + u'\u0338' : std::u16string();
+    }
+    if (piece == KXPDFFont::OverlaySign::MapsTo) {
+        switch (c) {
+        case 0x2192: return u"\u21A6";  // → is ↦
+        case 0x27F6: return u"\u27FC";  // ⟶ is ⟼
+        case 0x21D2: return u"\u2907";  // ⇒ is ⤇
+        default: break;
+        }
+    }
+    return {};
+}
+
+// How near a piece stands to the start of the sign it is set over, at most: TeX sets both at one
+// place; a fifth of an em leaves room for a writer that rounds.
+constexpr double kOverlayReach = 0.2;
+
+// Where each step of an operator starts along its line, in text space from the operator's start.
+std::vector<double> stepStarts(const std::vector<ShownStep>& steps) {
+    std::vector<double> at(steps.size());
+    double u = 0;
+    for (size_t k = 0; k < steps.size(); ++k) {
+        at[k] = u;
+        u += steps[k].move.width;
+    }
+    return at;
+}
+
+// Reads each piece of an operator that stands on a sign of the same operator with that sign: the
+// glyph shown next, else the one shown before it, where it starts at the piece's place. The sign
+// takes the text both make; the piece's glyph is not drawn.
+void joinOverlaidSigns(std::vector<ShownStep>& steps, double em) {
+    const std::vector<double> at = stepStarts(steps);
+    auto shownBeside = [&](size_t k, bool after) -> ShownStep* {
+        for (size_t j = k; after ? ++j < steps.size() : j-- > 0;)
+            if (steps[j].shown) return std::fabs(at[j] - at[k]) <= kOverlayReach * em ? &steps[j] : nullptr;
+        return nullptr;
+    };
+    for (size_t k = 0; k < steps.size(); ++k) {
+        ShownStep& piece = steps[k];
+        if (piece.overlay == KXPDFFont::OverlaySign::None || !piece.text.empty()) continue;
+        for (const bool after : {true, false}) {
+            ShownStep* sign = shownBeside(k, after);
+            std::u16string joined = sign ? overlaidSign(piece.overlay, sign->text) : std::u16string();
+            if (joined.empty()) continue;
+            sign->text = std::move(joined);
+            piece.glyph.reset();
+            piece.overlay = KXPDFFont::OverlaySign::None;
+            break;
+        }
+    }
+}
+
+// The last shown step of an operator, when it is a piece set over a sign that no glyph of the
+// operator stands for: the sign comes with the next operator (TeX shows "≠" as its slash in the
+// symbol font, then "=" in the roman font).
+std::optional<size_t> trailingPiece(const std::vector<ShownStep>& steps) {
+    for (size_t k = steps.size(); k-- > 0;) {
+        if (!steps[k].shown) continue;
+        if (steps[k].overlay != KXPDFFont::OverlaySign::None && steps[k].text.empty()) return k;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Reports an operator held back with the state it was shown in, and puts the state back after.
+void reportHeldOperator(KXPDFConentParser& p, const KXPDFConentParser::HeldText::Operator& op) {
+    KXPDFRenderState& top = p.currentRenderingState();
+    const KXPDFRenderState now = top;
+    const std::uint64_t beginText = p.scanOperatorIndex_BegainText(), showText = p.scanOperatorIndex_ShowText();
+    top = op.state;
+    p.setScanOperatorIndex_BegainText(op.beginTextIndex);
+    p.setScanOperatorIndex_ShowText(op.showTextIndex);
+    reportNow(p, op.steps);
+    p.currentRenderingState() = now;
+    p.setScanOperatorIndex_BegainText(beginText);
+    p.setScanOperatorIndex_ShowText(showText);
+}
+
+// The operator held back for the piece it ends with meets the steps of the next one: the first
+// glyph they show takes the sign both make where it starts at the piece's place on the page.
+// The held operator is reported either way, before them.
+void joinHeldPiece(KXPDFConentParser& p, std::vector<ShownStep>& steps) {
+    if (!p.holdsText() || !p.heldText().overlaid) return;
+    KXPDFConentParser::HeldText::Operator op = std::move(*p.heldText().overlaid);
+    p.heldText().overlaid.reset();
+    const std::optional<size_t> k = trailingPiece(op.steps);
+    const auto first = std::find_if(steps.begin(), steps.end(), [](const ShownStep& step) { return step.shown; });
+    if (k && first != steps.end()) {
+        auto placeOf = [](const KXPDFRenderState& st, const std::vector<ShownStep>& shown, size_t index) {
+            const kx::AffineTransform t = kx::concat(st.textMatrix(), st.ctm());
+            return std::pair(t.apply(kx::Point{stepStarts(shown)[index], st.textRise()}),
+                             std::fabs(st.fontSize()) * std::hypot(t.c, t.d));
+        };
+        const auto [piece, em] = placeOf(op.state, op.steps, *k);
+        const auto [sign, signEm] = placeOf(p.currentRenderingState(), steps, static_cast<size_t>(first - steps.begin()));
+        std::u16string joined = overlaidSign(op.steps[*k].overlay, first->text);
+        if (!joined.empty() && std::hypot(sign.x - piece.x, sign.y - piece.y) <= kOverlayReach * std::max(em, signEm)) {
+            first->text = std::move(joined);
+            op.steps[*k].glyph.reset();
+        }
+    }
+    reportHeldOperator(p, op);
+}
+
 // Arabic presentation forms are read as the ordinary letters they stand for.
 void normalizeStep(ShownStep& step) {
     if (kx::hasArabicPresentationForm(step.text)) step.text = kx::withArabicPresentationFormsNormalized(step.text);
@@ -506,12 +651,24 @@ void showSteps(KXPDFConentParser& p, std::vector<ShownStep>& steps, std::optiona
         normalizeStep(step);
         rightToLeft = rightToLeft || holdsRightToLeftText(step.text);
     }
+    // A piece of a sign set over another (the slash of "≠") is read with that sign: in the same
+    // operator, or, where it ends one, in the next.
+    joinOverlaidSigns(steps, std::fabs(p.currentRenderingState().fontSize()));
+    joinHeldPiece(p, steps);
+    KXPDFRenderState& st = p.currentRenderingState();
     if (!rightToLeft && !p.holdsText() && !pieceShift) {
+        if (trailingPiece(steps)) {
+            KXPDFConentParser::HeldText& held = p.heldText();
+            held.overlaid = KXPDFConentParser::HeldText::Operator{st, p.scanOperatorIndex_BegainText(),
+                                                                  p.scanOperatorIndex_ShowText(), {}};
+            for (const ShownStep& step : steps) st.translateTextPosition(step.move);
+            held.overlaid->steps = std::move(steps);
+            return;
+        }
         reportNow(p, steps);
         return;
     }
     KXPDFConentParser::HeldText& held = p.heldText();
-    KXPDFRenderState& st = p.currentRenderingState();
     held.operators.push_back({st, p.scanOperatorIndex_BegainText(), p.scanOperatorIndex_ShowText(), {}});
     for (const ShownStep& step : steps) st.translateTextPosition(step.move);
     held.steps += steps.size() + 1;
@@ -830,9 +987,17 @@ std::shared_ptr<KXPDFFontCollection> KXPDFConentParser::fontCollectionWithDict(c
 void KXPDFConentParser::reportHeldText() {
     using namespace kx::detail;
     if (!holdsText()) return;
+    // A piece held for the sign of the next operator stands alone: it is drawn as it is.
+    if (heldText_->overlaid) {
+        const HeldText::Operator op = std::move(*heldText_->overlaid);
+        heldText_->overlaid.reset();
+        reportHeldOperator(*this, op);
+    }
+    if (heldText_->operators.empty()) return;
     HeldText held = std::move(*heldText_);
     heldText_->operators.clear();
     heldText_->steps = 0;
+    heldText_->overlaid.reset();
 
     std::vector<PlacedGlyph> glyphs;
     std::vector<const std::u16string*> texts;

@@ -519,7 +519,8 @@ TEST(FontText, EveryFormatWritesTheFaceTheFontSaysItIs) {
         {"Leaning", "F2", "/ItalicAngle -12", {false, true}},
         {"Regular", "NimbusRomNo9L-Regu", "/StemV 200 /CapHeight 660", {false, false}},
         {"Roman", "Times-Roman", "/StemV 200 /CapHeight 662", {false, false}},
-        {"Symbols", "CMSY10", "/ItalicAngle -14", {false, false}},
+        // Its capitals are calligraphic letters, other characters: the word is in its small ones.
+        {"symbols", "CMSY10", "/ItalicAngle -14", {false, false}},
     };
     kx::test::PDFBuilder b;
     std::string resources, content;
@@ -707,5 +708,63 @@ TEST(FontText, GlyphsASpansWordsStandForAreReadNotDrawn) {
                              &xml);
         const std::regex shape(std::string(type) == "docx" ? R"(<v:shape )" : R"(<a:custGeom>)");
         EXPECT_FALSE(std::regex_search(xml, shape)) << type << " draws the glyph its span's words stand for";
+    }
+}
+
+// A page of TeX's mathematics: "𝔗 Produkttopologie auf ℝ²" was written "T Produkttopologie auf R²"
+// in a text face, and "x ≠ y" as "x = y" with the slash drawn apart from the "=". The letters of
+// the blackboard and fraktur fonts (which name their glyphs as plain letters and carry no map) and
+// the calligraphic capitals of the symbol font are written as the alphabets' characters, in the
+// face of mathematics, and "≠" as one character, in every format.
+TEST(FontText, EveryFormatWritesTeXsMathematicsAsThePageShowsIt) {
+    if (!kx::test::haveCommand("unzip")) GTEST_SKIP() << "unzip is not installed";
+    kx::test::PDFBuilder b;
+    std::string widths;
+    for (int code = 0x21; code <= 0x7A; ++code) widths += code == 0x36 ? "0 " : "722 ";
+    auto tex = [&](const std::string& name, const std::string& encoding) {
+        return b.add("<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+" + name + " /FirstChar 33 /LastChar 122 /Widths [ " +
+                     widths + "] " + encoding + "/FontDescriptor << /Type /FontDescriptor /FontName /ABCDEF+" + name +
+                     " /Flags 4 /FontBBox [0 -200 1000 800] /Ascent 800 /Descent -200 /CapHeight 700 /ItalicAngle 0 "
+                     "/StemV 80 >> >>");
+    };
+    const int blackboard = tex("MSBM10", "");
+    const int fraktur = tex("EUFM10", "");
+    const int symbols = tex("CMSY10", "/Encoding << /Type /Encoding /Differences [ 54 /negationslash ] >> ");
+    const int roman = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>");
+    b.addPage("BT /F2 11 Tf 72 700 Td (T) Tj /F4 11 Tf 10 0 Td ( Produkttopologie auf ) Tj /F1 11 Tf 100 0 Td (R) Tj "
+              "/F4 8 Tf 8 4 Td (2) Tj ET "
+              "BT /F4 11 Tf 72 660 Td (Ist x) Tj /F3 11 Tf 24 0 Td (6) Tj /F4 11 Tf (=) Tj 10 0 Td (y in P) Tj "
+              "/F3 11 Tf 36 0 Td (P) Tj /F4 11 Tf 9 0 Td (?) Tj ET",
+              "<< /Font << /F1 " + ref(blackboard) + " /F2 " + ref(fraktur) + " /F3 " + ref(symbols) + " /F4 " +
+                  ref(roman) + " >> >>");
+    const std::string pdf = b.build();
+    for (const std::string type : kFormats) {
+        const std::string out = convert(pdf, "tex-mathematics", type);
+        if (out.empty()) continue;
+        std::string all = joined(kx::test::linesOfOutput(type, out));
+        all.erase(std::remove_if(all.begin(), all.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n'; }),
+                  all.end());
+        // 𝔗 U+1D517, ℝ U+211D, ≠ U+2260, 𝒫 U+1D4AB; a workbook puts the texts in cells of their own.
+        const bool cells = type == "xlsx" || type == "csv";
+        for (const char* phrase : {"\U0001D517", "\u211D", cells ? "\u2260y" : "x\u2260y", "\U0001D4AB?"})
+            EXPECT_NE(all.find(phrase), std::string::npos) << type << ": no \"" << phrase << "\" in\n" << all;
+        EXPECT_EQ(all.find("x=y"), std::string::npos) << type;
+        if (type != "docx" && type != "pptx") continue;
+        std::string xml;
+        kx::test::runCommand("unzip -p '" + out + "' " + (type == "docx" ? "word/document.xml" : "ppt/slides/slide1.xml"),
+                             &xml);
+        // Each letter of mathematics stands in a run that names the face of mathematics.
+        const std::string face = type == "docx" ? R"(<w:rFonts w:ascii="Cambria Math")" : R"(<a:latin typeface="Cambria Math")";
+        const std::string text = type == "docx" ? "<w:t" : "<a:t>";
+        for (const char* letter : {"\U0001D517", "\u211D", "\U0001D4AB"}) {
+            const size_t at = xml.find(letter);
+            ASSERT_NE(at, std::string::npos) << type << ": " << letter;
+            const size_t run = xml.rfind(type == "docx" ? "<w:r>" : "<a:r>", at);
+            ASSERT_NE(run, std::string::npos) << type;
+            EXPECT_NE(xml.substr(run, at - run).find(face), std::string::npos)
+                << type << ": " << letter << " in " << xml.substr(run, at - run);
+            EXPECT_NE(xml.substr(run, at - run).find(text), std::string::npos) << type;
+        }
+        EXPECT_EQ(xml.find(type == "docx" ? "<v:shape " : "<a:custGeom>"), std::string::npos) << type << " draws the slash";
     }
 }

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "fonts/KXPDFFont.h"
+#include "fonts/FontTestSupport.h"
 #include "fonts/KXPDFFontDescriptor.h"
 #include "pdf/interpreter/InterpreterTestSupport.h"
 #include "pdf/state/KXPDFRenderState.h"
@@ -775,6 +776,71 @@ TEST(TextShowing, GlyphsWithoutTextAreDrawnAsTheirOutlinesForAReceiverThatDrawsT
         parser.setIsParserAnnots(0);
         parser.startParser();
         EXPECT_EQ(recorder.events, c.events) << c.name;
+    }
+}
+
+// TeX sets "≠" as a slash without width ("negationslash" of its symbol font) and then "=", often in
+// another font and operator, and "↦" as a bar ("mapsto") before the arrow: the slash was read as a
+// glyph of its own, drawn apart from the "=" after it ("x =/ y"). A piece set over a sign is read
+// with it as the sign both make, as Unicode composes it ("∉"), or with the combining long solidus
+// overlay after it where Unicode has none; its glyph is not drawn. Where no sign stands at its
+// place, or something is painted before the sign comes, the piece is drawn as it is.
+TEST(TextShowing, APieceTeXSetsOverASignIsReadWithThatSign) {
+    const std::string program = kx::test::type1ProgramWithRenamedGlyphs(
+        kx::test::type1ProgramWithEncoding({{0x36, "negationslash"}, {0x37, "mapsto"}, {0x32, "element"},
+                                            {0x21, "arrowright"}, {0x22, "arrowdblup"}, {0x78, "x"}}),
+        {{"slash", "negationslash"}, {"B", "mapsto"}, {"C", "element"}, {"D", "arrowright"}, {"E", "arrowdblup"}});
+    if (program.empty()) GTEST_SKIP() << "the URW Type 1 fonts are not installed";
+    struct Case {
+        const char* name;
+        bool draws;
+        std::string content;  // F1 the symbol font, F2 Helvetica; every glyph of F1 but the pieces 6 points wide
+        std::vector<std::string> events;
+    };
+    const std::string start = "BT /F1 10 Tf 100 700 Td ";
+    const Case cases[] = {
+        {"the slash, then = in the next operator", true,
+         "BT /F2 10 Tf 100 700 Td (x) Tj /F1 10 Tf 10 0 Td (6) Tj /F2 10 Tf (=) Tj 10 0 Td (y) Tj ET",
+         {"text x", "text \u2260", "text y"}},
+        {"a receiver that draws no glyphs", false,
+         "BT /F2 10 Tf 100 700 Td (x) Tj /F1 10 Tf 10 0 Td (6) Tj /F2 10 Tf (=) Tj 10 0 Td (y) Tj ET",
+         {"text x", "text \u2260", "text y"}},
+        {"in one operator", true, start + "(62) Tj ET", {"text \u2209"}},
+        {"the bar of maps-to", true, start + "(7!) Tj ET", {"text \u21A6"}},
+        {"set back over the sign before it", true, start + "[(2) 600 (6)] TJ ET", {"text \u2209"}},
+        {"a sign Unicode negates none of", true, start + "(6\") Tj ET", {"text \u21D1\u0338"}},
+        {"over a letter", true, start + "(6x) Tj ET", {"fill", "text x"}},
+        {"the sign stands elsewhere", true, start + "(6) Tj /F2 10 Tf 20 0 Td (=) Tj ET", {"fill", "text ="}},
+        {"nothing after it", true, start + "(6) Tj ET", {"fill"}},
+        {"a path painted before the sign", true,
+         start + "(6) Tj ET 0 0 m 10 10 l S BT /F2 10 Tf 100 700 Td (=) Tj ET", {"fill", "stroke", "text ="}},
+    };
+    for (const Case& c : cases) {
+        PDFBuilder b;
+        const int file = b.addStream("", program);
+        std::string widths;
+        for (int code = 0x21; code <= 0x78; ++code) widths += code == 0x36 || code == 0x37 ? "0 " : "600 ";
+        const int symbols = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+CMSY10 /FirstChar 33 /LastChar 120 "
+                                  "/Widths [ " + widths + "] /FontDescriptor << /Type /FontDescriptor /FontName "
+                                  "/ABCDEF+CMSY10 /Flags 4 /FontBBox [0 -200 1000 800] /Ascent 800 /Descent -200 "
+                                  "/FontFile " + std::to_string(file) + " 0 R >> >>");
+        const int helvetica = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+        b.addPage(c.content, "<< /Font << /F1 " + std::to_string(symbols) + " 0 R /F2 " + std::to_string(helvetica) +
+                                 " 0 R >> >>");
+        auto doc = kx::PDFDocument::openFromMemory(b.build());
+        ASSERT_TRUE(doc) << c.name;
+        auto page = doc->page(1);
+        ASSERT_TRUE(page) << c.name;
+        GlyphRecorder recorder(c.draws);
+        KXPDFConentParser parser(page->dictionary(), kx::PDFContentStream::forPage(*page));
+        parser.setDelegate(&recorder);
+        parser.setRenderingStateStack(std::make_shared<KXPDFRenderStateStack>());
+        parser.setIsParserAnnots(0);
+        parser.startParser();
+        // A drawn glyph or path by its kind alone.
+        std::vector<std::string> events;
+        for (const std::string& e : recorder.events) events.push_back(e.rfind("text ", 0) == 0 ? e : e.substr(0, e.find(' ')));
+        EXPECT_EQ(events, c.events) << c.name;
     }
 }
 
