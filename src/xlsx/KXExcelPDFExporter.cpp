@@ -33,6 +33,8 @@ constexpr double kMaxRuleThickness = 3.0;
 constexpr double kMinRuleLength = 3.0;
 // Rules kept of one page at most.
 constexpr size_t kMaxRules = 20000;
+// Bands of colour weighed as the edges of cells, of one page at most.
+constexpr size_t kMaxBands = 1000;
 
 const std::string kUnknownFont = "Unknow Font";
 
@@ -267,6 +269,32 @@ void KXExcelPDFExporter::collectRules(const kx::Path& shown, bool stroke, bool f
         else if (dx < kRuleStraightness && dy >= kMinRuleLength)
             page.addRule({false, (a.x + b.x) / 2, std::min(a.y, b.y), std::max(a.y, b.y)});
     };
+    // A band of colour may bound cells where it ends (see collectRuleLines); a white one shows no
+    // edge on a white page, nor does one lying in a band of its own colour (a fill under each line
+    // of a shaded cell).
+    const KXPDFRGB rgb = fillRGB();
+    bool bandEdges = fill && !stroke && !(rgb.r == 255 && rgb.g == 255 && rgb.b == 255);
+    if (bandEdges) {
+        // (A page of countless bands is a drawing: they bound no cells.)
+        const std::vector<KXExcelPage::ColourBand>& bands = page.colourBands();
+        const kx::Rect box = shown.pathBoundingBox().standardized();
+        const kx::Rect within = box.insetBy(0.5, 0.5);
+        bandEdges = bands.size() < kMaxBands && std::none_of(bands.begin(), bands.end(), [&](const auto& b) {
+            return b.r == rgb.r && b.g == rgb.g && b.b == rgb.b && !within.isNull() && b.box.contains(within);
+        });
+    }
+    auto isRectangle = [](const std::vector<kx::Point>& corners) {
+        size_t n = corners.size();
+        if (n == 5 && std::fabs(corners[4].x - corners[0].x) < kRuleStraightness &&
+            std::fabs(corners[4].y - corners[0].y) < kRuleStraightness)
+            n = 4;
+        if (n != 4) return false;
+        for (size_t i = 0; i < n; ++i) {
+            const kx::Point a = corners[i], b = corners[(i + 1) % n];
+            if (!(std::fabs(a.x - b.x) < kRuleStraightness || std::fabs(a.y - b.y) < kRuleStraightness)) return false;
+        }
+        return true;
+    };
     // Each sub-path: its points, and whether it is a thin filled bar (a rule drawn as a rectangle).
     std::vector<kx::Point> points;
     auto endSubpath = [&](bool closed) {
@@ -287,6 +315,8 @@ void KXExcelPDFExporter::collectRules(const kx::Path& shown, bool stroke, bool f
                     page.addRule({true, (minY + maxY) / 2, minX, maxX});
                 else if (maxX - minX <= kMaxRuleThickness && maxY - minY >= kMinRuleLength)
                     page.addRule({false, (minX + maxX) / 2, minY, maxY});
+                else if (bandEdges && isRectangle(points))
+                    page.addColourBand({kx::Rect(minX, minY, maxX - minX, maxY - minY), rgb.r, rgb.g, rgb.b});
             }
         }
         points.clear();

@@ -76,6 +76,14 @@ public:
     };
     const std::vector<Rule>& rules() const { return rules_; }
     void addRule(const Rule& rule) { rules_.push_back(rule); }
+    // A band of colour painted on the page, in display space: its box and colour. Inside a ruled
+    // table its edges bound cells as rules do (a heading shaded above its white value).
+    struct ColourBand {
+        kx::Rect box;
+        int r = 0, g = 0, b = 0;
+    };
+    const std::vector<ColourBand>& colourBands() const { return colourBands_; }
+    void addColourBand(const ColourBand& band) { colourBands_.push_back(band); }
     // A rule in the page's reading frame, its pieces drawn one after another joined: across the page
     // at y = `at` from x = `from` to `to`, or down it at x = `at` from y = `from` to `to`.
     struct RuleLine {
@@ -193,5 +201,6 @@ private:
     // The quarter turn of the page's reading frame (0, 90 or 270), set by orientRunTexts.
     int pageFrame_ = 0;
     std::vector<Rule> rules_;
+    std::vector<ColourBand> colourBands_;
     std::vector<RuleLine> rulesAcross_, rulesDown_;
 };

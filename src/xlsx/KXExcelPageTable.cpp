@@ -175,6 +175,9 @@ int nearestLine(const std::vector<RuleLine>& lines, double low, double high, dou
     return -1;
 }
 
+// A band's side meets a rule of its table within this.
+constexpr double kBandReach = 2.0;
+
 // ---- Column edges inside runs ----
 
 // Edges closer than this are one edge: a table's aligned cells start (or end) at one place.
@@ -503,6 +506,28 @@ void KXExcelPage::collectRuleLines() {
             across.push_back({(p.y + q.y) / 2, std::min(p.x, q.x), std::max(p.x, q.x)});
         else
             down.push_back({(p.x + q.x) / 2, std::min(p.y, q.y), std::max(p.y, q.y)});
+    }
+    // A band of colour lying inside a ruled table, between rules above and below it and rules on
+    // either side, bounds cells with its edges too: a heading shaded above its white value, with no
+    // rule between them, is a cell of its own. Bands of unruled rows bound nothing: their lines
+    // stay as the rows read them.
+    const std::vector<RuleLine> ruledAcross = joinedRulePieces(across), ruledDown = joinedRulePieces(down);
+    auto ruled = [](const std::vector<RuleLine>& lines, double at, bool before, double from, double to) {
+        return std::any_of(lines.begin(), lines.end(), [&](const RuleLine& l) {
+            return (before ? l.at <= at + kBandReach : l.at >= at - kBandReach) && l.from <= from + kBandReach &&
+                   l.to >= to - kBandReach;
+        });
+    };
+    for (const KXExcelPage::ColourBand& band : colourBands_) {
+        const kx::Rect r = into.apply(band.box).standardized();
+        const double x0 = r.minX(), x1 = r.maxX(), y0 = r.minY(), y1 = r.maxY();
+        if (!(ruled(ruledAcross, y0, true, x0, x1) && ruled(ruledAcross, y1, false, x0, x1) &&
+              ruled(ruledDown, x0, true, y0, y1) && ruled(ruledDown, x1, false, y0, y1)))
+            continue;
+        across.push_back({y0, x0, x1});
+        across.push_back({y1, x0, x1});
+        down.push_back({x0, y0, y1});
+        down.push_back({x1, y0, y1});
     }
     rulesAcross_ = joinedRulePieces(std::move(across));
     rulesDown_ = joinedRulePieces(std::move(down));

@@ -73,6 +73,12 @@ public:
     // page painted a shape or a picture over inside the cell, and the cell is not shaded.
     void keepFillsOutsideTheCells(
         const std::vector<std::pair<std::shared_ptr<KXDocxTableArea>, std::shared_ptr<KXDocxTable>>>& made);
+    // The strokes among the ruling paths of the tables made that no border of a table draws (a
+    // check box in a cell, an entry rule stopping short of the cell's edges, a tick, the part of a
+    // rule running past the grid) stay on the page as shapes: the whole path, or a path of its
+    // pieces that no border lies along.
+    void keepRulesOffTheBorders(
+        const std::vector<std::pair<std::shared_ptr<KXDocxTableArea>, std::shared_ptr<KXDocxTable>>>& made);
 
     // ---- Painted paths (KXDocxPage_Paths.cpp) ----
     // Specks, a white page background and the paths that merely repeat a background go; thin

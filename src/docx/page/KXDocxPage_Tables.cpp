@@ -4,6 +4,7 @@
 // lines round the page that the finder recognises becomes the page's border.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <unordered_set>
@@ -14,7 +15,11 @@
 #include "docx/page/KXDocxPage.h"
 #include "docx/page/layout/KXDocxTable.h"
 #include "docx/page/layout/KXDocxTableArea.h"
+#include "docx/page/layout/KXDocxTableBorder.h"
+#include "docx/page/layout/KXDocxTableCell.h"
+#include "docx/page/layout/KXDocxTableLine.h"
 #include "docx/page/layout/KXDocxTableManager.h"
+#include "docx/page/layout/KXDocxTableRow.h"
 
 namespace {
 
@@ -25,6 +30,15 @@ constexpr float kNearArea = 5.1f;
 // A fill at most this wide or high is a rule drawn as a fill: the table's borders draw it.
 constexpr double kRuleWidth = 3.0;
 const KXDocx_Color kOpaqueWhite{255, 255, 255, 255};
+// A stroke runs along a border that lies within this of it across (the joins of drawn rules miss by
+// a stroke's width), or along one of the lines the border was drawn from, wherever the grid put it.
+constexpr double kAlongBorder = 3.1;
+// A border draws its rule this far past its grid points, at least: a rule overhangs the one it
+// meets by about a stroke's width.
+constexpr double kJoinOverhang = 1.0;
+// What is left of a stroke along the borders is drawn when it is at least this long: shorter, it
+// is the end of a rule poking past the one it meets.
+constexpr double kLeastUndrawn = 3.1;
 
 double areaOf(const kx::Rect& r) { return r.isNull() ? 0 : r.width() * r.height(); }
 
@@ -35,7 +49,160 @@ void removeAll(std::vector<std::shared_ptr<T>>& from, const std::vector<std::sha
     std::erase_if(from, [&](const auto& item) { return set.count(item.get()) != 0; });
 }
 
+// A border the table draws: its line (y of a rule across, x of one down), its span along, and where
+// across the lines it was drawn from lie.
+struct DrawnBorder {
+    bool across = true;
+    double at = 0, low = 0, high = 0;
+    std::vector<std::pair<double, double>> lines;
+};
+
+std::vector<DrawnBorder> drawnBorders(const KXDocxTable& table) {
+    std::vector<DrawnBorder> drawn;
+    std::unordered_set<const KXDocxTableBorder*> seen;
+    auto add = [&](const KXDocxTable& t, auto& self) -> void {
+        for (const auto& row : t.tableRowArray())
+            for (const auto& cell : row->tableCellArray())
+                for (const auto* border : {&cell->borderTop(), &cell->borderBottom(), &cell->borderLeft(), &cell->borderRight()}) {
+                    const KXDocxTableBorder* b = border->get();
+                    if (!b || !b->borderPoint1() || !b->borderPoint2() || !seen.insert(b).second) continue;
+                    const kx::Point p = b->borderPoint1()->point(), q = b->borderPoint2()->point();
+                    if (b->borderProperty().val <= 1) continue;  // none, or no line
+                    DrawnBorder d;
+                    d.across = b->isHorizontal();
+                    d.at = d.across ? (p.y + q.y) / 2 : (p.x + q.x) / 2;
+                    d.low = d.across ? std::min(p.x, q.x) : std::min(p.y, q.y);
+                    d.high = d.across ? std::max(p.x, q.x) : std::max(p.y, q.y);
+                    // A line merged from parallel ones (a double rule, a rule beside a band's edge)
+                    // is drawn from each of its pieces.
+                    auto addLine = [&d](const KXDocxTableLine& line) {
+                        if (d.across)
+                            d.lines.emplace_back(line.min_y(), line.max_y());
+                        else
+                            d.lines.emplace_back(line.min_x(), line.max_x());
+                    };
+                    for (const auto& line : b->tableLines()) {
+                        addLine(*line);
+                        for (const auto& piece : line->subLineArray()) addLine(*piece);
+                    }
+                    drawn.push_back(std::move(d));
+                }
+        for (const auto& nested : t.allSubTableArray())
+            if (nested) self(*nested, self);
+    };
+    add(table, add);
+    return drawn;
+}
+
+// The pieces of the stroked path's straight segments that no drawn border runs along.
+std::vector<std::pair<kx::Point, kx::Point>> undrawnPieces(const KXDocxRunPath& path, const std::vector<DrawnBorder>& drawn) {
+    std::vector<std::pair<kx::Point, kx::Point>> pieces;
+    const double overhang = std::max(kJoinOverhang, path.pictInfo() ? path.pictInfo()->strokeweight() : 0.0);
+    auto segment = [&](kx::Point a, kx::Point b) {
+        const bool across = std::fabs(b.y - a.y) <= std::fabs(b.x - a.x);
+        const double at = across ? (a.y + b.y) / 2 : (a.x + b.x) / 2;
+        std::vector<std::pair<double, double>> left{across ? std::pair(std::min(a.x, b.x), std::max(a.x, b.x))
+                                                           : std::pair(std::min(a.y, b.y), std::max(a.y, b.y))};
+        for (const DrawnBorder& d : drawn) {
+            if (d.across != across) continue;
+            const double off = std::fabs(d.at - at);
+            const bool fromIt = std::any_of(d.lines.begin(), d.lines.end(), [at](const auto& line) {
+                return at >= line.first - kJoinOverhang && at <= line.second + kJoinOverhang;
+            });
+            if (!(off <= kAlongBorder || fromIt)) continue;
+            const double low = d.low - overhang, high = d.high + overhang;
+            std::vector<std::pair<double, double>> rest;
+            for (const auto& [from, to] : left) {
+                if (to <= low || from >= high) {
+                    rest.emplace_back(from, to);
+                    continue;
+                }
+                if (from < low) rest.emplace_back(from, low);
+                if (to > high) rest.emplace_back(high, to);
+            }
+            left = std::move(rest);
+            if (left.empty()) return;
+        }
+        for (const auto& [from, to] : left) {
+            if (!(to - from >= kLeastUndrawn)) continue;
+            if (across) {
+                pieces.emplace_back(kx::Point{from, at}, kx::Point{to, at});
+            } else {
+                pieces.emplace_back(kx::Point{at, from}, kx::Point{at, to});
+            }
+        }
+    };
+    bool open = false;
+    kx::Point start, last;
+    for (const kx::PathElement& e : path.runCGPath().elements()) {
+        switch (e.type) {
+            case kx::PathElementType::MoveToPoint:
+                open = true;
+                start = last = e.points[0];
+                break;
+            case kx::PathElementType::AddLineToPoint:
+                if (open) segment(last, e.points[0]);
+                last = e.points[0];
+                break;
+            case kx::PathElementType::CloseSubpath:
+                if (open && (last.x != start.x || last.y != start.y)) segment(last, start);
+                last = start;
+                break;
+            case kx::PathElementType::AddQuadCurveToPoint:
+            case kx::PathElementType::AddCurveToPoint:
+                open = false;
+                break;
+        }
+    }
+    return pieces;
+}
+
 }  // namespace
+
+void KXDocxPage::keepRulesOffTheBorders(
+    const std::vector<std::pair<std::shared_ptr<KXDocxTableArea>, std::shared_ptr<KXDocxTable>>>& made) {
+    // A path may rule more than one table (one path of boxes drawing two tables): it is read against
+    // the borders of them all.
+    std::vector<DrawnBorder> drawn;
+    for (const auto& entry : made) {
+        std::vector<DrawnBorder> of = drawnBorders(*entry.second);
+        drawn.insert(drawn.end(), of.begin(), of.end());
+    }
+    std::unordered_set<const KXDocxRunPath*> seen;
+    KXDocxRunPathArray kept;
+    auto keep = [&](const KXDocxTableArea& area, const KXDocxTable& table, auto& self) -> void {
+        for (const auto& path : area.allRunPathArray()) {
+            if (!seen.insert(path.get()).second || !path->isTableLine()) continue;
+            const KXDocxPathInfo* info = path->pictInfo();
+            if (!info || !info->stroked() || path->isHaveCurve()) continue;
+            // White on a white page shows nothing either way.
+            if (table.isPageWhiteBackground() && KXDocxColorIsEqual(info->strokeColorKX(), kOpaqueWhite)) continue;
+            const std::vector<std::pair<kx::Point, kx::Point>> pieces = undrawnPieces(*path, drawn);
+            if (pieces.empty()) continue;
+            kx::Path undrawn;
+            for (const auto& [a, b] : pieces) {
+                undrawn.moveTo(a);
+                undrawn.lineTo(b);
+            }
+            // The stroke alone: a fill of the path shades its cells, or stays on the page as it is.
+            auto shape = path->copyRunPath();
+            KXDocxPathInfo* shapeInfo = shape->pictInfo();
+            shapeInfo->setFilled(false);
+            shape->setRunCGPath(undrawn);
+            shape->setRunLinePointArray(std::nullopt);
+            shape->setIsTableLine(false);
+            const kx::Rect frame = undrawn.pathBoundingBox();
+            shapeInfo->displayX = frame.origin.x;
+            shapeInfo->displayY = frame.origin.y;
+            shapeInfo->displayWidth = frame.size.width;
+            shapeInfo->displayHeight = frame.size.height;
+            kept.push_back(shape);
+        }
+        for (const auto& sub : area.allSubAreaArray()) self(*sub, table, self);
+    };
+    for (const auto& entry : made) keep(*entry.first, *entry.second, keep);
+    allRunPathArray_.insert(allRunPathArray_.end(), kept.begin(), kept.end());
+}
 
 void KXDocxPage::keepFillsOutsideTheCells(
     const std::vector<std::pair<std::shared_ptr<KXDocxTableArea>, std::shared_ptr<KXDocxTable>>>& made) {
@@ -229,6 +396,7 @@ void KXDocxPage::convertPath2TableIfNeed() {
     finder.clearTableLineInvalidRunPaths();
     finder.endPage();
     keepFillsOutsideTheCells(made);
+    keepRulesOffTheBorders(made);
 
     allTableArray_.assign(tables.begin(), tables.end());
     KXDocxRunPathArray kept;

@@ -700,3 +700,19 @@ TEST(SpreadsheetConversion, AHeadingOverColumnsInOneRuledBoxStaysApart) {
         EXPECT_EQ(kx::utf16ToUtf8(out.csv), c.csv) << c.name;
     }
 }
+
+// Cells bounded by fills as well as rules: a row of headings on grey bands over a row of values on
+// white, ruled round and between the columns but with no rule between the two rows. The bands'
+// lower edge parts each heading from its value: they came out in one cell, "Location GURGAON".
+TEST(SpreadsheetConversion, HeadingsOnBandsStayApartFromTheirValues) {
+    std::string content = "0.8 0.8 0.8 rg\n72 680 128 24 re f\n200 680 100 24 re f\n300 680 120 24 re f\n0.5 w\n";
+    for (double y : {704.0, 660.0}) content += kx::format("72 %.1f m 420 %.1f l S\n", y, y);
+    for (double x : {72.0, 200.0, 300.0, 420.0}) content += kx::format("%.1f 660 m %.1f 704 l S\n", x, x);
+    content += shown("H", 76, 690, "Location") + shown("H", 204, 690, "Registered") + shown("H", 304, 690, "Fuel") +
+               shown("H", 76, 666, "GURGAON") + shown("H", 204, 666, "10/04/2015") + shown("H", 304, 666, "Diesel");
+    const Converted out = convertedPage("headings-on-bands", content);
+    EXPECT_EQ(kx::utf16ToUtf8(out.csv), "Location\tRegistered\tFuel\nGURGAON\t10/04/2015\tDiesel\n");
+    if (out.cells.empty()) GTEST_SKIP() << "no python3 with openpyxl";
+    for (const char* cell : {"A1|str|Location|General", "A2|str|GURGAON|General"})
+        EXPECT_NE(out.cells.find(std::string(cell) + "\n"), std::string::npos) << cell << "\n" << out.cells;
+}

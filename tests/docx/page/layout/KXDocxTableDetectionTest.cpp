@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <regex>
 
 #include "TableFixtures.h"
@@ -75,6 +77,40 @@ Converted convertGrid(const Grid& grid, const std::vector<Placed>& placed, KXDoc
     KXDocxRunTextArray texts;
     for (const Placed& p : placed) texts.push_back(cellText(grid, p.row, p.column, p.text, scan++));
     return convert(paths, texts);
+}
+
+// The straight pieces the page's shapes draw (their VML paths, in twentieths of a point), in points.
+struct Stroke {
+    kx::Point a, b;
+};
+std::vector<Stroke> shapeStrokes(const std::string& xml) {
+    std::vector<Stroke> strokes;
+    const std::regex shape("<v:shape [^>]*path=\"([^\"]*)\"");
+    const std::regex step("([ml])(-?[0-9]+),(-?[0-9]+)|x");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), shape); it != std::sregex_iterator(); ++it) {
+        const std::string path = (*it)[1].str();
+        kx::Point at{}, start{};
+        for (auto s = std::sregex_iterator(path.begin(), path.end(), step); s != std::sregex_iterator(); ++s) {
+            if ((*s)[0].str() == "x") {
+                strokes.push_back({at, start});
+                at = start;
+                continue;
+            }
+            const kx::Point p{std::stod((*s)[2].str()) / 20, std::stod((*s)[3].str()) / 20};
+            if ((*s)[1].str() == "l") strokes.push_back({at, p});
+            if ((*s)[1].str() == "m") start = p;
+            at = p;
+        }
+    }
+    return strokes;
+}
+
+// Whether some shape strokes the segment from a to b (either way round, within half a point).
+bool strokes(const std::vector<Stroke>& drawn, kx::Point a, kx::Point b) {
+    auto near = [](kx::Point p, kx::Point q) { return std::fabs(p.x - q.x) < 0.5 && std::fabs(p.y - q.y) < 0.5; };
+    return std::any_of(drawn.begin(), drawn.end(), [&](const Stroke& s) {
+        return (near(s.a, a) && near(s.b, b)) || (near(s.a, b) && near(s.b, a));
+    });
 }
 
 }  // namespace
@@ -705,5 +741,63 @@ TEST(KXDocxTableDetection, LinesBesideATableNestedInACellStandInACellBesideIt) {
         ASSERT_NE(besideIt, nullptr) << c.xml;
         EXPECT_EQ(besideIt->nestedTables, 1) << c.xml;
         EXPECT_EQ(besideIt->text.find("beside"), std::string::npos);
+    }
+}
+
+// Strokes inside a ruled table that are no edge of its grid: short rules under some labels of a
+// table's first column, drawn in one path with the rules across the whole table; a tick hanging
+// from a table's top rule, drawn with it. The table is made of the grid alone, and each of them stays on the page as a
+// shape where the page draws it: they were lost with the table's lines.
+TEST(KXDocxTableDetection, StrokesInATableThatNoBorderDrawsStayOnThePage) {
+    using Segment = std::pair<kx::Point, kx::Point>;
+    struct Case {
+        const char* what;
+        std::vector<Segment> rules;   // one path
+        std::vector<Segment> others;  // a path each
+        std::vector<kx::Rect> bands;  // grey fills
+        std::vector<Segment> inside;  // what the page's shapes must draw
+    };
+    // A table of three columns: a rule above it, grey bands under the headings of the last two
+    // columns, a rule under them, a rule below the table, one rule down between the last two columns.
+    const std::vector<Segment> across{{{54, 238}, {544, 238}}, {{54, 372}, {544, 372}}};
+    const std::vector<Segment> top{{{54, 180}, {544, 180}}, {{356.5, 187}, {356.5, 369}}};
+    const std::vector<kx::Rect> bands{{180.4, 222, 171, 13.5}, {361.5, 222, 182, 13.5}};
+    const std::vector<Segment> under{{{56.6, 284}, {154.6, 284}}, {{56.6, 310}, {154.6, 310}}, {{56.6, 335}, {154.6, 335}}};
+    std::vector<Segment> acrossAndUnder = across;
+    acrossAndUnder.insert(acrossAndUnder.end(), under.begin(), under.end());
+    std::vector<Segment> topAndTick = top;
+    topAndTick.push_back({{450, 180}, {450, 184}});
+    const Case cases[] = {
+        {"rules under labels drawn with the rules across", acrossAndUnder, top, bands, under},
+        {"a tick hanging from the top rule, drawn with it", topAndTick, across, bands, {{{450, 180}, {450, 184}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::uint64_t scan = 0;
+        KXDocxRunPathArray paths;
+        for (const kx::Rect& band : c.bands) paths.push_back(rectRun(band, scan++, fillOf({0.8, 0.8, 0.8, 1})));
+        kx::Path rules;
+        for (const auto& [a, b] : c.rules) {
+            rules.moveTo(a);
+            rules.lineTo(b);
+        }
+        paths.push_back(pathRun(rules, strokeOf(0.96), scan++));
+        for (const auto& [a, b] : c.others) paths.push_back(lineRun(a.x, a.y, b.x, b.y, scan++));
+        const std::u16string labels[] = {u"Production", u"Imports", u"Supply", u"Exports", u"Usage"};
+        KXDocxRunTextArray texts{textRun(u"Category", 56, 234, 50, scan++), textRun(u"1994", 250, 233, 24, scan++),
+                                 textRun(u"1995", 440, 233, 24, scan++)};
+        for (size_t i = 0; i < 5; ++i) {
+            const double y = 262 + 25 * static_cast<double>(i);
+            texts.push_back(textRun(labels[i], 56, y, 60, scan++));
+            texts.push_back(textRun(u"1.3", 260, y, 15, scan++));
+            texts.push_back(textRun(u"7.0", 450, y, 15, scan++));
+        }
+        Converted out = convert(paths, texts);
+        ASSERT_EQ(out.tables.size(), 1u) << out.xml;
+        const std::vector<Stroke> drawn = shapeStrokes(out.xml);
+        for (const auto& [a, b] : c.inside)
+            EXPECT_TRUE(strokes(drawn, a, b)) << a.x << "," << a.y << " to " << b.x << "," << b.y << "\n" << out.xml;
+        // The rules across are the table's borders, not shapes besides.
+        for (const auto& [a, b] : across) EXPECT_FALSE(strokes(drawn, a, b)) << out.xml;
     }
 }
