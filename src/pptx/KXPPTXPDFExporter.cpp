@@ -295,6 +295,7 @@ kx::CaptureDocument* KXPPTXPDFExporter::openDocument(const std::string& destPath
         std::vector<ShownRun>().swap(shownRuns_);
         std::vector<kx::Rect>().swap(paintedAreas_);
         standPiecesApart();
+        keepBaselinesOfSmallerType();
         shownBoxes_.clear();
         shownBoxCount_ = 0;
         shownRules_.clear();
@@ -621,6 +622,36 @@ bool KXPPTXPDFExporter::isShownTextIn(const kx::Rect& stretch, std::uint32_t box
     return false;
 }
 
+void KXPPTXPDFExporter::keepBaselinesOfSmallerType() {
+    KXPPTXPage* slide = currentSlide();
+    if (!slide || spacedRuns_.empty()) return;
+    // A box of one line whose type is all set smaller than measured keeps its baseline: its exact
+    // line height shrinks with the type. The reader puts the slack of a line height above the type,
+    // so the smaller type sank, a page number below the band it stands in.
+    for (const auto& shape : slide->sharepsArr()) {
+        auto* box = dynamic_cast<KXPPTXTextbox*>(shape.get());
+        if (!box) continue;
+        KXPPTXParagraph* line = nullptr;
+        std::size_t lines = 0;
+        for (const auto& paragraph : box->paragraphs())
+            if (paragraph && !paragraph->runArray().empty()) {
+                line = paragraph.get();
+                ++lines;
+            }
+        if (lines != 1) continue;
+        double largest = 0;
+        for (const auto& run : line->runArray()) {
+            auto found = spacedRuns_.find(run.get());
+            const double share = found == spacedRuns_.end() || !(found->second.size > 0)
+                                     ? 1.0
+                                     : run->rProperty.sz / writtenSize(found->second.size);
+            largest = std::max(largest, share);
+        }
+        double& spacing = line->pProperty().lnSpc;
+        if (largest > 0 && largest < 0.999 && std::isfinite(spacing)) spacing *= largest;
+    }
+}
+
 void KXPPTXPDFExporter::standPiecesApart() {
     KXPPTXPage* slide = currentSlide();
     if (!slide || blankStretches_.empty()) return;
@@ -667,6 +698,7 @@ void KXPPTXPDFExporter::standPiecesApart() {
             fitRun(piece, whole.page - b.before.page - b.blanks.page, whole.reader - b.before.reader - b.blanks.reader,
                    whole.characters - std::min(whole.characters, b.before.characters + b.blanks.characters),
                    whole.inWords - b.inWordsBefore, whole.size);
+            spacedRuns_[&piece] = RunMeasure{0, 0, 0, 0, whole.size};
             whole = RunMeasure{b.before.page, b.before.reader, b.inWordsBefore, b.before.characters, whole.size};
             fitRun(*b.run, whole.page, whole.reader, whole.characters, whole.inWords, whole.size);
         }

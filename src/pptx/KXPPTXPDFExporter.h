@@ -220,6 +220,8 @@ private:
     void keepShownBox(const kx::Rect& box);
     bool isShownTextIn(const kx::Rect& stretch, std::uint32_t box) const;
     void standPiecesApart();
+    // The line height of a box of one line set in smaller type than measured shrinks with it.
+    void keepBaselinesOfSmallerType();
     std::unordered_map<std::uint64_t, std::vector<ShownInk>> shownBoxes_;
     std::size_t shownBoxCount_ = 0;
     // The upright rules painted on the slide (a table's column rules: a line stroked up or down, a

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 #include "engine/KXDocuvaneErrors.h"
@@ -711,6 +712,35 @@ TEST(KXPPTXPDFExporter, ALineReachesAsFarAsOnThePage) {
             ++next;
         }
     }
+    // The footer set in smaller type keeps its baseline: its box's line height shrinks with its type
+    // (the reader puts a line height's slack above the type, and a page number sank below its band).
+    // Beside it the same line in a face of Helvetica's own widths, set at its size.
+    std::string helveticaWidths;
+    for (char16_t c = 32; c <= 122; ++c) {
+        std::uint16_t width = 0;
+        helvetica->getCharacter(c, &width);
+        helveticaWidths += format("%u ", static_cast<unsigned>(width));
+    }
+    const auto lineOf = [&](const std::string& widths) {
+        kx::test::PDFBuilder pdf;
+        pdf.addPage("BT /F5 7.8 Tf 465 90 Td (Working Paper Series No 1299) Tj ET",
+                    "<< /Font << /F5 << /Type /Font /Subtype /Type1 /BaseFont /HelveticaCondensed /FirstChar 32 "
+                    "/LastChar 122 /Widths [" + widths + "] >> >> >>");
+        SlideReader reader;
+        convert(reader, pdf.build(), kx::pathJoin(kx::test::tempDir(), "lineheight.pptx"));
+        const std::string& part = reader.slideParts.at(0);
+        const auto number = [&](const char* key) {
+            const size_t at = part.find(key);
+            return at == std::string::npos ? -1.0 : std::atof(part.c_str() + at + std::strlen(key));
+        };
+        return std::make_pair(number("<a:spcPts val=\""), number(" sz=\""));
+    };
+    const auto [fullHeight, fullSize] = lineOf(helveticaWidths);
+    const auto [smallHeight, smallSize] = lineOf(condensedWidths);
+    ASSERT_GT(fullHeight, 0);
+    ASSERT_GT(fullSize, 0);
+    ASSERT_LT(smallSize, fullSize - 1);
+    EXPECT_NEAR(smallHeight, fullHeight * smallSize / fullSize, 2) << "line height " << smallHeight << " at size " << smallSize;
 }
 
 // Runs are numbered by one counter for the whole process: the numbers go on from page to page and
