@@ -80,7 +80,7 @@ constexpr std::array<std::string_view, 10> kItalicWords = {"italic", "ital", "it
 // Words of a style that say it stands upright.
 constexpr std::array<std::string_view, 3> kUprightWords = {"roman", "roma", "upright"};
 
-// TeX's fonts are named by a code of their shape and weight and their design size ("CMBX12",
+// TeX's fonts are named by a code of their shape and weight and the size they were drawn for ("CMBX12",
 // "cmti10", "SFBX1200" of the EC fonts in Type 1, "MSBM10"). Whether a code is bold or italic is
 // its code's to say; none of its other codes is either: the symbol fonts (CMSY, CMEX, MSAM) state
 // an italic angle for the sake of their slanted letters and stand upright.

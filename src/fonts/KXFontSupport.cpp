@@ -123,7 +123,7 @@ MathAlphabet mathAlphabetOfFontName(std::string_view name) {
     std::string key;
     for (char c : name)
         if (c != ' ' && c != '-' && c != '_') key.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
-    // TeX's names are the family and the design size ("msbm10", "eufm7"); Latin Modern's say their
+    // TeX's names are the family and the size it was drawn for ("msbm10", "eufm7"); Latin Modern's say their
     // weight after it ("LMMathSymbols10-Bold").
     auto named = [&](std::string_view family, std::string_view rest = {}) {
         if (key.compare(0, family.size(), family) != 0) return false;
