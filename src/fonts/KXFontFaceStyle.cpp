@@ -160,7 +160,9 @@ std::optional<double> slantOfOutlines(const kx::FontProgram& program) {
     double n = 0, sx = 0, sy = 0, sxy = 0, syy = 0;
     for (const char* name : {"l", "I", "H"}) {
         std::uint32_t glyph = program.glyphForName(name);
-        if (glyph == 0) glyph = program.glyphForCharacter(static_cast<char32_t>(name[0]));
+        // Only a Unicode map says which glyph a letter is: a subset that numbers its glyphs as it
+        // uses them gives other glyphs at the letters' codes.
+        if (glyph == 0 && program.hasUnicodeMap()) glyph = program.glyphForCharacter(static_cast<char32_t>(name[0]));
         const std::optional<kx::Path> outline = glyph != 0 ? program.glyphOutline(glyph) : std::nullopt;
         if (!outline) continue;
         for (const kx::PathElement& e : outline->elements()) {

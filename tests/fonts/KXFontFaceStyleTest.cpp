@@ -9,6 +9,7 @@
 #include "FontTestSupport.h"
 #include "fonts/KXPDFFont.h"
 #include "fonts/KXPDFFontDescriptor.h"
+#include "platform/FontProgram.h"
 #include "support/TestSupport.h"
 
 using kx::test::makeFont;
@@ -176,4 +177,23 @@ TEST(KXPDFFont, AStandInIsOfTheKindTheProgramOrNameSays) {
         ASSERT_TRUE(font) << c.baseFont;
         EXPECT_EQ(font->fontSystemReplaceName(), c.replacement) << c.baseFont;
     }
+}
+
+// A table's body was set in a subset of Arial that numbers its glyphs as it uses them, through a
+// Macintosh map and without glyph names. Asked for "H" and "I" by their character codes, it gave
+// the glyphs of "4" and "…", whose lean set the upright paragraph in italic. A program whose map
+// is no Unicode one cannot say which of its glyphs are those letters, and its lean says nothing.
+TEST(KXPDFFont, ASubsetWithoutAUnicodeMapDoesNotSlantByTheGlyphsAtLetterCodes) {
+    const std::string path = kx::test::tempDir() + "/leaning-codes.ttf";
+    const std::string script = kx::test::sourceDir() + "/tests/support/make-symbolic-truetype.py";
+    if (kx::test::runCommand("python3 '" + script + "' '" + path + "' --leaning-codes 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-fonttools is needed to make the fixture font";
+    PDFBuilder b;
+    const int file = b.addStream("", kx::test::fileBytes(path));
+    auto font = makeFont(b, "<< /Type /Font /Subtype /TrueType /BaseFont /BAAAAA+ArialMT /FirstChar 33 /LastChar 90 "
+                            "/FontDescriptor << /Type /FontDescriptor /Flags 32 /ItalicAngle 0 /FontFile2 " +
+                                std::to_string(file) + " 0 R >> >>");
+    ASSERT_TRUE(font && font->fontDescriptor() && font->fontDescriptor()->embFont());
+    EXPECT_FALSE(font->fontDescriptor()->embFont()->hasUnicodeMap());
+    EXPECT_FALSE(font->isItalicFace());
 }

@@ -14,10 +14,15 @@ With --unnamed instead, as a word processor embeds a subset of a text face: the 
 at U+F020, U+F06C and U+F095 (a blank, a box and a small bullet, 600 units each), and no glyph
 names (a post table of format 3).
 
+With --leaning-codes instead, a subset whose glyphs are numbered as it uses them: its only map is the
+Macintosh one (1,0), codes 33 to 90 each giving a glyph without a name, all of them upright boxes but
+the glyphs at the codes of "H" and "I" (72 and 73), which lean like a slash.
+
 With --sans or --serif, the OS/2 table classes the face so (its PANOSE serif style and IBM family
 class: a normal sans serif, or an oldstyle serif).
 
-Usage: make-symbolic-truetype.py OUTPUT.ttf [--mac-letters | --no-glyph-names | --unnamed] [--sans | --serif]
+Usage: make-symbolic-truetype.py OUTPUT.ttf [--mac-letters | --no-glyph-names | --unnamed | --leaning-codes]
+                                 [--sans | --serif]
 """
 
 import sys
@@ -66,7 +71,42 @@ def mac_letters(path, glyph_names):
     builder.save(path)
 
 
+def leaning_codes(path):
+    from fontTools.ttLib.tables._c_m_a_p import cmap_format_0
+
+    codes = {code: "glyph%05d" % (code - 32) for code in range(33, 91)}
+    order = [".notdef"] + sorted(codes.values())
+    builder = FontBuilder(1000, isTTF=True)
+    builder.setupGlyphOrder(order)
+    builder.setupCharacterMap({})
+
+    def leaning():
+        pen = TTGlyphPen(None)
+        pen.moveTo((50, 0))
+        pen.lineTo((400, 700))
+        pen.lineTo((500, 700))
+        pen.lineTo((150, 0))
+        pen.closePath()
+        return pen.glyph()
+
+    leaners = {codes[72], codes[73]}
+    builder.setupGlyf({name: leaning() if name in leaners else box(50, 0, 450, 700) for name in order})
+    builder.setupHorizontalMetrics({name: (500, 50) for name in order})
+    builder.setupHorizontalHeader(ascent=800, descent=-200)
+    builder.setupNameTable({"familyName": "Test Codes", "styleName": "Regular", "psName": "TestCodes"})
+    builder.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200)
+    builder.setupPost(keepGlyphNames=False)
+    table = cmap_format_0(0)
+    table.platformID, table.platEncID, table.language = 1, 0, 0
+    table.cmap = dict(codes)
+    builder.font["cmap"].tables = [table]
+    builder.save(path)
+
+
 def main():
+    if "--leaning-codes" in sys.argv[2:]:
+        leaning_codes(sys.argv[1])
+        return
     if "--mac-letters" in sys.argv[2:] or "--no-glyph-names" in sys.argv[2:]:
         mac_letters(sys.argv[1], "--no-glyph-names" not in sys.argv[2:])
         return
