@@ -197,7 +197,7 @@ void PageCapture::didScanText(KXPDFConentParser& parser, const std::u16string& t
     showPlace_ = {parser.scanOperatorIndex_BegainText(), parser.scanOperatorIndex_ShowText(),
                   setBack > 0 ? displayWidthAt(currentDisplayTextTransform(), setBack) : 0.0};
     if (!acceptsText(text)) return;
-    const kx::Size advance{drawnWidth(offset.width), offset.height};
+    const kx::Size advance{drawnWidth(offset.width), textSpaceSigns().d * offset.height};
     if (dropsTextOutsideClip() && isOutsideClip(advance)) return;
     switch (openText_) {
         case OpenText::Box: usingDocxTextBox(text, advance); break;
@@ -312,13 +312,23 @@ void PageCapture::endTextPathWritingIfNeed() {
 
 // ---- Transforms, state and positions ----
 
-kx::AffineTransform PageCapture::currentDisplayTextTransform() const {
-    return kx::concat(glyphOrientation(), kx::concat(kx::concat(textMatrix(), ctm()), pageGeometry_.pageTransform));
-}
+kx::AffineTransform PageCapture::currentDisplayTextTransform() const { return displayTextTransformAt(textMatrix()); }
 
 kx::AffineTransform PageCapture::nextDisplayTextTransform(kx::Size offset) const {
-    return kx::concat(glyphOrientation(), kx::concat(kx::concat(textMatrix().translated(offset.width, offset.height), ctm()),
-                                                     pageGeometry_.pageTransform));
+    const kx::AffineTransform signs = textSpaceSigns();
+    return displayTextTransformAt(textMatrix().translated(signs.a * offset.width, signs.d * offset.height));
+}
+
+kx::AffineTransform PageCapture::displayTextTransformAt(const kx::AffineTransform& textMatrix) const {
+    return kx::concat(kx::concat(glyphOrientation(), textSpaceSigns()),
+                      kx::concat(kx::concat(textMatrix, ctm()), pageGeometry_.pageTransform));
+}
+
+kx::AffineTransform PageCapture::textSpaceSigns() const {
+    const KXPDFRenderState* state = topState();
+    if (!state) return kx::AffineTransform::identity();
+    const double size = state->fontSize(), across = size * state->horizontalScaling();
+    return {across < 0 ? -1.0 : 1.0, 0, 0, size < 0 ? -1.0 : 1.0, 0, 0};
 }
 
 kx::AffineTransform PageCapture::glyphOrientation() const {
@@ -329,8 +339,7 @@ kx::AffineTransform PageCapture::glyphOrientation() const {
 kx::Size PageCapture::convertToDisplaySpaceWidth(double width) const {
     const KXPDFFont* font = currentFont();
     const kx::AffineTransform before = currentDisplayTextTransform();
-    const kx::AffineTransform after = kx::concat(
-        glyphOrientation(), kx::concat(kx::concat(textMatrix().translated(width, 0), ctm()), pageGeometry_.pageTransform));
+    const kx::AffineTransform after = displayTextTransformAt(textMatrix().translated(width, 0));
     kx::Rect rect =
         KXDisplaySpaceRect(before, after, shownFontSize(), font ? font->ascent() : 0, font ? font->descent() : 0);
     return {std::fabs(after.tx - before.tx), rect.size.height};
@@ -362,14 +371,16 @@ double PageCapture::fontSize() const { return topState() ? topState()->fontSize(
 
 double PageCapture::shownFontSize() const {
     const KXPDFFont* font = currentFont();
-    return font ? fontSize() * font->glyphSize() : fontSize();
+    return std::fabs(font ? fontSize() * font->glyphSize() : fontSize());
 }
 
 double PageCapture::drawnWidth(double width) const {
     const KXPDFRenderState* state = topState();
     const KXPDFFont* font = currentFont();
-    if (!state || (font && font->isVerticalWriting())) return width;
-    return width * state->horizontalScaling();
+    if (!state) return width;
+    const double along = textSpaceSigns().a;
+    if (font && font->isVerticalWriting()) return width * along;
+    return width * state->horizontalScaling() * along;
 }
 
 // Without a state, all-zero matrices stand for the text matrix and the CTM.

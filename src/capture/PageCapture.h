@@ -125,8 +125,8 @@ public:
     // A shown character code: dropped while cancelled or when acceptsText says so; otherwise to
     // the open text box, else the open text path, else the main text. The interpreter reports the
     // glyph's displacement before the horizontal scaling (Tz); the string is handed on with its
-    // advance as drawn (drawnWidth of the displacement along the line), the `offset` every
-    // handler below takes. Text condensed to 50 % advances half as far as its glyphs' widths say:
+    // advance as drawn (drawnWidth of the displacement along the line) along the axes of the
+    // glyphs (textSpaceSigns), the `offset` every handler below takes. Text condensed to 50 % advances half as far as its glyphs' widths say:
     // measured unscaled, each glyph overlapped the next, a blank stood inside the word before it
     // and a letter was taken for a copy of the one before it.
     void didScanText(KXPDFConentParser& parser, const std::u16string& text, kx::Size offset) final;
@@ -152,10 +152,12 @@ public:
     void endTextPathWritingIfNeed();
 
     // The display transform of the current text position: the font's glyph orientation (a Type 3
-    // font's matrix may mirror or turn its glyphs), text matrix, CTM, page transform. Its origin is
-    // the text position; its axes are those of the glyphs as they are drawn.
+    // font's matrix may mirror or turn its glyphs), the signs of the font size and horizontal
+    // scaling (textSpaceSigns), text matrix, CTM, page transform. Its origin is the text position;
+    // its axes are those of the glyphs as they are drawn.
     kx::AffineTransform currentDisplayTextTransform() const;
-    // The display transform of the text position after an advance by the offset (text space).
+    // The display transform of the text position after an advance by the offset (along the axes
+    // of the glyphs, as didScanText hands it on).
     kx::AffineTransform nextDisplayTextTransform(kx::Size offset) const;
     // The displayed size of a width in text space at the current position: the horizontal distance
     // the text position moves, and the height of the text. (Measured from the top of the text, as
@@ -289,12 +291,13 @@ protected:
     const KXPDFFont* currentFont() const;
     double fontSize() const;
     // The size the current font's glyphs stand at, in text space: the state's font size times the
-    // font's glyphSize(). The size a family writes its text at, and the height of its glyphs;
+    // font's glyphSize(), as a magnitude (its sign is the display transform's). The size a family writes its text at, and the height of its glyphs;
     // advances and widths per unit of font size stay at fontSize().
     double shownFontSize() const;
     // A width along the line in text space (a width of the font times the font size) as the
     // current glyphs are drawn: times the state's horizontal scaling (Tz), as the interpreter moves
-    // the text position. The advance of a shown glyph and the width of the font's blank are
+    // the text position, along the glyphs' own axis (textSpaceSigns: a font's width at a negative
+    // size and scaling is a width forward, as the glyphs read). The advance of a shown glyph and the width of the font's blank are
     // measured so, that the gaps read between glyphs are the gaps the page shows. In vertical
     // writing the advance runs down the line and is not scaled: the width is unchanged.
     double drawnWidth(double width) const;
@@ -436,6 +439,14 @@ private:
     kx::AffineTransform ctm() const;
     // The current font's glyphOrientation (the identity without a font).
     kx::AffineTransform glyphOrientation() const;
+    // The signs the text state gives the glyphs' axes in text space: a negative font size turns
+    // both round, a negative horizontal scaling the one along the line again (the identity without
+    // a state). Forms are written with a negative size and scaling under a matrix that mirrors the
+    // page, their glyphs upright; taken from the matrices alone, each of their strings was mirrored
+    // text, drawn as a flipped text path in a document and set at the least size on a slide.
+    kx::AffineTransform textSpaceSigns() const;
+    // The display transform of the text position at the text matrix `textMatrix`.
+    kx::AffineTransform displayTextTransformAt(const kx::AffineTransform& textMatrix) const;
 
     // A glyph geometry worked out when first read: the position after each character is recorded
     // for every character but read only when text leaves a text path.

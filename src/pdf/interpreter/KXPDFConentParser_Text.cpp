@@ -895,19 +895,21 @@ void opTJ(PDFScanner& s, void* info) {
             float adjustment = e.type == PDFObjectType::Integer
                                    ? static_cast<float>(e.integer) * 0.001f
                                    : static_cast<float>(e.number * 0.0010000000474974513);
-            // Adjustments move in thousandths of the absolute font size, without character or
-            // word spacing. Along a horizontal line the move is condensed or widened with the
-            // glyphs by the horizontal scaling, as every viewer draws it: unscaled, the words of a
-            // line condensed to half its width and set apart by numbers stood twice as far apart
-            // as the page shows them. In vertical writing they move the position down the line,
-            // unscaled.
+            // Adjustments move in thousandths of the font size, without character or word
+            // spacing. Along a horizontal line the move is condensed or widened with the glyphs by
+            // the horizontal scaling, as every viewer draws it: unscaled, the words of a line
+            // condensed to half its width and set apart by numbers stood twice as far apart as the
+            // page shows them. In vertical writing they move the position down the line, unscaled.
+            // The move takes the sign of the size as the glyphs' advances do: a form set at a
+            // negative size and scaling under a mirroring text matrix had the gap a number leaves
+            // between two words moved backwards, and the words drawn over each other.
             KXPDFRenderState& st = p.currentRenderingState();
             if (!st.font()) break;
             const bool vertical = st.font()->isVerticalWriting();
-            const double move = -adjustment * std::fabs(st.fontSize()) * (vertical ? 1.0 : st.horizontalScaling());
+            const double move = -adjustment * st.fontSize() * (vertical ? 1.0 : st.horizontalScaling());
             at = {i + 1, 0};
             if (!take(vertical ? ShownStep{{}, {}, {0, move}} : ShownStep{{}, {}, {move, 0}})) return;
-            adjusted += move;
+            adjusted += st.fontSize() < 0 ? -move : move;
         }
     });
 }

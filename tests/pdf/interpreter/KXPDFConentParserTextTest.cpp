@@ -133,8 +133,11 @@ TEST(TextShowing, TextStateSpacingScalingAndAdjustments) {
          {6.67}, (6.67 + 1) * 0.5},
         {"TJ adjustments move by thousandths of the size", "BT /F1 12 Tf [(A) -250 (B)] TJ ET", {u"A", u"B"},
          {8.004, 8.004}, 8.004 + 3 + 8.004},
-        {"TJ with a negative size uses its absolute value", "BT /F1 -12 Tf [(A) -250 (B)] TJ ET", {u"A", u"B"},
-         {-8.004, -8.004}, -8.004 + 3 - 8.004},
+        // A negative size turns the glyphs round and moves the position back along the line; an
+        // adjustment moves with it, as every viewer draws it (a form's words set apart by a number
+        // were drawn over each other when it moved the other way).
+        {"TJ with a negative size moves with the size's sign", "BT /F1 -12 Tf [(A) -250 (B)] TJ ET", {u"A", u"B"},
+         {-8.004, -8.004}, -8.004 - 3 - 8.004},
         {"TJ reals and skipped elements", "BT /F1 10 Tf [(A) 500.0 /X (B)] TJ ET", {u"A", u"B"}, {6.67, 6.67},
          6.67 - 5 + 6.67},
         {"an adjustment is scaled with the glyphs and adds no spacing", "BT /F1 10 Tf 50 Tz 3 Tc [-1000] TJ ET", {}, {},
