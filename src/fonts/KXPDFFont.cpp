@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "fonts/BuiltinFontManager.h"
 #include "fonts/KXFontFaceStyle_p.h"
@@ -103,6 +104,32 @@ int KXPDFFont::getNextChar(const unsigned char*, int, std::uint32_t*, std::uint3
 std::optional<kx::Path> KXPDFFont::glyphOutlineOfCode(std::uint32_t) const { return std::nullopt; }
 
 KXPDFFont::OverlaySign KXPDFFont::overlaySignOfCode(std::uint32_t) const { return OverlaySign::None; }
+
+bool KXPDFFont::drawsRulePiece(std::uint32_t code, double advance) const {
+    if (!(advance >= 0.1 && advance <= 4.0)) return false;
+    if (auto known = rulePieces_.find(code); known != rulePieces_.end()) return known->second;
+    bool rule = false;
+    if (std::optional<kx::Path> outline = glyphOutlineOfCode(code); outline && !outline->isEmpty()) {
+        // Each closed contour a bar: at most a sixth of an em high, from the glyph's left edge (or
+        // beyond it) to its right edge (or beyond). A rule's glyphs meet or overlap; a dash, a
+        // tilde or a bracket keeps its side bearings, or stands higher than a bar.
+        const std::vector<std::vector<kx::Point>> contours = outline->flattened(0.01);
+        const double reach = 0.04 * advance;
+        rule = !contours.empty() && contours.size() <= 3;
+        for (const std::vector<kx::Point>& contour : contours) {
+            if (!rule) break;
+            double left = contour.empty() ? 0 : contour.front().x, right = left;
+            double bottom = contour.empty() ? 0 : contour.front().y, top = bottom;
+            for (const kx::Point& p : contour) {
+                left = std::min(left, p.x), right = std::max(right, p.x);
+                bottom = std::min(bottom, p.y), top = std::max(top, p.y);
+            }
+            rule = left <= reach && right >= advance - reach && top - bottom > 0 && top - bottom <= 1.0 / 6;
+        }
+    }
+    rulePieces_.emplace(code, rule);
+    return rule;
+}
 const KXPDFFontCharProc* KXPDFFont::charProcForKey(const std::string&) const { return nullptr; }
 double KXPDFFont::embFontWidthForCode(std::uint16_t) const { return 0; }
 double KXPDFFont::widthOfSpace() const { return 1.0; }

@@ -63,6 +63,12 @@ public:
     // "↦". A code shows such a piece where its glyph is named so and takes no room on its line.
     enum class OverlaySign { None, Negation, MapsTo };
     virtual OverlaySign overlaySignOfCode(std::uint32_t code) const;
+    // Whether the glyph of a code draws a piece of a rule and nothing else: one to three flat bars,
+    // each across the whole of the glyph's advance (`advance`, per unit of font size), so that the
+    // glyphs of a run join into one line. Forms are ruled so, with the glyphs of their typewriter
+    // face; such a face's map may read the rule glyphs as the characters whose places they took
+    // (a bracket, a tilde). Worked out once a code, from the embedded program's outline.
+    bool drawsRulePiece(std::uint32_t code, double advance) const;
     // The glyph procedure of a Type 3 glyph name; none for other fonts.
     virtual const KXPDFFontCharProc* charProcForKey(const std::string& key) const;
     // The advance of a code in the embedded font program at size 1; 0 without one.
@@ -178,4 +184,6 @@ protected:
     int symbolSet_ = 0;
     // The alphabet of mathematics the PDF's name of the font names (kx::detail::MathAlphabet).
     int mathAlphabet_ = 0;
+    // drawsRulePiece's answers, by code.
+    mutable std::map<std::uint32_t, bool> rulePieces_;
 };

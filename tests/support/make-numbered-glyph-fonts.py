@@ -19,7 +19,13 @@ nothing. Only the order tells what they are.
 --named-truetype: a TrueType program with no character map whose post table names its glyphs:
 glyph 1 "eacute", glyph 2 "f_i" and glyph 3 "g7" (a name that only numbers the glyph), each a box.
 
-Usage: make-numbered-glyph-fonts.py OUTPUT (--cff | --truetype | --bare-truetype | --named-truetype)
+--rule-truetype: a typewriter face's subset as a form writer embeds it (no character map, no post
+table), every glyph 720 units wide: glyph 1 draws nothing, 2 is a box, 3 one bar across the whole
+advance and beyond it (-83 to 803, 91 units high, a rule's piece), 4 two such bars (a double rule's
+piece), 5 a flat bar that keeps its side bearings (100 to 620, as a tilde or a dash stands).
+
+Usage: make-numbered-glyph-fonts.py OUTPUT (--cff | --truetype | --bare-truetype | --named-truetype |
+                                           --rule-truetype)
 """
 
 import sys
@@ -124,8 +130,34 @@ def named_truetype(path):
     unmapped_truetype(path, names, set(names[1:]), True)
 
 
+def rule_truetype(path):
+    names = [".notdef", "blank", "box", "rule", "double", "bar"]
+    shapes = {"box": [[(100, 0), (100, 700), (620, 700), (620, 0)]],
+              "rule": [[(-83, 222), (-83, 313), (803, 313), (803, 222)]],
+              "double": [[(-83, 126), (-83, 216), (803, 216), (803, 126)],
+                         [(-83, 316), (-83, 406), (803, 406), (803, 316)]],
+              "bar": [[(100, 250), (100, 330), (620, 330), (620, 250)]]}
+    fb = FontBuilder(1000, isTTF=True)
+    fb.setupGlyphOrder(names)
+    glyphs = {}
+    for name in names:
+        pen = TTGlyphPen(None)
+        for contour in shapes.get(name, []):
+            draw(pen, contour)
+        glyphs[name] = pen.glyph()
+    fb.setupGlyf(glyphs)
+    fb.setupHorizontalMetrics({name: (720, 0) for name in names})
+    fb.setupHorizontalHeader(ascent=1050, descent=-196)
+    fb.setupCharacterMap({})
+    fb.setupOS2()
+    del fb.font["cmap"]
+    fb.setupNameTable({"familyName": "Typewriter", "styleName": "Regular"})
+    fb.save(path)
+
+
 def main():
-    modes = {"--cff": cff, "--truetype": truetype, "--bare-truetype": bare_truetype, "--named-truetype": named_truetype}
+    modes = {"--cff": cff, "--truetype": truetype, "--bare-truetype": bare_truetype, "--named-truetype": named_truetype,
+             "--rule-truetype": rule_truetype}
     if len(sys.argv) != 3 or sys.argv[2] not in modes:
         sys.exit(__doc__)
     modes[sys.argv[2]](sys.argv[1])

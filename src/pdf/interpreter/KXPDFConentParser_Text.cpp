@@ -27,6 +27,17 @@ namespace kx::detail {
 
 namespace {
 
+// The characters whose glyphs are looked at for a piece of a rule a map may have read as them: the
+// signs of ASCII and Latin-1 and the private-use ones (where a rule glyph takes a sign's place in a
+// typewriter face), not those drawn as a line themselves (a dash, the low line, the macron, the
+// equals sign). Letters, figures and blanks are read as the map says.
+bool mayReadARulePiece(std::uint32_t c) {
+    const bool sign = (c > 0x20 && c < 0x7F && !(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'Z') &&
+                       !(c >= 'a' && c <= 'z')) ||
+                      (c >= 0xA1 && c <= 0xBF) || c == 0xD7 || c == 0xF7 || (c >= 0xE000 && c <= 0xF8FF);
+    return sign && c != '-' && c != '_' && c != '=' && c != 0xAD && c != 0xAF;
+}
+
 // The white space that takes word spacing (U+2005 to U+2008 are not among it).
 bool isWhiteSpaceUnit(std::uint16_t u) {
     switch (u) {
@@ -132,13 +143,17 @@ bool forEachStep(KXPDFConentParser& p, const std::string& bytes, Take& take, siz
 
         KXPDFRenderState& st = p.currentRenderingState();
         const double fontSize = st.fontSize();
+        const bool vertical = font->isVerticalWriting();
+        // A glyph that draws a piece of a rule is drawn, not read: the form writer's typewriter face
+        // whose map reads its rule glyphs as '}' and '~' put a row of brackets where the page shows
+        // a line.
+        const bool rulePiece = uLen == 1 && !vertical && mayReadARulePiece(u[0]) && font->drawsRulePiece(code, dx);
         dx = static_cast<float>(dx * fontSize);
         dy = static_cast<float>(dy * fontSize);
         const kx::Size offset{dx, dy};
         // In vertical writing the spacing moves the position along the vertical, unscaled: put on
         // the horizontal advance, it would push each glyph sideways off the line's column and
         // leave the glyphs an em apart whatever spacing was set.
-        const bool vertical = font->isVerticalWriting();
         float& advance = vertical ? dy : dx;
         // Word spacing goes to a blank shown by a one-byte code. A composite font's codes of two or
         // more bytes never take it, whatever they map to: a writer that justifies a line with Tw
@@ -152,6 +167,7 @@ bool forEachStep(KXPDFConentParser& p, const std::string& bytes, Take& take, siz
         if (uLen >= 1) {
             text = textOfUnits(u, uLen);
             advance = static_cast<float>(advance + st.characterSpacing());
+            if (rulePiece) text.clear();
         }
         if (!vertical) dx = static_cast<float>(dx * st.horizontalScaling());
         // The glyph of vertical writing is drawn with its own (horizontal) origin that far left of

@@ -711,6 +711,57 @@ TEST(FontText, GlyphsASpansWordsStandForAreReadNotDrawn) {
     }
 }
 
+// A tax form rules its sections with glyphs of its typewriter face: a rule's piece (a bar across the
+// whole advance) and a double rule's, whose map reads them as '}' and '~', the characters whose
+// places they took in the face. Every format wrote rows of brackets and tildes where the page shows
+// lines. The pieces are drawn where the page shows them (in the document and the slide) and read
+// as no characters; a flat glyph that keeps its side bearings (a tilde, a dash) reads as its map
+// says.
+TEST(FontText, GlyphsThatDrawAPieceOfARuleAreDrawnNotReadAsTheMapsCharacters) {
+    if (!kx::test::haveCommand("unzip")) GTEST_SKIP() << "unzip is not installed";
+    const auto font = kx::test::fixtureFont("make-numbered-glyph-fonts.py", "rule-glyphs.ttf", "--rule-truetype");
+    if (!font) GTEST_SKIP() << "python3-fonttools is needed to make the fixture font";
+    kx::test::PDFBuilder b;
+    const int program = b.addStream("", *font);
+    const int map = b.addStream("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap "
+                                    "/CMapName /Adobe-Identity-UCS def 1 begincodespacerange <0000> <FFFF> "
+                                    "endcodespacerange 5 beginbfchar <0001> <0020> <0002> <0041> <0003> <007D> "
+                                    "<0004> <007E> <0005> <007E> endbfchar endcmap end end");
+    const int typewriter = b.add("<< /Type /Font /Subtype /Type0 /BaseFont /IXEJCU+Typewriter10 /Encoding /Identity-H "
+                                 "/DescendantFonts [ << /Type /Font /Subtype /CIDFontType2 /BaseFont /IXEJCU+Typewriter10 "
+                                 "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
+                                 "/CIDToGIDMap /Identity /DW 720 /FontDescriptor << /Type /FontDescriptor "
+                                 "/FontName /IXEJCU+Typewriter10 /Flags 32 /FontBBox [-83 -196 1016 1050] /Ascent 1050 "
+                                 "/Descent -196 /CapHeight 1050 /StemV 0 /FontFile2 " + ref(program) +
+                                 " >> >> ] /ToUnicode " + ref(map) + " >>");
+    const int helvetica = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    std::string rule, doubleRule;
+    for (int i = 0; i < 30; ++i) rule += "0003", doubleRule += "0004";
+    b.addPage("BT /F2 10 Tf 72 720 Td (Schedule of income) Tj ET\n"
+              "BT /F1 7.3 Tf 72 706 Td <" + doubleRule + "> Tj 0 -14 Td <0002000500020001000200050002> Tj "
+              "0 -14 Td <" + rule + "> Tj ET\n"
+              "BT /F2 10 Tf 72 660 Td (Totals) Tj ET",
+              "<< /Font << /F1 " + ref(typewriter) + " /F2 " + ref(helvetica) + " >> >>");
+    const std::string pdf = b.build();
+    for (const std::string type : kFormats) {
+        const std::string out = convert(pdf, "rule-glyphs", type);
+        if (out.empty()) continue;
+        const std::vector<std::string> lines = kx::test::linesOfOutput(type, out);
+        expectPhrases(type, lines, {"Schedule of income", "A~A A~A", "Totals"});
+        const std::string all = joined(lines);
+        EXPECT_EQ(all.find('}'), std::string::npos) << type << ":\n" << all;
+        EXPECT_EQ(all.find("~~"), std::string::npos) << type << ":\n" << all;
+        if (type != "docx" && type != "pptx") continue;
+        // The two rules, each one shape of the pieces' outlines.
+        std::string xml;
+        kx::test::runCommand("unzip -p '" + out + "' " + (type == "docx" ? "word/document.xml" : "ppt/slides/slide1.xml"),
+                             &xml);
+        const std::regex shape(type == "docx" ? R"(<v:shape )" : R"(<a:custGeom>)");
+        const auto shapes = std::distance(std::sregex_iterator(xml.begin(), xml.end(), shape), std::sregex_iterator());
+        EXPECT_EQ(shapes, 2) << type;
+    }
+}
+
 // A page of TeX's mathematics: "𝔗 Produkttopologie auf ℝ²" was written "T Produkttopologie auf R²"
 // in a text face, and "x ≠ y" as "x = y" with the slash drawn apart from the "=". The letters of
 // the blackboard and fraktur fonts (which name their glyphs as plain letters and carry no map) and
