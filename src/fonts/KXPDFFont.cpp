@@ -105,30 +105,36 @@ std::optional<kx::Path> KXPDFFont::glyphOutlineOfCode(std::uint32_t) const { ret
 
 KXPDFFont::OverlaySign KXPDFFont::overlaySignOfCode(std::uint32_t) const { return OverlaySign::None; }
 
-bool KXPDFFont::drawsRulePiece(std::uint32_t code, double advance) const {
-    if (!(advance >= 0.1 && advance <= 4.0)) return false;
+std::shared_ptr<const kx::Path> KXPDFFont::rulePieceOfCode(std::uint32_t code, double advance) const {
+    if (!(advance >= 0.1 && advance <= 4.0)) return nullptr;
     if (auto known = rulePieces_.find(code); known != rulePieces_.end()) return known->second;
-    bool rule = false;
+    std::shared_ptr<kx::Path> bars;
     if (std::optional<kx::Path> outline = glyphOutlineOfCode(code); outline && !outline->isEmpty()) {
         // Each closed contour a bar: at most a sixth of an em high, from the glyph's left edge (or
         // beyond it) to its right edge (or beyond). A rule's glyphs meet or overlap; a dash, a
         // tilde or a bracket keeps its side bearings, or stands higher than a bar.
         const std::vector<std::vector<kx::Point>> contours = outline->flattened(0.01);
         const double reach = 0.04 * advance;
-        rule = !contours.empty() && contours.size() <= 3;
+        bars = !contours.empty() && contours.size() <= 3 ? std::make_shared<kx::Path>() : nullptr;
         for (const std::vector<kx::Point>& contour : contours) {
-            if (!rule) break;
-            double left = contour.empty() ? 0 : contour.front().x, right = left;
-            double bottom = contour.empty() ? 0 : contour.front().y, top = bottom;
+            if (!bars || contour.empty()) {
+                bars.reset();
+                break;
+            }
+            double left = contour.front().x, right = left, bottom = contour.front().y, top = bottom;
             for (const kx::Point& p : contour) {
                 left = std::min(left, p.x), right = std::max(right, p.x);
                 bottom = std::min(bottom, p.y), top = std::max(top, p.y);
             }
-            rule = left <= reach && right >= advance - reach && top - bottom > 0 && top - bottom <= 1.0 / 6;
+            if (!(left <= reach && right >= advance - reach && top - bottom > 0 && top - bottom <= 1.0 / 6)) {
+                bars.reset();
+                break;
+            }
+            bars->addRect(kx::Rect(0, bottom, advance, top - bottom));
         }
     }
-    rulePieces_.emplace(code, rule);
-    return rule;
+    rulePieces_.emplace(code, bars);
+    return bars;
 }
 const KXPDFFontCharProc* KXPDFFont::charProcForKey(const std::string&) const { return nullptr; }
 double KXPDFFont::embFontWidthForCode(std::uint16_t) const { return 0; }

@@ -63,12 +63,16 @@ public:
     // "↦". A code shows such a piece where its glyph is named so and takes no room on its line.
     enum class OverlaySign { None, Negation, MapsTo };
     virtual OverlaySign overlaySignOfCode(std::uint32_t code) const;
-    // Whether the glyph of a code draws a piece of a rule and nothing else: one to three flat bars,
-    // each across the whole of the glyph's advance (`advance`, per unit of font size), so that the
-    // glyphs of a run join into one line. Forms are ruled so, with the glyphs of their typewriter
-    // face; such a face's map may read the rule glyphs as the characters whose places they took
-    // (a bracket, a tilde). Worked out once a code, from the embedded program's outline.
-    bool drawsRulePiece(std::uint32_t code, double advance) const;
+    // The bars of the glyph of a code that draws a piece of a rule and nothing else: one to three
+    // flat bars, each across the whole of the glyph's advance (`advance`, per unit of font size),
+    // so that the glyphs of a run join into one line. Forms are ruled so, with the glyphs of their
+    // typewriter face; such a face's map may read the rule glyphs as the characters whose places
+    // they took (a bracket, a tilde). Each bar is given as a rectangle from the glyph's origin to
+    // its advance (in text space for a font size of 1, as glyphOutlineOfCode): the glyphs of a
+    // rule overlap a little, and filled as one shape by the even-odd rule (as a slide's reader
+    // fills a shape) the overlaps were holes that dashed the line. None for any other glyph.
+    // Worked out once a code, from the embedded program's outline.
+    std::shared_ptr<const kx::Path> rulePieceOfCode(std::uint32_t code, double advance) const;
     // The glyph procedure of a Type 3 glyph name; none for other fonts.
     virtual const KXPDFFontCharProc* charProcForKey(const std::string& key) const;
     // The advance of a code in the embedded font program at size 1; 0 without one.
@@ -184,6 +188,6 @@ protected:
     int symbolSet_ = 0;
     // The alphabet of mathematics the PDF's name of the font names (kx::detail::MathAlphabet).
     int mathAlphabet_ = 0;
-    // drawsRulePiece's answers, by code.
-    mutable std::map<std::uint32_t, bool> rulePieces_;
+    // rulePieceOfCode's answers, by code.
+    mutable std::map<std::uint32_t, std::shared_ptr<const kx::Path>> rulePieces_;
 };

@@ -147,7 +147,8 @@ bool forEachStep(KXPDFConentParser& p, const std::string& bytes, Take& take, siz
         // A glyph that draws a piece of a rule is drawn, not read: the form writer's typewriter face
         // whose map reads its rule glyphs as '}' and '~' put a row of brackets where the page shows
         // a line.
-        const bool rulePiece = uLen == 1 && !vertical && mayReadARulePiece(u[0]) && font->drawsRulePiece(code, dx);
+        std::shared_ptr<const kx::Path> rulePiece =
+            uLen == 1 && !vertical && mayReadARulePiece(u[0]) ? font->rulePieceOfCode(code, dx) : nullptr;
         dx = static_cast<float>(dx * fontSize);
         dy = static_cast<float>(dy * fontSize);
         const kx::Size offset{dx, dy};
@@ -180,7 +181,9 @@ bool forEachStep(KXPDFConentParser& p, const std::string& bytes, Take& take, siz
         if (step.text.empty() && !vertical) step.overlay = font->overlaySignOfCode(code);
         // A glyph whose text no map gives is still drawn on the page: a receiver that draws such
         // glyphs gets its outline, so that it shows what cannot be read.
-        if (drawsTextless && step.text.empty()) {
+        if (drawsTextless && rulePiece) {
+            step.glyph = std::move(rulePiece);
+        } else if (drawsTextless && step.text.empty()) {
             if (std::optional<kx::Path> outline = font->glyphOutlineOfCode(code); outline && !outline->isEmpty())
                 step.glyph = std::make_shared<const kx::Path>(std::move(*outline));
         }

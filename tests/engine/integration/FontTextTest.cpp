@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -759,6 +760,18 @@ TEST(FontText, GlyphsThatDrawAPieceOfARuleAreDrawnNotReadAsTheMapsCharacters) {
         const std::regex shape(type == "docx" ? R"(<v:shape )" : R"(<a:custGeom>)");
         const auto shapes = std::distance(std::sregex_iterator(xml.begin(), xml.end(), shape), std::sregex_iterator());
         EXPECT_EQ(shapes, 2) << type;
+        if (type != "pptx") continue;
+        // Each rule's pieces meet edge to edge, from one glyph's place to the next (31 edges along
+        // the 30 pieces): the overlaps of the glyphs as drawn, filled by the even-odd rule in the
+        // slide's reader, were holes that dashed the line.
+        for (size_t at = xml.find("<a:custGeom>"); at != std::string::npos; at = xml.find("<a:custGeom>", at + 1)) {
+            const std::string geometry = xml.substr(at, xml.find("</a:custGeom>", at) - at);
+            std::set<std::string> edges;
+            const std::regex x(R"(connsiteX[0-9]+" fmla="\*/ ([0-9]+) w)");
+            for (auto it = std::sregex_iterator(geometry.begin(), geometry.end(), x); it != std::sregex_iterator(); ++it)
+                edges.insert((*it)[1]);
+            EXPECT_EQ(edges.size(), 31u) << geometry.substr(0, 2000);
+        }
     }
 }
 
