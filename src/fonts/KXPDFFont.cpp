@@ -1,6 +1,7 @@
 #include "fonts/KXPDFFont.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <vector>
 
@@ -108,33 +109,47 @@ KXPDFFont::OverlaySign KXPDFFont::overlaySignOfCode(std::uint32_t) const { retur
 std::shared_ptr<const kx::Path> KXPDFFont::rulePieceOfCode(std::uint32_t code, double advance) const {
     if (!(advance >= 0.1 && advance <= 4.0)) return nullptr;
     if (auto known = rulePieces_.find(code); known != rulePieces_.end()) return known->second;
-    std::shared_ptr<kx::Path> bars;
-    if (std::optional<kx::Path> outline = glyphOutlineOfCode(code); outline && !outline->isEmpty()) {
-        // Each closed contour a bar: at most a sixth of an em high, from the glyph's left edge (or
-        // beyond it) to its right edge (or beyond). A rule's glyphs meet or overlap; a dash, a
-        // tilde or a bracket keeps its side bearings, or stands higher than a bar.
-        const std::vector<std::vector<kx::Point>> contours = outline->flattened(0.01);
-        const double reach = 0.04 * advance;
-        bars = !contours.empty() && contours.size() <= 3 ? std::make_shared<kx::Path>() : nullptr;
-        for (const std::vector<kx::Point>& contour : contours) {
-            if (!bars || contour.empty()) {
-                bars.reset();
-                break;
-            }
-            double left = contour.front().x, right = left, bottom = contour.front().y, top = bottom;
-            for (const kx::Point& p : contour) {
-                left = std::min(left, p.x), right = std::max(right, p.x);
-                bottom = std::min(bottom, p.y), top = std::max(top, p.y);
-            }
-            if (!(left <= reach && right >= advance - reach && top - bottom > 0 && top - bottom <= 1.0 / 6)) {
-                bars.reset();
-                break;
-            }
-            bars->addRect(kx::Rect(0, bottom, advance, top - bottom));
+    std::shared_ptr<const kx::Path> piece;
+    std::optional<kx::Path> outline = glyphOutlineOfCode(code);
+    const std::vector<std::vector<kx::Point>> contours =
+        outline && !outline->isEmpty() ? outline->flattened(0.01) : std::vector<std::vector<kx::Point>>{};
+    std::vector<kx::Rect> boxes;
+    for (const std::vector<kx::Point>& contour : contours) {
+        if (contour.empty()) continue;
+        double left = contour.front().x, right = left, bottom = contour.front().y, top = bottom;
+        for (const kx::Point& p : contour) {
+            left = std::min(left, p.x), right = std::max(right, p.x);
+            bottom = std::min(bottom, p.y), top = std::max(top, p.y);
         }
+        boxes.push_back(kx::Rect(left, bottom, right - left, top - bottom));
     }
-    rulePieces_.emplace(code, bars);
-    return bars;
+    // A rule's piece: each contour a bar at most a sixth of an em high, from the glyph's left edge
+    // (or beyond it) to its right edge (or beyond). A rule's glyphs meet or overlap; a dash, a
+    // tilde or a bracket keeps its side bearings, or stands higher than a bar.
+    const double reach = 0.04 * advance;
+    const bool bars = !boxes.empty() && boxes.size() <= 3 && std::all_of(boxes.begin(), boxes.end(), [&](const kx::Rect& r) {
+        return r.origin.x <= reach && r.origin.x + r.size.width >= advance - reach && r.size.height > 0 &&
+               r.size.height <= 1.0 / 6;
+    });
+    // A leader's piece: two or more dots (each at most an em's seventh across) in one row low on
+    // the line, spread over at least half the advance. A full stop is one dot, a colon two dots one
+    // above the other, a diaeresis two dots high above the line.
+    auto dot = [&](const kx::Rect& r) {
+        return r.size.width > 0 && r.size.width <= 1.0 / 7 && r.size.height > 0 && r.size.height <= 1.0 / 7 &&
+               r.origin.y + r.size.height <= 0.3 && std::fabs(r.origin.y - boxes.front().origin.y) <= 0.05;
+    };
+    double first = advance, last = 0;
+    for (const kx::Rect& r : boxes) first = std::min(first, r.origin.x), last = std::max(last, r.origin.x + r.size.width);
+    const bool dots = boxes.size() >= 2 && std::all_of(boxes.begin(), boxes.end(), dot) && last - first >= 0.5 * advance;
+    if (bars) {
+        auto drawn = std::make_shared<kx::Path>();
+        for (const kx::Rect& r : boxes) drawn->addRect(kx::Rect(0, r.origin.y, advance, r.size.height));
+        piece = std::move(drawn);
+    } else if (dots) {
+        piece = std::make_shared<const kx::Path>(std::move(*outline));
+    }
+    rulePieces_.emplace(code, piece);
+    return piece;
 }
 const KXPDFFontCharProc* KXPDFFont::charProcForKey(const std::string&) const { return nullptr; }
 double KXPDFFont::embFontWidthForCode(std::uint16_t) const { return 0; }

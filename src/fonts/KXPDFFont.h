@@ -63,15 +63,16 @@ public:
     // "↦". A code shows such a piece where its glyph is named so and takes no room on its line.
     enum class OverlaySign { None, Negation, MapsTo };
     virtual OverlaySign overlaySignOfCode(std::uint32_t code) const;
-    // The bars of the glyph of a code that draws a piece of a rule and nothing else: one to three
-    // flat bars, each across the whole of the glyph's advance (`advance`, per unit of font size),
-    // so that the glyphs of a run join into one line. Forms are ruled so, with the glyphs of their
-    // typewriter face; such a face's map may read the rule glyphs as the characters whose places
-    // they took (a bracket, a tilde). Each bar is given as a rectangle from the glyph's origin to
-    // its advance (in text space for a font size of 1, as glyphOutlineOfCode): the glyphs of a
-    // rule overlap a little, and filled as one shape by the even-odd rule (as a slide's reader
-    // fills a shape) the overlaps were holes that dashed the line. None for any other glyph.
-    // Worked out once a code, from the embedded program's outline.
+    // What the glyph of a code draws where it draws a piece of a rule or of a leader and nothing
+    // else: one to three flat bars, each across the whole of the glyph's advance (`advance`, per
+    // unit of font size), so that the glyphs of a run join into one line; or a row of dots low on
+    // the line. Forms are ruled and led so, with the glyphs of their typewriter face; such a face's
+    // map may read those glyphs as the characters whose places they took (a bracket, a tilde).
+    // Each bar is given as a rectangle from the glyph's origin to its advance (in text space for a
+    // font size of 1, as glyphOutlineOfCode): the glyphs of a rule overlap a little, and filled as
+    // one shape by the even-odd rule (as a slide's reader fills a shape) the overlaps were holes
+    // that dashed the line. A leader's dots are the outline. None for any other glyph. Worked out
+    // once a code, from the embedded program's outline.
     std::shared_ptr<const kx::Path> rulePieceOfCode(std::uint32_t code, double advance) const;
     // The glyph procedure of a Type 3 glyph name; none for other fonts.
     virtual const KXPDFFontCharProc* charProcForKey(const std::string& key) const;

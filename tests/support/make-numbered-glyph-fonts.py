@@ -22,7 +22,9 @@ glyph 1 "eacute", glyph 2 "f_i" and glyph 3 "g7" (a name that only numbers the g
 --rule-truetype: a typewriter face's subset as a form writer embeds it (no character map, no post
 table), every glyph 720 units wide: glyph 1 draws nothing, 2 is a box, 3 one bar across the whole
 advance and beyond it (-83 to 803, 91 units high, a rule's piece), 4 two such bars (a double rule's
-piece), 5 a flat bar that keeps its side bearings (100 to 620, as a tilde or a dash stands).
+piece), 5 a flat bar that keeps its side bearings (100 to 620, as a tilde or a dash stands), 6
+three dots on the baseline (60 units each, at 100, 340 and 620: a leader's piece), 7 two dots as
+high as a diaeresis.
 
 Usage: make-numbered-glyph-fonts.py OUTPUT (--cff | --truetype | --bare-truetype | --named-truetype |
                                            --rule-truetype)
@@ -131,12 +133,14 @@ def named_truetype(path):
 
 
 def rule_truetype(path):
-    names = [".notdef", "blank", "box", "rule", "double", "bar"]
+    names = [".notdef", "blank", "box", "rule", "double", "bar", "leader", "dieresis"]
     shapes = {"box": [[(100, 0), (100, 700), (620, 700), (620, 0)]],
               "rule": [[(-83, 222), (-83, 313), (803, 313), (803, 222)]],
               "double": [[(-83, 126), (-83, 216), (803, 216), (803, 126)],
                          [(-83, 316), (-83, 406), (803, 406), (803, 316)]],
-              "bar": [[(100, 250), (100, 330), (620, 330), (620, 250)]]}
+              "bar": [[(100, 250), (100, 330), (620, 330), (620, 250)]],
+              "leader": [[(x, 0), (x, 60), (x + 60, 60), (x + 60, 0)] for x in (100, 340, 620)],
+              "dieresis": [[(x, 560), (x, 640), (x + 80, 640), (x + 80, 560)] for x in (200, 440)]}
     fb = FontBuilder(1000, isTTF=True)
     fb.setupGlyphOrder(names)
     glyphs = {}

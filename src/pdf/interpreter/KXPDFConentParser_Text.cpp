@@ -27,15 +27,16 @@ namespace kx::detail {
 
 namespace {
 
-// The characters whose glyphs are looked at for a piece of a rule a map may have read as them: the
-// signs of ASCII and Latin-1 and the private-use ones (where a rule glyph takes a sign's place in a
-// typewriter face), not those drawn as a line themselves (a dash, the low line, the macron, the
-// equals sign). Letters, figures and blanks are read as the map says.
+// The characters whose glyphs are looked at for a piece of a rule or a leader a map may have read
+// as them: the signs of ASCII and Latin-1 and the private-use ones (where such a glyph takes a
+// sign's place in a typewriter face), not those drawn as a line or as dots themselves (a dash, the
+// low line, the macron, the equals sign, the full stop, the colon, the middle dot). Letters,
+// figures and blanks are read as the map says.
 bool mayReadARulePiece(std::uint32_t c) {
     const bool sign = (c > 0x20 && c < 0x7F && !(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'Z') &&
                        !(c >= 'a' && c <= 'z')) ||
                       (c >= 0xA1 && c <= 0xBF) || c == 0xD7 || c == 0xF7 || (c >= 0xE000 && c <= 0xF8FF);
-    return sign && c != '-' && c != '_' && c != '=' && c != 0xAD && c != 0xAF;
+    return sign && c != '-' && c != '_' && c != '=' && c != '.' && c != ':' && c != 0xAD && c != 0xAF && c != 0xB7;
 }
 
 // The white space that takes word spacing (U+2005 to U+2008 are not among it).
@@ -144,9 +145,9 @@ bool forEachStep(KXPDFConentParser& p, const std::string& bytes, Take& take, siz
         KXPDFRenderState& st = p.currentRenderingState();
         const double fontSize = st.fontSize();
         const bool vertical = font->isVerticalWriting();
-        // A glyph that draws a piece of a rule is drawn, not read: the form writer's typewriter face
-        // whose map reads its rule glyphs as '}' and '~' put a row of brackets where the page shows
-        // a line.
+        // A glyph that draws a piece of a rule or a leader is drawn, not read: the form writer's
+        // typewriter face whose map reads its rule and leader glyphs as '}' and '~' put rows of
+        // brackets and tildes where the page shows lines and dots.
         std::shared_ptr<const kx::Path> rulePiece =
             uLen == 1 && !vertical && mayReadARulePiece(u[0]) ? font->rulePieceOfCode(code, dx) : nullptr;
         dx = static_cast<float>(dx * fontSize);

@@ -712,12 +712,13 @@ TEST(FontText, GlyphsASpansWordsStandForAreReadNotDrawn) {
     }
 }
 
-// A tax form rules its sections with glyphs of its typewriter face: a rule's piece (a bar across the
-// whole advance) and a double rule's, whose map reads them as '}' and '~', the characters whose
-// places they took in the face. Every format wrote rows of brackets and tildes where the page shows
-// lines. The pieces are drawn where the page shows them (in the document and the slide) and read
-// as no characters; a flat glyph that keeps its side bearings (a tilde, a dash) reads as its map
-// says.
+// A tax form rules its sections and leads its lines with glyphs of its typewriter face: a rule's
+// piece (a bar across the whole advance), a double rule's and a leader's (a row of dots), whose map
+// reads them as '}' and '~', the characters whose places they took in the face. Every format wrote
+// rows of brackets and tildes where the page shows lines and dots. The pieces are drawn where the
+// page shows them (in the document and the slide) and read as no characters; a flat glyph that
+// keeps its side bearings (a tilde, a dash) and two dots high on the line (a diaeresis) read as
+// their map says.
 TEST(FontText, GlyphsThatDrawAPieceOfARuleAreDrawnNotReadAsTheMapsCharacters) {
     if (!kx::test::haveCommand("unzip")) GTEST_SKIP() << "unzip is not installed";
     const auto font = kx::test::fixtureFont("make-numbered-glyph-fonts.py", "rule-glyphs.ttf", "--rule-truetype");
@@ -726,8 +727,9 @@ TEST(FontText, GlyphsThatDrawAPieceOfARuleAreDrawnNotReadAsTheMapsCharacters) {
     const int program = b.addStream("", *font);
     const int map = b.addStream("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap "
                                     "/CMapName /Adobe-Identity-UCS def 1 begincodespacerange <0000> <FFFF> "
-                                    "endcodespacerange 5 beginbfchar <0001> <0020> <0002> <0041> <0003> <007D> "
-                                    "<0004> <007E> <0005> <007E> endbfchar endcmap end end");
+                                    "endcodespacerange 7 beginbfchar <0001> <0020> <0002> <0041> <0003> <007D> "
+                                    "<0004> <007E> <0005> <007E> <0006> <007E> <0007> <00A8> endbfchar "
+                                    "endcmap end end");
     const int typewriter = b.add("<< /Type /Font /Subtype /Type0 /BaseFont /IXEJCU+Typewriter10 /Encoding /Identity-H "
                                  "/DescendantFonts [ << /Type /Font /Subtype /CIDFontType2 /BaseFont /IXEJCU+Typewriter10 "
                                  "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
@@ -740,31 +742,34 @@ TEST(FontText, GlyphsThatDrawAPieceOfARuleAreDrawnNotReadAsTheMapsCharacters) {
     for (int i = 0; i < 30; ++i) rule += "0003", doubleRule += "0004";
     b.addPage("BT /F2 10 Tf 72 720 Td (Schedule of income) Tj ET\n"
               "BT /F1 7.3 Tf 72 706 Td <" + doubleRule + "> Tj 0 -14 Td <0002000500020001000200050002> Tj "
-              "0 -14 Td <" + rule + "> Tj ET\n"
-              "BT /F2 10 Tf 72 660 Td (Totals) Tj ET",
+              "0 -14 Td <" + rule + "> Tj 0 -14 Td <0002000200010006000600060006000600060006> Tj "
+              "0 -14 Td <000200070002> Tj ET\n"
+              "BT /F2 10 Tf 72 620 Td (Totals) Tj ET",
               "<< /Font << /F1 " + ref(typewriter) + " /F2 " + ref(helvetica) + " >> >>");
     const std::string pdf = b.build();
     for (const std::string type : kFormats) {
         const std::string out = convert(pdf, "rule-glyphs", type);
         if (out.empty()) continue;
         const std::vector<std::string> lines = kx::test::linesOfOutput(type, out);
-        expectPhrases(type, lines, {"Schedule of income", "A~A A~A", "Totals"});
+        expectPhrases(type, lines, {"Schedule of income", "A~A A~A", "A\u00A8A", "Totals"});
         const std::string all = joined(lines);
         EXPECT_EQ(all.find('}'), std::string::npos) << type << ":\n" << all;
         EXPECT_EQ(all.find("~~"), std::string::npos) << type << ":\n" << all;
         if (type != "docx" && type != "pptx") continue;
-        // The two rules, each one shape of the pieces' outlines.
+        // The two rules and the leader, each one shape of the pieces' outlines.
         std::string xml;
         kx::test::runCommand("unzip -p '" + out + "' " + (type == "docx" ? "word/document.xml" : "ppt/slides/slide1.xml"),
                              &xml);
         const std::regex shape(type == "docx" ? R"(<v:shape )" : R"(<a:custGeom>)");
         const auto shapes = std::distance(std::sregex_iterator(xml.begin(), xml.end(), shape), std::sregex_iterator());
-        EXPECT_EQ(shapes, 2) << type;
+        EXPECT_EQ(shapes, 3) << type;
         if (type != "pptx") continue;
         // Each rule's pieces meet edge to edge, from one glyph's place to the next (31 edges along
         // the 30 pieces): the overlaps of the glyphs as drawn, filled by the even-odd rule in the
         // slide's reader, were holes that dashed the line.
-        for (size_t at = xml.find("<a:custGeom>"); at != std::string::npos; at = xml.find("<a:custGeom>", at + 1)) {
+        size_t rules = 0;
+        for (size_t at = xml.find("<a:custGeom>"); at != std::string::npos && rules++ < 2;
+             at = xml.find("<a:custGeom>", at + 1)) {
             const std::string geometry = xml.substr(at, xml.find("</a:custGeom>", at) - at);
             std::set<std::string> edges;
             const std::regex x(R"(connsiteX[0-9]+" fmla="\*/ ([0-9]+) w)");
