@@ -140,6 +140,9 @@ public:
     void setWriteRunGroupArray(std::vector<KXDocxRunArray> groups) { writeRunGroupArray_ = std::move(groups); }
     const std::u16string& firstWord() const { return firstWord_; }
     void setFirstWord(std::u16string word) { firstWord_ = std::move(word); }
+    // Whether the paragraph stands in a table cell, its column the cell's inside, within its borders.
+    bool isInTableCell() const { return inTableCell_; }
+    void setInTableCell(bool value) { inTableCell_ = value; }
 
 private:
     KXDocx_PPr pProperty_;
@@ -157,4 +160,5 @@ private:
     double firstWordWidth_ = 0;
     std::vector<KXDocxRunArray> writeRunGroupArray_;
     std::u16string firstWord_;
+    bool inTableCell_ = false;
 };

@@ -54,9 +54,12 @@ public:
     static std::shared_ptr<KXDocxPageSection> BankPageSectionWithSectProperty(const KXDocx_SectPr& sectProperty);
     // The runs laid out as sections, top to bottom (duplicate and blank runs are taken out of the
     // array); empty when no text is left.
+    // A table cell's sections say so (inTableCell): they keep each line where the page sets it
+    // against the lines of the cells beside it (see isInTableCell).
     static std::vector<std::shared_ptr<KXDocxPageSection>> CreatePageSection(KXDocxRunTextArray& runs,
                                                                               KXDocx_SectPr sectProperty,
-                                                                              bool isColumnMode);
+                                                                              bool isColumnMode,
+                                                                              bool inTableCell = false);
 
     std::string description() const;
 
@@ -198,6 +201,12 @@ public:
         placedTexts_ = texts;
     }
     const KXDocx_SectPr& sectProperty() const { return sectProperty_; }
+    // Whether the section holds a table cell's content. Its lines are not joined where the joined
+    // paragraph would set its first line lower than the page does: a cell starts at its row's top,
+    // with no space above the line to take the lower place from, and the line would leave the
+    // baseline it shares with the cells beside it.
+    bool isInTableCell() const { return inTableCell_; }
+    void setInTableCell(bool value) { inTableCell_ = value; }
     void setSectProperty(const KXDocx_SectPr& property) { sectProperty_ = property; }
     int sectionType() const { return sectionType_; }
     void setSectionType(int type) { sectionType_ = type; }
@@ -264,6 +273,7 @@ private:
     KXDocxPage* superPage_ = nullptr;
     const KXDocxRunPathArray* placedPaths_ = nullptr;
     const KXDocxRunTextArray* placedTexts_ = nullptr;
+    bool inTableCell_ = false;
     KXDocx_SectPr sectProperty_;
     int sectionType_ = 0;
     bool isDocumentFirstPage_ = false;

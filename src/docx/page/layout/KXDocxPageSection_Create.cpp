@@ -12,7 +12,8 @@
 
 std::vector<std::shared_ptr<KXDocxPageSection>> KXDocxPageSection::CreatePageSection(KXDocxRunTextArray& runs,
                                                                                       KXDocx_SectPr record,
-                                                                                      bool columnMode) {
+                                                                                      bool columnMode,
+                                                                                      bool inTableCell) {
     std::vector<std::shared_ptr<KXDocxPageSection>> sections;
     // The runs that leave are renumbered out of the reading order too, as the page's own runs are:
     // a blank taken out between two words is no break in the text.
@@ -78,6 +79,7 @@ std::vector<std::shared_ptr<KXDocxPageSection>> KXDocxPageSection::CreatePageSec
         section->setIsPageFootSection(k + 1 == bands.size());
         section->setIsDocumentFirstPage(true);
         section->setIsDocumentLastPage(true);
+        section->setInTableCell(inTableCell);
         section->setColumGroupArray(band->columGroupArray());
         section->optimizeParagraphs();
         sections.push_back(section);

@@ -18,6 +18,9 @@ namespace {
 
 using ParagraphPtr = std::shared_ptr<KXDocxParagraph>;
 
+// How much lower than on the page a cell's joined paragraph may set its first line, points.
+constexpr double kFirstLineSink = 1.0;
+
 bool contains(const std::u16string& text, std::u16string_view what) { return text.find(what) != std::u16string::npos; }
 
 bool containsAny(const std::u16string& text, std::initializer_list<std::u16string_view> marks) {
@@ -153,6 +156,37 @@ void keepFirstLineInPlace(KXDocxParagraph& joined, const KXDocxParagraph& first,
     joined.setPProperty(p);
 }
 
+// How much lower than on the page the joined paragraph sets its first line once keepFirstLineInPlace
+// has taken what it can from the space above it: what the first line's height grew by, less the
+// paragraph's own space before and the space after the paragraph above.
+double sinkOfFirstLine(const KXDocxParagraph& joined, const KXDocxParagraph& first, const KXDocxParagraph* above) {
+    const KXDocx_Spacing& p = joined.pProperty().spacing;
+    const KXDocx_Spacing& alone = first.pProperty().spacing;
+    const double grown = (static_cast<double>(p.before) + p.line) - (static_cast<double>(alone.before) + alone.line);
+    const double taken = std::max(0.0, static_cast<double>(p.before)) +
+                         (above ? std::max(0.0, static_cast<double>(above->pProperty().spacing.after)) : 0.0);
+    return std::max(0.0, grown - taken);
+}
+
+// A line of nothing but figures: digits with their signs, separators, brackets, currency and per
+// cent signs and the blanks between them. Two such lines one under the other are values of rows
+// (or of a column), never one sentence broken by the width of its block: joined, the word
+// processor breaks them where its face lets it, two values of two rows on one line where the face
+// is narrower, and every later value of the column moves up a row.
+bool holdsOnlyFigures(const std::u16string& text) {
+    bool digit = false;
+    for (char16_t c : text) {
+        if (c >= u'0' && c <= u'9') {
+            digit = true;
+            continue;
+        }
+        if (isBlankUnit(c) || c == u'\u00A0' || c == u'\u202F') continue;
+        if (std::u16string_view(u",.%()+-'\u2212\u2013$\u20AC\u00A3\u00A5").find(c) == std::u16string_view::npos)
+            return false;
+    }
+    return digit;
+}
+
 // The rules a page draws for a form, as edges: a thin shape is one edge along its length, any other
 // shape the four sides of its box.
 struct Edge {
@@ -253,8 +287,12 @@ KXDocxParagraphArray KXDocxPageSection::mergeParagraphsIfNeed(const KXDocxParagr
         if (start > 0 && group.size() >= 2 && isSetApartFromItsFirstLine(*column[start - 1], *group[0], *group[1]))
             group.resize(1);
         std::shared_ptr<KXDocxParagraph> joined = mergeParagraphs(group);
-        if (group.size() >= 2)
-            keepFirstLineInPlace(*joined, *group.front(), result.empty() ? nullptr : result.back().get());
+        KXDocxParagraph* above = result.empty() ? nullptr : result.back().get();
+        if (group.size() >= 2 && inTableCell_ && sinkOfFirstLine(*joined, *group.front(), above) > kFirstLineSink) {
+            group.resize(1);
+            joined = group.front();
+        }
+        if (group.size() >= 2) keepFirstLineInPlace(*joined, *group.front(), above);
         result.push_back(std::move(joined));
         start += group.size();
     }
@@ -285,6 +323,7 @@ KXDocxParagraphArray KXDocxPageSection::findMergeParagraphs(const KXDocxParagrap
         if (!text.empty() && (text.front() == u'.' || isLetterOMark(text))) break;
         if (hasListSymbol(text) || hasLeader(text)) break;
         if (isSpacedLikeColumns(*line)) break;
+        if (holdsOnlyFigures(previousText) && holdsOnlyFigures(text)) break;
         if (!HaveSameFont(*q, *previous)) break;
         const kx::Rect& l = line->lineFrame();
         const kx::Rect& p = previousLine->lineFrame();

@@ -284,7 +284,7 @@ void KXDocxTableCell::createParagraphArrayIfNeed() {
     sect.type = KXDocxPageSection::kInnerSectionType;
 
     KXDocxRunTextArray runs = allRunTextArray_;
-    std::vector<std::shared_ptr<KXDocxPageSection>> sections = KXDocxPageSection::CreatePageSection(runs, sect, false);
+    std::vector<std::shared_ptr<KXDocxPageSection>> sections = KXDocxPageSection::CreatePageSection(runs, sect, false, true);
     if (!sections.empty()) {
         tcProperty_.vAlign = sections.front()->sectProperty().vAlign;
         for (const auto& section : sections) section->setSuperPage(page);
@@ -363,6 +363,9 @@ void KXDocxTableCell::writeContent(XMLFileWriter& writer) {
     } else {
         bool endsWithParagraphWritten = false;
         for (const auto& section : allPageSectionArray_) {
+            section->prepareWritingIfNeed();
+            for (const auto& object : section->allWriteXMLObjects())
+                if (auto paragraph = std::dynamic_pointer_cast<KXDocxParagraph>(object)) paragraph->setInTableCell(true);
             section->writeWithXMLWriter(writer);
             if (!section->allWriteXMLObjects().empty()) endsWithParagraphWritten = endsWithParagraph(*section);
         }

@@ -633,3 +633,107 @@ TEST(DocxTablePages, APageFilledToItsFootKeepsItsLastRow) {
         EXPECT_EQ(pages, 2);
     }
 }
+
+namespace {
+
+// A ruled table after the pattern of a traffic report: a heading row, a band of three months whose
+// rows the page does not rule apart (each cell holds three lines, 15 pt apart, in 9 pt type), and
+// a total row. The labels stand at the left of their cells, the figures at the right, their last
+// glyph's advance 0.9 pt short of the 1 pt rule.
+struct BandedFigures {
+    std::vector<Show> page{raw("0 G 1 w")};
+    std::vector<std::string> labels{"Apr-2015", "May-2015", "Jun-2015"};
+    std::vector<std::vector<std::string>> figures{{"653,278", "686,908", "667,181"},
+                                                  {"107.5", "110.9", "108.0"},
+                                                  {"2,958,643", "3,201,403", "3,198,199"}};
+
+    // The advance of a string of digits, commas and points in Helvetica at 9 pt.
+    static double widthOf(const std::string& s) {
+        double em = 0;
+        for (char c : s) em += (c == ',' || c == '.') ? 0.278 : 0.556;
+        return 9 * em;
+    }
+
+    BandedFigures() {
+        const double xs[] = {72, 160, 230, 320, 410};
+        const double ys[] = {700, 684, 636, 620};
+        for (double y : ys) page.push_back(raw(kx::format("%g %g m %g %g l S", xs[0], y, xs[4], y)));
+        for (double x : xs) page.push_back(raw(kx::format("%g %g m %g %g l S", x, ys[0], x, ys[3])));
+        auto right = [&](int column, double y, const std::string& text) {
+            page.push_back({"F1", 9, xs[column + 2] - 0.9 - widthOf(text), y, 0, text});
+        };
+        page.push_back({"F1", 9, 75, 688, 0, "Month"});
+        const char* heads[] = {"Pax", "yoy", "RPK"};
+        for (int c = 0; c < 3; ++c) page.push_back({"F1", 9, xs[c + 1] + 4, 688, 0, heads[c]});
+        for (int r = 0; r < 3; ++r) {
+            const double y = 672 - 15 * r;
+            page.push_back({"F1", 9, 75, y, 0, labels[r]});
+            for (int c = 0; c < 3; ++c) right(c, y, figures[c][r]);
+        }
+        page.push_back({"F1", 9, 75, 624, 0, "Quarter"});
+        right(0, 624, "2,007,367");
+        right(1, 624, "108.8");
+        right(2, 624, "9,358,245");
+    }
+};
+
+// The paragraphs of the document part: each one's alignment, right indent (twips) and text.
+struct WrittenParagraph {
+    std::string jc, text;
+    int right = 0;
+};
+
+std::vector<WrittenParagraph> writtenParagraphs(const std::string& package) {
+    std::string xml;
+    kx::test::runCommand("unzip -p '" + package + "' word/document.xml", &xml);
+    std::vector<WrittenParagraph> out;
+    const std::regex paragraph("<w:p>(.*?)</w:p>"), jc("<w:jc w:val=\"(\\w+)\""), right("<w:ind [^>]*w:right=\"(-?\\d+)\""),
+        text("<w:t(?: [^>]*)?>([^<]*)</w:t>");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), paragraph); it != std::sregex_iterator(); ++it) {
+        const std::string body = (*it)[1].str();
+        WrittenParagraph p;
+        std::smatch m;
+        if (std::regex_search(body, m, jc)) p.jc = m[1];
+        if (std::regex_search(body, m, right)) p.right = std::stoi(m[1]);
+        for (auto t = std::sregex_iterator(body.begin(), body.end(), text); t != std::sregex_iterator(); ++t)
+            p.text += (*t)[1].str();
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+}  // namespace
+
+// A figure set against its cell's right rule is written to end where the page ends it: a right
+// indent below nothing would set its last digit on the rule, struck through or cut off by it.
+TEST(DocxTablePages, FiguresAgainstTheRightRuleStayInsideTheirCells) {
+    const BandedFigures table;
+    const std::string docx = convert("figures-at-the-rule", flowtest::textDocument({table.page}));
+    ASSERT_FALSE(docx.empty());
+    int rightAligned = 0;
+    for (const WrittenParagraph& p : writtenParagraphs(docx)) {
+        if (p.jc != "right" || p.text.empty()) continue;
+        ++rightAligned;
+        EXPECT_GE(p.right, 0) << p.text;
+    }
+    EXPECT_GE(rightAligned, 6) << "the figures are right-aligned";
+}
+
+// Rows a page does not rule apart share a cell, one line of it each. Every label and figure of
+// them is a paragraph of its own: joined, a cell's first line went down by the gap between its
+// lines (no space above it to take it from), off the baseline of the cells beside it, and the
+// word processor broke the figures where its face let it.
+TEST(DocxTablePages, EachLineOfACellHoldingSeveralRowsIsAParagraphOfItsOwn) {
+    const BandedFigures table;
+    const std::string docx = convert("rows-in-one-cell", flowtest::textDocument({table.page}));
+    ASSERT_FALSE(docx.empty());
+    std::vector<std::string> texts;
+    for (const WrittenParagraph& p : writtenParagraphs(docx)) {
+        std::string t = std::regex_replace(p.text, std::regex("^\\s+|\\s+$"), "");
+        if (!t.empty()) texts.push_back(t);
+    }
+    std::vector<std::string> lines = table.labels;
+    for (const auto& column : table.figures) lines.insert(lines.end(), column.begin(), column.end());
+    for (const std::string& line : lines)
+        EXPECT_NE(std::find(texts.begin(), texts.end(), line), texts.end()) << line << " is not a paragraph alone";
+}
