@@ -79,6 +79,33 @@ size_t gapBlanks(double dx, double sw, double size, bool blankAtJoin) {
     return !blankAtJoin && kx::separatesWords(dx, size) ? 1 : 0;
 }
 
+// The room a box turned a quarter keeps around its text, on the sides where its text ends: the
+// word processor sets its lines in its own faces and inside margins of its own.
+// - Along its lines, up to half as long again as the longest (indent and text), as far as the page
+//   goes: a narrow face's wide stand-in sets a line longer than the page's face does, and a box as
+//   long as the line on the page wrapped it, its second line, outside the box, not seen.
+// - Across them, 10 points more than the lines' heights, as along them: a reader may keep a margin
+//   inside a turned box on either side of its lines whatever inset the box gives (about 3.5 points
+//   each side), and the line of a margin note or an axis title in a box only as broad as the line is
+//   high lost its glyphs' feet past the box's edge, or showed as a few specks.
+// The room past the text is empty: a turned box is neither filled nor stroked, and its text stands
+// at its start. (A box upside down keeps its size: a reader that turns the box about its middle and
+// sets the text from the corner it knows moved its text by all the room given.)
+constexpr double kStandInLengthRoom = 1.5;
+constexpr double kTurnedBoxMargin = 10;
+
+// The length and breadth of a box turned a quarter: its longest line and its lines' heights, with
+// the room above as far as the page goes from where its text starts.
+kx::Size quarterTurnedBoxSize(const KXDocxTextBoxInfo& box, double longest, double lines, const KXDocx_PgSz& page) {
+    const double w = page.w, h = page.h, x = box.displayX, y = box.displayY;
+    // Reading down, the lines run to the page's foot and follow one another leftward; reading up,
+    // they run to its head and follow one another rightward.
+    const kx::Point room = box.rotation == 90 ? kx::Point{h - y, x} : kx::Point{y, w - x};
+    const double along = std::min(longest * kStandInLengthRoom + kTurnedBoxMargin, kx::finiteOr(room.x));
+    const double across = std::min(lines + kTurnedBoxMargin, kx::finiteOr(room.y));
+    return {std::max(longest + 10, along), std::max(lines, across)};
+}
+
 bool isBlankAt(const std::u16string& text, bool atEnd) {
     return !text.empty() && kx::isWhitespaceOrNewline(atEnd ? text.back() : text.front());
 }
@@ -224,6 +251,17 @@ kx::TextBoxStep KXDocxPDFExporter::continueTextBox(const std::u16string& text, k
     if (!std::isfinite(dx) || !std::isfinite(dy)) return kx::TextBoxStep::LeavesTheBox;
     const double sw = textBoxSpaceWidth();
 
+    // Text further along the line than the most blanks a box writes reach, less than a line
+    // across from it and still on the page, is a line of its own at its own place (two notes in
+    // one margin, one low and one high): joined on as the box's next line, indented that far, or
+    // after the blanks, it stood apart from its place, and the line, longer than the page's room,
+    // wrapped out of the box and was not seen.
+    const KXDocx_PgSz& size = page->sectProperty().pgSz;
+    const kx::Point at = baseOf(g);
+    if (sw > 0 && dx > kMaxGapBlanks * sw && std::fabs(dy) < g.fontSize.height && at.x >= 0 && at.y >= 0 &&
+        at.x <= size.w && at.y <= size.h)
+        return kx::TextBoxStep::OpensAnotherBox;
+
     if (dy > 1.0) {
         // The box's next line, unless it is far below or starts before the box along its lines
         // (its indent is measured along them too, not across the page).
@@ -256,8 +294,14 @@ void KXDocxPDFExporter::closeTextBox() {
     KXDocxTextBoxInfo info = page->cachedTextBoxInfo();
     const double w = page->cachedTextBoxWidthMax(), h = page->cachedTextBoxHeight();
     if (info.rotation == 90 || info.rotation == 270) {
-        info.displayWidth = h;
-        info.displayHeight = w + 10;
+        // The longest line with its indent: an indented line longer than the others reached past a
+        // box only as long as the longest text.
+        double longest = w;
+        for (const auto& paragraph : page->cachedTextBoxParagraphs())
+            longest = std::max(longest, std::max(0.0f, paragraph->pProperty().ind.left) + paragraph->firstLineTextWidth());
+        const kx::Size size = quarterTurnedBoxSize(info, longest, h, page->sectProperty().pgSz);
+        info.displayWidth = size.height;
+        info.displayHeight = size.width;
     } else {
         info.displayWidth = w + 10;
         info.displayHeight = h;

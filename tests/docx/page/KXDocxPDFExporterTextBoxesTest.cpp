@@ -146,13 +146,14 @@ TEST(KXDocxPDFExporterTextBoxes, TurnedTextBecomesABoxOverItsTextOnThePage) {
         std::map<std::string, double> s = styleNumbers(styles.front());
         const kx::Rect written(s["margin-left"], s["margin-top"], s["width"], s["height"]);
         // The box written lies over the text, from its baseline to the top of its glyphs, and is
-        // not much larger than a line of it.
+        // not much larger than a line of it with the room a turned box keeps (half as long again,
+        // and 10 points more each way).
         const kx::Point up{std::sin(r), -std::cos(r)};
         const kx::Point top{start.x + 0.7 * kSize * up.x, start.y + 0.7 * kSize * up.y};
         EXPECT_TRUE(inside(start, written, 2)) << styles.front();
         EXPECT_TRUE(inside(end, written, 2)) << styles.front();
         EXPECT_TRUE(inside(top, written, 2)) << styles.front();
-        EXPECT_LT(written.size.width * written.size.height, (kHelloWorldAdvance + 14) * 2 * kSize) << styles.front();
+        EXPECT_LT(written.size.width * written.size.height, (kHelloWorldAdvance * 1.5 + 14) * 2 * kSize) << styles.front();
         EXPECT_NE(xml.find(">Hello World<"), std::string::npos);
     }
 }
@@ -171,8 +172,8 @@ TEST(KXDocxPDFExporterTextBoxes, LinesAndGapsOfABox) {
         EXPECT_EQ(second.pProperty().spacing.lineRule, "exact");
         EXPECT_NEAR(second.pProperty().ind.left, 6, 0.5);
         EXPECT_EQ(allRunText(second.allRunTextArray()), "AB     CD");
-        // Turned a quarter, the box is as wide as its lines are high together.
-        EXPECT_NEAR(box.pictInfo().displayWidth, box.paragraphArray()[0]->pProperty().spacing.line + 14, 0.01);
+        // Turned a quarter, the box is as wide as its lines are high together, and 10 points more.
+        EXPECT_NEAR(box.pictInfo().displayWidth, box.paragraphArray()[0]->pProperty().spacing.line + 14 + 10, 0.01);
     });
     // Lines reading up the page, 14 points apart, each starting where the box starts: no indent.
     const std::string up = page({uprightLine(), {"F1", 10, 300, 200, 90, "First line"},
@@ -188,7 +189,8 @@ TEST(KXDocxPDFExporterTextBoxes, LinesAndGapsOfABox) {
 TEST(KXDocxPDFExporterTextBoxes, AGapAlongTheLineIsBlanks) {
     // "AB", a gap given in thousandths of an em, "CD", reading down (or up) the page in Helvetica
     // 10, whose blank is 278 thousandths wide. The box is as long as the two and the gap between
-    // them (at most 64 blanks), and 10 points more.
+    // them (at most 64 blanks), and 10 points more; turned a quarter, half as long again as that
+    // line, and 10 points more.
     struct Case {
         const char* what;
         int adjustment;  // TJ's: positive moves back
@@ -215,8 +217,10 @@ TEST(KXDocxPDFExporterTextBoxes, AGapAlongTheLineIsBlanks) {
             EXPECT_EQ(allRunText(box.allRunTextArray()), c.text);
             if (c.boxes > 1) return;
             const double gap = std::clamp(-c.adjustment / 100.0, 0.0, 64 * 2.78);
-            const double length = box.pictInfo().rotation == 180 ? box.pictInfo().displayWidth : box.pictInfo().displayHeight;
-            EXPECT_NEAR(length, (0.667 + 0.667 + 0.722 + 0.722) * 10 + gap + 10, 0.05);
+            const bool upsideDown = box.pictInfo().rotation == 180;
+            const double length = upsideDown ? box.pictInfo().displayWidth : box.pictInfo().displayHeight;
+            const double line = (0.667 + 0.667 + 0.722 + 0.722) * 10 + gap;
+            EXPECT_NEAR(length, (upsideDown ? line : line * 1.5) + 10, 0.05);
         });
     }
 }
@@ -287,6 +291,56 @@ TEST(KXDocxPDFExporterTextBoxes, ABoxWithAGapInItsLineIsAsLongAsTheLine) {
         EXPECT_TRUE(inside(start, written, 2)) << styles.front();
         EXPECT_TRUE(inside(end, written, 2)) << styles.front();
     }
+}
+
+// A box turned a quarter keeps room around its text on the sides where the text ends, as far as the
+// page goes: along its lines half as long again as the longest (its indent counted), for a wider
+// face set in the word processor's place; across them 10 points more than the lines are high, for
+// the margins a reader keeps inside the box. Its start stays where the text starts. A line far along
+// the margin, past the blanks a box writes, is a box of its own at its place.
+TEST(KXDocxPDFExporterTextBoxes, ABoxTurnedAQuarterKeepsRoomForItsTextAsTheWordProcessorSetsIt) {
+    // Helvetica 7: "Axis title" advances 3.723 em (26.1 points), a line is 7 points high, and its
+    // glyphs' tops stand 5.4 points across from the baseline.
+    const double title = 3.723 * 7;
+    struct Case {
+        const char* what;
+        std::vector<Show> shows;
+        double along, across;  // the box's length and breadth
+        kx::Point start;       // where the text starts on the shown page: the box's corner there
+    };
+    const Case cases[] = {
+        {"reading up", {uprightLine(), {"F1", 7, 100, 200, 90, "Axis title"}}, title * 1.5 + 10, 7 + 10, {100 - 5.4, 592}},
+        {"reading down", {uprightLine(), {"F1", 7, 500, 600, -90, "Axis title"}}, title * 1.5 + 10, 7 + 10, {500 + 5.4, 192}},
+        {"reading up near the head of the page: as far as the page goes",
+         {uprightLine(), {"F1", 7, 100, 750, 90, "Axis title"}}, 42, 7 + 10, {100 - 5.4, 42}},
+        {"an indented second line longer than the first",
+         {uprightLine(), {"F1", 7, 100, 200, 90, "Axis"}, {"F1", 7, 109, 240, 90, "Axis title"}},
+         (40 + title) * 1.5 + 10, 7 + 9 + 10, {100 - 5.4, 592}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        convert(page(c.shows), [&](KXDocxPage& p) {
+            ASSERT_EQ(p.allRunTextBoxArray().size(), 1u);
+            const KXDocxTextBoxInfo& box = p.allRunTextBoxArray().front()->pictInfo();
+            EXPECT_NEAR(box.displayHeight, c.along, 1);
+            EXPECT_NEAR(box.displayWidth, c.across, 0.5);
+            // The corner the text starts at: the bottom left reading up, the top right reading down.
+            const kx::Rect placed = box.placedFrame();
+            const kx::Point corner = box.rotation == 270 ? kx::Point{placed.minX(), placed.maxY()}
+                                                         : kx::Point{placed.maxX(), placed.minY()};
+            EXPECT_NEAR(corner.x, c.start.x, 0.5);
+            EXPECT_NEAR(corner.y, c.start.y, 0.5);
+        });
+    }
+    // Two notes on one margin line reading up, 6 points, the high one 150 points past the low one's
+    // end (more than 64 of its 1.67-point blanks): each in a box of its own, at its place.
+    convert(page({uprightLine(), {"F1", 6, 30, 100, 90, "Low note"}, {"F1", 6, 30.5, 400, 90, "High note"}}),
+            [](KXDocxPage& p) {
+                ASSERT_EQ(p.allRunTextBoxArray().size(), 2u);
+                EXPECT_EQ(allRunText(p.allRunTextBoxArray()[0]->allRunTextArray()), "Low note");
+                EXPECT_EQ(allRunText(p.allRunTextBoxArray()[1]->allRunTextArray()), "High note");
+                EXPECT_NEAR(p.allRunTextBoxArray()[1]->pictInfo().displayY, 792 - 400, 1);
+            });
 }
 
 TEST(KXDocxPDFExporterTextBoxes, TextThatDoesNotGoOnClosesTheBox) {

@@ -161,6 +161,64 @@ TEST(DocxFloatingText, EachTextStandsAtItsPlaceInLibreOffice) {
     }
 }
 
+// Turned lines in small type, as chart axis titles and margin notes are set, show whole in
+// LibreOffice at their places: a box only as broad as a line of 6 or 7 points is high showed specks,
+// and two notes far apart on one margin line, joined in one box, wrapped out of it.
+TEST(DocxFloatingText, TurnedLinesInSmallTypeShowWholeInLibreOffice) {
+    if (!haveTools()) GTEST_SKIP();
+    struct Place {
+        const char* what;
+        kx::Rect area;  // PDF points, y up
+    };
+    const Place places[] = {
+        {"an axis title reading up", {48, 90, 24, 190}},
+        {"an axis title reading down", {528, 510, 24, 200}},
+        {"an axis title in a narrow face no machine has", {128, 90, 24, 200}},
+        {"the low note of a margin", {16, 410, 24, 120}},
+        {"the high note of the same margin line", {16, 650, 24, 135}},
+    };
+    kx::test::PDFBuilder builder;
+    std::string resources = flowtest::addFixtureFonts(builder);
+    // A semibold face of narrow letters (0.45 em each), not embedded: the word processor sets its
+    // line in a stand-in that is wider.
+    std::string widths;
+    for (int i = 32; i <= 126; ++i) widths += " 450";
+    const int narrow = builder.add(
+        "<< /Type /Font /Subtype /TrueType /BaseFont /Narrowface-Semibold /FirstChar 32 /LastChar 126 /Widths [" + widths +
+        "] /Encoding /WinAnsiEncoding /FontDescriptor << /Type /FontDescriptor /FontName /Narrowface-Semibold /Flags 32 "
+        "/FontBBox [0 -250 1000 950] /ItalicAngle 0 /Ascent 950 /Descent -250 /CapHeight 700 /StemV 120 >> >>");
+    resources.insert(resources.rfind(">> >>"), kx::format("/F7 %d 0 R ", narrow));
+    const std::vector<Show> shows = {
+        {"F2", 18, 200, 740, 0, "Turned lines in small type"},
+        {"F7", 8, 140, 100, 90, "Confirmed cases per 100,000 population"},
+        {"F2", 7, 64, 100, 90, "Confirmed cases per 100,000 population"},
+        {"F1", 7, 534, 700, 90 - 180, "Adjusted gross income of the year"},
+        {"F1", 6, 28, 420, 90, "PRINTED WITHOUT LEGAL VALUE"},
+        {"F1", 6, 28, 660, 90, "ELECTRONIC SYSTEM OF THE CHAMBER"},
+    };
+    builder.addPage(flowtest::content(shows), resources, "/MediaBox [0 0 612 792]");
+    const std::string pdf = kx::test::writeTemp("turned-small.pdf", builder.build());
+
+    const std::string package = convert(pdf, "turned-small");
+    expectValid(package);
+    const std::string back = libreOffice(package, "pdf");
+    const GreyPage source = GreyPage::of(pdf, kx::pathJoin(kx::test::tempDir(), "turned-small-source"));
+    const GreyPage shown = GreyPage::of(back, kx::pathJoin(kx::test::tempDir(), "turned-small-shown"));
+    ASSERT_GT(source.width, 0);
+    ASSERT_EQ(shown.width, source.width);
+    ASSERT_EQ(shown.height, source.height);
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.what);
+        const GreyPage::Ink want = source.inkIn(place.area), got = shown.inkIn(place.area);
+        ASSERT_GT(want.count, 20);
+        // About as much ink, around the same middle: the whole line, where the page has it.
+        EXPECT_GT(got.count, want.count / 2);
+        EXPECT_LT(std::hypot(got.centre.x - want.centre.x, got.centre.y - want.centre.y), 12)
+            << "source (" << want.centre.x << ", " << want.centre.y << "), shown (" << got.centre.x << ", "
+            << got.centre.y << ")";
+    }
+}
+
 TEST(DocxFloatingText, NestedBookmarksAreTheOutlineLevelsLibreOfficeReads) {
     if (!haveTools()) GTEST_SKIP();
     kx::test::PDFBuilder builder;
