@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "capture/CaptureDocument.h"
 #include "capture/ShownMediaBox.h"
@@ -507,10 +508,23 @@ double PageCapture::textAlpha() const {
     return std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0;
 }
 
+bool PageCapture::isStrokedBolder() const {
+    const KXPDFRenderState* state = topState();
+    if (!state) return false;
+    const int mode = state->textRenderMode();
+    if (mode != 2 && mode != 6) return false;
+    if (!(state->currentStrokeAlpha() >= KXPDFConentParser::kLeastShownAlpha)) return false;
+    // About the fill's colour: no channel a quarter of the scale away from it.
+    constexpr int kSameColourLevels = 64;
+    const KXPDFRGB fill = textRGB(), stroke = state->currentStrokeRGBColor();
+    return std::abs(fill.r - stroke.r) < kSameColourLevels && std::abs(fill.g - stroke.g) < kSameColourLevels &&
+           std::abs(fill.b - stroke.b) < kSameColourLevels;
+}
+
 PageCapture::StyleKey PageCapture::styleKeyAt(const kx::AffineTransform& t) const {
     const KXPDFRenderState* state = topState();
     const int mode = state ? state->textRenderMode() : 0;
-    return {currentFont(), fontSize(), t.a, t.b, t.c, t.d, mode, textRGB(), textAlpha()};
+    return {currentFont(), fontSize(), t.a, t.b, t.c, t.d, mode, isStrokedBolder(), textRGB(), textAlpha()};
 }
 
 std::shared_ptr<const void> PageCapture::findStyle(const StyleKey& key, const std::type_info& type) const {

@@ -342,6 +342,11 @@ protected:
     // The opacity the text shown now is seen at, from 0 to 1: its fill's, or its stroke's when it
     // is only stroked (render modes 1 and 5); 1 without a state or for an opacity that is no number.
     double textAlpha() const;
+    // Whether the text shown now is drawn bolder by its stroke: filled and stroked (render modes 2
+    // and 6) with a stroke that shows, in about the fill's colour, which widens each letter. A
+    // stroke in another colour (black letters outlined in white over a photo) draws a rim around
+    // the letters and leaves their weight as their face has it.
+    bool isStrokedBolder() const;
     // The family's run properties of the current text state at the display transform `t`, made
     // by `make` once per style and shared by the runs of that style: the text state changes far
     // less often than the characters it shows. A family keeps one record type. The styles of a
@@ -455,6 +460,7 @@ private:
         const KXPDFFont* font;
         double fontSize, a, b, c, d;
         int renderMode;
+        bool strokedBolder;
         KXPDFRGB fill;
         // The opacity of the paint the text is seen in (a family may write it).
         double alpha;

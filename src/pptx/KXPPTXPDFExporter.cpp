@@ -392,7 +392,7 @@ KXPPTX_RunPr KXPPTXPDFExporter::currentRProperty() const {
         r.latin.typeface = r.cs.typeface = readersTypeface(*font);
         r.latin.typeface_replace = r.cs.typeface_replace = font->fontSystemReplaceName();
         const int mode = topState() ? topState()->textRenderMode() : 0;
-        r.b = font->isBoldFace() || mode == 2 || mode == 6;
+        r.b = font->isBoldFace() || isStrokedBolder();
         r.i = font->isItalicFace() || isSlanted(t);
         const KXPDFRGB rgb = textRGB();
         r.rgbColor = kx::format("%02x%02x%02x", rgb.r & 0xFF, rgb.g & 0xFF, rgb.b & 0xFF);

@@ -780,6 +780,9 @@ TEST(KXPPTXPDFExporter, BoldAndItalicFromTheTextState) {
         {"upright", "BT /F1 12 Tf 1 0 0 1 72 700 Tm (a) Tj ET", "(a)"},
         {"a bold font", "BT /F2 12 Tf 1 0 0 1 72 700 Tm (a) Tj ET", "(a|b)"},
         {"stroked text", "BT /F1 12 Tf 2 Tr 1 0 0 1 72 700 Tm (a) Tj ET", "(a|b)"},
+        {"filled and stroked in one colour", "BT /F1 12 Tf 2 Tr 0 0 0.6 rg 0 0 0.6 RG 1 0 0 1 72 700 Tm (a) Tj ET", "(a|b)"},
+        // A stroke of another colour draws a rim around the letters, not a bolder letter.
+        {"filled black and stroked white", "BT /F1 12 Tf 2 Tr 0 g 1 G 0 w 1 0 0 1 72 700 Tm (a) Tj ET", "(a)"},
         {"slanted by a fifth", "BT /F1 12 Tf 1 0 0.2 1 72 700 Tm (a) Tj ET", "(a|i)"},
         // Condensed or widened type stands upright, however it is scaled: by the text matrix, by
         // a horizontal scaling, turned; only a slant is italic.

@@ -160,8 +160,6 @@ std::shared_ptr<const KXDocx_RPr> KXDocxPDFExporter::sharedRProperty(const kx::A
 KXDocx_RPr KXDocxPDFExporter::currentRProperty(const kx::AffineTransform& t) const {
     const KXPDFFont* font = currentFont();
     if (!font) return KXDocxUtilities::defaultRProperty();
-    const KXPDFRenderState* state = topState();
-    const int mode = state ? state->textRenderMode() : 0;
     KXDocx_RPr r = KXDocxUtilities::defaultRProperty();
     const kx::Size size = KXTransformedFontSize(t, shownFontSize(), font->ascent(), font->descent());
     r.sz = std::max(5.0f, static_cast<float>(kx::finiteOr(size.width, 5.0)));
@@ -172,7 +170,7 @@ KXDocx_RPr KXDocxPDFExporter::currentRProperty(const kx::AffineTransform& t) con
     r.rFonts_replace = {replacement, replacement, replacement, replacement};
     r.pdfFamily =
         font->pdfFamilyName().empty() ? std::string(kUnknownFontName) : kx::truncateUtf8(font->pdfFamilyName(), 127);
-    r.b = font->isBoldFace() || mode == 2 || mode == 6;
+    r.b = font->isBoldFace() || isStrokedBolder();
     // Slanted text stands at more than two degrees off a right angle to its baseline, whichever
     // way the baseline runs and whether or not it is mirrored.
     const double slant = baselineToDownAngle(t);
