@@ -54,6 +54,10 @@ constexpr int kMostBlanks = 200;
 // and the areas together, once: a copy of a string shown before it is kept, and the strings shown
 // after it are checked against the paints after it, up to as many again.
 constexpr std::size_t kMostPaintedAreas = 4096;
+// A string drawn again over a paint that covers it moves its box in front of the paint; the box is
+// looked for among this many of the slide's last shapes (a copy follows the string it copies
+// within a few rows of a table).
+constexpr std::size_t kMostShapesLookedBackAt = 1024;
 // A gap on one line wider than this many times the type's size parts columns (a table's cells, a
 // label and its value), not words: the string after it stands in a box of its own, where the page
 // puts it. Blanks would place it only as far as the reader's face makes them wide.
@@ -444,7 +448,6 @@ bool KXPPTXPDFExporter::isLeftOut(const std::u16string& text, kx::Size offset, c
         const ShownRun& shown = shownRuns_[s.run];
         if (shown.angle != angle || s.length != text.size() || shown.run->text.compare(s.offset, s.length, text) != 0)
             return false;
-        if (isPaintedOver(box, s.paints)) return false;
         if (!style) style = currentRProperty();
         KXPPTX_RunPr mine = *style;
         // The spacing and the size its box was fitted with (spaceRunsAsOnThePage) are not the
@@ -454,11 +457,40 @@ bool KXPPTXPDFExporter::isLeftOut(const std::u16string& text, kx::Size offset, c
         mine.spc = shown.run->rProperty.spc;
         mine.sz = shown.run->rProperty.sz;
         if (!KXPPTXRunPrIsEqual(shown.run->rProperty, mine)) return false;
+        // A paint over the string since it was shown may hide it, and the copy drawn over the paint
+        // is what the page shows: the string's box moves in front of what was painted so far, where
+        // the copy stands. A box that cannot be moved (not found among the last shapes) keeps both.
+        if (isPaintedOver(box, s.paints) && !liftBoxOfRun(shown.run)) return false;
         // Painted last, the copy is what the page shows.
         if (style->rgbColor != shown.run->rProperty.rgbColor)
             recolourings_.push_back(Recolouring{shown.run, s.offset, s.length, style->rgbColor});
         return true;
     });
+}
+
+bool KXPPTXPDFExporter::liftBoxOfRun(const KXPPTXRun* run) {
+    KXPPTXPage* slide = currentSlide();
+    if (!slide || !run) return false;
+    std::vector<std::unique_ptr<KXPPTXShape>>& shapes = slide->sharepsArr();
+    const auto holds = [run](const KXPPTXShape& shape) {
+        if (!dynamic_cast<const KXPPTXTextbox*>(&shape)) return false;
+        for (const auto& paragraph : shape.paragraphs())
+            for (const auto& r : paragraph->runArray())
+                if (r.get() == run) return true;
+        return false;
+    };
+    const std::size_t last = std::min(shapes.size(), kMostShapesLookedBackAt);
+    for (std::size_t back = 1; back <= last; ++back) {
+        const std::size_t at = shapes.size() - back;
+        if (!shapes[at] || !holds(*shapes[at])) continue;
+        if (back == 1) return true;
+        std::unique_ptr<KXPPTXShape> box = std::move(shapes[at]);
+        shapes.erase(shapes.begin() + static_cast<std::ptrdiff_t>(at));
+        if (pathPicture_ && at < pathPictureAt_) --pathPictureAt_;
+        shapes.push_back(std::move(box));
+        return true;
+    }
+    return false;
 }
 
 void KXPPTXPDFExporter::showCopiesInTheirColours() {
