@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "capture/PictureEffects.h"
 #include "capture/ShownMediaBox.h"
@@ -293,6 +294,7 @@ kx::CaptureDocument* KXPPTXPDFExporter::openDocument(const std::string& destPath
         destPath, static_cast<std::int64_t>(numberOfPagesToConvert()));
     // Each slide's text is compared with its own only.
     document_->setBeforeSlideEnds([this] {
+        removePicturesRepeatingText();
         placePathPicture();
         showCopiesInTheirColours();
         shownText_.clear();
@@ -311,6 +313,7 @@ kx::CaptureDocument* KXPPTXPDFExporter::openDocument(const std::string& destPath
     shownText_.clear();
     shownRuns_.clear();
     paintedAreas_.clear();
+    picturesUnderText_.clear();
     shownBoxes_.clear();
     shownBoxCount_ = 0;
     shownRules_.clear();
@@ -1528,6 +1531,29 @@ void KXPPTXPDFExporter::liftLettersOver(KXPPTXPage& slide, const kx::Rect& area,
     for (auto& box : lifted) shapes.push_back(std::move(box));
 }
 
+void KXPPTXPDFExporter::removePicturesRepeatingText() {
+    std::unordered_set<const KXPPTXShape*> echoes;
+    for (const std::size_t n : picturesRepeatingText())
+        if (n < picturesUnderText_.size() && picturesUnderText_[n]) echoes.insert(picturesUnderText_[n]);
+    picturesUnderText_.clear();
+    KXPPTXPage* slide = currentSlide();
+    if (echoes.empty() || !slide) return;
+    std::vector<std::unique_ptr<KXPPTXShape>>& shapes = slide->sharepsArr();
+    // The picture of the slide's paths goes in as many places nearer the front as shapes before
+    // it leave.
+    std::size_t kept = 0, before = 0;
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        if (echoes.count(shapes[i].get())) {
+            if (i < pathPictureAt_) ++before;
+            continue;
+        }
+        if (kept != i) shapes[kept] = std::move(shapes[i]);
+        ++kept;
+    }
+    shapes.resize(kept);
+    pathPictureAt_ -= std::min(pathPictureAt_, before);
+}
+
 void KXPPTXPDFExporter::didScanXObjectImage(KXPDFConentParser&, const std::shared_ptr<KXPDFXObject>& object) {
     const KXPDFRenderState* state = topState();
     if (!state || !object || object->getType() != KXPDFXObject::Image || failsPageForImage(*object)) return;
@@ -1575,7 +1601,18 @@ void KXPPTXPDFExporter::didScanXObjectImage(KXPDFConentParser&, const std::share
     }
     // Its area was counted where it was placed, turned as it is: the frame of a turned picture is
     // not the area it covers.
+    const std::size_t placed = picturesOnSlide_;
     placePicture(file, info);
+    KXPPTXPage* slide = currentSlide();
+    // Placed as a picture of its own, in front (a paint that blends lifts the letters before it over
+    // it: those are no text over it).
+    if (!slide || picturesOnSlide_ == placed || slide->sharepsArr().empty() ||
+        !dynamic_cast<const KXPPTXPicture*>(slide->sharepsArr().back().get()))
+        return;
+    if (const std::optional<std::size_t> n = keepPictureUnderText(image.cachedImagePath(), image.pixelSize(), t)) {
+        if (picturesUnderText_.size() <= *n) picturesUnderText_.resize(*n + 1, nullptr);
+        picturesUnderText_[*n] = slide->sharepsArr().back().get();
+    }
 }
 
 

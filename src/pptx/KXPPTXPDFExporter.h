@@ -46,6 +46,7 @@ class KXPPTXWriter;
 class KXPPTXPage;
 class KXPPTXParagraph;
 class KXPPTXRun;
+class KXPPTXShape;
 namespace kx::detail {
 class PPTXCaptureDocument;
 }
@@ -141,6 +142,10 @@ private:
     // The same for a picture whose area was counted as painted already: an area counts once
     // among the paints a copy of a string is checked against.
     void placePicture(const std::string& file, const struct KXPPTXImageInfo& info);
+    // The slide's pictures that only repeat the text shown over them leave it
+    // (picturesRepeatingText): a line's soft shadow drawn as a picture showed as a grey copy
+    // beside the line wherever the reader's face set the text off the page's place.
+    void removePicturesRepeatingText();
     // The slide's last shape is a picture painted in `blendMode` over `area`: the text boxes before
     // it there whose letters show through it as they are (keepsLetters) move in front of it, in
     // their order. Laid under it, they were hidden by a picture that shows the page's colours.
@@ -308,6 +313,9 @@ private:
     std::size_t pathPictureAt_ = 0;
     // The pictures of the slide; beyond kMostPictures the next are drawn into that picture too.
     std::size_t picturesOnSlide_ = 0;
+    // The pictures of the slide that may only repeat the text shown over them, by their number
+    // among the pictures kept for that (keepPictureUnderText).
+    std::vector<const KXPPTXShape*> picturesUnderText_;
     std::string lastPictureFile_;
     kx::ImageRef lastPicture_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <unordered_set>
 
 #include "capture/RunContinuation.h"
 #include "docx/model/KXDocxManager.h"
@@ -103,9 +104,22 @@ void KXDocxPDFExporter::reDoContentPDFParser(const kx::PDFPage& page, const KXPD
     }
     pagePicturePixels_ = 0;
     pagePathElements_ = 0;
+    picturesUnderText_.clear();
     keptPathsUndrawable_ = false;
     pathLayersGoOn_ = false;
     interpretPage(page);
+    if (KXDocxPage* current = writer_->currentPage()) removePicturesRepeatingText(*current);
+}
+
+void KXDocxPDFExporter::removePicturesRepeatingText(KXDocxPage& page) {
+    std::unordered_set<const KXDocxRunImage*> echoes;
+    for (const std::size_t n : picturesRepeatingText())
+        if (n < picturesUnderText_.size() && picturesUnderText_[n]) echoes.insert(picturesUnderText_[n]);
+    picturesUnderText_.clear();
+    if (echoes.empty()) return;
+    auto& images = page.allRunImageArray();
+    images.erase(std::remove_if(images.begin(), images.end(), [&](const auto& run) { return echoes.count(run.get()) > 0; }),
+                 images.end());
 }
 
 KXPDFPageGeometry KXDocxPDFExporter::pageGeometryOf(const kx::PDFPage& page) const {
