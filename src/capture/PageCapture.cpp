@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "capture/CaptureDocument.h"
 #include "capture/ShownMediaBox.h"
@@ -87,6 +88,7 @@ void PageCapture::beginPage(const KXPDFPageGeometry& geometry, kx::Size pageSize
     }
     tiltedLine_.reset();
     styleCache_.clear();
+    echoPictures_.clear();
     clip_.beginPage(pageSize_, pageGeometry_.pageTransform);
     fillCache_ = {};
     patternColorCache_.reset();
@@ -199,11 +201,31 @@ void PageCapture::didScanText(KXPDFConentParser& parser, const std::u16string& t
     if (!acceptsText(text)) return;
     const kx::Size advance{drawnWidth(offset.width), textSpaceSigns().d * offset.height};
     if (dropsTextOutsideClip() && isOutsideClip(advance)) return;
+    if (!echoPictures_.empty() && showsInk(text)) echoPictures_.shown(glyphBoxAt(currentDisplayTextTransform(), advance));
     switch (openText_) {
         case OpenText::Box: usingDocxTextBox(text, advance); break;
         case OpenText::Path: usingDocxTextPath(text, advance); break;
         case OpenText::None: usingDocxMainText(text, advance); break;
     }
+}
+
+bool PageCapture::showsInk(const std::u16string& text) const {
+    const KXPDFRenderState* state = topState();
+    if (!state) return false;
+    const int mode = state->textRenderMode();
+    if (mode == 3 || mode == 7 || textAlpha() < KXPDFConentParser::kLeastShownAlpha) return false;
+    return std::any_of(text.begin(), text.end(), [](char16_t c) { return c > 0x20 && c != 0xA0; });
+}
+
+std::optional<std::size_t> PageCapture::keepPictureUnderText(const std::string& file, kx::Size pixels,
+                                                             const kx::AffineTransform& imageTransform) {
+    // A picture of a line is neither large in pixels nor tall on the page: a photo or a scan is not
+    // read for it.
+    constexpr double kMostPixels = 1 << 22, kTallestLine = 288;
+    if (!(pixels.width * pixels.height <= kMostPixels) || !(placementOf(imageTransform).bounds().height() <= kTallestLine))
+        return std::nullopt;
+    const std::optional<kx::Rect> ink = echoPictures_.letteringInkOfFile(file, imageTransform);
+    return ink ? echoPictures_.keep(*ink) : std::nullopt;
 }
 
 TextPlace PageCapture::placeOfText(const KXPDF_CTMInfo& g) const {
@@ -518,10 +540,23 @@ double PageCapture::textAlpha() const {
     return std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0;
 }
 
+bool PageCapture::isStrokedBolder() const {
+    const KXPDFRenderState* state = topState();
+    if (!state) return false;
+    const int mode = state->textRenderMode();
+    if (mode != 2 && mode != 6) return false;
+    if (!(state->currentStrokeAlpha() >= KXPDFConentParser::kLeastShownAlpha)) return false;
+    // About the fill's colour: no channel a quarter of the scale away from it.
+    constexpr int kSameColourLevels = 64;
+    const KXPDFRGB fill = textRGB(), stroke = state->currentStrokeRGBColor();
+    return std::abs(fill.r - stroke.r) < kSameColourLevels && std::abs(fill.g - stroke.g) < kSameColourLevels &&
+           std::abs(fill.b - stroke.b) < kSameColourLevels;
+}
+
 PageCapture::StyleKey PageCapture::styleKeyAt(const kx::AffineTransform& t) const {
     const KXPDFRenderState* state = topState();
     const int mode = state ? state->textRenderMode() : 0;
-    return {currentFont(), fontSize(), t.a, t.b, t.c, t.d, mode, textRGB(), textAlpha()};
+    return {currentFont(), fontSize(), t.a, t.b, t.c, t.d, mode, isStrokedBolder(), textRGB(), textAlpha()};
 }
 
 std::shared_ptr<const void> PageCapture::findStyle(const StyleKey& key, const std::type_info& type) const {

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "capture/CaptureClip.h"
+#include "capture/EchoPictures.h"
 #include "capture/PageBackdrop.h"
 #include "capture/PictureEffects.h"
 #include "docx/model/KXDocxTextPathInfo.h"
@@ -345,6 +346,11 @@ protected:
     // The opacity the text shown now is seen at, from 0 to 1: its fill's, or its stroke's when it
     // is only stroked (render modes 1 and 5); 1 without a state or for an opacity that is no number.
     double textAlpha() const;
+    // Whether the text shown now is drawn bolder by its stroke: filled and stroked (render modes 2
+    // and 6) with a stroke that shows, in about the fill's colour, which widens each letter. A
+    // stroke in another colour (black letters outlined in white over a photo) draws a rim around
+    // the letters and leaves their weight as their face has it.
+    bool isStrokedBolder() const;
     // The family's run properties of the current text state at the display transform `t`, made
     // by `make` once per style and shared by the runs of that style: the text state changes far
     // less often than the characters it shows. A family keeps one record type. The styles of a
@@ -391,6 +397,14 @@ protected:
     // A picture takes the place of the text around it: the open text box or text path closes and
     // the next-character position goes back to the main text's.
     void closeTextForPicture();
+    // The picture in `file` (`pixels` its size), painted now under `imageTransform`, may only
+    // repeat the text the page shows over it (EchoPictures): its number among the pictures of the
+    // page kept for that question, or nullopt when it cannot be one. The text shown from now on is
+    // measured against it; picturesRepeatingText() says, once the page is read, which pictures the
+    // text repeats.
+    std::optional<std::size_t> keepPictureUnderText(const std::string& file, kx::Size pixels,
+                                                    const kx::AffineTransform& imageTransform);
+    std::vector<std::size_t> picturesRepeatingText() const { return echoPictures_.echoes(); }
     // What the picture of something painted now over `displayArea` shows through beyond its own
     // pixels: the state's soft masks (but those that let all of the area show) and the blend mode
     // it is painted with. `hidden` is set when a mask hides all of the area: nothing of it shows.
@@ -419,6 +433,8 @@ protected:
 private:
     // The export error of a document that failed, with its reason.
     void failDocument();
+    // Whether the text shown now puts ink on the page: a character that is no blank, painted.
+    bool showsInk(const std::u16string& text) const;
     // A lone blank or control character: nothing to show at the start of a page or as a box.
     static bool isLoneBlank(const std::u16string& text) { return text.size() == 1 && text[0] < 0x21; }
     // Below 5 degrees, and (rounded) from 355 to 360 degrees: a baseline that rises slightly to the
@@ -466,6 +482,7 @@ private:
         const KXPDFFont* font;
         double fontSize, a, b, c, d;
         int renderMode;
+        bool strokedBolder;
         KXPDFRGB fill;
         // The opacity of the paint the text is seen in (a family may write it).
         double alpha;
@@ -509,6 +526,8 @@ private:
     mutable std::vector<StyleEntry> styleCache_;
     // What the page's clip lets show, and the pictures drawn through it.
     CaptureClip clip_;
+    // The pictures of the page that may only repeat the text shown over them.
+    EchoPictures echoPictures_;
     // What the page has painted so far, while a page that sets blend modes is interpreted.
     std::unique_ptr<PageBackdrop> backdrop_;
     mutable const std::type_info* styleType_ = nullptr;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "capture/PictureEffects.h"
 #include "capture/ShownMediaBox.h"
@@ -54,6 +55,10 @@ constexpr int kMostBlanks = 200;
 // and the areas together, once: a copy of a string shown before it is kept, and the strings shown
 // after it are checked against the paints after it, up to as many again.
 constexpr std::size_t kMostPaintedAreas = 4096;
+// A string drawn again over a paint that covers it moves its box in front of the paint; the box is
+// looked for among this many of the slide's last shapes (a copy follows the string it copies
+// within a few rows of a table).
+constexpr std::size_t kMostShapesLookedBackAt = 1024;
 // A gap on one line wider than this many times the type's size parts columns (a table's cells, a
 // label and its value), not words: the string after it stands in a box of its own, where the page
 // puts it. Blanks would place it only as far as the reader's face makes them wide.
@@ -289,6 +294,7 @@ kx::CaptureDocument* KXPPTXPDFExporter::openDocument(const std::string& destPath
         destPath, static_cast<std::int64_t>(numberOfPagesToConvert()));
     // Each slide's text is compared with its own only.
     document_->setBeforeSlideEnds([this] {
+        removePicturesRepeatingText();
         placePathPicture();
         showCopiesInTheirColours();
         shownText_.clear();
@@ -307,6 +313,7 @@ kx::CaptureDocument* KXPPTXPDFExporter::openDocument(const std::string& destPath
     shownText_.clear();
     shownRuns_.clear();
     paintedAreas_.clear();
+    picturesUnderText_.clear();
     shownBoxes_.clear();
     shownBoxCount_ = 0;
     shownRules_.clear();
@@ -392,7 +399,7 @@ KXPPTX_RunPr KXPPTXPDFExporter::currentRProperty() const {
         r.latin.typeface = r.cs.typeface = readersTypeface(*font);
         r.latin.typeface_replace = r.cs.typeface_replace = font->fontSystemReplaceName();
         const int mode = topState() ? topState()->textRenderMode() : 0;
-        r.b = font->isBoldFace() || mode == 2 || mode == 6;
+        r.b = font->isBoldFace() || isStrokedBolder();
         r.i = font->isItalicFace() || isSlanted(t);
         const KXPDFRGB rgb = textRGB();
         r.rgbColor = kx::format("%02x%02x%02x", rgb.r & 0xFF, rgb.g & 0xFF, rgb.b & 0xFF);
@@ -444,7 +451,6 @@ bool KXPPTXPDFExporter::isLeftOut(const std::u16string& text, kx::Size offset, c
         const ShownRun& shown = shownRuns_[s.run];
         if (shown.angle != angle || s.length != text.size() || shown.run->text.compare(s.offset, s.length, text) != 0)
             return false;
-        if (isPaintedOver(box, s.paints)) return false;
         if (!style) style = currentRProperty();
         KXPPTX_RunPr mine = *style;
         // The spacing and the size its box was fitted with (spaceRunsAsOnThePage) are not the
@@ -454,11 +460,40 @@ bool KXPPTXPDFExporter::isLeftOut(const std::u16string& text, kx::Size offset, c
         mine.spc = shown.run->rProperty.spc;
         mine.sz = shown.run->rProperty.sz;
         if (!KXPPTXRunPrIsEqual(shown.run->rProperty, mine)) return false;
+        // A paint over the string since it was shown may hide it, and the copy drawn over the paint
+        // is what the page shows: the string's box moves in front of what was painted so far, where
+        // the copy stands. A box that cannot be moved (not found among the last shapes) keeps both.
+        if (isPaintedOver(box, s.paints) && !liftBoxOfRun(shown.run)) return false;
         // Painted last, the copy is what the page shows.
         if (style->rgbColor != shown.run->rProperty.rgbColor)
             recolourings_.push_back(Recolouring{shown.run, s.offset, s.length, style->rgbColor});
         return true;
     });
+}
+
+bool KXPPTXPDFExporter::liftBoxOfRun(const KXPPTXRun* run) {
+    KXPPTXPage* slide = currentSlide();
+    if (!slide || !run) return false;
+    std::vector<std::unique_ptr<KXPPTXShape>>& shapes = slide->sharepsArr();
+    const auto holds = [run](const KXPPTXShape& shape) {
+        if (!dynamic_cast<const KXPPTXTextbox*>(&shape)) return false;
+        for (const auto& paragraph : shape.paragraphs())
+            for (const auto& r : paragraph->runArray())
+                if (r.get() == run) return true;
+        return false;
+    };
+    const std::size_t last = std::min(shapes.size(), kMostShapesLookedBackAt);
+    for (std::size_t back = 1; back <= last; ++back) {
+        const std::size_t at = shapes.size() - back;
+        if (!shapes[at] || !holds(*shapes[at])) continue;
+        if (back == 1) return true;
+        std::unique_ptr<KXPPTXShape> box = std::move(shapes[at]);
+        shapes.erase(shapes.begin() + static_cast<std::ptrdiff_t>(at));
+        if (pathPicture_ && at < pathPictureAt_) --pathPictureAt_;
+        shapes.push_back(std::move(box));
+        return true;
+    }
+    return false;
 }
 
 void KXPPTXPDFExporter::showCopiesInTheirColours() {
@@ -1496,6 +1531,29 @@ void KXPPTXPDFExporter::liftLettersOver(KXPPTXPage& slide, const kx::Rect& area,
     for (auto& box : lifted) shapes.push_back(std::move(box));
 }
 
+void KXPPTXPDFExporter::removePicturesRepeatingText() {
+    std::unordered_set<const KXPPTXShape*> echoes;
+    for (const std::size_t n : picturesRepeatingText())
+        if (n < picturesUnderText_.size() && picturesUnderText_[n]) echoes.insert(picturesUnderText_[n]);
+    picturesUnderText_.clear();
+    KXPPTXPage* slide = currentSlide();
+    if (echoes.empty() || !slide) return;
+    std::vector<std::unique_ptr<KXPPTXShape>>& shapes = slide->sharepsArr();
+    // The picture of the slide's paths goes in as many places nearer the front as shapes before
+    // it leave.
+    std::size_t kept = 0, before = 0;
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        if (echoes.count(shapes[i].get())) {
+            if (i < pathPictureAt_) ++before;
+            continue;
+        }
+        if (kept != i) shapes[kept] = std::move(shapes[i]);
+        ++kept;
+    }
+    shapes.resize(kept);
+    pathPictureAt_ -= std::min(pathPictureAt_, before);
+}
+
 void KXPPTXPDFExporter::didScanXObjectImage(KXPDFConentParser&, const std::shared_ptr<KXPDFXObject>& object) {
     const KXPDFRenderState* state = topState();
     if (!state || !object || object->getType() != KXPDFXObject::Image || failsPageForImage(*object)) return;
@@ -1543,7 +1601,18 @@ void KXPPTXPDFExporter::didScanXObjectImage(KXPDFConentParser&, const std::share
     }
     // Its area was counted where it was placed, turned as it is: the frame of a turned picture is
     // not the area it covers.
+    const std::size_t placed = picturesOnSlide_;
     placePicture(file, info);
+    KXPPTXPage* slide = currentSlide();
+    // Placed as a picture of its own, in front (a paint that blends lifts the letters before it over
+    // it: those are no text over it).
+    if (!slide || picturesOnSlide_ == placed || slide->sharepsArr().empty() ||
+        !dynamic_cast<const KXPPTXPicture*>(slide->sharepsArr().back().get()))
+        return;
+    if (const std::optional<std::size_t> n = keepPictureUnderText(image.cachedImagePath(), image.pixelSize(), t)) {
+        if (picturesUnderText_.size() <= *n) picturesUnderText_.resize(*n + 1, nullptr);
+        picturesUnderText_[*n] = slide->sharepsArr().back().get();
+    }
 }
 
 

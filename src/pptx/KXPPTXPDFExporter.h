@@ -46,6 +46,7 @@ class KXPPTXWriter;
 class KXPPTXPage;
 class KXPPTXParagraph;
 class KXPPTXRun;
+class KXPPTXShape;
 namespace kx::detail {
 class PPTXCaptureDocument;
 }
@@ -107,18 +108,25 @@ private:
     // Whether the string about to be shown, of geometry `g`, in a box at `angle`, is left out: its
     // glyph lies wholly outside the slide, or it copies a string shown before on the slide. A copy
     // in another colour is the one seen (a label drawn as a white halo, then in its colour): the
-    // string it copies takes its colour when the slide ends (showCopiesInTheirColours).
+    // string it copies takes its colour when the slide ends (showCopiesInTheirColours). A copy drawn
+    // over a paint that covers the string it copies is the one seen too: that string's box moves in
+    // front of the paint (liftBoxOfRun). Kept beside it, a table whose rows the page drew twice,
+    // the next row's band painted in between, came out with every row written twice over itself,
+    // read as bold.
     bool isLeftOut(const std::u16string& text, kx::Size offset, const KXPDF_CTMInfo& g, double angle);
     // The strings whose copies were painted in another colour take that colour: their runs are
     // cut where the colour changes.
     void showCopiesInTheirColours();
     // An area is painted over the slide's text so far (a fill, a picture; display space): a string
-    // drawn again after it over a string it covers is no copy to leave out, as the string it copies
-    // may lie hidden under the paint (text drawn, covered by a box, and drawn again on the box). A
-    // paint elsewhere (a rule under a line drawn twice for a bolder look) leaves the copies found.
+    // drawn again after it over a string it covers is the one seen, as the string it copies may lie
+    // hidden under the paint (text drawn, covered by a box, and drawn again on the box). A paint
+    // elsewhere (a rule under a line drawn twice for a bolder look) leaves the copies as found.
     void paintedOverText(const kx::Rect& area);
     // Whether an area painted since the `since`th one covers any of `box` (display space).
     bool isPaintedOver(const kx::Rect& box, std::uint32_t since) const;
+    // The text box on the slide that holds `run` moves in front of every shape so far (the page
+    // drew the run's text again over what it painted since); false when it is not found.
+    bool liftBoxOfRun(const KXPPTXRun* run);
     // Adds the string to the box's last paragraph, `blankWidth` points of blanks in front of it;
     // the first `blanks` characters of `text` are those blanks.
     void appendPPTXTextBox(const std::u16string& text, kx::Size offset, double blankWidth, std::size_t blanks = 0);
@@ -134,6 +142,10 @@ private:
     // The same for a picture whose area was counted as painted already: an area counts once
     // among the paints a copy of a string is checked against.
     void placePicture(const std::string& file, const struct KXPPTXImageInfo& info);
+    // The slide's pictures that only repeat the text shown over them leave it
+    // (picturesRepeatingText): a line's soft shadow drawn as a picture showed as a grey copy
+    // beside the line wherever the reader's face set the text off the page's place.
+    void removePicturesRepeatingText();
     // The slide's last shape is a picture painted in `blendMode` over `area`: the text boxes before
     // it there whose letters show through it as they are (keepsLetters) move in front of it, in
     // their order. Laid under it, they were hidden by a picture that shows the page's colours.
@@ -301,6 +313,9 @@ private:
     std::size_t pathPictureAt_ = 0;
     // The pictures of the slide; beyond kMostPictures the next are drawn into that picture too.
     std::size_t picturesOnSlide_ = 0;
+    // The pictures of the slide that may only repeat the text shown over them, by their number
+    // among the pictures kept for that (keepPictureUnderText).
+    std::vector<const KXPPTXShape*> picturesUnderText_;
     std::string lastPictureFile_;
     kx::ImageRef lastPicture_;
 };

@@ -203,11 +203,23 @@ TEST(KXPPTXPDFExporter, TextDrawnOverItselfIsReadOnce) {
     ASSERT_EQ(reader.slides.size(), 2u);
     for (const std::vector<std::string>& slide : reader.slides) EXPECT_EQ(joined(slide), "box 0 at 72,183: [m0 (Level)]");
     // A line drawn, covered by a box painted over it, and drawn again on the box (a flattened
-    // transparency): the line shown is the second one, and the first stays too, hidden under the
-    // box as on the page. Left out, the line vanished under the box.
+    // transparency): the line shown is the second one, in front of the box. Left out, the line
+    // vanished under the box. A table's rows drawn twice, the next row's band painted between the
+    // two printings and reaching over the foot of the letters: each row once, in front of the
+    // band. (Both printings had been kept, and every row read as bold.)
     const std::string line = flowtest::printedLine("F1", 12, 72, 600, "Level");
-    EXPECT_EQ(joined(slideOf(line + "0.8 g 60 590 100 30 re f 0 g\n" + line)),
-              "box 0 at 72,183: [m0 (Level)]\nfreeform 60.0,172.0 100.0x30.0 w1.0 filled\nbox 0 at 72,183: [m0 (Level)]");
+    const struct {
+        const char* name;
+        const char* paint;
+        const char* under;
+    } covering[] = {
+        {"a box over the line", "0.8 g 60 590 100 30 re f 0 g\n", "freeform 60.0,172.0 100.0x30.0 w1.0 filled"},
+        {"the next row's band over the foot of the letters", "0.9 g 60 588 300 12.7 re f 0 g\n",
+         "freeform 60.0,191.3 300.0x12.7 w1.0 filled"},
+    };
+    for (const auto& c : covering)
+        EXPECT_EQ(joined(slideOf(line + c.paint + line)), std::string(c.under) + "\nbox 0 at 72,183: [m0 (Level)]")
+            << c.name;
     // A paint that leaves the line's place bare hides nothing of it: the line drawn again after it
     // is still a copy. (A form's comment printed twice for a bolder look, a rule under its first
     // printing: both printings had been written, and drawn side by side in the reader's face they
@@ -780,6 +792,9 @@ TEST(KXPPTXPDFExporter, BoldAndItalicFromTheTextState) {
         {"upright", "BT /F1 12 Tf 1 0 0 1 72 700 Tm (a) Tj ET", "(a)"},
         {"a bold font", "BT /F2 12 Tf 1 0 0 1 72 700 Tm (a) Tj ET", "(a|b)"},
         {"stroked text", "BT /F1 12 Tf 2 Tr 1 0 0 1 72 700 Tm (a) Tj ET", "(a|b)"},
+        {"filled and stroked in one colour", "BT /F1 12 Tf 2 Tr 0 0 0.6 rg 0 0 0.6 RG 1 0 0 1 72 700 Tm (a) Tj ET", "(a|b)"},
+        // A stroke of another colour draws a rim around the letters, not a bolder letter.
+        {"filled black and stroked white", "BT /F1 12 Tf 2 Tr 0 g 1 G 0 w 1 0 0 1 72 700 Tm (a) Tj ET", "(a)"},
         {"slanted by a fifth", "BT /F1 12 Tf 1 0 0.2 1 72 700 Tm (a) Tj ET", "(a|i)"},
         // Condensed or widened type stands upright, however it is scaled: by the text matrix, by
         // a horizontal scaling, turned; only a slant is italic.

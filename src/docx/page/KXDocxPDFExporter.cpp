@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <unordered_set>
 
 #include "capture/RunContinuation.h"
 #include "docx/model/KXDocxManager.h"
@@ -103,9 +104,22 @@ void KXDocxPDFExporter::reDoContentPDFParser(const kx::PDFPage& page, const KXPD
     }
     pagePicturePixels_ = 0;
     pagePathElements_ = 0;
+    picturesUnderText_.clear();
     keptPathsUndrawable_ = false;
     pathLayersGoOn_ = false;
     interpretPage(page);
+    if (KXDocxPage* current = writer_->currentPage()) removePicturesRepeatingText(*current);
+}
+
+void KXDocxPDFExporter::removePicturesRepeatingText(KXDocxPage& page) {
+    std::unordered_set<const KXDocxRunImage*> echoes;
+    for (const std::size_t n : picturesRepeatingText())
+        if (n < picturesUnderText_.size() && picturesUnderText_[n]) echoes.insert(picturesUnderText_[n]);
+    picturesUnderText_.clear();
+    if (echoes.empty()) return;
+    auto& images = page.allRunImageArray();
+    images.erase(std::remove_if(images.begin(), images.end(), [&](const auto& run) { return echoes.count(run.get()) > 0; }),
+                 images.end());
 }
 
 KXPDFPageGeometry KXDocxPDFExporter::pageGeometryOf(const kx::PDFPage& page) const {
@@ -160,8 +174,6 @@ std::shared_ptr<const KXDocx_RPr> KXDocxPDFExporter::sharedRProperty(const kx::A
 KXDocx_RPr KXDocxPDFExporter::currentRProperty(const kx::AffineTransform& t) const {
     const KXPDFFont* font = currentFont();
     if (!font) return KXDocxUtilities::defaultRProperty();
-    const KXPDFRenderState* state = topState();
-    const int mode = state ? state->textRenderMode() : 0;
     KXDocx_RPr r = KXDocxUtilities::defaultRProperty();
     const kx::Size size = KXTransformedFontSize(t, shownFontSize(), font->ascent(), font->descent());
     r.sz = std::max(5.0f, static_cast<float>(kx::finiteOr(size.width, 5.0)));
@@ -172,7 +184,7 @@ KXDocx_RPr KXDocxPDFExporter::currentRProperty(const kx::AffineTransform& t) con
     r.rFonts_replace = {replacement, replacement, replacement, replacement};
     r.pdfFamily =
         font->pdfFamilyName().empty() ? std::string(kUnknownFontName) : kx::truncateUtf8(font->pdfFamilyName(), 127);
-    r.b = font->isBoldFace() || mode == 2 || mode == 6;
+    r.b = font->isBoldFace() || isStrokedBolder();
     // Slanted text stands at more than two degrees off a right angle to its baseline, whichever
     // way the baseline runs and whether or not it is mirrored.
     const double slant = baselineToDownAngle(t);

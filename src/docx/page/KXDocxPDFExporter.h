@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "capture/PageCapture.h"
 #include "capture/PaintedRegion.h"
@@ -195,6 +196,10 @@ private:
     // The decoded picture's rows in reverse order, written once as a PNG of its own for every use of
     // it (nullopt when it cannot be read or written).
     std::optional<std::string> upsideDownCopy(const std::string& decoded);
+    // The page's image runs that only repeat the text shown over them leave the page
+    // (picturesRepeatingText): beside the text set in the reader's face they showed as a grey copy
+    // of each line, a point or more off it.
+    void removePicturesRepeatingText(KXDocxPage& page);
 
     std::unique_ptr<KXDocxWriter> writer_;
     // The upside-down copies written so far, by the decoded file they copy.
@@ -204,6 +209,9 @@ private:
     double pagePicturePixels_ = 0;
     // The path elements the page in progress took so far (likewise).
     std::size_t pagePathElements_ = 0;
+    // The image runs of the page in progress that may only repeat the text shown over them, by
+    // their number among the pictures kept for that (keepPictureUnderText).
+    std::vector<const KXDocxRunImage*> picturesUnderText_;
     // The page's paths could not be drawn into a picture: the next path does not try again.
     bool keptPathsUndrawable_ = false;
     // The page's last path layer closed full: the next path opens a new one.

@@ -214,6 +214,10 @@ void KXDocxPDFExporter::didScanXObjectImage(KXPDFConentParser&, const std::share
     if (id.empty()) return;
     std::shared_ptr<KXDocxRunImage> run = newImageRun(*state, std::move(id), file, info);
     run->setShownDetail(detail);
+    if (const std::optional<std::size_t> n = keepPictureUnderText(decoded, xobject.pixelSize(), m)) {
+        if (picturesUnderText_.size() <= *n) picturesUnderText_.resize(*n + 1, nullptr);
+        picturesUnderText_[*n] = run.get();
+    }
     page->allRunImageArray().push_back(std::move(run));
 }
 

@@ -490,6 +490,74 @@ TEST(PackagePictures, ARuleDrawnAsAnImageThinnerThanAPixelStaysAPixelAcross) {
     }
 }
 
+// A line printed with a soft shadow: a picture of the line's letters in one grey, shaped by its
+// transparency, and the line's text over it, a point off. The picture only repeats the text and is
+// left out: beside the text set in the reader's face it showed as a grey copy of the line. Real
+// pictures under text stay: a photo, a solid badge, a logo taller than a line, a shadow set well
+// apart, one drawn over the text or with no text over it.
+TEST(PackagePictures, APictureThatOnlyRepeatsTheTextOverItIsLeftOut) {
+    // 80 x 14 pixels: lettering (strokes two pixels wide, two apart, over rows 2 to 11 and
+    // columns 1 to 76) or a solid block over the same pixels, in black or in many colours.
+    const auto mask = [](bool solid) {
+        std::string alpha(80 * 14, '\0');
+        for (int y = 2; y < 12; ++y)
+            for (int x = 1; x < 77; ++x)
+                if (solid || x % 4 < 2) alpha[static_cast<std::size_t>(y * 80 + x)] = static_cast<char>(110);
+        return alpha;
+    };
+    std::string photo(80 * 14 * 3, '\0');
+    for (std::size_t i = 0; i < photo.size(); ++i) photo[i] = static_cast<char>((i * 37) % 256);
+    const std::string line = "BT /F1 12 Tf 20 100 Td (Shadowed line) Tj ET\n";
+    const std::string paragraph = "BT /F1 12 Tf 20 100 Td (Shadowed line) Tj 0 -14 Td (Shadowed line) Tj "
+                                  "0 -14 Td (Shadowed line) Tj 0 -14 Td (Shadowed line) Tj ET\n";
+    struct Case {
+        const char* what;
+        const char* image;  // Lettering, Photo or Badge
+        std::string content;
+        std::size_t pictures;
+    };
+    const std::string shadow = "q 80 0 0 14 21 96 cm /Lettering Do Q\n";
+    const Case cases[] = {
+        {"a line's soft shadow, a point off, under it", "Lettering", shadow + line, 0},
+        {"the same picture drawn over the line", "Lettering", line + shadow, 1},
+        {"the same picture with no text over it", "Lettering", shadow, 1},
+        {"a shadow set ten points below its line", "Lettering", "q 80 0 0 14 21 86 cm /Lettering Do Q\n" + line, 1},
+        {"a logo of one colour, four lines tall, under a paragraph", "Lettering",
+         "q 80 0 0 56 21 52 cm /Lettering Do Q\n" + paragraph, 1},
+        {"a photo under the line", "Photo", "q 80 0 0 14 21 96 cm /Photo Do Q\n" + line, 1},
+        {"a solid badge under the line", "Badge", "q 80 0 0 14 21 96 cm /Badge Do Q\n" + line, 1},
+    };
+    kx::installExporters();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kx::test::PDFBuilder builder;
+        const int font = builder.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+        const int lettering = builder.addStream("/Type /XObject /Subtype /Image /Width 80 /Height 14 /ColorSpace "
+                                                "/DeviceGray /BitsPerComponent 8",
+                                                mask(false));
+        const int badge = builder.addStream("/Type /XObject /Subtype /Image /Width 80 /Height 14 /ColorSpace /DeviceGray "
+                                            "/BitsPerComponent 8",
+                                            mask(true));
+        const int image = builder.addStream(kx::format("/Type /XObject /Subtype /Image /Width 80 /Height 14 /ColorSpace "
+                                                       "/DeviceRGB /BitsPerComponent 8 /SMask %d 0 R",
+                                                       std::string(c.image) == "Badge" ? badge : lettering),
+                                            std::string(c.image) == "Photo" ? photo : std::string(80 * 14 * 3, '\0'));
+        builder.addPage(c.content,
+                        kx::format("<< /Font << /F1 %d 0 R >> /XObject << /%s %d 0 R >> >>", font, c.image, image),
+                        "/MediaBox [0 0 200 200]");
+        const std::string pdf = kx::test::writeTemp("echo-picture.pdf", builder.build());
+        for (const Output& output : kOutputs) {
+            SCOPED_TRACE(output.format);
+            const std::string out = kx::pathJoin(kx::test::tempDir(), std::string("echo-picture.") + output.format);
+            kx::removeAll(out);
+            const auto run = kx::test::runConversion(pdf, {1}, output.format, out);
+            ASSERT_TRUE(run.ended);
+            ASSERT_FALSE(run.error());
+            EXPECT_EQ(output.pictures(out).size(), c.pictures);
+        }
+    }
+}
+
 namespace {
 
 // A page of 200 points whose resources hold the shadings /Fade (black at x 20 to white at x 180),

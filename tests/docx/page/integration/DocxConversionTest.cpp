@@ -1114,7 +1114,9 @@ TEST(DocxConversion, WhatTextIsKeptAndTheRunPropertiesItGets) {
                 "BT 3 Tr /F1 12 Tf 72 640 Td (Invisible) Tj ET\n"
                 "BT 2 Tr /F1 12 Tf 72 620 Td (Stroked) Tj ET\n"
                 "BT /F1 3 Tf 72 600 Td (Small) Tj ET\n"
-                "BT /F9 12 Tf 72 580 Td (Named) Tj ET\n",
+                "BT /F9 12 Tf 72 580 Td (Named) Tj ET\n"
+                "q BT 2 Tr 0 g 1 G /F1 12 Tf 72 540 Td (Outlined) Tj ET Q\n"
+                "q BT 2 Tr 0.8 0 0 rg 0.8 0 0 RG /F1 12 Tf 72 500 Td (Widened) Tj ET Q\n",
                 resources);
     const std::string file = kx::test::writeTemp("run-properties.pdf", pdf.build());
     Conversion c = convert(file, output("run-properties.docx"));
@@ -1130,11 +1132,15 @@ TEST(DocxConversion, WhatTextIsKeptAndTheRunPropertiesItGets) {
         EXPECT_EQ(xml.find(std::string(">") + k.word + "<") != std::string::npos, k.kept) << textOf(xml);
     }
     auto runOf = [&](const std::string& word) {
-        const size_t at = xml.find(">" + word + "<");
+        const size_t at = xml.find(">" + word);
         const size_t start = xml.rfind("<w:r>", at);
         return at == std::string::npos || start == std::string::npos ? std::string() : xml.substr(start, at - start);
     };
     EXPECT_NE(runOf("Stroked").find("<w:b/>"), std::string::npos) << "filled and stroked text is bold";
+    EXPECT_NE(runOf("Widened").find("<w:b/>"), std::string::npos) << "a stroke in the fill's colour makes it bold";
+    ASSERT_NE(xml.find(">Outlined"), std::string::npos);
+    EXPECT_EQ(runOf("Outlined").find("<w:b/>"), std::string::npos)
+        << "black letters outlined in white keep their weight: " << runOf("Outlined");
     EXPECT_NE(runOf("Small").find("<w:sz w:val=\"10\"/>"), std::string::npos) << "no size below 5 points";
     std::smatch m;
     const std::string namedRun = runOf("Named");
