@@ -152,32 +152,76 @@ int statedWeight(const KXPDFFontDescriptor* descriptor) {
     return 0;
 }
 
-// How far the program's straight letters lean, as the tangent of their slant (0 upright, about
-// 0.2 for an italic's 12 degrees); none when the program has none of them or they are no outlines.
-// The outline points of "l", "I" and "H", whose stems are upright in a roman face, are fitted with
-// a line of x against y.
-std::optional<double> slantOfOutlines(const kx::FontProgram& program) {
-    double n = 0, sx = 0, sy = 0, sxy = 0, syy = 0;
-    for (const char* name : {"l", "I", "H"}) {
-        std::uint32_t glyph = program.glyphForName(name);
-        // Only a Unicode map says which glyph a letter is: a subset that numbers its glyphs as it
-        // uses them gives other glyphs at the letters' codes.
-        if (glyph == 0 && program.hasUnicodeMap()) glyph = program.glyphForCharacter(static_cast<char32_t>(name[0]));
-        const std::optional<kx::Path> outline = glyph != 0 ? program.glyphOutline(glyph) : std::nullopt;
-        if (!outline) continue;
-        for (const kx::PathElement& e : outline->elements()) {
-            if (e.type == kx::PathElementType::CloseSubpath) continue;
-            const kx::Point& p = e.points[static_cast<size_t>(e.pointCount() - 1)];
-            n += 1;
-            sx += p.x;
-            sy += p.y;
-            sxy += p.x * p.y;
-            syy += p.y * p.y;
+// Where a flattened outline's filled parts begin and end along the line at height y, left to
+// right (by the nonzero rule, so that overlapping contours, as some programs draw a serif over a
+// stem, fill one stretch).
+std::vector<double> crossingsAt(const std::vector<std::vector<kx::Point>>& polygons, double y) {
+    std::vector<std::pair<double, int>> edges;
+    for (const auto& poly : polygons) {
+        for (size_t i = 0, n = poly.size(); n >= 2 && i < n; ++i) {
+            const kx::Point& a = poly[i];
+            const kx::Point& b = poly[(i + 1) % n];
+            if ((a.y <= y) != (b.y <= y))
+                edges.emplace_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y), b.y > a.y ? 1 : -1);
         }
     }
-    const double spread = syy - sy * sy / std::max(n, 1.0);
-    if (n < 4 || !(spread > 0)) return std::nullopt;
-    return (sxy - sx * sy / n) / spread;
+    std::sort(edges.begin(), edges.end());
+    std::vector<double> xs;
+    int winding = 0;
+    for (const auto& [x, direction] : edges) {
+        const bool filled = winding != 0;
+        winding += direction;
+        if (filled != (winding != 0)) xs.push_back(x);
+    }
+    return xs;
+}
+
+// A letter whose first stem stands on the baseline (H, I, l, N, K), as the font draws it: the
+// stem measured across at heights given as parts of the letter's height, where it stands clear of
+// serifs, crossbar and arms.
+struct StemLetter {
+    double height = 0;      // from the letter's lowest point to its highest
+    double width = 0;       // the stem's width at 30% of the height
+    double lowCentre = 0;   // the stem's middle at 30% of the height
+    double highCentre = 0;  // and at 70%
+    double foot = 0;        // the widest the stem's foot gets in the bottom 4% of the height
+};
+
+std::optional<StemLetter> stemLetter(const LetterOutlines& letters, const char* name) {
+    const std::optional<kx::Path> outline = letters(name[0]);
+    if (!outline || outline->isEmpty()) return std::nullopt;
+    const kx::Rect box = outline->pathBoundingBox();
+    if (!(box.size.height > 0)) return std::nullopt;
+    const auto polygons = outline->flattened(box.size.height / 400);
+    StemLetter letter;
+    letter.height = box.size.height;
+    // The outline is crossed as the letter's shape is: at two edges of its single stem ("I", "l"),
+    // at four of the two stems of "H", at four or more of the stem and the strokes beside it ("N",
+    // "K"). A glyph of another shape is not the letter asked for (a subset's character map that
+    // leads elsewhere) and measures nothing.
+    const char letterName = name[0];
+    auto shaped = [&](size_t edges) {
+        if (letterName == 'I' || letterName == 'l') return edges == 2;
+        return letterName == 'H' ? edges == 4 : edges >= 4;
+    };
+    auto firstStem = [&](double part, double& left, double& right, bool whole) {
+        const std::vector<double> xs = crossingsAt(polygons, box.origin.y + part * letter.height);
+        if (xs.size() < 2 || !(xs[1] > xs[0]) || (whole && !shaped(xs.size()))) return false;
+        left = xs[0];
+        right = xs[1];
+        return true;
+    };
+    double left = 0, right = 0;
+    if (!firstStem(0.3, left, right, true)) return std::nullopt;
+    letter.width = right - left;
+    letter.lowCentre = (left + right) / 2;
+    if (!firstStem(0.7, left, right, true)) return std::nullopt;
+    letter.highCentre = (left + right) / 2;
+    // A stem is as wide at two thirds of its height as at one third.
+    if (std::fabs((right - left) - letter.width) > 0.25 * letter.width) return std::nullopt;
+    for (double part : {0.01, 0.02, 0.04})
+        if (firstStem(part, left, right, false)) letter.foot = std::max(letter.foot, right - left);
+    return letter;
 }
 
 }  // namespace
@@ -218,6 +262,68 @@ NameStyle styleOfFontName(std::string_view fullName) {
     return style;
 }
 
+// How far the font's straight letters lean, as the tangent of their slant (0 upright, about 0.2
+// for an italic's 12 degrees); none when it has none of them or they are no outlines.
+// The middle of the stem of "l", "I" and "H" is taken at a third and at two thirds of the letter's
+// height, clear of its serifs: a serif that reaches further to one side (the top of a roman "l")
+// is no lean.
+std::optional<double> slantOfOutlines(const LetterOutlines& letters) {
+    double sum = 0;
+    int count = 0;
+    for (const char* name : {"l", "I", "H"}) {
+        if (const std::optional<StemLetter> letter = stemLetter(letters, name)) {
+            sum += (letter->highCentre - letter->lowCentre) / (0.4 * letter->height);
+            ++count;
+        }
+    }
+    if (count == 0) return std::nullopt;
+    return sum / count;
+}
+
+// Stems this wide against their letters' height or wider are a bold face's. Regular text faces
+// draw them at about an eighth of the height (Nimbus Sans 0.12, Nimbus Roman 0.14, a schoolbook
+// face 0.15), bold ones at a fifth (Nimbus Sans Bold 0.20, the narrow bold 0.17).
+constexpr double kBoldStem = 0.16;
+
+// The width of the stems of "H", "I" and "l" against the letters' height, as the font draws them;
+// none when it has none of them.
+std::optional<double> stemOfOutlines(const LetterOutlines& letters) {
+    double sum = 0;
+    int count = 0;
+    for (const char* name : {"H", "I", "l"}) {
+        if (const std::optional<StemLetter> letter = stemLetter(letters, name)) {
+            sum += letter->width / letter->height;
+            ++count;
+        }
+    }
+    if (count == 0) return std::nullopt;
+    return sum / count;
+}
+
+// Whether the font draws serifs: the feet of the stems of most of "H", "N" and "K" (of "I" where
+// it has none of them) half as wide again as the stems or more. None when it has none of these
+// letters. ("I" comes last: the monospaced sans serifs draw it with bars.)
+std::optional<bool> drawsSerifs(const LetterOutlines& letters) {
+    int serifs = 0, plain = 0;
+    for (const char* name : {"H", "N", "K", "I"}) {
+        if (std::string_view(name) == "I" && serifs + plain > 0) break;
+        if (const std::optional<StemLetter> letter = stemLetter(letters, name))
+            ++(letter->foot >= 1.5 * letter->width ? serifs : plain);
+    }
+    if (serifs + plain == 0) return std::nullopt;
+    return serifs > plain;
+}
+
+LetterOutlines lettersOfProgram(const kx::FontProgram& program) {
+    return [&program](char letter) -> std::optional<kx::Path> {
+        std::uint32_t glyph = program.glyphForName(std::string(1, letter));
+        // Only a Unicode map says which glyph a letter is: a subset that numbers its glyphs as it
+        // uses them gives other glyphs at the letters' codes.
+        if (glyph == 0 && program.hasUnicodeMap()) glyph = program.glyphForCharacter(static_cast<char32_t>(letter));
+        return glyph != 0 ? program.glyphOutline(glyph) : std::nullopt;
+    };
+}
+
 int statedWeightOfProgram(const kx::FontProgram& program) {
     const int weightClass = program.weightClass();
     // Old programs give the class as 1 to 9.
@@ -226,7 +332,8 @@ int statedWeightOfProgram(const kx::FontProgram& program) {
     return weightOfWord(program.weightName());
 }
 
-bool isBoldFace(std::initializer_list<std::string_view> names, const KXPDFFontDescriptor* descriptor) {
+bool isBoldFace(std::initializer_list<std::string_view> names, const KXPDFFontDescriptor* descriptor,
+                const LetterOutlines* letters) {
     NameSays said = NameSays::Nothing;
     for (std::string_view name : names) {
         said = styleOfFontName(name).bold;
@@ -239,16 +346,25 @@ bool isBoldFace(std::initializer_list<std::string_view> names, const KXPDFFontDe
     if (weight != 0) return weight >= 600;
     if (!descriptor) return false;
     if (descriptor->isBold()) return true;
+    // The program's own word for its weight: the style bits of a TrueType or OpenType header,
+    // which every such program has, else how wide it draws its stems. Either is surer than the
+    // descriptor's /StemV, which some writers fill with a number of their own: a subset of
+    // ArialMT stated 300 (against a /CapHeight of 1005) and set a whole page's words bold.
+    if (const kx::FontProgram* program = descriptor->embFont().get()) {
+        if (program->isSfnt()) return program->marksBold();
+        const std::optional<double> stem = stemOfOutlines(letters ? *letters : lettersOfProgram(*program));
+        if (stem) return *stem >= kBoldStem;
+    }
     // A stem a fifth of the capitals' height wide or more: the regular faces of text fonts have
     // stems of about an eighth (Times-Roman 84 to 662, Helvetica 88 to 718), their bold faces of a
-    // fifth (Times-Bold 139 to 676). Writers that measure the stem in other units than the height
-    // or put a fixed number there never state it that wide against their height.
+    // fifth (Times-Bold 139 to 676).
     const double stem = descriptor->verticalStemWidth();
     const double height = descriptor->capHeight() > 0 ? descriptor->capHeight() : 700;
     return stem > 0 && stem >= 0.2 * height;
 }
 
-bool isItalicFace(std::initializer_list<std::string_view> names, const KXPDFFontDescriptor* descriptor) {
+bool isItalicFace(std::initializer_list<std::string_view> names, const KXPDFFontDescriptor* descriptor,
+                  const LetterOutlines* letters) {
     for (std::string_view name : names) {
         const NameSays said = styleOfFontName(name).italic;
         if (said == NameSays::Yes) return true;
@@ -259,8 +375,9 @@ bool isItalicFace(std::initializer_list<std::string_view> names, const KXPDFFont
     // program state: a subset of upright Helvetica whose descriptor and font information were
     // those of its oblique (flags 96, an angle of -12) set a whole page in italic.
     const kx::FontProgram* program = descriptor->embFont().get();
-    if (const std::optional<double> slant = program ? slantOfOutlines(*program) : std::nullopt)
-        return std::fabs(*slant) >= 0.1;
+    const std::optional<double> slant =
+        letters ? slantOfOutlines(*letters) : program ? slantOfOutlines(lettersOfProgram(*program)) : std::nullopt;
+    if (slant) return std::fabs(*slant) >= 0.1;
     if (descriptor->isItalic()) return true;
     // Italic and oblique faces slant by some 7 to 20 degrees; a degree or two is a regular face's
     // drawing, and an angle past 45 degrees is no slant a face is drawn at.

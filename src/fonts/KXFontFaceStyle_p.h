@@ -2,10 +2,14 @@
 // Whether a font's face is bold and whether it is italic, read from what the font says of itself:
 // the weight and slope words of its name (with the abbreviations of URW's and TeX's font names),
 // its descriptor's /FontWeight, /Flags, /ItalicAngle and /StemV, and its embedded program's own
-// weight and slope. Nothing here depends on the fonts the machine has.
+// weight and slope, and the letters it draws. Nothing here depends on the fonts the machine has.
 
+#include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
+
+#include "platform/Path.h"
 
 class KXPDFFontDescriptor;
 
@@ -39,14 +43,34 @@ NameStyle styleOfFontName(std::string_view name);
 // class, else the weight word of its font information; 0 when it states none.
 int statedWeightOfProgram(const kx::FontProgram& program);
 
+// The outline of a letter as a font draws it (in any units, y up); none when the font has no glyph
+// it is sure draws that letter.
+using LetterOutlines = std::function<std::optional<kx::Path>(char letter)>;
+// The letters of a program by their glyph names, else by its character map.
+LetterOutlines lettersOfProgram(const kx::FontProgram& program);
+
+// How far the font's upright letters ("l", "I", "H") lean, as the tangent of their slant (about
+// 0.2 for an italic's 12 degrees); none when it has none of them as outlines.
+std::optional<double> slantOfOutlines(const LetterOutlines& letters);
+// The width of the stems of the font's "H", "I" and "l" against the letters' height; none when it
+// has none of them as outlines.
+std::optional<double> stemOfOutlines(const LetterOutlines& letters);
+// Whether the font draws its capitals' stems with serifs; none when it has none of the letters
+// measured.
+std::optional<bool> drawsSerifs(const LetterOutlines& letters);
+
 // Whether a font's face is bold: by the words of its names (the first of `names` that says
-// anything), else by the weight the descriptor states (/FontWeight, then its bold flag), else by
-// the weight its program states, else by a stem far wider than a regular face's for its height
-// (/StemV against /CapHeight). A medium name counts as bold unless the font states a weight below
-// 600. A name that says the face is regular is never overruled.
-bool isBoldFace(std::initializer_list<std::string_view> names, const KXPDFFontDescriptor* descriptor);
-// Whether a font's face is italic: by the words of its names, else the descriptor's italic flag,
-// else its /ItalicAngle, else the program's own slope.
-bool isItalicFace(std::initializer_list<std::string_view> names, const KXPDFFontDescriptor* descriptor);
+// anything), else by the weight the descriptor or its program states (/FontWeight, the OS/2 weight
+// class or the weight word), else the descriptor's bold flag, else the bold mark of a TrueType or
+// OpenType program's header, else the stems of the letters it draws (`letters`, else the
+// program's own by their names), else by a /StemV far wider than a regular face's for its
+// /CapHeight. A medium name counts as bold unless the font states a weight below 600. A name that
+// says the face is regular is never overruled.
+bool isBoldFace(std::initializer_list<std::string_view> names, const KXPDFFontDescriptor* descriptor,
+                const LetterOutlines* letters = nullptr);
+// Whether a font's face is italic: by the words of its names, else by the slant of the letters it
+// draws, else the descriptor's italic flag, else its /ItalicAngle, else the program's own slope.
+bool isItalicFace(std::initializer_list<std::string_view> names, const KXPDFFontDescriptor* descriptor,
+                  const LetterOutlines* letters = nullptr);
 
 }  // namespace kx::detail

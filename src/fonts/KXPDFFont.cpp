@@ -251,6 +251,28 @@ void KXPDFFont::findReplaceNameByKeyword() {
     if (!name.empty()) fontSystemReplaceName_ = name;
 }
 
+std::optional<kx::Path> KXPDFFont::letterOutline(char letter) const {
+    const KXPDFFontDescriptor* descriptor = fontDescriptor_.get();
+    const kx::FontProgram* program = descriptor ? descriptor->embFont().get() : nullptr;
+    if (!program) return std::nullopt;
+    // The glyph the page draws for a code its map reads as the letter: a subset's own character
+    // map and glyph names may be left from the whole font and lead to other glyphs (a subset of
+    // Times New Roman whose "l" was a "v" read as a face leaning back).
+    if (const KXPDFCharCodeToUnicode* map = embToUnicodeMap_.get(); map && codesNameGlyphs()) {
+        const std::uint32_t codes = std::min<std::uint32_t>(map->mapLen(), 0x10000);
+        for (std::uint32_t code = 0; code < codes; ++code) {
+            std::uint32_t u[2] = {};
+            if (map->mapToUnicode(code, u, 2) != 1 || u[0] != static_cast<unsigned char>(letter)) continue;
+            if (std::optional<kx::Path> outline = glyphOutlineOfCode(code); outline && !outline->isEmpty()) return outline;
+        }
+        // A composite font's codes reach its glyphs through its own maps alone.
+        if (subtype_ == "Type0") return std::nullopt;
+    }
+    return kx::detail::lettersOfProgram(*program)(letter);
+}
+
+bool KXPDFFont::codesNameGlyphs() const { return true; }
+
 void KXPDFFont::readFaceStyle() {
     // The names the PDF gives the font, then its program's own: the first that says anything of the
     // face speaks for it. The name of an installed font it matched is not among them: the face is
@@ -259,8 +281,9 @@ void KXPDFFont::readFaceStyle() {
     const kx::FontProgram* program = descriptor ? descriptor->embFont().get() : nullptr;
     const std::string_view descriptorName = descriptor ? std::string_view(descriptor->fontName()) : std::string_view();
     const std::string_view programName = program ? std::string_view(program->postScriptName()) : std::string_view();
-    boldFace_ = kx::detail::isBoldFace({baseFontName_, descriptorName, programName}, descriptor);
-    italicFace_ = kx::detail::isItalicFace({baseFontName_, descriptorName, programName}, descriptor);
+    const kx::detail::LetterOutlines letters = [this](char letter) { return letterOutline(letter); };
+    boldFace_ = kx::detail::isBoldFace({baseFontName_, descriptorName, programName}, descriptor, &letters);
+    italicFace_ = kx::detail::isItalicFace({baseFontName_, descriptorName, programName}, descriptor, &letters);
 }
 
 bool KXPDFFont::isPiFont() const {
@@ -278,8 +301,14 @@ bool KXPDFFont::holdsPrivateUse(const std::uint32_t* u, int count) {
 
 bool KXPDFFont::isSerifFace() const {
     if (!fontDescriptor_) return false;
-    if (const kx::FontProgram* program = fontDescriptor_->embFont().get())
+    if (const kx::FontProgram* program = fontDescriptor_->embFont().get()) {
         if (const std::optional<bool> serif = program->classedSerif()) return *serif;
+        // The letters it draws: the descriptor's serif flag is one some writers set for one face
+        // of a family and not for the others (a Garamond whose roman had it and whose italic
+        // did not was set in a sans serif inside serif text).
+        const kx::detail::LetterOutlines letters = [this](char letter) { return letterOutline(letter); };
+        if (const std::optional<bool> serif = kx::detail::drawsSerifs(letters)) return *serif;
+    }
     return fontDescriptor_->isSerif();
 }
 

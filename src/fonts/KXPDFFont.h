@@ -145,6 +145,11 @@ protected:
     void updateFontSystemReplaceName();
     // Reads isBoldFace and isItalicFace; before the installed fonts' names touch the descriptor.
     void readFaceStyle();
+    // The outline of a letter as the font draws it; none when it has no glyph it surely draws so.
+    std::optional<kx::Path> letterOutline(char letter) const;
+    // Whether the codes its character map reads are those its glyphs are drawn by (a composite
+    // font's are only with an identity encoding).
+    virtual bool codesNameGlyphs() const;
     void setSubtypeBaseFontName(const kx::PDFObject& dict);
     void setBuiltinFontWithFontDictionary(const kx::PDFObject& dict);
     void setExtendFontFileWithFontDictionary(const kx::PDFObject& dict);

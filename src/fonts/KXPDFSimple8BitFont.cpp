@@ -323,6 +323,7 @@ int KXPDFSimple8BitFont::getNextChar(const unsigned char* s, int, std::uint32_t*
     if (embToUnicodeMap_) {
         *uLen = embToUnicodeMap_->mapToUnicode(b, u, uSize);
         if (*uLen == 0) *uLen = copyUnits(textLeftOutOfMap(b), u, uSize);
+        if (*uLen == 1) u[0] = shownCase(b, u[0]);
     } else if (stringEncoding_ != KXStringEncoding::None) {
         if (const std::u16string* text = differenceText()) *uLen = copyUnits(*text, u, uSize);
         else *uLen = copyUnits(baseText(b), u, uSize);
@@ -333,6 +334,24 @@ int KXPDFSimple8BitFont::getNextChar(const unsigned char* s, int, std::uint32_t*
     if (holdsPrivateUse(u, *uLen)) *uLen = readPrivateUse(u, *uLen, uSize, ownGlyphName(b));
     *uLen = readMathLetter(u, *uLen, uSize);
     return 1;
+}
+
+std::uint32_t KXPDFSimple8BitFont::shownCase(unsigned char b, std::uint32_t c) const {
+    // A layout program that sets words in capitals draws the capitals' glyphs and maps their codes
+    // back to the small letters typed: a running head shown as "FLIGHT" was written "flight". The
+    // page shows the capital where the code draws a glyph named as the capital of the letter the
+    // map reads. Only a Type 1 or compact program draws its glyphs by those names; a
+    // TrueType program draws by codes the names do not follow.
+    if (c < 'a' || c > 'z') return c;
+    const kx::FontProgram* program = fontDescriptor_ ? fontDescriptor_->embFont().get() : nullptr;
+    if (!program || program->isSfnt()) return c;
+    const char capital = static_cast<char>(c - 'a' + 'A');
+    // The glyph the encoding names, else (a subset without it) the one the program's own encoding
+    // gives the code.
+    std::string name = glyphNameForWidth(b);
+    if (program->glyphForName(name) == 0 && program->builtinEncoding().size() == 256) name = program->builtinEncoding()[b];
+    if (name.size() != 1 || name[0] != capital || program->glyphForName(name) == 0) return c;
+    return static_cast<std::uint32_t>(capital);
 }
 
 std::string KXPDFSimple8BitFont::ownGlyphName(unsigned char b) const {

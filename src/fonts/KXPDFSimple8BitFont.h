@@ -84,6 +84,8 @@ private:
     // The text the base encoding gives a code without /Differences: the built-in encoding's, else
     // the character set's, else the byte value; empty when the code has none.
     std::u16string baseText(unsigned char b) const;
+    // The letter c the map reads for code b, in the case the page shows it (see the definition).
+    std::uint32_t shownCase(unsigned char b, std::uint32_t c) const;
     // The same when it is one character; 0 otherwise.
     char16_t baseCharacter(unsigned char b) const;
     // The text of a code that the /ToUnicode map leaves out.

@@ -233,6 +233,8 @@ std::optional<kx::Path> KXPDFType0Font::glyphOutlineOfCode(std::uint32_t code) c
     return kx::detail::outlineOfGlyph(*program, first->glyphForCID(code));
 }
 
+bool KXPDFType0Font::codesNameGlyphs() const { return cMapName_ == "Identity-H" || cMapName_ == "Identity-V"; }
+
 void KXPDFType0Font::updateBankSpaceWidth() {
     const KXPDFCharCodeToUnicode* map = embToUnicodeMap_ ? embToUnicodeMap_.get() : extToUnicodeMap_.get();
     if (!map) {

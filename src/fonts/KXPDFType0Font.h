@@ -24,6 +24,7 @@ public:
                     float* dx, float* dy, float* ox, float* oy) const override;
     double embFontWidthForCode(std::uint16_t code) const override;
     std::optional<kx::Path> glyphOutlineOfCode(std::uint32_t code) const override;
+    bool codesNameGlyphs() const override;
     double widthOfSpace() const override;
     // The CMap's writing mode is 1.
     bool isVerticalWriting() const override;

@@ -135,6 +135,8 @@ void FontProgram::readProperties() {
         if (info.weight) weightName_ = info.weight;
     }
     marksItalic_ = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+    marksBold_ = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+    sfnt_ = FT_IS_SFNT(face);
     PS_PrivateRec priv;
     if (FT_Get_PS_Font_Private(face, &priv) == 0) stemV_ = priv.standard_width[0];
 

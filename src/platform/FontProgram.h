@@ -57,6 +57,11 @@ public:
     // Whether the program marks its style italic or oblique (the OS/2 or head table's style bits,
     // a Type 1 or CFF program's italic angle).
     bool marksItalic() const { return marksItalic_; }
+    // Whether the program marks its style bold (the OS/2 or head table's style bits, a Type 1 or
+    // CFF program's weight word).
+    bool marksBold() const { return marksBold_; }
+    // Whether it is a TrueType or OpenType program, whose header always marks its style bold or not.
+    bool isSfnt() const { return sfnt_; }
     // Whether the program classes its face as one with serifs (true) or without (false), by its
     // OS/2 table's PANOSE serif style of a Latin text face, else its IBM family class; none when
     // it says neither (no OS/2 table, a script or symbol face, no class given).
@@ -128,6 +133,8 @@ private:
     int weightClass_ = 0;
     std::string weightName_;
     bool marksItalic_ = false;
+    bool marksBold_ = false;
+    bool sfnt_ = false;
     std::optional<bool> classedSerif_;
     double italicAngle_ = 0;
     std::uint32_t glyphCount_ = 0;

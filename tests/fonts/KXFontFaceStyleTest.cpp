@@ -197,3 +197,112 @@ TEST(KXPDFFont, ASubsetWithoutAUnicodeMapDoesNotSlantByTheGlyphsAtLetterCodes) {
     EXPECT_FALSE(font->fontDescriptor()->embFont()->hasUnicodeMap());
     EXPECT_FALSE(font->isItalicFace());
 }
+
+namespace {
+
+// A font of the stem letters of make-stem-letters.py (with its options), embedded as a simple font
+// named ABCDEF+F1, whose names say nothing of its face: a TrueType program, or a bare CFF one
+// (--cff) as a Type 1 font's compact program.
+std::shared_ptr<KXPDFFont> stemLetterFont(PDFBuilder& b, const std::string& program, bool cff,
+                                          const std::string& descriptor) {
+    const std::string file = std::to_string(b.addStream(cff ? "/Subtype /Type1C" : "", program));
+    return makeFont(b, std::string("<< /Type /Font /Subtype /") + (cff ? "Type1" : "TrueType") +
+                           " /BaseFont /ABCDEF+F1 /Encoding /WinAnsiEncoding /FontDescriptor << /Type /FontDescriptor"
+                           " /FontName /ABCDEF+F1 " + descriptor + (cff ? " /FontFile3 " : " /FontFile2 ") + file +
+                           " 0 R >> >>");
+}
+
+}  // namespace
+
+// A face whose names say nothing of its weight is as bold as its program marks or draws it. A
+// journal's subsets AdvPS405B6/B8 (no weight in their names or programs, /StemV 0) lost the bold
+// of every run-in head; a subset of ArialMT whose descriptor said /StemV 300 against a /CapHeight
+// of 1005 (its program: no OS/2 table, a header that marks it regular) set a whole page bold.
+TEST(KXPDFFont, ANamelessFaceIsAsBoldAsItsProgramMarksOrDrawsIt) {
+    struct Case {
+        const char* options;
+        const char* descriptor;
+        bool bold;
+    };
+    const Case cases[] = {
+        {"--cff --stem 150", "/Flags 34 /StemV 0", true},
+        {"--cff --stem 150 --serifs", "/Flags 34", true},
+        {"--cff --stem 90", "/Flags 32 /StemV 300 /CapHeight 700", false},
+        {"--cff --stem 90 --serifs", "/Flags 34 /StemV 0", false},
+        {"--no-os2", "/Flags 32 /StemV 300 /CapHeight 1005", false},
+        {"--no-os2 --mac-bold", "/Flags 32 /StemV 80 /CapHeight 700", true},
+        {"--stem 150", "/Flags 32 /StemV 80 /CapHeight 700", false},
+    };
+    for (const Case& c : cases) {
+        const std::string options = c.options;
+        const auto program = kx::test::fixtureFont("make-stem-letters.py", "stem-letters.bin", options);
+        if (!program) GTEST_SKIP() << "python3-fonttools is needed to make the fixture font";
+        PDFBuilder b;
+        auto font = stemLetterFont(b, *program, options.find("--cff") != std::string::npos, c.descriptor);
+        ASSERT_TRUE(font && font->fontDescriptor() && font->fontDescriptor()->embFont()) << c.options;
+        EXPECT_EQ(font->isBoldFace(), c.bold) << c.options << " " << c.descriptor;
+        EXPECT_FALSE(font->isItalicFace()) << c.options;
+    }
+}
+
+// Whether a face slants is read from the letters the page draws. A subset of Times New Roman kept
+// the character map and glyph names of the whole font, which led to other glyphs ("l" to one
+// that leans back), and every upright line of a table was written italic: the letters are found
+// through the codes the font's own map reads as them. Slanted letters still make an italic.
+TEST(KXPDFFont, AFaceSlantsAsTheLettersThePageDrawsDo) {
+    struct Case {
+        const char* options;
+        bool italic;
+    };
+    const Case cases[] = {
+        {"--misleading", false},
+        {"--misleading --serifs", false},
+        {"--misleading --slant 0.21", true},
+    };
+    for (const Case& c : cases) {
+        const auto program = kx::test::fixtureFont("make-stem-letters.py", "stem-letters.ttf", c.options);
+        if (!program) GTEST_SKIP() << "python3-fonttools is needed to make the fixture font";
+        PDFBuilder b;
+        const int file = b.addStream("", *program);
+        // Glyphs 7, 8 and 9 are H, I and l; the codes are the glyphs' numbers.
+        const int toUnicode = b.addStream("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                                              "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+                                              "3 beginbfchar <0007> <0048> <0008> <0049> <0009> <006C> endbfchar\n"
+                                              "endcmap CMapName currentdict /CMap defineresource pop end end\n");
+        auto font = makeFont(b, "<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+F1 /Encoding /Identity-H"
+                                " /ToUnicode " + std::to_string(toUnicode) + " 0 R /DescendantFonts [<< /Type /Font"
+                                " /Subtype /CIDFontType2 /BaseFont /ABCDEF+F1 /CIDToGIDMap /Identity /CIDSystemInfo"
+                                " << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor << /Type"
+                                " /FontDescriptor /FontName /ABCDEF+F1 /Flags 32 /ItalicAngle 0 /FontFile2 " +
+                                    std::to_string(file) + " 0 R >> >>] >>");
+        ASSERT_TRUE(font && font->fontDescriptor() && font->fontDescriptor()->embFont()) << c.options;
+        EXPECT_EQ(font->isItalicFace(), c.italic) << c.options;
+    }
+}
+
+// A face the replacement list does not know stands in as the kind of face its letters are, as
+// every face of its family does. A Garamond whose roman's descriptor had the serif flag and whose
+// italic's and bold's did not set every italic "NCLB" in a sans serif inside serif text; a
+// monospaced sans whose descriptor said serif was set in a serif face.
+TEST(KXPDFFont, AStandInIsOfTheKindTheLettersAre) {
+    struct Case {
+        const char* options;
+        int flags;
+        const char* replacement;
+    };
+    const Case cases[] = {
+        {"--serifs --slant 0.21", 65540, "Times"},
+        {"--serifs --stem 150", 131076, "Times"},
+        {"", 34, "Arial Unicode MS"},
+        {"--serifs", 35, "Courier"},
+        {"", 35, "Consolas"},
+    };
+    for (const Case& c : cases) {
+        const auto program = kx::test::fixtureFont("make-stem-letters.py", "stem-letters.ttf", c.options);
+        if (!program) GTEST_SKIP() << "python3-fonttools is needed to make the fixture font";
+        PDFBuilder b;
+        auto font = stemLetterFont(b, *program, false, "/Flags " + std::to_string(c.flags));
+        ASSERT_TRUE(font) << c.options;
+        EXPECT_EQ(font->fontSystemReplaceName(), c.replacement) << c.options << " " << c.flags;
+    }
+}

@@ -837,3 +837,33 @@ TEST(FontText, EveryFormatWritesTeXsMathematicsAsThePageShowsIt) {
         EXPECT_EQ(xml.find(type == "docx" ? "<v:shape " : "<a:custGeom>"), std::string::npos) << type << " draws the slash";
     }
 }
+
+// A magazine's layout program set its running heads in capitals: it drew the capitals' glyphs and
+// its ToUnicode map gave back the small letters typed, so that "FLIGHT" above the page was written
+// "flight" in every format. A code whose glyph (drawn by its name, in a compact program) is the
+// capital of the letter the map reads is written as that capital; a small letter drawn as itself
+// stays small.
+TEST(FontText, CapitalsAFontDrawsForSmallLettersAreWrittenAsCapitals) {
+    const auto font = kx::test::fixtureFont("make-stem-letters.py", "stem-letters.cff", "--cff");
+    if (!font) GTEST_SKIP() << "python3-fonttools is needed to make the fixture font";
+    kx::test::PDFBuilder b;
+    const int program = b.addStream("/Subtype /Type1C", *font);
+    const int map = b.addStream("", toUnicode("6 beginbfchar <48> <0068> <49> <0069> <4B> <006B> <4E> <006E> "
+                                              "<6C> <006C> <20> <0020> endbfchar"));
+    const int caps = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Untitled /Encoding /WinAnsiEncoding "
+                           "/ToUnicode " + ref(map) + " /FirstChar 32 /LastChar 108 /Widths [ 250 " +
+                           [] {
+                               std::string w;
+                               for (int code = 33; code <= 108; ++code) w += "600 ";
+                               return w;
+                           }() + "] /FontDescriptor << /Type /FontDescriptor /FontName /ABCDEF+Untitled /Flags 32 "
+                                 "/FontBBox [0 0 600 720] /Ascent 720 /Descent -200 /CapHeight 700 /StemV 90 "
+                                 "/FontFile3 " + ref(program) + " >> >>");
+    b.addPage("BT /F1 14 Tf 72 700 Td (NIHIK l) Tj ET", "<< /Font << /F1 " + ref(caps) + " >> >>");
+    const std::string pdf = b.build();
+    for (const std::string type : kFormats) {
+        const std::string out = convert(pdf, "drawn-capitals", type);
+        if (out.empty()) continue;
+        expectPhrases(type, kx::test::linesOfOutput(type, out), {"NIHIK l"});
+    }
+}
