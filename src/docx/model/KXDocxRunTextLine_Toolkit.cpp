@@ -681,6 +681,10 @@ constexpr double kScriptTypeMostShare = 0.9;
 constexpr double kScriptTypeLeastShare = 0.45;
 // A script's baseline lies at least this share of the text's type above or below the text's.
 constexpr double kScriptRaiseLeastShare = 0.1;
+// A superscript's lies at least this share above it: a word processor raises one a third of the
+// type, a typesetter a third or more, a fraction's numerator a quarter. A form's label set in
+// smaller type an eighth of the type higher than the value beside it is no superscript of it.
+constexpr double kSuperscriptRaiseLeastShare = 0.2;
 
 // The type of a line: the largest of its runs that show something.
 double typeOf(const LinePtr& line) {
@@ -696,13 +700,15 @@ bool standsOnLineOf(const LinePtr& line, const LinePtr& other) {
 }
 
 // Whether `line` stands as a superscript or subscript of `text`: in smaller type, raised or
-// lowered off its baseline, and beside it (no more than an em and a half of its type away: a
+// lowered off its baseline (a superscript well above it), and beside it (no more than an em and a half of its type away: a
 // headline two ems to the right of a large numeral is no superscript of it).
 bool standsAsScriptOf(const LinePtr& line, const LinePtr& text) {
     const double size = typeOf(line), textSize = typeOf(text);
     if (!(textSize > 0) || !(size <= kScriptTypeMostShare * textSize) || !(size >= kScriptTypeLeastShare * textSize))
         return false;
     if (standsOnLineOf(line, text)) return false;
+    const double rise = text->yBaseLine() - line->yBaseLine();
+    if (rise > 0 && rise < kSuperscriptRaiseLeastShare * textSize) return false;
     const kx::Rect& a = line->lineFrame();
     const kx::Rect& b = text->lineFrame();
     const double gap = std::max(a.minX() - b.maxX(), b.minX() - a.maxX());

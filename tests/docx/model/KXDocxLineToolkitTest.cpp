@@ -294,6 +294,14 @@ TEST(KXDocxLineToolkit, OnlyLinesThatStandAsScriptsBecomeScripts) {
         {"an exponent after a tall glyph, and the line going on on its baseline",
          {box(0, 100, 8, 16, 0, u"R", 10), box(8.5, 99, 4, 6, 1, u"2", 7), box(13, 103, 40, 12, 2, u". Fur den", 10)},
          {1, 0}},
+        // A form's label in 9-point type, 1.5 points higher than the 11-point value beside it.
+        {"a form's label a little higher than the value beside it",
+         {box(97.4, 153.7, 56.5, 14.7, 0, u"None known", 11), box(23.8, 154.1, 63, 12.4, 1, u"Special Needs:", 9)},
+         {0}},
+        // The numerator of "48 1/2" in 5.6-point type, 2.6 points over 9.5-point text.
+        {"a fraction's numerator a quarter of the type higher",
+         {box(42, 581, 10, 12, 0, u"48", 9.5), box(52.6, 583.5, 3, 6, 1, u"1", 5.6)},
+         {1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
