@@ -36,7 +36,6 @@ std::shared_ptr<const KXDocx_RPr> FlowExporter::sharedRProperty(const kx::Affine
 }
 
 KXDocx_RPr FlowExporter::makeRProperty(const KXPDFFont& font, const kx::AffineTransform& t) const {
-    const int mode = topState() ? topState()->textRenderMode() : 0;
     const KXPDFRGB rgb = fillRGB();
     KXDocx_RPr r = KXDocxUtilities::defaultRProperty();
     r.scrpit = 0;
@@ -46,7 +45,7 @@ KXDocx_RPr FlowExporter::makeRProperty(const KXPDFFont& font, const kx::AffineTr
     r.b = font.isBoldFace();
     r.i = font.isItalicFace();
     if (styleFromRendering_) {
-        r.b = r.b || mode == 2 || mode == 6;
+        r.b = r.b || isStrokedBolder();
         const double ratio = std::fabs((t.a + t.c) / (t.b + t.d));
         r.i = r.i || ratio > 1.1 || ratio < 0.9;
     }

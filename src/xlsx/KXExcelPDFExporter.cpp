@@ -104,8 +104,7 @@ KXExcelRunTextProperty KXExcelPDFExporter::currentRProperty(const kx::AffineTran
     const std::string& name = font->fontName();
     p.setFamily(!family.empty() ? family : !name.empty() ? name : kUnknownFont);
     p.setRFont(!name.empty() ? name : !family.empty() ? family : kUnknownFont);
-    const int mode = topState() ? topState()->textRenderMode() : 0;
-    p.setB(font->isBoldFace() || mode == 2 || mode == 6);
+    p.setB(font->isBoldFace() || isStrokedBolder());
     // A sheared or unevenly scaled text matrix slants the text. A divisor of zero makes the ratio
     // boundless, which slants as a ratio of 0 does (text at 45 degrees); 0 / 0 slants nothing.
     const double ratio = std::fabs((t.a + t.c) / (t.b + t.d));

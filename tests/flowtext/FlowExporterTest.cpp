@@ -169,15 +169,18 @@ TEST(FlowExporter, BoldAndItalicComeFromTheFontAndForHtmlAndRtfFromTheRendering)
     const std::string pdf = page({{"F2", 12, 72, 700, 0, "b"},
                                   {"F3", 12, 72, 680, 0, "i"},
                                   {"F1", 12, 72, 660, 0, "s", 2},
-                                  {nullptr, 0, 0, 0, 0, "BT 0 Tr /F1 12 Tf 1 0 0.4 1 72 640 Tm (k) Tj ET", 0, true}});
+                                  {nullptr, 0, 0, 0, 0, "BT 0 Tr /F1 12 Tf 1 0 0.4 1 72 640 Tm (k) Tj ET", 0, true},
+                                  // Outlined in white: a rim around the letters, not a bolder letter.
+                                  {nullptr, 0, 0, 0, 0, "BT 2 Tr 0 g 1 G /F1 12 Tf 1 0 0 1 72 620 Tm (o) Tj ET", 0,
+                                   true}});
     auto styles = [](const std::vector<CapturedRun>& runs) {
         std::string out;
         for (const CapturedRun& r : runs) out += r.text + (r.r.b ? "B" : "") + (r.r.i ? "I" : "") + " ";
         return out;
     };
-    EXPECT_EQ(styles(runsOf<KXTextPDFExporter>(pdf)), "bB iI s k ");
-    EXPECT_EQ(styles(runsOf<KXHTMLPDFExporter>(pdf)), "bB iI sB kI ");
-    EXPECT_EQ(styles(runsOf<KXRTFPDFExporter>(pdf)), "bB iI sB kI ");
+    EXPECT_EQ(styles(runsOf<KXTextPDFExporter>(pdf)), "bB iI s k o ");
+    EXPECT_EQ(styles(runsOf<KXHTMLPDFExporter>(pdf)), "bB iI sB kI o ");
+    EXPECT_EQ(styles(runsOf<KXRTFPDFExporter>(pdf)), "bB iI sB kI o ");
 }
 
 TEST(FlowExporter, AnnotationsAreReadWhenTheOptionsSaySo) {

@@ -190,6 +190,10 @@ TEST(KXExcelPDFExporter, RunProperties) {
         EXPECT_EQ(r.bold, c.bold) << c.what;
         EXPECT_EQ(r.italic, c.italic) << c.what;
     }
+    // A stroke of another colour than the fill draws a rim around the letters, not a bolder letter.
+    auto outlined = capture({{raw("BT /F1 10 Tf 2 Tr 0 g 1 G 1 0 0 1 72 700 Tm (Outlined) Tj ET")}});
+    ASSERT_EQ(outlined[0].size(), 1u);
+    EXPECT_FALSE(outlined[0][0].bold);
     // A text matrix sheared by 15 percent slants upright text.
     auto sheared = capture({{raw("BT /F1 10 Tf 1 0 0.15 1 72 700 Tm (Slanted) Tj ET")}});
     ASSERT_EQ(sheared[0].size(), 1u);
