@@ -208,6 +208,7 @@ void KXDocxPage::endWritePage(std::int64_t) {
     convertPathsForHighLightIfNeed();
     convertPath2TableIfNeed();
     convertAnnotion2TextBox();
+    convertLargeTypeBesideLines2TextBox();
     createPageWithColumn();
     if (allPageSectionArray_.empty()) {
         auto blank = KXDocxPageSection::BankPageSectionWithSectProperty(sectProperty_);

@@ -162,6 +162,9 @@ public:
     int autoRotationOfPDFPage() const;
     // Text that came from annotations leaves the main text: one text box for each annotation.
     void convertAnnotion2TextBox();
+    // A page number or a drop cap set in type twice as large as the lines beside it, whose box
+    // reaches up into them, leaves the flow for a text box at its place.
+    void convertLargeTypeBesideLines2TextBox();
     // A box holding the runs laid out like a small page at their place on this page; none for no runs.
     std::shared_ptr<KXDocxRunTextBox> NewTextBoxWithRunTextArray(KXDocxRunTextArray runs);
 

@@ -4,10 +4,13 @@
 // place; and the boxes tell whether the page is mostly turned text.
 
 #include <algorithm>
+#include <cmath>
+#include <unordered_set>
 
 #include "docx/model/KXDocxCounters.h"
 #include "docx/model/KXDocxUtilities.h"
 #include "docx/page/KXDocxPage.h"
+#include "platform/TextBreaks.h"
 
 std::shared_ptr<KXDocxParagraph> KXDocxPage::cachedTextBoxLastParagraph() {
     return cachedTextBoxParagraphs_.empty() ? nullptr : cachedTextBoxParagraphs_.back();
@@ -59,6 +62,91 @@ void KXDocxPage::convertAnnotion2TextBox() {
     if (annotations.empty()) return;
     std::erase_if(allRunTextArray_, [](const std::shared_ptr<KXDocxRunText>& run) { return run->isAnnotion(); });
     for (KXDocxRunTextArray& group : KXDocxRunText::FindGroupSameAnnotionRunText(annotations))
+        if (std::shared_ptr<KXDocxRunTextBox> box = NewTextBoxWithRunTextArray(std::move(group)))
+            allRunTextBoxArray_.push_back(std::move(box));
+}
+
+namespace {
+
+// Type this many times as large as the lines it reaches into is set apart from them.
+constexpr double kLargeTypeShare = 2.0;
+// A page number or a drop cap: no more characters than this.
+constexpr size_t kLargeTypeMostCharacters = 3;
+
+bool showsLettersOrFigures(const KXDocxRunText& run) { return kx::holdsLettersOrFigures(run.runText()); }
+
+bool upright(const KXDocxRunText& run) { return std::fabs(run.ctmInfo().rotation) < 1.0f; }
+
+}  // namespace
+
+// Laid out in the flow, such a number shares one line with the lines of its baseline, and that
+// line cannot be as high as the number's type where the lines above it stand beside the number:
+// the number was cut down to the footer's type (a 19.5-point page number in its coloured box at
+// 7.5 points), or, kept, it set the footer's last line lower and out of the box.
+void KXDocxPage::convertLargeTypeBesideLines2TextBox() {
+    auto shownCharacters = [](const KXDocxRunText& r) {
+        size_t n = 0;
+        for (char16_t c : r.runText()) n += c != u' ' && c != 0xA0 && c != u'\t';
+        return n;
+    };
+    // Only a run of a few characters set at least twice as large as the page's smallest type can
+    // be one: the page is searched for the rest only around those few, never run against run.
+    double smallest = 0;
+    for (const auto& run : allRunTextArray_) {
+        const double sz = run->rProperty().sz;
+        if (sz > 0 && std::isfinite(sz) && (smallest == 0 || sz < smallest)) smallest = sz;
+    }
+    if (!(smallest > 0)) return;
+    std::unordered_set<const KXDocxRunText*> taken;
+    std::vector<KXDocxRunTextArray> groups;
+    for (const auto& run : allRunTextArray_) {
+        if (taken.contains(run.get()) || !upright(*run) || !showsLettersOrFigures(*run)) continue;
+        const double size = run->rProperty().sz;
+        if (!(size > 0) || !std::isfinite(size) || size < kLargeTypeShare * smallest) continue;
+        if (shownCharacters(*run) > kLargeTypeMostCharacters) continue;
+        // The run and the runs of its type that go on along its baseline beside it, as long as
+        // they stay within a few characters.
+        KXDocxRunTextArray group{run};
+        kx::Rect frame = run->displayRect();
+        size_t characters = shownCharacters(*run);
+        for (bool grew = true; grew && characters <= kLargeTypeMostCharacters;) {
+            grew = false;
+            for (const auto& other : allRunTextArray_) {
+                if (characters > kLargeTypeMostCharacters) break;
+                if (std::find(group.begin(), group.end(), other) != group.end() || !upright(*other)) continue;
+                if (other->rProperty().sz != run->rProperty().sz ||
+                    std::fabs(other->ctmInfo().yBase - run->ctmInfo().yBase) > 0.1 * size)
+                    continue;
+                const kx::Rect& f = other->displayRect();
+                if (f.minX() > frame.maxX() + 0.5 * size || f.maxX() < frame.minX() - 0.5 * size) continue;
+                group.push_back(other);
+                frame = frame.unionWith(f);
+                characters += shownCharacters(*other);
+                grew = true;
+            }
+        }
+        if (characters > kLargeTypeMostCharacters) continue;
+        // Lines of smaller type beside it, whose baselines its box reaches up to: above its own
+        // baseline by a line of theirs or more, within an em of its type to either side.
+        const double base = run->ctmInfo().yBase;
+        const bool reachesIntoLines = std::any_of(allRunTextArray_.begin(), allRunTextArray_.end(), [&](const auto& t) {
+            if (std::find(group.begin(), group.end(), t) != group.end() || !upright(*t) || !showsLettersOrFigures(*t))
+                return false;
+            const double sz = t->rProperty().sz;
+            if (!(sz > 0) || !(kLargeTypeShare * sz <= size)) return false;
+            const double tBase = t->ctmInfo().yBase;
+            if (!(tBase > frame.minY() && base - tBase >= sz)) return false;
+            const kx::Rect& f = t->displayRect();
+            const double gap = std::max(f.minX() - frame.maxX(), frame.minX() - f.maxX());
+            return gap >= 0 && gap <= size;
+        });
+        if (!reachesIntoLines) continue;
+        for (const auto& r : group) taken.insert(r.get());
+        groups.push_back(std::move(group));
+    }
+    if (groups.empty()) return;
+    std::erase_if(allRunTextArray_, [&](const auto& run) { return taken.contains(run.get()); });
+    for (KXDocxRunTextArray& group : groups)
         if (std::shared_ptr<KXDocxRunTextBox> box = NewTextBoxWithRunTextArray(std::move(group)))
             allRunTextBoxArray_.push_back(std::move(box));
 }

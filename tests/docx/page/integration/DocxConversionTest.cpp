@@ -621,6 +621,53 @@ TEST(DocxConversion, TheLinesBesideALargePageNumberKeepTheirType) {
     }
 }
 
+// A page number of 19.5 points in a coloured box, on the baseline of the last of three footer
+// lines of 7.8 points set 8.6 points apart, beside them to the right or to the left: its type reaches
+// up into the two lines above. Laid out with them, it was cut down to their line (7.5 points, at the
+// foot of its box). It keeps its type in a text box at its place, and the footer lines keep theirs.
+TEST(DocxConversion, ALargePageNumberBesideTheFooterKeepsItsTypeAndPlace) {
+    struct Case {
+        const char* side;
+        double box, number, lines;  // x of the coloured box, of the number, of the footer lines
+    };
+    const Case cases[] = {{"right", 544.4, 553.8, 465}, {"left", 25, 28, 53}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        const std::string content = kx::format(
+            "BT /F1 10 Tf 72 700 Td (The last line of the body text of the page.) Tj ET\n"
+            "0.7 0.55 0.1 rg %.1f 22.7 22.7 22.7 re f\n1 1 1 rg BT /F1 19.5 Tf %.1f 22.8 Td (13) Tj ET\n"
+            "0 g BT /F1 7.8 Tf %.1f 40 Td (ECB) Tj ET\nBT /F1 7.8 Tf %.1f 31.4 Td (Working Paper Series) Tj ET\n"
+            "BT /F1 7.8 Tf %.1f 22.8 Td (February 2011) Tj ET\n",
+            c.box, c.number, c.lines, c.lines, c.lines);
+        Conversion conversion = convert(kx::test::writeTemp("footer-number-box.pdf", flowtest::onePage(content)),
+                                        output("footer-number-box.docx"));
+        ASSERT_FALSE(conversion.error);
+        const std::string xml = documentPart(conversion.path);
+        std::smatch box;
+        ASSERT_TRUE(std::regex_search(
+            xml, box, std::regex("<v:shape id=\"TextBox[^>]*margin-left:(\\d+)pt;margin-top:(\\d+)pt;[^>]*>.*?</v:shape>")))
+            << "no text box";
+        EXPECT_NEAR(std::stoi(box[1]), c.number, 1.5);
+        EXPECT_NEAR(std::stoi(box[2]), 792 - 22.8 - 19.5, 5.0);
+        const std::string inBox = box[0];
+        std::smatch size;
+        ASSERT_TRUE(std::regex_search(inBox, size, std::regex("<w:sz w:val=\"(\\d+)\"/>(?:(?!</w:r>).)*<w:t>13</w:t>")))
+            << inBox;
+        EXPECT_EQ(std::stoi(size[1]), 39) << "19.5-point type, in half points";
+        EXPECT_EQ(xml.find("<w:t>13</w:t>"), xml.find("<w:t>13</w:t>", box.position(0)))
+            << "the number stands in the box alone";
+        for (const char* word : {"ECB", "Working", "February"}) {
+            SCOPED_TRACE(word);
+            const size_t at = xml.find(word);
+            ASSERT_NE(at, std::string::npos);
+            const std::string run = xml.substr(xml.rfind("<w:r>", at), at - xml.rfind("<w:r>", at));
+            std::smatch m;
+            ASSERT_TRUE(std::regex_search(run, m, std::regex("<w:sz w:val=\"(\\d+)\"/>"))) << run;
+            EXPECT_GE(std::stoi(m[1]), 15) << "7.8-point type, written in half points";
+        }
+    }
+}
+
 // Lines of a form or of a column a line apart stay lines of their own, each with its words together
 // and in their order, where a line as tall as two rows stands among them: a brace over two rows of
 // check boxes with a label set between the rows, a bullet set larger than its line.
