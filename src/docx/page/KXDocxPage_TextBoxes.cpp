@@ -146,9 +146,21 @@ void KXDocxPage::convertLargeTypeBesideLines2TextBox() {
     }
     if (groups.empty()) return;
     std::erase_if(allRunTextArray_, [&](const auto& run) { return taken.contains(run.get()); });
-    for (KXDocxRunTextArray& group : groups)
-        if (std::shared_ptr<KXDocxRunTextBox> box = NewTextBoxWithRunTextArray(std::move(group)))
-            allRunTextBoxArray_.push_back(std::move(box));
+    for (KXDocxRunTextArray& group : groups) {
+        // The box's line is as high as the type, its baseline the type's ascent below the top: the
+        // box starts that far above the baseline, not at the top of the glyphs, or the number stood
+        // a quarter of its type lower than on the page (a drop cap over the third line beside it).
+        const double base = group.front()->ctmInfo().yBase;
+        const double reach = KXDocxParagraph::kTypeInLine * group.front()->rProperty().sz;
+        std::shared_ptr<KXDocxRunTextBox> box = NewTextBoxWithRunTextArray(std::move(group));
+        if (!box) continue;
+        KXDocxTextBoxInfo info = box->pictInfo();
+        const kx::Rect f = info.displayFrame();
+        const double top = std::min(f.origin.y, base - reach);
+        info.setDisplayFrame({f.origin.x, top, f.size.width, f.maxY() - top});
+        box->setPictInfo(info);
+        allRunTextBoxArray_.push_back(std::move(box));
+    }
 }
 
 std::shared_ptr<KXDocxRunTextBox> KXDocxPage::NewTextBoxWithRunTextArray(KXDocxRunTextArray runs) {

@@ -648,7 +648,8 @@ TEST(DocxConversion, ALargePageNumberBesideTheFooterKeepsItsTypeAndPlace) {
             xml, box, std::regex("<v:shape id=\"TextBox[^>]*margin-left:(\\d+)pt;margin-top:(\\d+)pt;[^>]*>.*?</v:shape>")))
             << "no text box";
         EXPECT_NEAR(std::stoi(box[1]), c.number, 1.5);
-        EXPECT_NEAR(std::stoi(box[2]), 792 - 22.8 - 19.5, 5.0);
+        // Its top the type's ascent above the baseline, where a reader sets the baseline of its line.
+        EXPECT_NEAR(std::stoi(box[2]), 792 - 22.8 - 0.9 * 19.5, 1.0);
         const std::string inBox = box[0];
         std::smatch size;
         ASSERT_TRUE(std::regex_search(inBox, size, std::regex("<w:sz w:val=\"(\\d+)\"/>(?:(?!</w:r>).)*<w:t>13</w:t>")))
