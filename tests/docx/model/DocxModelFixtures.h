@@ -19,7 +19,7 @@ namespace kx::test {
 
 // A run of text as the exporter makes one: its glyph box from the baseline up by 0.8 of the
 // height and down by 0.2, as wide as its advance.
-struct RunSpec {
+struct RunSample {
     std::u16string text = u"a";
     double x = 0;
     double width = 6;
@@ -35,7 +35,7 @@ struct RunSpec {
     double pagePoint = 1;   // the display length of a point of its page
 };
 
-inline std::shared_ptr<KXDocxRunText> makeRun(const RunSpec& s) {
+inline std::shared_ptr<KXDocxRunText> makeRun(const RunSample& s) {
     auto run = std::make_shared<KXDocxRunText>();
     run->setRunText(s.text);
     KXPDF_CTMInfo g;
@@ -65,9 +65,9 @@ inline std::shared_ptr<KXDocxRunText> makeRun(const RunSpec& s) {
 
 // A line of words: each word a run, laid out from x with the given gaps between them, reading
 // positions from `scan` on.
-inline std::shared_ptr<KXDocxRunTextLine> makeLine(std::initializer_list<RunSpec> specs) {
+inline std::shared_ptr<KXDocxRunTextLine> makeLine(std::initializer_list<RunSample> samples) {
     KXDocxRunTextArray runs;
-    for (const RunSpec& s : specs) runs.push_back(makeRun(s));
+    for (const RunSample& s : samples) runs.push_back(makeRun(s));
     return KXDocxRunTextLine::initWithRunTextArray(runs);
 }
 

@@ -10,14 +10,14 @@
 
 using kx::test::makeLine;
 using kx::test::makeRun;
-using kx::test::RunSpec;
+using kx::test::RunSample;
 
 namespace {
 
 // A one-run line whose frame is (x, top, width, height); the baseline 0.8 of the way down.
 std::shared_ptr<KXDocxRunTextLine> box(double x, double top, double width, double height, std::uint64_t scan,
                                        std::u16string text = u"w", float sz = 10) {
-    RunSpec s;
+    RunSample s;
     s.text = std::move(text);
     s.x = x;
     s.width = width;
@@ -58,11 +58,11 @@ TEST(KXDocxLineToolkit, DuplicateRunsAreTheSameTextAtNearlyTheSamePlace) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RunSpec a;
+        RunSample a;
         a.text = u"x";
         a.x = 100;
         a.yBase = 50;
-        RunSpec b;
+        RunSample b;
         b.text = c.text;
         b.x = c.x;
         b.yBase = c.yBase;
@@ -247,7 +247,7 @@ TEST(KXDocxLineToolkit, TheWalkOfOneVisualLineEndsWhereTheWordsOfTheNextRowBegin
         for (const std::vector<Run>& runs : c.lines) {
             KXDocxRunTextArray line;
             for (const Run& r : runs) {
-                RunSpec s;
+                RunSample s;
                 s.text = u"words " + std::u16string(1, static_cast<char16_t>(u'a' + scan));  // no text twice
                 s.x = r.x;
                 s.width = r.width;
@@ -322,7 +322,7 @@ TEST(KXDocxLineToolkit, OnlyLinesThatStandAsScriptsBecomeScripts) {
 
 TEST(KXDocxLineToolkit, SplittingAtReadingOrderBreaks) {
     // One visual line of two text flows: text positions 0, 1 (left) and 10, 11 (right).
-    RunSpec s;
+    RunSample s;
     auto run = [&](std::u16string text, double x, std::uint64_t scan) {
         s.text = std::move(text);
         s.x = x;
@@ -359,7 +359,7 @@ TEST(KXDocxLineToolkit, ContinuityGroupsFollowTheText) {
 }
 
 TEST(KXDocxLineToolkit, TheContinuityTestOrdersTheRunsItIsGiven) {
-    RunSpec s;
+    RunSample s;
     KXDocxRunTextArray runs;
     for (std::uint64_t scan : {2, 0, 1}) {
         s.scan = scan;
@@ -408,9 +408,9 @@ TEST(KXDocxLineToolkit, HorizontalOverlapIsMoreThanHalfACharacter) {
     const Case cases[] = {{"apart", 110, false}, {"overlapping by 4", 102, false}, {"overlapping by 5.5", 100.5, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RunSpec a;
+        RunSample a;
         a.x = 100;
-        RunSpec b = a;
+        RunSample b = a;
         b.x = c.secondX;
         EXPECT_EQ(KXDocxRunTextLine::HaveXOverlapRunTextArray({makeRun(a), makeRun(b)}), c.overlap);
     }
@@ -419,12 +419,12 @@ TEST(KXDocxLineToolkit, HorizontalOverlapIsMoreThanHalfACharacter) {
 TEST(KXDocxLineToolkit, TheSameLetterTwiceInSmallTypeIsNoDuplicate) {
     // "ll" at 3 points: the second "l" stands 0.67 to the right, well inside the 1.5 points within
     // which overprinted text lies, but a whole letter on.
-    RunSpec first;
+    RunSample first;
     first.text = u"l";
     first.x = 100;
     first.width = 0.67;
     first.height = 3;
-    RunSpec second = first;
+    RunSample second = first;
     second.x = 100.67;
     second.scan = 1;
     EXPECT_EQ(KXDocxRunTextLine::FindDuplicateRunTexts({makeRun(first), makeRun(second)}).size(), 1u);
@@ -440,7 +440,7 @@ KXDocxRunTextArray wordsAt(double x, double yBase, std::vector<std::u16string> w
                            float sz = 10) {
     KXDocxRunTextArray runs;
     for (const std::u16string& w : words) {
-        RunSpec s;
+        RunSample s;
         s.text = w;
         s.x = x;
         s.width = 8.0 * static_cast<double>(w.size());
@@ -514,7 +514,7 @@ TEST(KXDocxLineToolkit, AShadowOfALineIsNoPartOfIt) {
 
 TEST(KXDocxLineToolkit, LeadingAndTrailingBlankRuns) {
     auto run = [](std::u16string text, std::uint64_t scan) {
-        RunSpec s;
+        RunSample s;
         s.text = std::move(text);
         s.scan = scan;
         return makeRun(s);
@@ -539,7 +539,7 @@ TEST(KXDocxLineToolkit, TopLineIsTheOneWhoseBottomIsHighest) {
 
 TEST(KXDocxLineToolkit, RunsSortLeftToRightKeepingEqualsInOrder) {
     auto at = [](double x, std::uint64_t scan) {
-        RunSpec s;
+        RunSample s;
         s.x = x;
         s.scan = scan;
         return makeRun(s);
@@ -551,7 +551,7 @@ TEST(KXDocxLineToolkit, RunsSortLeftToRightKeepingEqualsInOrder) {
 
 TEST(KXDocxLineToolkit, BigFontRunsAreSingleCharactersOfTheLargestSize) {
     auto run = [](std::u16string text, float sz) {
-        RunSpec s;
+        RunSample s;
         s.text = std::move(text);
         s.sz = sz;
         return makeRun(s);
@@ -566,7 +566,7 @@ TEST(KXDocxLineToolkit, BigFontRunsAreSingleCharactersOfTheLargestSize) {
 }
 
 TEST(KXDocxLineToolkit, WordWidthAddsTextWidthsAndSpacings) {
-    RunSpec s;
+    RunSample s;
     s.width = 20;
     auto a = makeRun(s);
     a->setInsideSpacing(1.5);

@@ -17,7 +17,7 @@
 
 using kx::test::makeLine;
 using kx::test::makeRun;
-using kx::test::RunSpec;
+using kx::test::RunSample;
 using kx::test::wordFragment;
 
 namespace {
@@ -40,8 +40,8 @@ std::u16string groupsOf(const KXDocxParagraph& p) {
     return out;
 }
 
-RunSpec word(std::u16string text, double x, std::uint64_t scan, double width = 30) {
-    RunSpec s;
+RunSample word(std::u16string text, double x, std::uint64_t scan, double width = 30) {
+    RunSample s;
     s.text = std::move(text);
     s.x = x;
     s.width = width;
@@ -95,16 +95,16 @@ std::vector<WrittenRun> writtenRuns(const std::string& xml) {
 TEST(KXDocxParagraph, EachGapBetweenTwoRunsIsWrittenOneWay) {
     struct Case {
         const char* what;
-        RunSpec left, right;
+        RunSample left, right;
         bool twoLines;  // a second line "Next" follows
         std::u16string text, groups;
         double leftOutside, rightOutside;
     };
-    RunSpec hello = word(u"Hello", 100, 0);  // 100 .. 130, blanks 3 wide
-    RunSpec bold = word(u"World", 105, 1);
+    RunSample hello = word(u"Hello", 100, 0);  // 100 .. 130, blanks 3 wide
+    RunSample bold = word(u"World", 105, 1);
     bold.font = "Liberation Sans";
-    RunSpec merged = word(u"Hello ", 100, 0);
-    RunSpec wideBlank = hello;
+    RunSample merged = word(u"Hello ", 100, 0);
+    RunSample wideBlank = hello;
     wideBlank.spaceWidth = 6;
     const Case cases[] = {
         {"0.5 apart: touching, half the gap each", hello, word(u"World", 130.5, 5), false, u"HelloWorld",
@@ -223,7 +223,7 @@ TEST(KXDocxParagraph, SpacingAndLineRuleFromTheLines) {
         KXDocxRunTextLineArray lines;
         for (size_t i = 0; i < c.lines.size(); ++i) {
             const LineSpec& l = c.lines[i];
-            RunSpec s = word(u"word", 100, i);
+            RunSample s = word(u"word", 100, i);
             s.height = l.height;
             s.yBase = l.top + 0.8 * l.height;
             s.lineHeight = l.lineHeight;
@@ -248,7 +248,7 @@ TEST(KXDocxParagraph, SpacingAndLineRuleFromTheLines) {
 TEST(KXDocxParagraph, LineSpacingEstimateCountsEveryPair) {
     KXDocxRunTextLineArray lines;
     for (double bottom : {10.0, 24.0, 44.0}) {
-        RunSpec s = word(u"w", 100, lines.size());
+        RunSample s = word(u"w", 100, lines.size());
         s.yBase = bottom - 2;
         lines.push_back(makeLine({s}));
     }
@@ -339,14 +339,14 @@ TEST(KXDocxParagraph, WritesOneParagraph) {
     const std::string indent = "w:firstLine=\"0\" w:left=\"560\" w:right=\"0\"";
     struct Case {
         const char* what;
-        std::vector<std::vector<RunSpec>> lines;
+        std::vector<std::vector<RunSample>> lines;
         int jc;
         kx::Rect column;
         bool breakColumn;
         std::string want;
     };
     const kx::Rect column(72, 0, 468, 700);
-    const RunSpec hello = word(u"Hello", 100, 0);
+    const RunSample hello = word(u"Hello", 100, 0);
     const Case cases[] = {
         {"left", {{hello}}, 0, column, false, "<w:p>" + pPr(spacing, indent, "left") + run("Hello") + "</w:p>"},
         {"right-aligned, 20.6 before the column's edge: right indent 19", {{hello}}, 1, kx::Rect(72, 0, 78.6, 700), false,
@@ -366,9 +366,9 @@ TEST(KXDocxParagraph, WritesOneParagraph) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         KXDocxRunTextLineArray lines;
-        for (const auto& specs : c.lines) {
+        for (const auto& samples : c.lines) {
             KXDocxRunTextArray runs;
-            for (const RunSpec& s : specs) runs.push_back(makeRun(s));
+            for (const RunSample& s : samples) runs.push_back(makeRun(s));
             lines.push_back(KXDocxRunTextLine::initWithRunTextArray(runs));
         }
         auto p = KXDocxParagraph::initWithLineArray(lines, 6, 10, 4, c.column, c.jc,
@@ -395,7 +395,7 @@ TEST(KXDocxParagraph, EachTextRunIsWrittenAsARunOfItsOwn) {
     // content stream); the gap between touching runs is shared out as spacing over their
     // characters. The runs after the paragraph's properties are compared.
     const std::string spaced1 = "<w:spacing w:val=\"1\"/>";
-    RunSpec sans = word(u"World", 130, 5);
+    RunSample sans = word(u"World", 130, 5);
     sans.font = "Liberation Sans";
     auto sansRun = [&](const std::string& text) {
         return "<w:r><w:rPr>" + fonts("Liberation Sans") +
@@ -405,7 +405,7 @@ TEST(KXDocxParagraph, EachTextRunIsWrittenAsARunOfItsOwn) {
     struct Case {
         const char* what;
         const char16_t* left;
-        RunSpec right;
+        RunSample right;
         std::u16string groups;  // the runs the paragraph keeps
         std::string runs;       // and the runs written
     };
@@ -453,7 +453,7 @@ TEST(KXDocxParagraph, ALineIsWrittenAtTheWidthItHasOnThePage) {
     // Ten characters at 6 pt (LibreOffice condenses a character by 1 pt at most) that the reader's
     // face sets 50 wide, in a place `place` wide.
     auto tenAtSixPoints = [](const char16_t* text, double x, std::uint64_t scan, double place) {
-        RunSpec s = word(text, x, scan, place);
+        RunSample s = word(text, x, scan, place);
         s.sz = 6;
         auto run = makeRun(s);
         run->setTextWidth(50);
@@ -491,7 +491,7 @@ TEST(KXDocxParagraph, ALineIsWrittenAtTheWidthItHasOnThePage) {
         {"a mark in another face drawn over the end of a word: the word is not condensed to end where the "
          "mark begins, the mark takes no width of its own",
          [] {
-             RunSpec mark = word(u"x", 130, 1, 5);
+             RunSample mark = word(u"x", 130, 1, 5);
              mark.font = "Liberation Sans";
              return KXDocxRunTextArray{makeRun(word(u"abcdefghij", 100, 0, 50)), makeRun(mark)};
          },
@@ -562,7 +562,7 @@ TEST(KXDocxParagraph, WritesSeveralLinesWithoutTabsAndKeepsJustification) {
     KXDocxRunTextLineArray lines;
     lines.push_back(makeLine({word(u"a", 100, 0), word(u"b", 140, 1)}));
     for (double top : {114.0, 128.0}) {
-        RunSpec s = word(u"c", 100, static_cast<std::uint64_t>(top));
+        RunSample s = word(u"c", 100, static_cast<std::uint64_t>(top));
         s.yBase = top + 8;
         lines.push_back(makeLine({s}));
     }
@@ -590,7 +590,7 @@ TEST(KXDocxParagraph, RunsLargerThanTheLineAreWrittenAtTheLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RunSpec s = word(c.text, 100, 0);
+        RunSample s = word(c.text, 100, 0);
         s.sz = c.sz;
         s.height = c.line;
         auto r = makeRun(s);
@@ -618,7 +618,7 @@ TEST(KXDocxParagraph, RunsLargerThanTheLineAreWrittenAtTheLine) {
 TEST(KXDocxParagraph, LineWidthsAndTheFrameShortOfTrailingBlanks) {
     // Each line keeps its runs as given (no line build), so the widths are the runs' own.
     auto run = [](std::u16string text, double x, double width, double yBase) {
-        RunSpec s;
+        RunSample s;
         s.text = std::move(text);
         s.x = x;
         s.width = width;

@@ -14,7 +14,7 @@
 #include "platform/FontCatalog.h"
 
 using kx::test::makeRun;
-using kx::test::RunSpec;
+using kx::test::RunSample;
 using kx::test::wordFragment;
 
 namespace {
@@ -23,7 +23,7 @@ std::string fonts(const std::string& name) {
     return "<w:rFonts w:ascii=\"" + name + "\" w:hAnsi=\"" + name + "\" w:cs=\"" + name + "\" w:eastAsia=\"" + name +
            "\"/>";
 }
-// The run properties of a RunSpec run (Liberation Serif 10) with extra elements before noProof.
+// The run properties of a RunSample run (Liberation Serif 10) with extra elements before noProof.
 std::string rPr(const std::string& extra = "", const std::string& size = "20") {
     return "<w:rPr>" + fonts("Liberation Serif") + "<w:sz w:val=\"" + size + "\"/><w:szCs w:val=\"" + size +
            "\"/><w:color w:val=\"000000\"/>" + extra + "<w:noProof/></w:rPr>";
@@ -399,7 +399,7 @@ TEST(KXDocxRunText, LinesBelowARun) {
 
 TEST(KXDocxRunText, BaselineAndAnnotationGroups) {
     auto at = [](double yBase, std::uint64_t scan) {
-        RunSpec s;
+        RunSample s;
         s.yBase = yBase;
         s.scan = scan;
         return makeRun(s);

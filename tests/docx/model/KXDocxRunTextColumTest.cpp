@@ -10,7 +10,7 @@
 #include "docx/model/KXDocxRunTextColum.h"
 
 using kx::test::makeRun;
-using kx::test::RunSpec;
+using kx::test::RunSample;
 
 namespace {
 
@@ -24,7 +24,7 @@ struct Flow {
 std::shared_ptr<KXDocxRunTextLine> flowLine(double top, std::initializer_list<Flow> flows, double lineHeight = 0) {
     KXDocxRunTextArray runs;
     for (const Flow& f : flows) {
-        RunSpec s;
+        RunSample s;
         s.text = f.text;
         s.x = f.x;
         s.width = f.width;
@@ -201,7 +201,7 @@ TEST(KXDocxRunTextColum, BlocksMergeWhenCloseAndKeepingTheirStrips) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto line = [&](double top, std::uint64_t scan) {
-            RunSpec s;
+            RunSample s;
             s.x = 50;
             s.width = 100;
             s.height = c.height;
@@ -341,7 +341,7 @@ std::shared_ptr<KXDocxRunTextLine> runsAt(std::initializer_list<std::uint64_t> s
     KXDocxRunTextArray runs;
     double x = 0;
     for (std::uint64_t scan : scans) {
-        RunSpec s;
+        RunSample s;
         s.x = x += 10;
         s.scan = scan;
         auto run = makeRun(s);

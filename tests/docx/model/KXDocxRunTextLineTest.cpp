@@ -8,21 +8,21 @@
 
 using kx::test::makeLine;
 using kx::test::makeRun;
-using kx::test::RunSpec;
+using kx::test::RunSample;
 
 namespace {
 
 struct FusionCase {
     const char* what;
-    RunSpec first;
-    RunSpec second;
+    RunSample first;
+    RunSample second;
     size_t runs;             // runs of the built line
     std::u16string lineText;
     size_t gaps;             // gap objects of the line
 };
 
-RunSpec at(std::u16string text, double x, std::uint64_t scan) {
-    RunSpec s;
+RunSample at(std::u16string text, double x, std::uint64_t scan) {
+    RunSample s;
     s.text = std::move(text);
     s.x = x;
     s.scan = scan;
@@ -30,7 +30,7 @@ RunSpec at(std::u16string text, double x, std::uint64_t scan) {
 }
 
 template <class F>
-RunSpec with(RunSpec s, F change) {
+RunSample with(RunSample s, F change) {
     change(s);
     return s;
 }
@@ -38,24 +38,24 @@ RunSpec with(RunSpec s, F change) {
 }  // namespace
 
 TEST(KXDocxRunTextLine, FusesNeighboursThatTouchOnOneBaseline) {
-    const RunSpec a = at(u"a", 100, 0);  // 100 .. 106
+    const RunSample a = at(u"a", 100, 0);  // 100 .. 106
     const FusionCase cases[] = {
         {"touching: one run", a, at(u"b", 106, 1), 1, u"ab", 2},
-        {"0.5 apart, baselines 0.9 apart: one run", a, with(at(u"b", 106.5, 1), [](RunSpec& s) { s.yBase = 100.9; }),
+        {"0.5 apart, baselines 0.9 apart: one run", a, with(at(u"b", 106.5, 1), [](RunSample& s) { s.yBase = 100.9; }),
          1, u"ab", 2},
         {"baselines 1.0 apart: two runs, still one word", a,
-         with(at(u"b", 106.5, 1), [](RunSpec& s) { s.yBase = 101; }), 2, u"ab", 2},
+         with(at(u"b", 106.5, 1), [](RunSample& s) { s.yBase = 101; }), 2, u"ab", 2},
         {"1.0 apart: two runs and a blank", a, at(u"b", 107, 1), 2, u"a b", 2},
         {"3 apart in one operator: a blank", a, at(u"b", 109, 1), 2, u"a b", 2},
         {"6 apart in one operator: a tab", a, at(u"b", 112, 1), 2, u"a\tb", 2},
         {"6 apart, another operator of the same text: a blank", a,
-         with(at(u"b", 112, 1), [](RunSpec& s) { s.showText = 1; }), 2, u"a b", 2},
+         with(at(u"b", 112, 1), [](RunSample& s) { s.showText = 1; }), 2, u"a b", 2},
         {"overlapping: one run", a, at(u"b", 103, 1), 1, u"ab", 2},
         {"starting at the first run's left edge: two runs", a, at(u"b", 100, 1), 2, u"ab", 2},
         {"reading position skipped: two runs", a, at(u"b", 106, 2), 2, u"a | b", 3},
-        {"another size: two runs", a, with(at(u"b", 106, 1), [](RunSpec& s) { s.sz = 12; }), 2, u"ab", 2},
+        {"another size: two runs", a, with(at(u"b", 106, 1), [](RunSample& s) { s.sz = 12; }), 2, u"ab", 2},
         {"text jumps between touching runs: a break and a gap", a,
-         with(at(u"b", 106.5, 1), [](RunSpec& s) {
+         with(at(u"b", 106.5, 1), [](RunSample& s) {
              s.textScan = 7;
              s.yBase = 101;
          }),
@@ -109,7 +109,7 @@ TEST(KXDocxRunTextLine, WhiteSpaceOfOneTextFlowAsWideAsAGutterIsAGapOfTheLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RunSpec left = at(c.left, 100, 0), right = at(c.right, 200 + c.apart, 1);
+        RunSample left = at(c.left, 100, 0), right = at(c.right, 200 + c.apart, 1);
         left.width = 100;
         left.height = c.leftSize;
         right.width = 100;
@@ -211,12 +211,12 @@ TEST(KXDocxRunTextLine, GapObjects) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RunSpec l;
+        RunSample l;
         l.x = 94;
         l.width = 6;
         l.height = 12;
         l.yBase = 50 + 0.8 * 12;
-        RunSpec r = l;
+        RunSample r = l;
         r.x = c.rightX;
         auto space = KXDocxRunTextLineSpace::RunTextLineSpaceWithLeftRunText(c.left ? makeRun(l) : nullptr,
                                                                             c.right ? makeRun(r) : nullptr);
@@ -255,7 +255,7 @@ TEST(KXDocxRunTextLine, LineHeightsAndBaseline) {
         SCOPED_TRACE(c.what);
         KXDocxRunTextArray runs;
         for (size_t i = 0; i < c.heights.size(); ++i) {
-            RunSpec s = at(u"w", 100 + 20.0 * i, i);
+            RunSample s = at(u"w", 100 + 20.0 * i, i);
             s.lineHeight = c.heights[i];
             s.yBase = 100 + 0.5 * i;
             runs.push_back(makeRun(s));
@@ -267,7 +267,7 @@ TEST(KXDocxRunTextLine, LineHeightsAndBaseline) {
 }
 
 TEST(KXDocxRunTextLine, RemovingScriptGoesBackToTheGlyphSizeAndBottom) {
-    RunSpec s = at(u"2", 100, 0);
+    RunSample s = at(u"2", 100, 0);
     s.height = 7.3;
     auto run = makeRun(s);
     KXDocx_RPr r = run->rProperty();

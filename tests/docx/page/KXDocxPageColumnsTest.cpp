@@ -13,7 +13,7 @@
 #include "ooxml/XMLFileWriter.h"
 
 using kx::test::makeRun;
-using kx::test::RunSpec;
+using kx::test::RunSample;
 
 namespace {
 

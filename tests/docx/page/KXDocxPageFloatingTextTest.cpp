@@ -12,7 +12,7 @@
 
 using kx::test::makeRun;
 using kx::test::occurrences;
-using kx::test::RunSpec;
+using kx::test::RunSample;
 
 namespace {
 

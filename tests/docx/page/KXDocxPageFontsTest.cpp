@@ -19,10 +19,10 @@ constexpr const char* kWide = "Arial Unicode MS";
 
 // A run of the text in the PDF's font `font`, written with the substitute `replacement`.
 std::shared_ptr<KXDocxRunText> run(const std::u16string& text, const std::string& font, const std::string& replacement) {
-    RunSpec spec;
-    spec.text = text;
-    spec.font = font;
-    auto r = makeRun(spec);
+    RunSample sample;
+    sample.text = text;
+    sample.font = font;
+    auto r = makeRun(sample);
     KXDocx_RPr p = r->rProperty();
     p.rFonts_replace = {replacement, replacement, replacement, replacement};
     r->setRProperty(p);

@@ -19,8 +19,8 @@ const kx::Color kWhite{1, 1, 1, 1};
 const kx::Color kGrey{0.85, 0.85, 0.85, 1};
 
 // A word of 12-point text from x = 100 to 160 on the baseline y = 200: glyph box 190.4 to 202.4.
-RunSpec word(std::uint64_t scan = 0) {
-    RunSpec s;
+RunSample word(std::uint64_t scan = 0) {
+    RunSample s;
     s.text = u"word";
     s.x = 100;
     s.width = 60;
@@ -34,8 +34,8 @@ struct PageWith {
     KXDocxPage page{nullptr, {612, 792}, true, true};
     std::shared_ptr<KXDocxRunText> text;
 
-    PageWith(const RunSpec& spec, KXDocxRunPathArray paths) {
-        text = makeRun(spec);
+    PageWith(const RunSample& sample, KXDocxRunPathArray paths) {
+        text = makeRun(sample);
         page.allRunTextArray().push_back(text);
         page.allRunPathArray() = std::move(paths);
     }
@@ -68,9 +68,9 @@ TEST(KXDocxPagePaths, LinesUnderAndThroughTextBecomeRunProperties) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RunSpec spec = word();
-        spec.text = c.text;
-        PageWith p(spec, {c.line});
+        RunSample sample = word();
+        sample.text = c.text;
+        PageWith p(sample, {c.line});
         p.page.convertPathsForUnderLineIfNeed();
         EXPECT_EQ(p.text->rProperty().u, c.u);
         EXPECT_EQ(p.text->rProperty().strikethrough, c.strike);

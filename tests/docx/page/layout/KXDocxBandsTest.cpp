@@ -12,7 +12,7 @@
 #include "platform/Unicode.h"
 
 using kx::test::makeRun;
-using kx::test::RunSpec;
+using kx::test::RunSample;
 
 namespace {
 
@@ -20,10 +20,10 @@ namespace {
 constexpr std::uint64_t kAgain = 100000;
 
 // `count` runs of `text`, each `step` to the right of (or, with `down`, below) the one before.
-std::vector<RunSpec> repeatedRuns(const char16_t* text, size_t count, double step, bool down, double width = 10) {
-    std::vector<RunSpec> placed;
+std::vector<RunSample> repeatedRuns(const char16_t* text, size_t count, double step, bool down, double width = 10) {
+    std::vector<RunSample> placed;
     for (size_t i = 0; i < count; ++i) {
-        RunSpec s;
+        RunSample s;
         s.text = text;
         s.width = width;
         s.x = down ? 100 : 100 + step * static_cast<double>(i);
@@ -35,8 +35,8 @@ std::vector<RunSpec> repeatedRuns(const char16_t* text, size_t count, double ste
 }
 
 // The runs again, moved by (dx, dy), each read after all of the first.
-std::vector<RunSpec> drawnAgain(std::vector<RunSpec> placed, double dx, double dy) {
-    for (RunSpec& s : placed) {
+std::vector<RunSample> drawnAgain(std::vector<RunSample> placed, double dx, double dy) {
+    for (RunSample& s : placed) {
         s.x += dx;
         s.yBase += dy;
         s.scan += kAgain;
@@ -45,12 +45,12 @@ std::vector<RunSpec> drawnAgain(std::vector<RunSpec> placed, double dx, double d
 }
 
 // The runs on a page shown at `scale` of its size (a page scaled to the largest Word shows).
-std::vector<RunSpec> onPageShownAt(std::vector<RunSpec> placed, double scale) {
-    for (RunSpec& s : placed) s.pagePoint = scale;
+std::vector<RunSample> onPageShownAt(std::vector<RunSample> placed, double scale) {
+    for (RunSample& s : placed) s.pagePoint = scale;
     return placed;
 }
 
-std::vector<RunSpec> operator+(std::vector<RunSpec> a, const std::vector<RunSpec>& b) {
+std::vector<RunSample> operator+(std::vector<RunSample> a, const std::vector<RunSample>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
@@ -60,18 +60,18 @@ std::vector<RunSpec> operator+(std::vector<RunSpec> a, const std::vector<RunSpec
 // Each case's runs drawn again (read after the first) are the ones to go, and only they: the first
 // of each pair stays, whether the same letter fills its row, its column or both.
 TEST(KXDocxBands, TextDrawnOverItselfGoesFromRowsAndColumnsOfTheSameLetter) {
-    const std::vector<RunSpec> row = repeatedRuns(u"x", 40, 12, false), column = repeatedRuns(u"x", 40, 12, true);
+    const std::vector<RunSample> row = repeatedRuns(u"x", 40, 12, false), column = repeatedRuns(u"x", 40, 12, true);
     // Letters a thousandth of a point wide, each a letter on, as in type of 0.002 points.
-    const std::vector<RunSpec> tiny = repeatedRuns(u"a", 3000, 0.001, false, 0.001);
-    RunSpec other = row[5];
+    const std::vector<RunSample> tiny = repeatedRuns(u"a", 3000, 0.001, false, 0.001);
+    RunSample other = row[5];
     other.sz = 12;
     other.scan = kAgain;
-    RunSpec nowhere = row[7];
+    RunSample nowhere = row[7];
     nowhere.x = NAN;
     nowhere.scan = kAgain + 1;
     struct Case {
         const char* what;
-        std::vector<RunSpec> runs;
+        std::vector<RunSample> runs;
         size_t again;  // how many of the runs drawn again are duplicates
     };
     const Case cases[] = {
@@ -81,8 +81,8 @@ TEST(KXDocxBands, TextDrawnOverItselfGoesFromRowsAndColumnsOfTheSameLetter) {
         {"a column drawn again 1.4 on and 0.9 lower", column + drawnAgain(column, 1.4, 0.9), 40},
         {"a column drawn again 1.6 on", column + drawnAgain(column, 1.6, 0), 0},
         {"a column drawn again 1.1 higher", column + drawnAgain(column, 0, -1.1), 0},
-        {"one letter of a row drawn again in another size", row + std::vector<RunSpec>{other}, 0},
-        {"a letter with no place in a row", row + std::vector<RunSpec>{nowhere}, 0},
+        {"one letter of a row drawn again in another size", row + std::vector<RunSample>{other}, 0},
+        {"a letter with no place in a row", row + std::vector<RunSample>{nowhere}, 0},
         {"tiny letters, each a letter on", tiny, 0},
         {"tiny letters drawn again a tenth of a letter on", tiny + drawnAgain(tiny, 0.0001, 0), 3000},
         {"tiny letters drawn again 1.1 lower", tiny + drawnAgain(tiny, 0.0001, 1.1), 0},
@@ -96,8 +96,8 @@ TEST(KXDocxBands, TextDrawnOverItselfGoesFromRowsAndColumnsOfTheSameLetter) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         KXDocxRunTextArray runs;
-        for (const RunSpec& s : c.runs) runs.push_back(makeRun(s));
-        const size_t firsts = std::count_if(c.runs.begin(), c.runs.end(), [](const RunSpec& s) { return s.scan < kAgain; });
+        for (const RunSample& s : c.runs) runs.push_back(makeRun(s));
+        const size_t firsts = std::count_if(c.runs.begin(), c.runs.end(), [](const RunSample& s) { return s.scan < kAgain; });
         EXPECT_EQ(kx::detail::removeDuplicateRunTexts(runs), c.again);
         EXPECT_EQ(runs.size(), c.runs.size() - c.again);
         EXPECT_EQ(std::count_if(runs.begin(), runs.end(), [](const auto& r) { return r->pdfScanIndex() < kAgain; }),
@@ -115,12 +115,12 @@ TEST(KXDocxBands, RunsAreOneLineWithinAPointOfThePageOfTheirBaseline) {
     // `rows` rows of four cells, `pitch` apart down the display, each cell "R" and the row's last
     // digit, its second letter set `rise` up from the row's baseline; each letter a run.
     auto table = [](size_t rows, double pitch, double rise, double pagePoint) {
-        std::vector<RunSpec> placed;
+        std::vector<RunSample> placed;
         std::uint64_t scan = 0;
         for (size_t r = 0; r < rows; ++r)
             for (size_t c = 0; c < 4; ++c)
                 for (size_t k = 0; k < 2; ++k) {
-                    RunSpec s;
+                    RunSample s;
                     s.text = k == 0 ? u"R" : std::u16string(1, static_cast<char16_t>(u'0' + r % 10));
                     s.x = 40 + 120 * static_cast<double>(c) + 3.5 * static_cast<double>(k);
                     s.width = 3.5;
@@ -134,7 +134,7 @@ TEST(KXDocxBands, RunsAreOneLineWithinAPointOfThePageOfTheirBaseline) {
     };
     struct Case {
         const char* what;
-        std::vector<RunSpec> runs;
+        std::vector<RunSample> runs;
         size_t lines;
     };
     const Case cases[] = {
@@ -148,7 +148,7 @@ TEST(KXDocxBands, RunsAreOneLineWithinAPointOfThePageOfTheirBaseline) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         KXDocxRunTextArray runs;
-        for (const RunSpec& s : c.runs) runs.push_back(makeRun(s));
+        for (const RunSample& s : c.runs) runs.push_back(makeRun(s));
         const KXDocxRunTextLineArray lines = kx::detail::linesByBaseline(runs, false);
         EXPECT_EQ(lines.size(), c.lines);
     }
@@ -158,11 +158,11 @@ namespace {
 
 // A string shown one letter a run, 5 wide each, from x = 100 on the baseline y: '_' is a letter the
 // writer left out (the letters after it keep their places), ' ' a gap. Reading positions from scan.
-std::vector<RunSpec> shownLetters(const std::u16string& text, std::uint64_t scan, double y = 100) {
-    std::vector<RunSpec> placed;
+std::vector<RunSample> shownLetters(const std::u16string& text, std::uint64_t scan, double y = 100) {
+    std::vector<RunSample> placed;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == u'_' || text[i] == u' ') continue;
-        RunSpec s;
+        RunSample s;
         s.text = text.substr(i, 1);
         s.width = 5;
         s.x = 100 + 5 * static_cast<double>(i);
@@ -183,7 +183,7 @@ std::vector<RunSpec> shownLetters(const std::u16string& text, std::uint64_t scan
 TEST(KXDocxBands, LettersOnlyALaterShowingDrawsReadWhereTheyStand) {
     struct Case {
         const char* what;
-        std::vector<RunSpec> runs;
+        std::vector<RunSample> runs;
         const char* reading;  // the runs' texts in reading order once the copies are gone
     };
     const Case cases[] = {
@@ -200,7 +200,7 @@ TEST(KXDocxBands, LettersOnlyALaterShowingDrawsReadWhereTheyStand) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         KXDocxRunTextArray runs;
-        for (const RunSpec& s : c.runs) runs.push_back(makeRun(s));
+        for (const RunSample& s : c.runs) runs.push_back(makeRun(s));
         kx::detail::removeDuplicateRunTexts(runs);
         KXDocxRun::UpdateRunArrayPDFScanIndex(runs);
         std::string reading;
@@ -214,10 +214,10 @@ TEST(KXDocxBands, LettersOnlyALaterShowingDrawsReadWhereTheyStand) {
 // showings' letters read in turn, each letter twice ("WWWW..." of "WW"), and the line as wide as
 // both showings.
 TEST(KXDocxBands, ARowDrawnTwiceOnItsBaselineIsALineForEachShowing) {
-    const std::vector<RunSpec> row = repeatedRuns(u"W", 6, 12, false);
+    const std::vector<RunSample> row = repeatedRuns(u"W", 6, 12, false);
     struct Case {
         const char* what;
-        std::vector<RunSpec> runs;
+        std::vector<RunSample> runs;
         std::vector<size_t> runsOfLines;
     };
     const Case cases[] = {
@@ -227,7 +227,7 @@ TEST(KXDocxBands, ARowDrawnTwiceOnItsBaselineIsALineForEachShowing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         KXDocxRunTextArray runs;
-        for (const RunSpec& s : c.runs) runs.push_back(makeRun(s));
+        for (const RunSample& s : c.runs) runs.push_back(makeRun(s));
         std::vector<size_t> runsOfLines;
         for (const auto& line : kx::detail::linesByBaseline(runs, false)) runsOfLines.push_back(line->runTextArray().size());
         EXPECT_EQ(runsOfLines, c.runsOfLines);

@@ -14,7 +14,7 @@
 #include "platform/Format.h"
 
 using kx::test::makeRun;
-using kx::test::RunSpec;
+using kx::test::RunSample;
 using kx::test::wordFragment;
 
 namespace {
@@ -33,7 +33,7 @@ KXDocx_SectPr pageRecord() {
 std::shared_ptr<KXDocxRunTextLine> textLine(double x, double top, const std::u16string& text, std::uint64_t scan,
                                             double width = 0, std::string font = "Liberation Serif", float sz = 10,
                                             bool measured = true) {
-    RunSpec s;
+    RunSample s;
     s.text = text;
     s.x = x;
     s.width = width > 0 ? width : 6.0 * text.size();
@@ -264,7 +264,7 @@ TEST(KXDocxPageSection, ABoxReadsOnAcrossTheBlanksTakenOut) {
     KXDocxRunTextArray runs;
     auto text = [&](double x, double base, const std::u16string& s) {
         for (char16_t c : s) {
-            RunSpec r;
+            RunSample r;
             r.text = std::u16string(1, c);
             r.x = x;
             r.width = c == u' ' ? 2.2 : 4.5;
@@ -741,7 +741,7 @@ TEST(KXDocxPageSection, SpacingCorrections) {
                                 {"a 30-point blank gives up the line's height", 30, 2, 12, 20}};
     for (const BlankCase& c : blanks) {
         SCOPED_TRACE(c.what);
-        RunSpec s;
+        RunSample s;
         s.text = u"text";
         s.height = 12;
         s.yBase = 100;
@@ -1282,7 +1282,7 @@ TEST(KXDocxPageSection, EveryParagraphOfEveryColumnAndTheVerticalAlignment) {
 TEST(KXDocxPageSection, AScriptClusterIsTheLeadingLinesOfMuchSmallerHeights) {
     // A line `height` high whose top is at `top`.
     auto line = [](double top, double height, std::uint64_t scan) {
-        RunSpec s;
+        RunSample s;
         s.text = u"x";
         s.x = 100 + 20.0 * scan;
         s.height = height;
