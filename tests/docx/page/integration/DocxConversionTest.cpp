@@ -595,6 +595,23 @@ TEST(DocxConversion, ATitleWithALetterSetOverItKeepsItsSize) {
     }
 }
 
+namespace {
+
+// The run of document.xml that holds a word, from its start up to the word; empty when no run does.
+std::string runUpTo(const std::string& xml, const std::string& word) {
+    const size_t at = xml.find(word);
+    const size_t start = at == std::string::npos ? std::string::npos : xml.rfind("<w:r>", at);
+    return start == std::string::npos ? std::string() : xml.substr(start, at - start);
+}
+
+// The type size a run states, in half points; 0 when it states none.
+int halfPointsOf(const std::string& run) {
+    std::smatch m;
+    return std::regex_search(run, m, std::regex("<w:sz w:val=\"(\\d+)\"/>")) ? std::stoi(m[1]) : 0;
+}
+
+}  // namespace
+
 // A footer of three lines of 7.8-point type 8.6 points apart, beside a page number of 19.5 points
 // on the baseline of its last line: the number's box reaches up into the two lines above, which
 // were cut down with it to the least text line, and the footer was written at 5 points. The lines
@@ -611,12 +628,8 @@ TEST(DocxConversion, TheLinesBesideALargePageNumberKeepTheirType) {
     const std::string xml = documentPart(c.path);
     for (const char* word : {"ECB", "Working", "February"}) {
         SCOPED_TRACE(word);
-        const size_t at = xml.find(word);
-        ASSERT_NE(at, std::string::npos);
-        const std::string run = xml.substr(xml.rfind("<w:r>", at), at - xml.rfind("<w:r>", at));
-        std::smatch m;
-        ASSERT_TRUE(std::regex_search(run, m, std::regex("<w:sz w:val=\"(\\d+)\"/>"))) << run;
-        EXPECT_GE(std::stoi(m[1]), 15) << "7.8-point type, written in half points";
+        const std::string run = runUpTo(xml, word);
+        EXPECT_GE(halfPointsOf(run), 15) << "7.8-point type, written in half points";
         EXPECT_EQ(run.find("<w:vertAlign"), std::string::npos);
     }
 }
@@ -659,12 +672,7 @@ TEST(DocxConversion, ALargePageNumberBesideTheFooterKeepsItsTypeAndPlace) {
             << "the number stands in the box alone";
         for (const char* word : {"ECB", "Working", "February"}) {
             SCOPED_TRACE(word);
-            const size_t at = xml.find(word);
-            ASSERT_NE(at, std::string::npos);
-            const std::string run = xml.substr(xml.rfind("<w:r>", at), at - xml.rfind("<w:r>", at));
-            std::smatch m;
-            ASSERT_TRUE(std::regex_search(run, m, std::regex("<w:sz w:val=\"(\\d+)\"/>"))) << run;
-            EXPECT_GE(std::stoi(m[1]), 15) << "7.8-point type, written in half points";
+            EXPECT_GE(halfPointsOf(runUpTo(xml, word)), 15) << "7.8-point type, written in half points";
         }
     }
 }
