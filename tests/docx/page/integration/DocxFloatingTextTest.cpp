@@ -111,15 +111,41 @@ struct GreyPage {
     }
 };
 
+// A part of the page where one text stands alone, with room around it.
+struct Place {
+    const char* what;
+    kx::Rect area;  // PDF points, y up
+};
+
+// Converts the PDF, reads the package back through LibreOffice and compares each place's ink with
+// the source's: at least a share (1 / inkDivisor) of it, its middle within a distance in points.
+template <size_t N>
+void expectInkAtPlaces(const std::string& pdf, const std::string& name, const Place (&places)[N], int inkDivisor,
+                       double distance) {
+    const std::string package = convert(pdf, name);
+    expectValid(package);
+    const std::string back = libreOffice(package, "pdf");
+    const GreyPage source = GreyPage::of(pdf, kx::pathJoin(kx::test::tempDir(), name + "-source"));
+    const GreyPage shown = GreyPage::of(back, kx::pathJoin(kx::test::tempDir(), name + "-shown"));
+    ASSERT_GT(source.width, 0);
+    ASSERT_EQ(shown.width, source.width);
+    ASSERT_EQ(shown.height, source.height);
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.what);
+        const GreyPage::Ink want = source.inkIn(place.area), got = shown.inkIn(place.area);
+        ASSERT_GT(want.count, 20);
+        EXPECT_GT(got.count, want.count / inkDivisor);
+        EXPECT_LT(std::hypot(got.centre.x - want.centre.x, got.centre.y - want.centre.y), distance)
+            << "source (" << want.centre.x << ", " << want.centre.y << "), shown (" << got.centre.x << ", "
+            << got.centre.y << ")";
+    }
+}
+
 }  // namespace
 
 TEST(DocxFloatingText, EachTextStandsAtItsPlaceInLibreOffice) {
     if (!haveTools()) GTEST_SKIP();
     // Each floating text alone in its part of the page, with room around it.
-    struct Place {
-        const char* what;
-        kx::Rect area;  // PDF points, y up
-    };
     const Place places[] = {
         {"reading down", {440, 520, 120, 200}},
         {"reading up", {60, 300, 120, 200}},
@@ -141,24 +167,8 @@ TEST(DocxFloatingText, EachTextStandsAtItsPlaceInLibreOffice) {
     builder.addPage(flowtest::content(shows), resources, kx::format("/MediaBox [0 0 612 792] /Annots [%d 0 R]", annot));
     const std::string pdf = kx::test::writeTemp("floating-text.pdf", builder.build());
 
-    const std::string package = convert(pdf, "floating-text");
-    expectValid(package);
-    const std::string back = libreOffice(package, "pdf");
-    const GreyPage source = GreyPage::of(pdf, kx::pathJoin(kx::test::tempDir(), "floating-source"));
-    const GreyPage shown = GreyPage::of(back, kx::pathJoin(kx::test::tempDir(), "floating-shown"));
-    ASSERT_GT(source.width, 0);
-    ASSERT_EQ(shown.width, source.width);
-    ASSERT_EQ(shown.height, source.height);
-    for (const Place& place : places) {
-        SCOPED_TRACE(place.what);
-        const GreyPage::Ink want = source.inkIn(place.area), got = shown.inkIn(place.area);
-        ASSERT_GT(want.count, 20);
-        // About as much ink, around the same middle.
-        EXPECT_GT(got.count, want.count / 3);
-        EXPECT_LT(std::hypot(got.centre.x - want.centre.x, got.centre.y - want.centre.y), 16)
-            << "source (" << want.centre.x << ", " << want.centre.y << "), shown (" << got.centre.x << ", "
-            << got.centre.y << ")";
-    }
+    // About as much ink, around the same middle.
+    expectInkAtPlaces(pdf, "floating-text", places, 3, 16);
 }
 
 // Turned lines in small type, as chart axis titles and margin notes are set, show whole in
@@ -166,10 +176,6 @@ TEST(DocxFloatingText, EachTextStandsAtItsPlaceInLibreOffice) {
 // and two notes far apart on one margin line, joined in one box, wrapped out of it.
 TEST(DocxFloatingText, TurnedLinesInSmallTypeShowWholeInLibreOffice) {
     if (!haveTools()) GTEST_SKIP();
-    struct Place {
-        const char* what;
-        kx::Rect area;  // PDF points, y up
-    };
     const Place places[] = {
         {"an axis title reading up", {48, 90, 24, 190}},
         {"an axis title reading down", {528, 510, 24, 200}},
@@ -199,24 +205,8 @@ TEST(DocxFloatingText, TurnedLinesInSmallTypeShowWholeInLibreOffice) {
     builder.addPage(flowtest::content(shows), resources, "/MediaBox [0 0 612 792]");
     const std::string pdf = kx::test::writeTemp("turned-small.pdf", builder.build());
 
-    const std::string package = convert(pdf, "turned-small");
-    expectValid(package);
-    const std::string back = libreOffice(package, "pdf");
-    const GreyPage source = GreyPage::of(pdf, kx::pathJoin(kx::test::tempDir(), "turned-small-source"));
-    const GreyPage shown = GreyPage::of(back, kx::pathJoin(kx::test::tempDir(), "turned-small-shown"));
-    ASSERT_GT(source.width, 0);
-    ASSERT_EQ(shown.width, source.width);
-    ASSERT_EQ(shown.height, source.height);
-    for (const Place& place : places) {
-        SCOPED_TRACE(place.what);
-        const GreyPage::Ink want = source.inkIn(place.area), got = shown.inkIn(place.area);
-        ASSERT_GT(want.count, 20);
-        // About as much ink, around the same middle: the whole line, where the page has it.
-        EXPECT_GT(got.count, want.count / 2);
-        EXPECT_LT(std::hypot(got.centre.x - want.centre.x, got.centre.y - want.centre.y), 12)
-            << "source (" << want.centre.x << ", " << want.centre.y << "), shown (" << got.centre.x << ", "
-            << got.centre.y << ")";
-    }
+    // About as much ink, around the same middle: the whole line, where the page has it.
+    expectInkAtPlaces(pdf, "turned-small", places, 2, 12);
 }
 
 TEST(DocxFloatingText, NestedBookmarksAreTheOutlineLevelsLibreOfficeReads) {
