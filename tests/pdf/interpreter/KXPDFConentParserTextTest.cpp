@@ -725,6 +725,18 @@ public:
                                     box.origin.y, box.size.width, box.size.height, int(paint.red * 255),
                                     int(paint.green * 255), int(paint.blue * 255)));
     }
+    // Parses the first page of a PDF with this receiver; false when the PDF or its page does not open.
+    bool parse(const std::string& pdf) {
+        auto doc = kx::PDFDocument::openFromMemory(pdf);
+        auto page = doc ? doc->page(1) : std::nullopt;
+        if (!page) return false;
+        KXPDFConentParser parser(page->dictionary(), kx::PDFContentStream::forPage(*page));
+        parser.setDelegate(this);
+        parser.setRenderingStateStack(std::make_shared<KXPDFRenderStateStack>());
+        parser.setIsParserAnnots(0);
+        parser.startParser();
+        return true;
+    }
     std::vector<std::string> events;
 
 private:
@@ -768,16 +780,8 @@ TEST(TextShowing, GlyphsWithoutTextAreDrawnAsTheirOutlinesForAReceiverThatDrawsT
                                "/FontName /ABCDEF+Cambria /Flags 4 /FontBBox [0 0 600 700] /Ascent 700 /Descent -200 "
                                "/FontFile3 " + std::to_string(file) + " 0 R >> >>");
         b.addPage(c.content, "<< /Font << /F1 " + std::to_string(font) + " 0 R >> >>");
-        auto doc = kx::PDFDocument::openFromMemory(b.build());
-        ASSERT_TRUE(doc) << c.name;
-        auto page = doc->page(1);
-        ASSERT_TRUE(page) << c.name;
         GlyphRecorder recorder(c.draws);
-        KXPDFConentParser parser(page->dictionary(), kx::PDFContentStream::forPage(*page));
-        parser.setDelegate(&recorder);
-        parser.setRenderingStateStack(std::make_shared<KXPDFRenderStateStack>());
-        parser.setIsParserAnnots(0);
-        parser.startParser();
+        ASSERT_TRUE(recorder.parse(b.build())) << c.name;
         EXPECT_EQ(recorder.events, c.events) << c.name;
     }
 }
@@ -830,16 +834,8 @@ TEST(TextShowing, APieceTeXSetsOverASignIsReadWithThatSign) {
         const int helvetica = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
         b.addPage(c.content, "<< /Font << /F1 " + std::to_string(symbols) + " 0 R /F2 " + std::to_string(helvetica) +
                                  " 0 R >> >>");
-        auto doc = kx::PDFDocument::openFromMemory(b.build());
-        ASSERT_TRUE(doc) << c.name;
-        auto page = doc->page(1);
-        ASSERT_TRUE(page) << c.name;
         GlyphRecorder recorder(c.draws);
-        KXPDFConentParser parser(page->dictionary(), kx::PDFContentStream::forPage(*page));
-        parser.setDelegate(&recorder);
-        parser.setRenderingStateStack(std::make_shared<KXPDFRenderStateStack>());
-        parser.setIsParserAnnots(0);
-        parser.startParser();
+        ASSERT_TRUE(recorder.parse(b.build())) << c.name;
         // A drawn glyph or path by its kind alone.
         std::vector<std::string> events;
         for (const std::string& e : recorder.events) events.push_back(e.rfind("text ", 0) == 0 ? e : e.substr(0, e.find(' ')));
