@@ -44,6 +44,7 @@ KXDocx_RPr FlowExporter::makeRProperty(const KXPDFFont& font, const kx::AffineTr
     r.rFonts.ascii = r.rFonts.hAnsi = r.rFonts.cs = r.rFonts.eastAsia = family;
     r.b = font.isBoldFace();
     r.i = font.isItalicFace();
+    r.capsStyle = font.isSmallCapsFace() ? KXDocx_RPr::kSmallCaps : 0;
     if (styleFromRendering_) {
         r.b = r.b || isStrokedBolder();
         const double ratio = std::fabs((t.a + t.c) / (t.b + t.d));

@@ -27,6 +27,7 @@ std::string KXHTMLCSSSpan::cssStringFormat() const {
         css += kx::format(" text-decoration: %s;", KXHTMLUtilities::cssTextDecoration(s.textDecoration).c_str());
     if (s.verticalAlign != 0 && std::isfinite(s.verticalAlign))
         css += kx::format(" vertical-align: %0.1fpx;", static_cast<double>(s.verticalAlign));
+    if (s.smallCaps) css += " font-variant: small-caps;";
     css += kx::format(" color: #%02x%02x%02x", s.color.red, s.color.green, s.color.blue);
     css += "}";
     return css;

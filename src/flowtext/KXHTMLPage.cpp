@@ -23,6 +23,7 @@ void KXHTMLPage::writeRunText(const kx::detail::FlowRunText& run) {
     span.fontWeight = r.b ? 1 : 0;
     span.fontStyle = r.i ? 1 : 0;
     span.textDecoration = r.u != 0 ? 1 : 0;
+    span.smallCaps = r.capsStyle == KXDocx_RPr::kSmallCaps;
     // In the same pixels as the size.
     span.verticalAlign = static_cast<float>(std::round(run.raise() * 1.2 * 10.0) / 10.0);
     span.color = {static_cast<int16_t>(r.color.red), static_cast<int16_t>(r.color.green),

@@ -33,7 +33,7 @@ long long KXHTMLState::_indexOfCSSParagraph(const KXHTMLCSSParagraph& entry) {
 long long KXHTMLState::_indexOfCSSSpan(const KXHTMLCSSSpan& entry) {
     const KXHTML_CSS_Span& s = entry.cssSpanProperty();
     SpanKey key{s.textDecoration, s.color.red,     s.color.green,  s.color.blue,
-                s.color.alpha,    s.font.fontSize, s.font.fontName, s.verticalAlign};
+                s.color.alpha,    s.font.fontSize, s.font.fontName, s.verticalAlign, s.smallCaps};
     auto [it, inserted] = spanIndex_.try_emplace(std::move(key), static_cast<long long>(_registeredCSSSpan.size()));
     if (inserted) _registeredCSSSpan.push_back(entry);
     return it->second;

@@ -50,7 +50,7 @@ private:
     // The compared fields of a record, for finding an equal entry without a search.
     using ParagraphKey = std::tuple<float, float, float, float, float, int16_t, int16_t, int16_t, int16_t, float,
                                     std::string>;
-    using SpanKey = std::tuple<int, int16_t, int16_t, int16_t, int16_t, float, std::string, float>;
+    using SpanKey = std::tuple<int, int16_t, int16_t, int16_t, int16_t, float, std::string, float, bool>;
 
     // Brings the open bold and italic tags to the wanted ones, closing in reverse order of opening.
     void setInlineTags(bool bold, bool italic, KXHTMLFileWriter& writer);

@@ -61,7 +61,7 @@ bool KXHTMLUtilities::isCSSParagraph(const KXHTML_CSS_Paragraph& a, const KXHTML
 
 bool KXHTMLUtilities::isCSSSpan(const KXHTML_CSS_Span& a, const KXHTML_CSS_Span& b) {
     return a.textDecoration == b.textDecoration && isCSSColor(a.color, b.color) && isCSSFont(a.font, b.font) &&
-           a.verticalAlign == b.verticalAlign;
+           a.verticalAlign == b.verticalAlign && a.smallCaps == b.smallCaps;
 }
 
 std::string KXHTMLUtilities::cssTextDecoration(int index) {

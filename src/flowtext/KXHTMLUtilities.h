@@ -33,6 +33,7 @@ struct KXHTML_CSS_Span {
     KXHTML_CSS_Font font;
     KXHTML_CSS_Color color;
     float verticalAlign = 0;  // raised (positive) or lowered against the line, in the font size's pixels
+    bool smallCaps = false;   // small letters shown as small capitals
 };
 
 class KXHTMLUtilities {

@@ -17,5 +17,6 @@ public:
     double fontSize = 12.0;                    // half-points
     bool bold = false;
     bool italic = false;
+    bool smallCaps = false;  // small letters shown as small capitals
     int underline = 0;
 };

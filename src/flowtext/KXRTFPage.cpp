@@ -17,6 +17,7 @@ void KXRTFPage::writeRunText(const kx::detail::FlowRunText& run) {
     KXRTFFontEntry font(r.rFonts.ascii, 2.0 * r.sz);
     font.bold = r.b;
     font.italic = r.i;
+    font.smallCaps = r.capsStyle == KXDocx_RPr::kSmallCaps;
     font.underline = r.u;
     KXRTFState& state = KXRTFState::sharedInstance();
     state.writeFontAttributesIfNeed(font, *writer_);

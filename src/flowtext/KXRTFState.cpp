@@ -53,6 +53,7 @@ void KXRTFState::writeFontAttributesIfNeed(const KXRTFFontEntry& font, KXRTFFile
     if (first || s.fontIndex != i) words += kx::format("\\f%d", i);
     if (first || s.flags.italic != font.italic) words += font.italic ? "\\i" : "\\i0";
     if (first || s.flags.bold != font.bold) words += font.bold ? "\\b" : "\\b0";
+    if (s.flags.smallCaps != font.smallCaps) words += font.smallCaps ? "\\scaps" : "\\scaps0";
     if (first || s.underline != font.underline) words += font.underline >= 1 ? "\\ul" : "\\ul0";
     const int z = kx::toInt<int>(font.fontSize);
     if (first || s.fontSize != static_cast<float>(z)) words += kx::format("\\fs%d", z);
@@ -60,6 +61,7 @@ void KXRTFState::writeFontAttributesIfNeed(const KXRTFFontEntry& font, KXRTFFile
     state_.fontSize = static_cast<float>(z);
     state_.flags.bold = font.bold;
     state_.flags.italic = font.italic;
+    state_.flags.smallCaps = font.smallCaps;
     state_.underline = font.underline;
     if (!words.empty()) {
         words += ' ';

@@ -10,6 +10,7 @@ struct KXRTF_State {
     struct {
         bool bold = false;
         bool italic = false;
+        bool smallCaps = false;
     } flags;
     int underline = 0;
     int superscript = 0;

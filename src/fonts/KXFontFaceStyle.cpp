@@ -386,4 +386,11 @@ bool isItalicFace(std::initializer_list<std::string_view> names, const KXPDFFont
     return program && (program->marksItalic() || slants(program->italicAngle()));
 }
 
+bool isSmallCapsFace(std::initializer_list<std::string_view> names, const KXPDFFontDescriptor* descriptor) {
+    if (descriptor && descriptor->isSmallCap()) return true;
+    for (std::string_view name : names)
+        if (containsAny(asciiLower(name), {"cmcsc", "smallcap", "small caps"})) return true;
+    return false;
+}
+
 }  // namespace kx::detail

@@ -73,4 +73,9 @@ bool isBoldFace(std::initializer_list<std::string_view> names, const KXPDFFontDe
 bool isItalicFace(std::initializer_list<std::string_view> names, const KXPDFFontDescriptor* descriptor,
                   const LetterOutlines* letters = nullptr);
 
+// Whether a font draws its small letters as small capitals: its descriptor's small-capitals flag,
+// or a name that says so (TeX's "CMCSC10", "…SmallCaps"). The text stays the letters typed; the
+// writers show them as small capitals.
+bool isSmallCapsFace(std::initializer_list<std::string_view> names, const KXPDFFontDescriptor* descriptor);
+
 }  // namespace kx::detail

@@ -55,6 +55,7 @@ KXPDFFont::KXPDFFont(const KXPDFFont& other)
       stringEncoding_(other.stringEncoding_),
       boldFace_(other.boldFace_),
       italicFace_(other.italicFace_),
+      smallCapsFace_(other.smallCapsFace_),
       symbolSet_(other.symbolSet_),
       mathAlphabet_(other.mathAlphabet_) {}
 
@@ -284,6 +285,7 @@ void KXPDFFont::readFaceStyle() {
     const kx::detail::LetterOutlines letters = [this](char letter) { return letterOutline(letter); };
     boldFace_ = kx::detail::isBoldFace({baseFontName_, descriptorName, programName}, descriptor, &letters);
     italicFace_ = kx::detail::isItalicFace({baseFontName_, descriptorName, programName}, descriptor, &letters);
+    smallCapsFace_ = kx::detail::isSmallCapsFace({baseFontName_, descriptorName, programName}, descriptor);
 }
 
 bool KXPDFFont::isPiFont() const {

@@ -122,6 +122,8 @@ public:
     // embedded program's own weight and slope; the same on every machine.
     bool isBoldFace() const { return boldFace_; }
     bool isItalicFace() const { return italicFace_; }
+    // Whether the font draws its small letters as small capitals (its flags or its name say so).
+    bool isSmallCapsFace() const { return smallCapsFace_; }
     // Whether the font is a pi font whose signs this code reads as characters of Unicode (Symbol,
     // ZapfDingbats, Wingdings): its text is named in a text face, as is any other text, never in the
     // pi font's own (a reader re-encodes text in a face named "Symbol" and shows other signs).
@@ -190,6 +192,7 @@ protected:
     KXStringEncoding stringEncoding_ = KXStringEncoding::None;
     bool boldFace_ = false;
     bool italicFace_ = false;
+    bool smallCapsFace_ = false;
     // The set of signs the PDF's name of the font names (kx::detail::SymbolSet).
     int symbolSet_ = 0;
     // The alphabet of mathematics the PDF's name of the font names (kx::detail::MathAlphabet).

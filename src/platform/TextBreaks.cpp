@@ -171,6 +171,11 @@ bool isUnassignedCodePoint(char32_t c) { return u_charType(static_cast<UChar32>(
 
 bool isLetter(char32_t c) { return u_isUAlphabetic(static_cast<UChar32>(c)); }
 
+char32_t capitalOf(char32_t c) {
+    if (!u_islower(static_cast<UChar32>(c))) return c;
+    return static_cast<char32_t>(u_toupper(static_cast<UChar32>(c)));
+}
+
 bool holdsLettersOrFigures(std::u16string_view text) {
     return std::any_of(text.begin(), text.end(), [](char16_t c) { return isLetter(c) || (c >= u'0' && c <= u'9'); });
 }

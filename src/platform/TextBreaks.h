@@ -34,6 +34,8 @@ bool isControlCharacter(char32_t c);
 bool isUnassignedCodePoint(char32_t c);
 // Letters of any writing (the alphabetic property: L*, Nl and the letters' marks), not digits.
 bool isLetter(char32_t c);
+// The capital of a small letter (one code point for one: "ß" stays), else `c` itself.
+char32_t capitalOf(char32_t c);
 // Whether a text holds a letter or a figure (0 to 9): words or numbers, not signs alone.
 bool holdsLettersOrFigures(std::u16string_view text);
 // Characters of writing that sets no blank between its words, by their script: Han, Hiragana,

@@ -208,18 +208,21 @@ double writtenSize(float size) { return std::round(static_cast<double>(size) * 1
 
 bool isCombiningMark(char16_t c) { return c >= 0x0300 && c <= 0x036F; }
 
-// How long the reader sets `text` at `size` points in `widths`, and the characters the spacing
-// goes after (a mark on its letter is none); none when a character has no width there.
+// How long the reader sets `text` at `size` points in `widths` (in small capitals, its small
+// letters as capitals at four fifths of the size), and the characters the spacing goes after (a
+// mark on its letter is none); none when a character has no width there.
 std::optional<std::pair<double, std::size_t>> readersLength(std::u16string_view text, const BuiltinFontWidths* widths,
-                                                            double size) {
+                                                            double size, bool smallCapitals) {
     if (!widths) return std::nullopt;
     double length = 0;
     std::size_t characters = 0;
     for (char16_t c : text) {
         if (isCombiningMark(c)) continue;
+        const char32_t upper = smallCapitals ? kx::capitalOf(c) : c;
+        const char16_t capital = upper <= 0xFFFF ? static_cast<char16_t>(upper) : c;
         std::uint16_t width = 0;
-        if (!widths->getCharacter(c == 0xA0 ? u' ' : c, &width)) return std::nullopt;
-        length += width * 0.001 * size;
+        if (!widths->getCharacter(capital == 0xA0 ? u' ' : capital, &width)) return std::nullopt;
+        length += width * 0.001 * size * (capital != c ? 0.8 : 1.0);
         ++characters;
     }
     return std::make_pair(length, characters);
@@ -401,6 +404,7 @@ KXPPTX_RunPr KXPPTXPDFExporter::currentRProperty() const {
         const int mode = topState() ? topState()->textRenderMode() : 0;
         r.b = font->isBoldFace() || isStrokedBolder();
         r.i = font->isItalicFace() || isSlanted(t);
+        r.smallCaps = font->isSmallCapsFace();
         const KXPDFRGB rgb = textRGB();
         r.rgbColor = kx::format("%02x%02x%02x", rgb.r & 0xFF, rgb.g & 0xFF, rgb.b & 0xFF);
         r.noFill = mode == 3 || mode == 7;
@@ -973,7 +977,8 @@ bool KXPPTXPDFExporter::placesAccentOnLetter(const std::u16string& text, kx::Siz
     if (spacing) {
         const BuiltinFontWidths* widths = readersWidths(run->rProperty);
         const double size = writtenSize(run->rProperty.sz);
-        const auto accentRead = readersLength(shown, widths, size), letterRead = readersLength(joined, widths, size);
+        const bool small = run->rProperty.smallCaps;
+        const auto accentRead = readersLength(shown, widths, size, small), letterRead = readersLength(joined, widths, size, small);
         if (accentRead && letterRead) {
             spacing->page += reach;
             spacing->reader += letterRead->first - accentRead->first;
@@ -1041,8 +1046,8 @@ void KXPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, kx::Size o
     const BuiltinFontWidths* widths = readersWidths(r);
     const double size = writtenSize(r.sz);
     const std::size_t blankCount = std::min(blanks, text.size());
-    const auto blanksRead = readersLength(std::u16string_view(text).substr(0, blankCount), widths, size);
-    const auto textRead = readersLength(text, widths, size);
+    const auto blanksRead = readersLength(std::u16string_view(text).substr(0, blankCount), widths, size, r.smallCaps);
+    const auto textRead = readersLength(text, widths, size, r.smallCaps);
     const bool measured = gap && stride && blanksRead && textRead && *stride >= 0;
     const SpacingMark start = measured ? SpacingMark{blanksRead->second, *gap, blanksRead->first} : SpacingMark{};
     const SpacingMark end = measured ? SpacingMark{textRead->second, *gap + *stride, textRead->first} : SpacingMark{};

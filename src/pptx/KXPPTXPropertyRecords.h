@@ -39,6 +39,8 @@ struct KXPPTX_RunPr {
     std::string lang, altLang;
     float sz = 0;  // points
     char b = 0, i = 0, dirty = 0, smtClean = 0;
+    // Small letters shown as small capitals (a face that draws them so).
+    bool smallCaps = false;
     std::optional<std::string> rgbColor;  // hexadecimal RGB, a leading "#" allowed
     // Text the page does not paint (render modes 3 and 7): written without a fill, so that it is
     // not seen and can still be searched, as on the page.

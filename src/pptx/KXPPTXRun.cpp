@@ -39,6 +39,7 @@ void KXPPTXRun::writeRunWithXMLWriter(XMLFileWriter& w) const {
     w.writeAttribute("dirty", flag(r.dirty));
     w.writeAttribute("b", flag(r.b));
     w.writeAttribute("i", flag(r.i));
+    if (r.smallCaps) w.writeAttribute("cap", "small");
     w.writeAttribute("smtClean", flag(r.smtClean));
     if (r.noFill) {
         w.writeStartElementWithNamespace(A, "noFill");

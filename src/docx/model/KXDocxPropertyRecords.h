@@ -53,7 +53,9 @@ struct KXDocx_RPr {
     KXDocx_Color u_color;
     int strikethrough = 0;  // non-zero: struck through
     int highlight = 0;
+    // kSmallCaps: small letters shown as small capitals (a face that draws them so); 0 none.
     int capsStyle = 0;
+    static constexpr int kSmallCaps = 1;
     int misc = 0;
     int scrpit = 0;  // 0 normal, 1 superscript, 2 subscript
     bool noProof = false;

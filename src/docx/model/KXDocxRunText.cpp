@@ -21,6 +21,36 @@ namespace {
 constexpr std::string_view W = KXOpenXMLNameSpace::nameSpace_w();
 constexpr std::string_view kXMLNamespace = "http://www.w3.org/XML/1998/namespace";
 
+// The width a face sets a text at: as its character map gives it, else as its glyphs are drawn
+// (characters the face lacks come from a fallback face).
+double widthInFace(const std::string& face, double size, std::u16string_view text) {
+    const double width = KXPDFFontUtilities::SystemFontNameWidthOfString(face, size, text);
+    return width > 0 ? width : KXPDFFontUtilities::SystemFontNameWidthOfStringAsDrawn(face, size, text);
+}
+
+// The width a face sets a text at in small capitals: each stretch of small letters as capitals at
+// four fifths of the size (as the word processors draw them), the rest at the size.
+double smallCapitalsWidth(const std::string& face, double size, std::u16string_view text) {
+    double width = 0;
+    std::u16string piece;
+    bool small = false;
+    auto flush = [&] {
+        if (!piece.empty()) width += widthInFace(face, small ? 0.8 * size : size, piece);
+        piece.clear();
+    };
+    for (size_t i = 0; i < text.size();) {
+        const char32_t c = kx::nextCodePoint(text, i);
+        const char32_t capital = kx::capitalOf(c);
+        if ((capital != c) != small) {
+            flush();
+            small = capital != c;
+        }
+        kx::appendUtf16(piece, capital);
+    }
+    flush();
+    return width;
+}
+
 // The most LibreOffice condenses a character, as a part of its size.
 constexpr double kCondensingLimit = 1.0 / 6.0;
 
@@ -238,8 +268,8 @@ void KXDocxRunText::optimizePropertyAtStart(bool replaceFont, PropertyCache* cac
         // its line wraps.
         auto measure = [&] {
             const std::string& face = style->measuringFace;
-            const double width = KXPDFFontUtilities::SystemFontNameWidthOfString(face, s2, runText_);
-            return width > 0 ? width : KXPDFFontUtilities::SystemFontNameWidthOfStringAsDrawn(face, s2, runText_);
+            if (style->record->capsStyle == KXDocx_RPr::kSmallCaps) return smallCapitalsWidth(face, s2, runText_);
+            return widthInFace(face, s2, runText_);
         };
         double width = 0;
         if (widths) {

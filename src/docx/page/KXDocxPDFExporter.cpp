@@ -189,6 +189,7 @@ KXDocx_RPr KXDocxPDFExporter::currentRProperty(const kx::AffineTransform& t) con
     // way the baseline runs and whether or not it is mirrored.
     const double slant = baselineToDownAngle(t);
     r.i = font->isItalicFace() || slant < 88 || slant > 92;
+    r.capsStyle = font->isSmallCapsFace() ? KXDocx_RPr::kSmallCaps : 0;
     const KXPDFRGB rgb = textRGB();
     r.color = {rgb.r, rgb.g, rgb.b, 255};
     r.spacing = 0;

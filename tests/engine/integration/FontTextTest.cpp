@@ -867,3 +867,88 @@ TEST(FontText, CapitalsAFontDrawsForSmallLettersAreWrittenAsCapitals) {
         expectPhrases(type, kx::test::linesOfOutput(type, out), {"NIHIK l"});
     }
 }
+
+// TeX's CMCSC10 and faces whose descriptor sets the small-capitals flag draw their small letters as
+// small capitals: the words typed stay small letters, and the heading "A section" showed as
+// "A section" in every writer's output where the page shows "A SECTION" in small capitals. Each
+// format that has the property shows such a face's text in small capitals, and no other text.
+TEST(FontText, EveryFormatShowsASmallCapitalsFaceInSmallCapitals) {
+    if (!kx::test::haveCommand("unzip")) GTEST_SKIP() << "unzip is not installed";
+    struct Line {
+        const char* word;
+        const char* baseFont;
+        int flags;
+        bool smallCaps;
+    };
+    const Line lines[] = {
+        {"section", "QCYPOE+CMCSC10", 32, true},
+        {"flagged", "ABCDEF+Minion", 32 | (1 << 17), true},
+        {"plain", "Times-Roman", 34, false},
+    };
+    kx::test::PDFBuilder b;
+    std::string resources, content;
+    for (size_t i = 0; i < std::size(lines); ++i) {
+        const Line& l = lines[i];
+        const int font = b.add(kx::format(
+            "<< /Type /Font /Subtype /Type1 /BaseFont /%s /Encoding /WinAnsiEncoding /FirstChar 32 /LastChar 126 "
+            "/Widths [ %s] /FontDescriptor << /Type /FontDescriptor /FontName /%s /Flags %d /Ascent 716 "
+            "/Descent -14 /CapHeight 716 /StemV 80 >> >>",
+            l.baseFont, [] {
+                std::string w;
+                for (int code = 32; code <= 126; ++code) w += "600 ";
+                return w;
+            }().c_str(), l.baseFont, l.flags));
+        resources += kx::format("/F%zu %d 0 R ", i, font);
+        content += kx::format("BT /F%zu 14 Tf 72 %zu Td (%s) Tj ET ", i, 740 - 40 * i, l.word);
+    }
+    b.addPage(content, "<< /Font << " + resources + ">> >>");
+    const std::string pdf = b.build();
+    auto unzip = [](const std::string& path, const std::string& part) {
+        std::string xml;
+        kx::test::runCommand("unzip -p '" + path + "' " + part, &xml);
+        return xml;
+    };
+    // The markup of the run (or, for HTML and RTF, all that comes before the word) that shows `word`.
+    auto runOf = [](const std::string& markup, const std::string& word, const std::string& runStart) {
+        const size_t at = markup.find(">" + word + "<");
+        if (at == std::string::npos) return std::string();
+        const size_t start = markup.rfind(runStart, at);
+        return start == std::string::npos ? std::string() : markup.substr(start, at - start);
+    };
+    for (const char* type : {"docx", "pptx", "html", "rtf", "txt"}) {
+        const std::string out = convert(pdf, "small-capitals", type);
+        if (out.empty()) continue;
+        // The words are the letters typed.
+        expectPhrases(type, kx::test::linesOfOutput(type, out), {"section", "flagged", "plain"});
+        for (const Line& l : lines) {
+            SCOPED_TRACE(std::string(type) + ": " + l.word);
+            const std::string type_(type);
+            if (type_ == "docx") {
+                const std::string run = runOf(unzip(out, "word/document.xml"), l.word, "<w:r>");
+                ASSERT_FALSE(run.empty());
+                EXPECT_EQ(run.find("<w:smallCaps/>") != std::string::npos, l.smallCaps) << run;
+            } else if (type_ == "pptx") {
+                const std::string run = runOf(unzip(out, "ppt/slides/slide1.xml"), l.word, "<a:r>");
+                ASSERT_FALSE(run.empty());
+                EXPECT_EQ(run.find("cap=\"small\"") != std::string::npos, l.smallCaps) << run;
+            } else if (type_ == "html") {
+                // The word's span names a class; the style sheet says how the class shows.
+                const std::string html = kx::readFile(out).value_or("");
+                const std::string before = runOf(html, l.word, "<span class=\"");
+                ASSERT_FALSE(before.empty());
+                const std::string name = before.substr(13, before.find('"', 13) - 13);
+                const size_t rule = html.find("span." + name + " {");
+                ASSERT_NE(rule, std::string::npos) << name;
+                const std::string css = html.substr(rule, html.find('}', rule) - rule);
+                EXPECT_EQ(css.find("font-variant: small-caps") != std::string::npos, l.smallCaps) << css;
+            } else if (type_ == "rtf") {
+                const std::string rtf = kx::readFile(out).value_or("");
+                const size_t at = rtf.find(l.word);
+                ASSERT_NE(at, std::string::npos);
+                // The last word of the property before the text: "\\scaps" on, "\\scaps0" off.
+                const size_t last = rtf.rfind("\\scaps", at);
+                EXPECT_EQ(last != std::string::npos && rtf[last + 6] != '0', l.smallCaps);
+            }
+        }
+    }
+}
