@@ -18,6 +18,7 @@
 //
 // Coordinates are page points, origin at the top left, y downward.
 
+#include <limits>
 #include <list>
 #include <memory>
 #include <optional>
@@ -121,10 +122,17 @@ public:
     KXDocxParagraphArray mergeParagraphsIfNeed(const KXDocxParagraphArray& column);
     // blockRight: the right edge of the block of text the lines stand in (BlockRightEdge of its
     // column); below 0, the block is the rest given.
-    KXDocxParagraphArray findMergeParagraphs(const KXDocxParagraphArray& rest, double blockRight = -1);
+    // blockLeft: its left edge (BlockLeftEdge), where lines of right-to-left writing end; not a
+    // number, the block is the rest given.
+    KXDocxParagraphArray findMergeParagraphs(const KXDocxParagraphArray& rest, double blockRight = -1,
+                                             double blockLeft = std::numeric_limits<double>::quiet_NaN());
     std::shared_ptr<KXDocxParagraph> mergeParagraphs(const KXDocxParagraphArray& group);
-    bool canBeExtendWidth(const KXDocxParagraphArray& paragraphs, int textAlign, double blockRight = 0) const;
+    bool canBeExtendWidth(const KXDocxParagraphArray& paragraphs, int textAlign, double blockRight = 0,
+                          double blockLeft = std::numeric_limits<double>::quiet_NaN()) const;
     static double BlockRightEdge(const KXDocxParagraphArray& column);
+    // The same on the left: the edge that two of its lines reach at least; not a number without
+    // two lines.
+    static double BlockLeftEdge(const KXDocxParagraphArray& column);
     bool testAllHeightEnough(const KXDocxParagraphArray& paragraphs, double distance) const;
     static int Recognize2LineTextAlignForMerger(const KXDocxParagraphArray& paragraphs);
     static int Recognize3LineTextAlignForMerger(const KXDocxParagraphArray& paragraphs);

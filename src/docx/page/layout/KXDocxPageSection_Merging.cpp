@@ -11,6 +11,7 @@
 #include "docx/model/KXDocxManager.h"
 #include "docx/model/KXDocxRunPath.h"
 #include "docx/page/layout/KXDocxPageSection.h"
+#include "platform/Bidi.h"
 #include "platform/TextBreaks.h"
 #include "util/KXConverterUtilities.h"
 
@@ -270,14 +271,14 @@ void KXDocxPageSection::optimizeParagraphs() {
 
 KXDocxParagraphArray KXDocxPageSection::mergeParagraphsIfNeed(const KXDocxParagraphArray& column) {
     KXDocxParagraphArray result;
-    const double blockRight = BlockRightEdge(column);
+    const double blockRight = BlockRightEdge(column), blockLeft = BlockLeftEdge(column);
     const RuledEdges edges = edgesOfShapes(placedPaths_);
     std::vector<kx::Rect> texts;
     if (placedTexts_ && !edges.upright.empty())
         for (const auto& text : *placedTexts_) texts.push_back(text->displayRect());
     for (size_t start = 0; start < column.size();) {
         KXDocxParagraphArray rest(column.begin() + static_cast<std::ptrdiff_t>(start), column.end());
-        KXDocxParagraphArray group = findMergeParagraphs(rest, blockRight);
+        KXDocxParagraphArray group = findMergeParagraphs(rest, blockRight, blockLeft);
         if (group.empty()) group = {rest.front()};
         if (group.size() >= 2 && !edges.upright.empty()) {
             kx::Rect lines = lineFrameOf(*group.front());
@@ -299,9 +300,11 @@ KXDocxParagraphArray KXDocxPageSection::mergeParagraphsIfNeed(const KXDocxParagr
     return result;
 }
 
-KXDocxParagraphArray KXDocxPageSection::findMergeParagraphs(const KXDocxParagraphArray& rest, double blockRight) {
+KXDocxParagraphArray KXDocxPageSection::findMergeParagraphs(const KXDocxParagraphArray& rest, double blockRight,
+                                                            double blockLeft) {
     if (rest.size() < 2) return rest;
     if (blockRight < 0) blockRight = BlockRightEdge(rest);
+    if (std::isnan(blockLeft)) blockLeft = BlockLeftEdge(rest);
     const ParagraphPtr& first = rest.front();
     KXDocxParagraphArray group{first};
     std::shared_ptr<KXDocxRunTextLine> previousLine = first->firstRunLineText();
@@ -342,7 +345,7 @@ KXDocxParagraphArray KXDocxPageSection::findMergeParagraphs(const KXDocxParagrap
         if (pitch > 0 && !testAllHeightEnough(candidate, pitch)) break;
         if (j == 1) align = Recognize2LineTextAlignForMerger(candidate);
         if (j == 2) align = Recognize3LineTextAlignForMerger(candidate);
-        if (!canBeExtendWidth(candidate, align, blockRight)) break;
+        if (!canBeExtendWidth(candidate, align, blockRight, blockLeft)) break;
         const double lMin = l.origin.x, pMin = p.origin.x, lMax = l.maxX(), pMax = p.maxX();
         bool apart = false;
         switch (align) {
@@ -424,13 +427,28 @@ double KXDocxPageSection::BlockRightEdge(const KXDocxParagraphArray& column) {
     return std::isfinite(second) ? second : 0;
 }
 
+double KXDocxPageSection::BlockLeftEdge(const KXDocxParagraphArray& column) {
+    double first = std::numeric_limits<double>::infinity(), second = first;
+    for (const auto& p : column) {
+        if (!p->firstRunLineText()) continue;
+        const double left = lineFrameOf(*p).minX();
+        if (left < first) {
+            second = first;
+            first = left;
+        } else if (left < second) {
+            second = left;
+        }
+    }
+    return std::isfinite(second) ? second : std::numeric_limits<double>::quiet_NaN();
+}
+
 // Whether the line breaks of the paragraphs were forced by the width of their block: each line
 // but the last runs so close to the block's right edge that the next line's first word would not
 // have fitted after it. The edge is the block's, not the candidate lines' own: the longest of them
 // always reaches its own edge, so that two options of a form one under the other, the first the
 // longer, were joined; set in a narrower face, the second's first word then went up a line.
 bool KXDocxPageSection::canBeExtendWidth(const KXDocxParagraphArray& paragraphs, int textAlign,
-                                         double blockRight) const {
+                                         double blockRight, double blockLeft) const {
     if (paragraphs.empty()) return false;
     kx::Rect u = paragraphs.front()->contentFrame();
     size_t maxLength = 0;
@@ -440,6 +458,15 @@ bool KXDocxPageSection::canBeExtendWidth(const KXDocxParagraphArray& paragraphs,
     }
     if (maxLength < 7 || u.size.width < 36.0) return false;
     if (paragraphs.size() < 2) return true;
+    // Right-aligned lines of right-to-left writing end at the left, ragged: each but the last is
+    // full, reaching so close to the block's left edge that the next line's first word would not
+    // have fitted, as a left-aligned line of left-to-right writing does to the right (rows of
+    // labels in Hebrew, each set at the right of its cell, were read as one paragraph and wrapped
+    // into each other).
+    kx::LetterDirections letters;
+    for (const auto& p : paragraphs) letters.count(p->paragraphText());
+    const bool rightToLeft = letters.mainlyRightToLeft();
+    const double left = std::isnan(blockLeft) ? u.origin.x : std::min(u.origin.x, blockLeft);
     const double right = std::max(u.maxX(), blockRight);
     for (size_t i = 1; i < paragraphs.size(); ++i) {
         const kx::Rect& a = lineFrameOf(*paragraphs[i - 1]);
@@ -451,7 +478,8 @@ bool KXDocxPageSection::canBeExtendWidth(const KXDocxParagraphArray& paragraphs,
                 if (a.maxX() + word - right < 1.0) return false;
                 break;
             case 1:
-                if (i > 1 && a.origin.x - word > u.origin.x - 0.5) return false;
+                if (rightToLeft ? a.origin.x - word - left > -1.0 : i > 1 && a.origin.x - word > u.origin.x - 0.5)
+                    return false;
                 break;
             case 2:
                 if (u.size.width + 0.5 > a.size.width + word) return false;

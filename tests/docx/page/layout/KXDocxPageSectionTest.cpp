@@ -477,6 +477,12 @@ TEST(KXDocxPageSection, MergingStopsAtEachSignOfAForcedBreak) {
         s.width = right - left;
         return s;
     };
+    auto hebrew = [&](double left, double right) {
+        LineSpec s = span(left, right);
+        s.text = u"\u05D8\u05E7\u05E1\u05D8 \u05E8\u05E5 \u05E9\u05DE\u05DE\u05DC\u05D0 \u05D0\u05EA "
+                 u"\u05D4\u05E9\u05D5\u05E8\u05D4";
+        return s;
+    };
     auto font = [&](std::string name, float sz) {
         LineSpec s = L(body);
         s.font = std::move(name);
@@ -541,6 +547,14 @@ TEST(KXDocxPageSection, MergingStopsAtEachSignOfAForcedBreak) {
          {span(72, 372), span(72, 272), L(body), L(body)}, 1},
         {"a line of another type standing out past the block's edge moves no edge",
          {L(body), L(body), span(72, 200), outlier()}, 3},
+        // Right-to-left writing set at the right ends ragged at the left: a line runs on into the
+        // next only when it reaches the block's left edge.
+        {"rows of Hebrew labels at the right, the second the longer",
+         {hebrew(372, 472), hebrew(272, 472), hebrew(72, 472), hebrew(72, 472)}, 1},
+        {"rows of Hebrew labels at the right, the first the longer",
+         {hebrew(272, 472), hebrew(372, 472), hebrew(72, 472), hebrew(72, 472)}, 1},
+        {"a Hebrew paragraph whose lines reach the block's left edge",
+         {hebrew(72, 472), hebrew(73, 472), hebrew(72, 472)}, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
