@@ -111,6 +111,19 @@ KXDocx_PPr rightToLeftProperties(KXDocx_PPr p, const std::vector<KXDocxRunArray>
             p.ind.left = static_cast<float>(std::max(0.0, std::floor(columnRight - others) - 1.0));
         }
     }
+    // A line set at the left on the page that reads right to left starts at its right end: it
+    // stands from there, and a stand-in face wider than the page's runs on to the left, into the
+    // room its start leaves, not past the right edge of its column or cell (where a line reaches
+    // past that edge on the page, it starts at the edge).
+    if (lines.size() == 1 && alignment == 0) {
+        const double right = rightEdgeOf(lines.front());
+        if (std::isfinite(right) && std::isfinite(columnRight)) {
+            p.jc = 0;
+            p.ind.left = static_cast<float>(std::max(0.0, std::floor(columnRight - right) - 1.0));
+            p.ind.right = 0;
+            p.ind.firstLine = 0;
+        }
+    }
     p.bidi = true;
     return p;
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <string>
 #include <vector>
 
@@ -96,8 +98,11 @@ TEST(RightToLeftText, EveryFormatMarksTheParagraphsReadRightToLeft) {
     const std::string hebrew =
         "\u05E9\u05E4\u05E0\u05DC (\u05DD\u05D9\u05DE\u05D5\u05DC\u05D4\u05D9 \u05D0\u05DC\u05DC) \u05DC\u05DB\u05D4 \u05DA\u05E1";
     const std::string mixed = "The word \u0627\u0628\u062D\u0631\u0645 means welcome";
+    // And "שלום עולם" at the left margin.
+    const std::string label = "\u05DD\u05DC\u05D5\u05E2 \u05DD\u05D5\u05DC\u05E9";
     const std::string bytes = kx::test::cairoTextPDF({{"DejaVu Sans", false, false, 14, 330, 100, hebrew},
-                                                      {"DejaVu Sans", false, false, 14, 72, 200, mixed}});
+                                                      {"DejaVu Sans", false, false, 14, 72, 200, mixed},
+                                                      {"DejaVu Sans", false, false, 14, 72, 300, label}});
     ASSERT_FALSE(bytes.empty());
     if (bytes.find("DejaVu") == std::string::npos) GTEST_SKIP() << "DejaVu Sans is not installed";
     const std::string pdf = kx::test::writeTemp("hebrew-line.pdf", bytes);
@@ -137,6 +142,17 @@ TEST(RightToLeftText, EveryFormatMarksTheParagraphsReadRightToLeft) {
         if (type == "docx") {
             EXPECT_NE(right.find("<w:rtl/>"), std::string::npos) << right;
             EXPECT_EQ(left.find("<w:rtl/>"), std::string::npos) << left;
+            // A Hebrew line set at the left margin stands from its start, its right end, as far in
+            // as on the page: a wider face runs on to the left, into the room before it, not past
+            // the right end of the line's place.
+            const std::string atTheLeft = pieceHolding(file, c.boundary, "\u05E9\u05DC\u05D5\u05DD");
+            std::smatch indent;
+            ASSERT_TRUE(std::regex_search(
+                atTheLeft, indent,
+                std::regex(R"re(<w:ind w:firstLine="0" w:left="(\d+)" w:right="0"/><w:jc w:val="left"/>)re")))
+                << atTheLeft;
+            // From the line's right end (about 155 points in) to the right margin (540).
+            EXPECT_NEAR(std::stoi(indent[1]) / 20.0, 540 - 155, 30) << atTheLeft;
         }
         const std::vector<std::string> lines = kx::test::linesOfOutput(type, out);
         for (const std::string& phrase : {readHebrew, readMixed})
