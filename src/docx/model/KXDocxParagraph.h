@@ -143,6 +143,10 @@ public:
     // Whether the paragraph stands in a table cell, its column the cell's inside, within its borders.
     bool isInTableCell() const { return inTableCell_; }
     void setInTableCell(bool value) { inTableCell_ = value; }
+    // Whether a line set flush right ends where the page ends it, as in a cell: it stands in a box
+    // with room to its right, where a point further for rounding set it on what the page sets beside it.
+    bool endsWhereThePageDoes() const { return inTableCell_ || endsWhereThePageDoes_; }
+    void setEndsWhereThePageDoes(bool value) { endsWhereThePageDoes_ = value; }
 
 private:
     KXDocx_PPr pProperty_;
@@ -161,4 +165,5 @@ private:
     std::vector<KXDocxRunArray> writeRunGroupArray_;
     std::u16string firstWord_;
     bool inTableCell_ = false;
+    bool endsWhereThePageDoes_ = false;
 };

@@ -179,12 +179,14 @@ void KXDocxParagraph::writeWithXMLWriter(XMLFileWriter& writer) {
                 p.ind.left = 0;
                 if (n == 1) {
                     const double gap = (column.origin.x + column.size.width) - (content.origin.x + content.size.width);
-                    // A line in a cell ends where the page ends it, and never past the cell's
+                    // A line in a cell (or in a box of kept lines, with room to its right) ends
+                    // where the page ends it, and never past the cell's
                     // column, which ends where its border does: set a point further, for rounding,
                     // or as far as the page sets its last glyph's advance into the rule, the glyph
                     // stands on the rule, struck through or cut by it. (Whole points, rounded
                     // down, moved it up to a point further still.)
-                    p.ind.right = static_cast<float>(inTableCell_ ? std::max(0.0, gap) : std::floor(gap) - 1.0);
+                    p.ind.right =
+                        static_cast<float>(endsWhereThePageDoes() ? std::max(0.0, gap) : std::floor(gap) - 1.0);
                 }
                 break;
             case 2:

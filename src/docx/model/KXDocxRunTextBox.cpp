@@ -66,7 +66,10 @@ int KXDocxRunTextBox::RotationOfRunTextBoxArray(const std::vector<std::shared_pt
 }
 
 void KXDocxRunTextBox::writeWithXMLWriter(XMLFileWriter& writer) {
-    kx::detail::writePictRun(writer, rProperty(), [&] { _writeTextBox(writer); });
+    kx::detail::writePictRun(writer, rProperty(), [&] {
+        KXDocxVMLShapeTypes::sharedInstance().writeShapeTypeApartIfNeed(writer, KXDocxVMLShapeTypes::Kind::TextBox);
+        _writeTextBox(writer);
+    });
 }
 
 void kx::detail::writeVMLFillAndStroke(XMLFileWriter& writer, const KXDocxTextBoxInfo& info) {

@@ -5,6 +5,7 @@
 
 namespace {
 
+constexpr std::string_view W = KXOpenXMLNameSpace::nameSpace_w();
 constexpr std::string_view V = KXOpenXMLNameSpace::nameSpace_v();
 constexpr std::string_view O = KXOpenXMLNameSpace::nameSpace_o();
 
@@ -115,6 +116,17 @@ std::string KXDocxVMLShapeTypes::writeShapeTypeIfNeed(XMLFileWriter& writer, Kin
         defined_[index(kind)] = true;
     }
     return "#" + std::string(id);
+}
+
+void KXDocxVMLShapeTypes::writeShapeTypeApartIfNeed(XMLFileWriter& writer, Kind kind) {
+    if (isDefined(kind)) return;
+    // A text box in the same "w:pict" as its type's definition is read by LibreOffice as a drawing
+    // shape with text, which sets the text its own inner margins off the box: the document's first
+    // box stood four points right of and below its place (a page number past the right edge of its
+    // coloured box), where every later box was read as a frame.
+    writeShapeTypeIfNeed(writer, kind);
+    writer.writeEndElement();
+    writer.writeStartElementWithNamespace(W, "pict");
 }
 
 void KXDocxVMLShapeTypes::writeStartShape(XMLFileWriter& writer, Kind kind, std::string_view id) {

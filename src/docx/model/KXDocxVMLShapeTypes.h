@@ -3,8 +3,9 @@
 //
 // A VML shape names its type ("#_x0000_t202" a text box, "#_x0000_t136" text along a path,
 // "#_x0000_t75" a picture frame); the type must be defined by a "v:shapetype" of that id before a
-// shape uses it, and each id may be defined only once in the part. The first picture of a kind
-// writes the definition in its own "w:pict", just before its shape; later ones only refer to it.
+// shape uses it, and each id may be defined only once in the part. The first shape of a kind
+// writes the definition just before it, a text box's in a "w:pict" of its own (see
+// writeShapeTypeApartIfNeed); later ones only refer to it.
 // A text box or a text path also carries an "id" and an "o:spid": every shape of a kind the same
 // pair, its kind's name numbered 1 and its type's id ("TextBox 1" and "_x0000_t202", "TextPath 1"
 // and "_x0000_t136"), as readers take them.
@@ -34,6 +35,10 @@ public:
     // Writes the kind's "v:shapetype" into the open "w:pict" when the part has none yet; answers the
     // reference a shape gives as its "type" ("#_x0000_t202").
     std::string writeShapeTypeIfNeed(XMLFileWriter& writer, Kind kind);
+    // Inside an open "w:pict", before the first shape of the kind: writes the kind's type there when
+    // the part has none yet, closes that "w:pict" and opens another, which the shape goes into and
+    // the caller closes. A text box needs its type apart from it.
+    void writeShapeTypeApartIfNeed(XMLFileWriter& writer, Kind kind);
     // Opens a "v:shape" of the kind with the id `id` ("TextBox 1") and the kind's type's id as its
     // "o:spid", the kind's type written first when the part has none yet; the caller writes the
     // rest and closes it.

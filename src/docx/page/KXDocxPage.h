@@ -166,7 +166,8 @@ public:
     // reaches up into them, leaves the flow for a text box at its place.
     void convertLargeTypeBesideLines2TextBox();
     // A box holding the runs laid out like a small page at their place on this page; none for no runs.
-    std::shared_ptr<KXDocxRunTextBox> NewTextBoxWithRunTextArray(KXDocxRunTextArray runs);
+    // With keepLines, each of their lines stays a paragraph of its own.
+    std::shared_ptr<KXDocxRunTextBox> NewTextBoxWithRunTextArray(KXDocxRunTextArray runs, bool keepLines = false);
 
     // ---- Outline headings (KXDocxPage_Outline.cpp) ----
     // Paragraphs that carry the titles of the PDF's outline entries of this page get their levels.

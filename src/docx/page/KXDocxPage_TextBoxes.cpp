@@ -77,6 +77,52 @@ bool showsLettersOrFigures(const KXDocxRunText& run) { return kx::holdsLettersOr
 
 bool upright(const KXDocxRunText& run) { return std::fabs(run.ctmInfo().rotation) < 1.0f; }
 
+// A line beside such type may stand this share of its own type below the type's baseline and still
+// be on it.
+constexpr double kBaselineSlack = 0.25;
+// Runs on one baseline no further apart than this share of their type are words of one line.
+constexpr double kWordGap = 1.5;
+// A block of lines beside a page number is a footer's few lines, not a page of text.
+constexpr size_t kBlockMostRuns = 400;
+
+// The lines the runs stand on, each with the runs that go on along its baseline a word space or so
+// apart, when they are a block of their own: no other text within a line of their type above,
+// below or to either side. Empty when they are not: the lines beside a drop cap go on under it.
+// Runs already `taken` are neither added nor in the way.
+KXDocxRunTextArray blockOfLinesApart(const KXDocxRunTextArray& seeds, const KXDocxRunTextArray& all,
+                                     const std::unordered_set<const KXDocxRunText*>& taken) {
+    if (seeds.empty()) return {};
+    KXDocxRunTextArray block = seeds;
+    std::unordered_set<const KXDocxRunText*> in;
+    for (const auto& r : seeds) in.insert(r.get());
+    for (size_t i = 0; i < block.size(); ++i) {
+        if (block.size() > kBlockMostRuns) return {};
+        const KXDocxRunText& r = *block[i];
+        const double sz = r.rProperty().sz;
+        const kx::Rect f = r.displayRect();
+        for (const auto& o : all) {
+            if (in.contains(o.get()) || taken.contains(o.get()) || !upright(*o)) continue;
+            if (!(std::fabs(o->ctmInfo().yBase - r.ctmInfo().yBase) <= 0.1 * sz)) continue;
+            const kx::Rect& g = o->displayRect();
+            if (!(std::max(g.minX() - f.maxX(), f.minX() - g.maxX()) <= kWordGap * sz)) continue;
+            in.insert(o.get());
+            block.push_back(o);
+        }
+    }
+    kx::Rect frame = block.front()->displayRect();
+    double type = 0;
+    for (const auto& r : block) {
+        frame = frame.unionWith(r->displayRect());
+        type = std::max(type, static_cast<double>(r->rProperty().sz));
+    }
+    const kx::Rect around = frame.insetBy(-type, -type);
+    for (const auto& o : all)
+        if (!in.contains(o.get()) && !taken.contains(o.get()) && showsLettersOrFigures(*o) &&
+            o->displayRect().intersects(around))
+            return {};
+    return block;
+}
+
 }  // namespace
 
 // Laid out in the flow, such a number shares one line with the lines of its baseline, and that
@@ -98,7 +144,7 @@ void KXDocxPage::convertLargeTypeBesideLines2TextBox() {
     }
     if (!(smallest > 0)) return;
     std::unordered_set<const KXDocxRunText*> taken;
-    std::vector<KXDocxRunTextArray> groups;
+    std::vector<KXDocxRunTextArray> groups, blocks;
     for (const auto& run : allRunTextArray_) {
         if (taken.contains(run.get()) || !upright(*run) || !showsLettersOrFigures(*run)) continue;
         const double size = run->rProperty().sz;
@@ -127,22 +173,37 @@ void KXDocxPage::convertLargeTypeBesideLines2TextBox() {
         }
         if (characters > kLargeTypeMostCharacters) continue;
         // Lines of smaller type beside it, whose baselines its box reaches up to: above its own
-        // baseline by a line of theirs or more, within an em of its type to either side.
+        // baseline by a line of theirs or more, within an em of its type to either side. The lines
+        // beside it down to its baseline are gathered too: those of a footer beside its page number.
         const double base = run->ctmInfo().yBase;
-        const bool reachesIntoLines = std::any_of(allRunTextArray_.begin(), allRunTextArray_.end(), [&](const auto& t) {
-            if (std::find(group.begin(), group.end(), t) != group.end() || !upright(*t) || !showsLettersOrFigures(*t))
-                return false;
+        KXDocxRunTextArray beside;
+        bool reachesIntoLines = false;
+        for (const auto& t : allRunTextArray_) {
+            if (taken.contains(t.get()) || std::find(group.begin(), group.end(), t) != group.end() || !upright(*t) ||
+                !showsLettersOrFigures(*t))
+                continue;
             const double sz = t->rProperty().sz;
-            if (!(sz > 0) || !(kLargeTypeShare * sz <= size)) return false;
+            if (!(sz > 0) || !(kLargeTypeShare * sz <= size)) continue;
             const double tBase = t->ctmInfo().yBase;
-            if (!(tBase > frame.minY() && base - tBase >= sz)) return false;
             const kx::Rect& f = t->displayRect();
+            const double top = std::min(frame.minY(), base - KXDocxParagraph::kTypeInLine * size);
+            if (!(f.maxY() > top && tBase <= base + kBaselineSlack * sz)) continue;
             const double gap = std::max(f.minX() - frame.maxX(), frame.minX() - f.maxX());
-            return gap >= 0 && gap <= size;
-        });
+            if (!(gap >= 0 && gap <= size)) continue;
+            beside.push_back(t);
+            reachesIntoLines = reachesIntoLines || (tBase > frame.minY() && base - tBase >= sz);
+        }
         if (!reachesIntoLines) continue;
         for (const auto& r : group) taken.insert(r.get());
         groups.push_back(std::move(group));
+        // Left in the flow, those lines stood wherever the text above them ended in the reader's
+        // faces, while the number's box keeps its place: a footer lifted over its page number by
+        // the line the body's reflowed paragraphs saved. Where they are a block of their own, they
+        // keep their places in a box beside it.
+        KXDocxRunTextArray block = blockOfLinesApart(beside, allRunTextArray_, taken);
+        if (block.empty()) continue;
+        for (const auto& r : block) taken.insert(r.get());
+        blocks.push_back(std::move(block));
     }
     if (groups.empty()) return;
     std::erase_if(allRunTextArray_, [&](const auto& run) { return taken.contains(run.get()); });
@@ -161,9 +222,12 @@ void KXDocxPage::convertLargeTypeBesideLines2TextBox() {
         box->setPictInfo(info);
         allRunTextBoxArray_.push_back(std::move(box));
     }
+    for (KXDocxRunTextArray& block : blocks)
+        if (std::shared_ptr<KXDocxRunTextBox> box = NewTextBoxWithRunTextArray(std::move(block), true))
+            allRunTextBoxArray_.push_back(std::move(box));
 }
 
-std::shared_ptr<KXDocxRunTextBox> KXDocxPage::NewTextBoxWithRunTextArray(KXDocxRunTextArray runs) {
+std::shared_ptr<KXDocxRunTextBox> KXDocxPage::NewTextBoxWithRunTextArray(KXDocxRunTextArray runs, bool keepLines) {
     if (runs.empty()) return nullptr;
     const kx::Rect f = KXDocxRunText::FrameOfRunTextArray(runs);
     KXDocxTextBoxInfo info;
@@ -185,12 +249,16 @@ std::shared_ptr<KXDocxRunTextBox> KXDocxPage::NewTextBoxWithRunTextArray(KXDocxR
     record.pgMar = KXDocxUtilities::defaultPageMarginProperty();
     record.pgMar.left = static_cast<float>(f.origin.x);
     record.pgMar.top = static_cast<float>(f.origin.y);
-    record.pgMar.right = static_cast<float>(record.pgSz.w - (f.origin.x + f.size.width));
+    // Lines kept as lines are laid out against the box's own width, the room it leaves to their right
+    // too: a line set flush right in a box laid out as narrow as its text stood as much past its
+    // place as the box is wider (a footer's right-aligned lines onto the page number beside them).
+    const double laidOutWidth = keepLines ? info.displayFrame().size.width : f.size.width;
+    record.pgMar.right = static_cast<float>(record.pgSz.w - (f.origin.x + laidOutWidth));
     record.pgMar.bottom = static_cast<float>(record.pgSz.h - (f.origin.y + f.size.height));
     record.type = KXDocxPageSection::kInnerSectionType;
     KXDocxRunTextArray laidOut = runs;
     std::vector<std::shared_ptr<KXDocxWriterObject>> sections;
-    for (const auto& section : KXDocxPageSection::CreatePageSection(laidOut, record, false)) {
+    for (const auto& section : KXDocxPageSection::CreatePageSection(laidOut, record, false, false, keepLines)) {
         section->setSuperPage(this);
         section->setPlacedContent(&allRunPathArray_, &allRunTextArray_);
         sections.push_back(section);

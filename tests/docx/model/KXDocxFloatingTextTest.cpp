@@ -141,8 +141,9 @@ TEST(KXDocxRunTextBox, PlacementAndFlowByRotation) {
 }
 
 // Every shape of a kind carries the same id and o:spid: the kind's name numbered 1 and the id of its
-// type; each shape type is defined once, before the first shape that names it; a new document
-// defines them again.
+// type; each shape type is defined once, before the first shape that names it, a text box's in a
+// "w:pict" of its own (LibreOffice read the box beside it as a shape that set its text off its
+// place); a new document defines them again.
 TEST(KXDocxVMLShapeTypes, EachKindCarriesOneIdAndTypesAreDefinedOnceBeforeUse) {
     beginVMLDocument();
     auto b1 = box({10, 10, 50, 20}, 0), b2 = box({10, 40, 50, 20}, 90);
@@ -160,6 +161,9 @@ TEST(KXDocxVMLShapeTypes, EachKindCarriesOneIdAndTypesAreDefinedOnceBeforeUse) {
         EXPECT_EQ(occurrences(xml, definition), 1u) << type;
         EXPECT_LT(xml.find(definition), xml.find("type=\"#" + std::string(type) + "\"")) << type;
     }
+    const size_t boxType = xml.find("<v:shapetype id=\"_x0000_t202\"");
+    EXPECT_LT(xml.find("</w:pict>", boxType), xml.find("<v:shape id=\"TextBox 1\"")) << xml;
+    EXPECT_EQ(occurrences(xml, "<w:pict>"), 5u) << "the box type's, two boxes' and two paths'";
     EXPECT_EQ(occurrences(xml, "<v:shape "), 4u);
     EXPECT_EQ(occurrences(xml, "<v:shape id=\"TextBox 1\" o:spid=\"_x0000_t202\" type=\"#_x0000_t202\""), 2u) << xml;
     EXPECT_EQ(occurrences(xml, "<v:shape id=\"TextPath 1\" o:spid=\"_x0000_t136\" type=\"#_x0000_t136\""), 2u) << xml;

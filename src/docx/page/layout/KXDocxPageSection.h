@@ -56,11 +56,13 @@ public:
     // The runs laid out as sections, top to bottom (duplicate and blank runs are taken out of the
     // array); empty when no text is left.
     // A table cell's sections say so (inTableCell): they keep each line where the page sets it
-    // against the lines of the cells beside it (see isInTableCell).
+    // against the lines of the cells beside it (see isInTableCell). With keepLines, each line stays
+    // a paragraph of its own (see keepsLines).
     static std::vector<std::shared_ptr<KXDocxPageSection>> CreatePageSection(KXDocxRunTextArray& runs,
-                                                                              KXDocx_SectPr sectProperty,
-                                                                              bool isColumnMode,
-                                                                              bool inTableCell = false);
+                                                                             KXDocx_SectPr sectProperty,
+                                                                             bool isColumnMode,
+                                                                             bool inTableCell = false,
+                                                                             bool keepLines = false);
 
     std::string description() const;
 
@@ -215,6 +217,11 @@ public:
     // baseline it shares with the cells beside it.
     bool isInTableCell() const { return inTableCell_; }
     void setInTableCell(bool value) { inTableCell_ = value; }
+    // Whether its lines are never joined into running paragraphs: lines set apart in a box only as
+    // wide as the widest of them, which a joined paragraph would break where the reader's face lets
+    // it and space by that face's line height.
+    bool keepsLines() const { return keepsLines_; }
+    void setKeepsLines(bool value) { keepsLines_ = value; }
     void setSectProperty(const KXDocx_SectPr& property) { sectProperty_ = property; }
     int sectionType() const { return sectionType_; }
     void setSectionType(int type) { sectionType_ = type; }
@@ -282,6 +289,7 @@ private:
     const KXDocxRunPathArray* placedPaths_ = nullptr;
     const KXDocxRunTextArray* placedTexts_ = nullptr;
     bool inTableCell_ = false;
+    bool keepsLines_ = false;
     KXDocx_SectPr sectProperty_;
     int sectionType_ = 0;
     bool isDocumentFirstPage_ = false;

@@ -11,9 +11,9 @@
 #include "docx/page/layout/KXDocxPageSection.h"
 
 std::vector<std::shared_ptr<KXDocxPageSection>> KXDocxPageSection::CreatePageSection(KXDocxRunTextArray& runs,
-                                                                                      KXDocx_SectPr record,
-                                                                                      bool columnMode,
-                                                                                      bool inTableCell) {
+                                                                                     KXDocx_SectPr record,
+                                                                                     bool columnMode, bool inTableCell,
+                                                                                     bool keepLines) {
     std::vector<std::shared_ptr<KXDocxPageSection>> sections;
     // The runs that leave are renumbered out of the reading order too, as the page's own runs are:
     // a blank taken out between two words is no break in the text.
@@ -80,6 +80,7 @@ std::vector<std::shared_ptr<KXDocxPageSection>> KXDocxPageSection::CreatePageSec
         section->setIsDocumentFirstPage(true);
         section->setIsDocumentLastPage(true);
         section->setInTableCell(inTableCell);
+        section->setKeepsLines(keepLines);
         section->setColumGroupArray(band->columGroupArray());
         section->optimizeParagraphs();
         sections.push_back(section);

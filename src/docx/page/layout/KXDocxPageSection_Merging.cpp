@@ -262,6 +262,11 @@ void KXDocxPageSection::optimizeParagraphs() {
         if (paragraphs.size() >= 2) fixErrorSpaceInParagraphs(paragraphs);
     }
     if (!paragraphGroupArray_.empty()) paragraphGroupArray_ = autoFitParagraphSpacing();
+    if (keepsLines_) {
+        for (const auto& column : paragraphGroupArray_)
+            for (const auto& p : paragraphsIn(column)) p->setEndsWhereThePageDoes(true);
+        return;
+    }
     if (!KXDocxManager::sharedInstance().moreOptions().wordOptions().isMergeParagraphs()) return;
     for (auto& column : paragraphGroupArray_) {
         KXDocxParagraphArray merged = mergeParagraphsIfNeed(paragraphsIn(column));

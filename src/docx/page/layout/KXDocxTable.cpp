@@ -306,6 +306,7 @@ void KXDocxTable::writeTextBoxStartWithXMLWriter(XMLFileWriter& writer) {
     writer.writeStartElementWithNamespace(W, "rPr");
     writer.writeEndElement();
     writer.writeStartElementWithNamespace(W, "pict");
+    KXDocxVMLShapeTypes::sharedInstance().writeShapeTypeApartIfNeed(writer, KXDocxVMLShapeTypes::Kind::TextBox);
 
     const kx::Rect box = bounds_.insetBy(-tblProperty_.tblBorders.left.sz, -tblProperty_.tblBorders.top.sz);
     double top = box.origin.y;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -675,6 +676,106 @@ TEST(DocxConversion, ALargePageNumberBesideTheFooterKeepsItsTypeAndPlace) {
             EXPECT_GE(halfPointsOf(runUpTo(xml, word)), 15) << "7.8-point type, written in half points";
         }
     }
+}
+
+namespace {
+
+// The width of a line of Helvetica (the fixtures' F1) at a size, from the face's advances of the
+// characters the footers below use.
+double helveticaWidth(const std::string& text, double size) {
+    static const std::map<char, int> advances = {
+        {' ', 278}, {'0', 556}, {'1', 556}, {'2', 556}, {'B', 667}, {'C', 722}, {'E', 667}, {'F', 611},
+        {'P', 667}, {'S', 667}, {'W', 944}, {'a', 556}, {'b', 556}, {'e', 556}, {'g', 556}, {'i', 222},
+        {'k', 500}, {'n', 556}, {'o', 556}, {'p', 556}, {'r', 333}, {'s', 500}, {'u', 556}, {'y', 500}};
+    double width = 0;
+    for (char c : text) width += advances.at(c);
+    return width * size / 1000;
+}
+
+// The text box whose content holds a word, whole; empty when none does.
+std::string textBoxHolding(const std::string& xml, const std::string& word) {
+    const size_t at = xml.find(word);
+    const size_t start = at == std::string::npos ? std::string::npos : xml.rfind("<v:shape ", at);
+    const size_t end = start == std::string::npos ? std::string::npos : xml.find("</v:shape>", start);
+    return end == std::string::npos || end < at ? std::string() : xml.substr(start, end - start);
+}
+
+}  // namespace
+
+// The lines of a footer beside a large page number in its coloured box keep their places and their
+// pitch whatever the text above them does: left in the flow, they stood where the body above them
+// ended in the reader's faces, while the number kept its place in its box, and the body's paragraphs,
+// rewrapped a line shorter, set the footer two thirds of the box's height above it. They stand in a
+// box of their own at their place, each line a paragraph of the page's pitch, and flush-right lines
+// end where the page ends them, off the coloured box. Lines beside a drop cap that go on under it
+// stay in the flow.
+TEST(DocxConversion, TheLinesBesideALargePageNumberKeepTheirPlaces) {
+    struct Case {
+        const char* name;
+        bool flushRight;  // the footer's lines end at x = 542, left of the number; else start at 53, right of it
+        double box, number;
+    };
+    const Case cases[] = {{"a footer to the left of its page number", true, 544.4, 553.8},
+                          {"a footer to the right of its page number", false, 25, 28}};
+    const char* lines[] = {"ECB", "Working Paper Series", "February 2011"};
+    const double baselines[] = {40, 31.4, 22.8}, size = 7.8;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string content = kx::format(
+            "BT /F1 10 Tf 72 700 Td (The last line of the body text of the page.) Tj ET\n"
+            "0.7 0.55 0.1 rg %.1f 22.7 22.7 22.7 re f\n"
+            "1 1 1 rg BT /F1 19.5 Tf %.1f 22.8 Td (13) Tj ET 0 g\n",
+            c.box, c.number);
+        for (int i = 0; i < 3; ++i) {
+            const double x = c.flushRight ? 542 - helveticaWidth(lines[i], size) : 53;
+            content += kx::format("BT /F1 %.1f Tf %.2f %.1f Td (%s) Tj ET\n", size, x, baselines[i], lines[i]);
+        }
+        Conversion conversion =
+            convert(kx::test::writeTemp("footer-places.pdf", flowtest::onePage(content)), output("footer-places.docx"));
+        ASSERT_FALSE(conversion.error);
+        const std::string xml = documentPart(conversion.path);
+        const std::string box = textBoxHolding(xml, "Working");
+        ASSERT_FALSE(box.empty()) << "the footer is not in a box of its own";
+        std::smatch place;
+        ASSERT_TRUE(
+            std::regex_search(box, place, std::regex("margin-left:(-?\\d+)pt;margin-top:(-?\\d+)pt;width:(\\d+)pt")));
+        const double left = std::stod(place[1]), top = std::stod(place[2]), width = std::stod(place[3]);
+        // Its top at the top of the first line's letters, the face's ascent above its baseline; its left
+        // where its widest line starts.
+        EXPECT_NEAR(top, 792 - baselines[0] - 0.718 * size, 1.0);
+        EXPECT_NEAR(left, c.flushRight ? 542 - helveticaWidth(lines[1], size) : 53, 1.0);
+        const std::regex paragraph(
+            "<w:p><w:pPr><w:spacing w:before=\"(\\d+)\" w:after=\"(\\d+)\" w:line=\"(\\d+)\" "
+            "w:lineRule=\"exact\"/><w:ind [^>]*w:right=\"(-?\\d+)\"/><w:jc w:val=\"(\\w+)\"/>"
+            "(?:(?!</w:p>).)*</w:p>");
+        std::vector<std::smatch> written;
+        for (auto it = std::sregex_iterator(box.begin(), box.end(), paragraph); it != std::sregex_iterator(); ++it)
+            written.push_back(*it);
+        ASSERT_EQ(written.size(), 3u) << "each line a paragraph of its own of an exact height\n" << box;
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(lines[i]);
+            const std::smatch& p = written[static_cast<size_t>(i)];
+            EXPECT_NE(textOf(p[0]).find(lines[i]), std::string::npos) << p[0];
+            if (i < 2) {
+                const double pitch = (std::stod(p[1]) + std::stod(p[2]) + std::stod(p[3])) / 20;
+                EXPECT_NEAR(pitch, baselines[i] - baselines[i + 1], 0.3) << "the page's pitch";
+            }
+            // The shorter lines flush right end where the page ends them (the widest fills the box).
+            if (c.flushRight && i != 1) {
+                EXPECT_EQ(p[5], "right");
+                EXPECT_NEAR(left + width - std::stod(p[4]) / 20, 542, 1.0) << "where the page ends the line";
+            }
+        }
+    }
+    // A drop cap three lines high beside the first lines of a paragraph that goes on under it.
+    std::string content = "BT /F1 36 Tf 72 600 Td (T) Tj ET\n";
+    for (int i = 0; i < 6; ++i)
+        content += kx::format("BT /F1 10 Tf %d %d Td (%s line of the paragraph the large letter begins) Tj ET\n",
+                              i < 3 ? 100 : 72, 624 - 12 * i, std::to_string(i + 1).c_str());
+    Conversion dropCap =
+        convert(kx::test::writeTemp("drop-cap-lines.pdf", flowtest::onePage(content)), output("drop-cap-lines.docx"));
+    ASSERT_FALSE(dropCap.error);
+    EXPECT_TRUE(textBoxHolding(documentPart(dropCap.path), "1 line").empty()) << "the paragraph left the flow";
 }
 
 // Lines of a form or of a column a line apart stay lines of their own, each with its words together

@@ -209,6 +209,43 @@ TEST(DocxFloatingText, TurnedLinesInSmallTypeShowWholeInLibreOffice) {
     expectInkAtPlaces(pdf, "turned-small", places, 2, 12);
 }
 
+// A page number in large condensed type and the footer's lines beside it, on the document's first
+// page, stand at their places in LibreOffice: the first text box of a document, its type defined
+// beside it, was read as a drawing shape that set its text four points right of and below the box,
+// the number's last figure past the edge of its coloured box.
+TEST(DocxFloatingText, APageNumberAndItsFooterStandAtTheirPlacesInLibreOffice) {
+    if (!haveTools()) GTEST_SKIP();
+    const Place places[] = {
+        {"the page number", {546, 14, 40, 40}},
+        {"the footer's lines", {440, 18, 104, 32}},
+    };
+    kx::test::PDFBuilder builder;
+    std::string resources = flowtest::addFixtureFonts(builder);
+    // A condensed face (0.365 em to a figure), not embedded: the word processor sets the number in a
+    // wider stand-in, narrowed to the page's width.
+    std::string widths;
+    for (int i = 32; i <= 126; ++i) widths += " 365";
+    const int condensed = builder.add(
+        "<< /Type /Font /Subtype /TrueType /BaseFont /Condensedface /FirstChar 32 /LastChar 126 /Widths [" + widths +
+        "] /Encoding /WinAnsiEncoding /FontDescriptor << /Type /FontDescriptor /FontName /Condensedface /Flags 32 "
+        "/FontBBox [0 -250 1000 950] /ItalicAngle 0 /Ascent 950 /Descent -250 /CapHeight 700 /StemV 80 >> >>");
+    resources.insert(resources.rfind(">> >>"), kx::format("/F7 %d 0 R ", condensed));
+    const std::vector<Show> shows = {
+        {"F1", 10, 72, 700, 0, "The last line of the body text of the page."},
+        // The number's pale box, and a rule from it up the page's edge.
+        {nullptr, 0, 0, 0, 0, "1 0.9 0.6 rg 544.4 22.7 22.7 22.7 re f 0.3 w 544.4 45.4 m 544.4 760 l S 0 g", 0, true},
+        {"F7", 19.5, 553.8, 22.8, 0, "13"},
+        {"F1", 7.8, 526, 40, 0, "ECB"},
+        {"F1", 7.8, 466.1, 31.4, 0, "Working Paper Series"},
+        {"F1", 7.8, 491.3, 22.8, 0, "February 2011"},
+    };
+    builder.addPage(flowtest::content(shows), resources, "/MediaBox [0 0 612 792]");
+    const std::string pdf = kx::test::writeTemp("page-number-first.pdf", builder.build());
+
+    // About as much ink, around the same middle, within a pixel and a half.
+    expectInkAtPlaces(pdf, "page-number-first", places, 2, 2.5);
+}
+
 TEST(DocxFloatingText, NestedBookmarksAreTheOutlineLevelsLibreOfficeReads) {
     if (!haveTools()) GTEST_SKIP();
     kx::test::PDFBuilder builder;
