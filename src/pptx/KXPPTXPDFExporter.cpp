@@ -131,6 +131,12 @@ double dot(const kx::Point& a, const kx::Point& b) { return a.x * b.x + a.y * b.
 // A box turned a quarter either way.
 bool isTurned(double angle) { return angle == 90 || angle == 270; }
 
+// A box whose lines are measured in its own frame, along them and across them: any box not upright.
+// (Measured across the slide, lines at 45 degrees were set apart by how far each lay below the last,
+// not from it, and indented by how far right: a chart's slanted labels, one a paragraph, slid off
+// their bars by more the further along the axis they stood.)
+bool isAtAngle(double angle) { return angle != 0; }
+
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t' || c == 0xA0 || c == 0x3000; }
 bool isHyphen(char16_t c) { return c == u'-' || c == 0xAD || c == 0x2010; }
 
@@ -821,8 +827,8 @@ void KXPPTXPDFExporter::newParagraph(const kx::Point& top, double lineSpacing, d
     KXPPTX_PPr& p = slide->cachedTextBoxNewParagraph().pProperty();
     // The paragraph's start from the box's, along the line (never before the box: the margin of a
     // paragraph is not negative).
-    const double indent = isTurned(boxAngle_) ? dot({top.x - boxAnchor_.x, top.y - boxAnchor_.y}, direction(boxAngle_))
-                                              : top.x - boxAnchor_.x;
+    const double indent = isAtAngle(boxAngle_) ? dot({top.x - boxAnchor_.x, top.y - boxAnchor_.y}, direction(boxAngle_))
+                                               : top.x - boxAnchor_.x;
     p.marL = std::max(0.0, kx::finiteOr(indent, 0.0));
     p.lnSpc = lineSpacing;
     p.tabList = {0, "l"};
@@ -851,11 +857,11 @@ kx::TextBoxStep KXPPTXPDFExporter::continueTextBox(const std::u16string& text, k
     const double height = g.fontSize.height;
     const KXPDFFont* font = currentFont();
     const double spaceInText = drawnWidth((font ? font->widthOfSpace() : 0.0) * fontSize());
-    const bool turned = isTurned(boxAngle_);
+    const bool turned = isAtAngle(boxAngle_);
     // The gap from where the last string ended, along the line, and the offset across it.
     double gap, shift, space;
     if (turned) {
-        // Text turned a quarter is measured in its own direction, the next line lying the way its
+        // Text at an angle is measured in its own direction, the next line lying the way its
         // glyphs' feet point, whichever way the box turns.
         const kx::Point along = direction(boxAngle_);
         const kx::Point across{-along.y, along.x};
@@ -1083,10 +1089,10 @@ void KXPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, kx::Size o
     run->text += text;
     advanceNextChar(offset);
     const kx::AffineTransform& next = nextCharTransform();
-    // The string's advance along the line: down or up the slide in a box turned a quarter,
-    // across it otherwise.
-    const double advance = isTurned(boxAngle_) ? std::fabs(dot({next.tx - t.tx, next.ty - t.ty}, direction(boxAngle_)))
-                                               : std::fabs(next.tx - t.tx);
+    // The string's advance along the line: in its own direction in a box at an angle (down or up the
+    // slide in one turned a quarter), across the slide otherwise.
+    const double advance = isAtAngle(boxAngle_) ? std::fabs(dot({next.tx - t.tx, next.ty - t.ty}, direction(boxAngle_)))
+                                                : std::fabs(next.tx - t.tx);
     run->textWidth += kx::finiteOr(advance, 0.0) + blankWidth;
     // Upright ink, and the stretch of blanks before it on its line.
     const std::size_t length = text.size() - std::min(blanks, text.size());

@@ -410,6 +410,94 @@ std::string writtenBoxes(const std::string& part) {
     return out;
 }
 
+// Where each paragraph of each text box of a written slide starts: the top of its first line, in
+// points on the slide. A box turns about its middle; its first line's top is its turned top-left
+// corner (no inset), a paragraph starts its margin along the box's lines from there, and each line
+// stands its exact spacing further across them than the one before.
+std::vector<std::pair<std::string, kx::Point>> writtenLineStarts(const std::string& part) {
+    std::vector<std::pair<std::string, kx::Point>> starts;
+    const auto number = [](const std::string& text, const std::string& key, size_t from, double none) {
+        const size_t at = text.find(key + "=\"", from);
+        return at == std::string::npos ? none : std::stod(text.substr(at + key.size() + 2));
+    };
+    for (size_t at = part.find("txBox=\"1\""); at != std::string::npos; at = part.find("txBox=\"1\"", at + 1)) {
+        const std::string box = part.substr(at, part.find("</p:sp>", at) - at);
+        const size_t xfrm = box.find("<a:xfrm");
+        const double rot = box.substr(xfrm, box.find('>', xfrm) - xfrm).find("rot=") != std::string::npos
+                               ? number(box, "rot", xfrm, 0) / 60000 * M_PI / 180
+                               : 0;
+        const double x = number(box, "x", box.find("<a:off"), 0) / 12700, y = number(box, "y", box.find("<a:off"), 0) / 12700;
+        const double cx = number(box, "cx", 0, 0) / 12700, cy = number(box, "cy", 0, 0) / 12700;
+        const kx::Point along{std::cos(rot), std::sin(rot)}, across{-along.y, along.x};
+        const kx::Point corner{x + cx / 2 - along.x * cx / 2 - across.x * cy / 2, y + cy / 2 - along.y * cx / 2 - across.y * cy / 2};
+        double down = 0;
+        bool first = true;
+        for (size_t p = box.find("<a:p>"); p != std::string::npos; p = box.find("<a:p>", p + 1)) {
+            const size_t end = box.find("</a:p>", p);
+            const std::string paragraph = box.substr(p, end - p);
+            if (!first) down += number(paragraph, "val", paragraph.find("<a:spcPts"), 0) / 100;
+            first = false;
+            const double margin = number(paragraph, "marL", 0, 0) / 12700;
+            std::string text;
+            for (size_t t = paragraph.find("<a:t>"); t != std::string::npos; t = paragraph.find("<a:t>", t + 1))
+                text += paragraph.substr(t + 5, paragraph.find("</a:t>", t) - t - 5);
+            starts.push_back({text, {corner.x + along.x * margin + across.x * down, corner.y + along.y * margin + across.y * down}});
+        }
+    }
+    return starts;
+}
+
+// A chart's labels set at an angle, one after another in one text object, each a line further on
+// (the pen moved along the line to the next bar and across it by a line): each label stands where
+// the page puts it. Measured across the slide instead of across their lines, the labels at 45
+// degrees were set apart by how far each stood below the last and indented by how far right, and
+// slid up the slide onto the bars by more the further along the axis they stood.
+TEST(KXPPTXPDFExporter, LinesAtAnAngleStandWhereThePagePutsThem) {
+    struct Case {
+        const char* what;
+        double degrees;  // counter-clockwise on the page
+        std::vector<std::pair<double, double>> steps;  // Td of each label after the first, in ems
+    };
+    // The steps of a plotting program's bar labels at 45 degrees: to the next bar along the line,
+    // and a line and a half down.
+    const std::vector<std::pair<double, double>> chart = {{4.538, -2.828}, {3.155, -2.828}, {4.056, -2.828}, {1.601, -2.828}};
+    const Case cases[] = {
+        {"rising at 45 degrees, as a chart's bar labels", 45, chart},
+        {"falling at 30 degrees", -30, chart},
+        {"rising at 60 degrees, set back along the line", 60, {{0.5, -1.5}, {2, -1.5}}},
+    };
+    const char* labels[] = {"NIHOVCAR3", "OVCAR4", "COV318", "HEY1", "COV504"};
+    const double size = 9, ascent = 0.718;  // Helvetica's, as the slide's boxes take it
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double r = c.degrees * M_PI / 180;
+        const kx::AffineTransform m{size * std::cos(r), size * std::sin(r), -size * std::sin(r), size * std::cos(r), 0, 0};
+        std::string content = format("BT /F1 1 Tf %.4f %.4f %.4f %.4f 100 500 Tm (%s) Tj", m.a, m.b, m.c, m.d, labels[0]);
+        // Where each label's glyphs' top starts on the slide (y down).
+        std::vector<kx::Point> want;
+        kx::Point origin{100, 500};
+        const auto top = [&](kx::Point o) { return kx::Point{o.x + m.c * ascent, 792 - (o.y + m.d * ascent)}; };
+        want.push_back(top(origin));
+        for (size_t k = 0; k < c.steps.size(); ++k) {
+            content += format(" %.3f %.3f Td (%s) Tj", c.steps[k].first, c.steps[k].second, labels[k + 1]);
+            origin = {origin.x + m.a * c.steps[k].first + m.c * c.steps[k].second,
+                      origin.y + m.b * c.steps[k].first + m.d * c.steps[k].second};
+            want.push_back(top(origin));
+        }
+        content += " ET\n";
+        SlideReader reader;
+        convert(reader, page(content), kx::pathJoin(kx::test::tempDir(), "labels.pptx"));
+        ASSERT_EQ(reader.slideParts.size(), 1u);
+        const auto starts = writtenLineStarts(reader.slideParts[0]);
+        ASSERT_EQ(starts.size(), want.size()) << reader.slideParts[0];
+        for (size_t k = 0; k < want.size(); ++k) {
+            EXPECT_EQ(starts[k].first, labels[k]);
+            EXPECT_NEAR(starts[k].second.x, want[k].x, 0.5) << labels[k];
+            EXPECT_NEAR(starts[k].second.y, want[k].y, 0.5) << labels[k];
+        }
+    }
+}
+
 // Pieces of one line stand where the page puts them. One that starts left of where the piece before
 // it ended (a voter card's label written after the next card's, a footnote's text set back into the
 // blanks after its number) went into a new paragraph of the box, set a line lower, over the card or

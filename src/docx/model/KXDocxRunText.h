@@ -167,8 +167,11 @@ public:
         std::unordered_map<const KXDocx_RPr*, std::unordered_map<std::u16string, double>> textWidths;
     };
 
-private:
+    // The style a run of `property` is written in: its font named as a word processor knows it
+    // (when `replaceFont`), its size in half points, no spacing; and how it is measured.
     static OptimizedStyle optimizedStyle(const KXDocx_RPr& property, bool replaceFont);
+
+private:
     // A run's text as spacing is spread over it: its UTF-16 units, and its characters as a reader
     // spaces them (a letter and the marks set on it are one).
     struct SpacedText {

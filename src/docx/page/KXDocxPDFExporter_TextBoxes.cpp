@@ -326,9 +326,11 @@ void KXDocxPDFExporter::closeTextBox() {
 KXDocxTextPathInfo KXDocxPDFExporter::textPathInfoAt(const KXPDF_CTMInfo& g) {
     KXDocxTextPathInfo info;
     const KXPDFRenderState* state = topState();
-    // The path starts where its first glyph does, at the height of the glyph's top; its box is one
+    // The path starts where its first glyph does, at the glyph's top (up from the baseline's start
+    // as the glyph stands, not straight up the page: at 45 degrees the corner straight above the
+    // baseline's start lay a third of the type's size along the line and off it); its box is one
     // line high.
-    const kx::Point start = g.topLeft;
+    const kx::Point start = topOf(g);
     info.displayX = start.x;
     info.displayY = start.y;
     info.displayWidth = g.fontSize.width;
@@ -363,14 +365,14 @@ bool KXDocxPDFExporter::continuesTextPath(const KXPDF_CTMInfo& g) const {
     const KXDocxTextPathInfo& info = cachedTextPathInfo();
     if ((g.flip || isMirroredText()) != info.flipY || g.rotation != n.rotation) return false;
     const kx::Point start{info.displayX, info.displayY};
-    const kx::Point top = g.topLeft;
+    const kx::Point top = topOf(g);
     // While the pen still stands at the path's start (its first glyph has no advance, as a mark
     // set before its letter), what is shown there goes on along it: from the start to itself a
     // line has no angle, and the path would end as a shape of no length. Text shown back at the
     // start once the path has run on (a string drawn again over itself, as for bold) is not its
     // next text: joined, it ran the two copies together.
     const auto atStart = [&start](kx::Point p) { return std::hypot(p.x - start.x, p.y - start.y) < 0.5; };
-    if (atStart(top) && atStart(n.topLeft)) return true;
+    if (atStart(top) && atStart(topOf(n))) return true;
     // Otherwise the glyph goes on along the path when it stands where the path's line goes on:
     // across the line, within a quarter of its em of where the pen stands, and along it, no more
     // than that behind the pen. Charts set each glyph of a turned label as text of its own, at a
@@ -407,7 +409,7 @@ void KXDocxPDFExporter::closeTextPath() {
     // box of a string mirrored top to bottom, whose glyphs hang below its baseline, would be drawn
     // a line below them.
     const kx::Point start{info.displayX, info.displayY};
-    const kx::Point end = nextCharCTMInfo().topLeft;
+    const kx::Point end = topOf(nextCharCTMInfo());
     const double dx = end.x - start.x, dy = end.y - start.y;
     const double length = std::hypot(dx, dy);
     if (!std::isfinite(length)) return;

@@ -147,9 +147,11 @@ TEST(KXDocxRunTextBox, PlacementAndFlowByRotation) {
 TEST(KXDocxVMLShapeTypes, EachKindCarriesOneIdAndTypesAreDefinedOnceBeforeUse) {
     beginVMLDocument();
     auto b1 = box({10, 10, 50, 20}, 0), b2 = box({10, 40, 50, 20}, 90);
+    // Mirrored text is drawn along a path (text at an angle that is not is a turned box).
     auto p1 = std::make_shared<KXDocxRunTextPath>(), p2 = std::make_shared<KXDocxRunTextPath>();
     p1->setRunText(u"one");
     p2->setRunText(u"two");
+    for (const auto& p : {p1, p2}) p->pictInfo().flipY = true;
     const std::string xml = vmlFragment([&](XMLFileWriter& w) {
         b1->writeWithXMLWriter(w);
         p1->writeWithXMLWriter(w);
@@ -266,7 +268,7 @@ TEST(KXDocxRunTextPath, WritesItsTextVisibly) {
     } cases[] = {
         {"mirrored geometry with a negative height", {10, 20, 100, -12}, 0, false, true,
          {"margin-left:10.00pt;", "margin-top:20.00pt;", "height:12.00pt;", "flip:y;"}, {"rotation:"}},
-        {"turned by a whole number of degrees", {0, 0, 50, 10}, 45.4, false, false, {"rotation:45;"}, {"flip"}},
+        {"turned by a whole number of degrees", {0, 0, 50, 10}, 45.4, false, true, {"rotation:45;", "flip:y;"}, {}},
         {"mirrored both ways", {0, 0, 50, 10}, 180, true, true, {"rotation:180;", "flip:x y;"}, {}},
         {"mirrored left to right", {0, 0, 50, 10}, 0, true, false, {"flip:x;"}, {"flip:x y"}},
     };

@@ -81,11 +81,14 @@ TEST(KXDocxFloatingTextPackage, ShapesNamedByKindTypesOnceAndValid) {
     ASSERT_FALSE(document.empty());
 
     EXPECT_EQ(occurrences(document, "<v:shape "), 14u);
+    // The slanted text is a text box in a group turned by its angle; the mirrored one a path.
+    EXPECT_EQ(occurrences(document, "<v:group "), 2u);
+    EXPECT_EQ(occurrences(document, "rotation:30;"), 2u);
     EXPECT_EQ(occurrences(document, "<v:shapetype id=\"_x0000_t202\""), 1u);
     EXPECT_EQ(occurrences(document, "<v:shapetype id=\"_x0000_t136\""), 1u);
     // Every box and every path carries its kind's one id and its type's id.
-    EXPECT_EQ(occurrences(document, "<v:shape id=\"TextBox 1\" o:spid=\"_x0000_t202\" type=\"#_x0000_t202\""), 10u);
-    EXPECT_EQ(occurrences(document, "<v:shape id=\"TextPath 1\" o:spid=\"_x0000_t136\" type=\"#_x0000_t136\""), 4u);
+    EXPECT_EQ(occurrences(document, "<v:shape id=\"TextBox 1\" o:spid=\"_x0000_t202\" type=\"#_x0000_t202\""), 12u);
+    EXPECT_EQ(occurrences(document, "<v:shape id=\"TextPath 1\" o:spid=\"_x0000_t136\" type=\"#_x0000_t136\""), 2u);
     EXPECT_EQ(occurrences(document, "dashPhase=\"1\""), 2u) << "the note's outline on each page";
     EXPECT_EQ(document.find("=\"\""), std::string::npos) << "an attribute without a value";
 

@@ -89,12 +89,35 @@ std::vector<std::string> shapeStyles(const std::string& xml, const std::string& 
     return styles;
 }
 
-// The strings of the text paths, in the order written.
+// Text written along a line at an angle, in the order written: a text path (its string, its type
+// size, its shape's style) or a text box in a group turned by the angle (its run's text and size,
+// the group's style).
+struct AlongALine {
+    std::string text;
+    double size;
+    std::string style;
+    bool path;
+};
+std::vector<AlongALine> writtenAlongLines(const std::string& xml) {
+    std::vector<AlongALine> lines;
+    const std::regex shape("<v:shape [^>]*type=\"#_x0000_t136\"[^>]*style=\"([^\"]*)\"[\\s\\S]*?"
+                           "<v:textpath style=\"[^\"]*font-size:([0-9.]+)pt[^\"]*\" string=\"([^\"]*)\"|"
+                           "<v:group [^>]*style=\"([^\"]*)\"[\\s\\S]*?<w:r><w:rPr>[\\s\\S]*?"
+                           "<w:sz w:val=\"([0-9]+)\"/>[\\s\\S]*?<w:t[^>]*>([^<]*)</w:t>[\\s\\S]*?</v:group>");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), shape); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        if (m[1].matched)
+            lines.push_back({m[3], std::stod(m[2]), m[1], true});
+        else
+            lines.push_back({m[6], std::stod(m[5]) / 2, m[4], false});
+    }
+    return lines;
+}
+
+// The strings written along lines, in the order written.
 std::vector<std::string> pathStrings(const std::string& xml) {
     std::vector<std::string> strings;
-    const std::regex string("<v:textpath [^>]*string=\"([^\"]*)\"");
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), string); it != std::sregex_iterator(); ++it)
-        strings.push_back((*it)[1]);
+    for (const AlongALine& line : writtenAlongLines(xml)) strings.push_back(line.text);
     return strings;
 }
 
@@ -374,6 +397,72 @@ TEST(KXDocxPDFExporterTextBoxes, TextThatDoesNotGoOnClosesTheBox) {
     }
 }
 
+// A chart's labels at an angle (bars named along an axis, each label a string of its own in one
+// text object) are written as text in boxes turned by the angle, at their type's size, each box
+// starting where its label's glyphs start. Along a path, a reader stretched each label over the
+// path's box in a face of its choosing (large and thin, running into the legend and the chart
+// below), and the path's box started straight above the baseline's start instead of up the glyph
+// from it: a third of the type's size along the line.
+TEST(KXDocxPDFExporterTextBoxes, TextAtAnAngleIsATurnedBoxOfItsSizeStartingWhereItsGlyphsDo) {
+    struct Case {
+        const char* what;
+        const char* font;
+        double size;
+        double degrees;  // counter-clockwise on the page
+        double rotation;  // written, clockwise on the shown page
+    };
+    const Case cases[] = {
+        {"bar labels rising at 45 degrees", "F2", 9, 45, 315},
+        {"labels falling at 30 degrees", "F1", 12, -30, 30},
+        {"a title rising at 60 degrees", "F1", 20, 60, 300},
+        {"a line rising at 2 degrees", "F1", 12, 2, 358},
+    };
+    const char* labels[] = {"NIHOVCAR3", "OVCAR4", "COV318"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double r = c.degrees * M_PI / 180;
+        // Each label a step along the axis from the last and a line and a half across.
+        std::string shows = kx::format("BT /%s 1 Tf %.4f %.4f %.4f %.4f 200 400 Tm (%s) Tj", c.font, c.size * std::cos(r),
+                                       c.size * std::sin(r), -c.size * std::sin(r), c.size * std::cos(r), labels[0]);
+        std::vector<kx::Point> origins{{200, 792 - 400.0}};  // shown page, y down
+        for (size_t k = 1; k < std::size(labels); ++k) {
+            shows += kx::format(" 4 -1.5 Td (%s) Tj", labels[k]);
+            const kx::Point& o = origins.back();
+            origins.push_back({o.x + c.size * (4 * std::cos(r) + 1.5 * std::sin(r)),
+                               o.y - c.size * (4 * std::sin(r) - 1.5 * std::cos(r))});
+        }
+        const std::string xml = convert(page({uprightLine(), raw(shows + " ET")}));
+        EXPECT_EQ(xml.find("_x0000_t136"), std::string::npos) << "no text path";
+        const std::regex group("<v:group [^>]*style=\"([^\"]*)\"[\\s\\S]*?</v:group>");
+        std::vector<std::smatch> groups;
+        for (auto it = std::sregex_iterator(xml.begin(), xml.end(), group); it != std::sregex_iterator(); ++it)
+            groups.push_back(*it);
+        ASSERT_EQ(groups.size(), std::size(labels)) << xml;
+        for (size_t k = 0; k < groups.size(); ++k) {
+            SCOPED_TRACE(labels[k]);
+            const std::string shape = groups[k][0], style = groups[k][1];
+            // The label as a run of the text box, at its type's size.
+            std::smatch run;
+            ASSERT_TRUE(std::regex_search(shape, run, std::regex("<w:sz w:val=\"([0-9]+)\"/>[\\s\\S]*<w:t[^>]*>([^<]*)</w:t>")));
+            EXPECT_EQ(run[2].str(), labels[k]);
+            EXPECT_NEAR(std::stod(run[1]), 2 * c.size, 1);
+            std::map<std::string, double> n = styleNumbers(style);
+            EXPECT_EQ(n["rotation"], c.rotation) << style;
+            // The group turns about its middle: its turned top-left corner stands at the label's
+            // start along the line, and across it the glyphs' height above their baseline.
+            const double turn = n["rotation"] * M_PI / 180;
+            const kx::Point along{std::cos(turn), std::sin(turn)}, across{-along.y, along.x};
+            const kx::Point corner{n["margin-left"] + n["width"] / 2 - along.x * n["width"] / 2 - across.x * n["height"] / 2,
+                                   n["margin-top"] + n["height"] / 2 - along.y * n["width"] / 2 - across.y * n["height"] / 2};
+            const kx::Point step{corner.x - origins[k].x, corner.y - origins[k].y};
+            EXPECT_NEAR(step.x * along.x + step.y * along.y, 0, 0.5) << style;
+            const double above = -(step.x * across.x + step.y * across.y);
+            EXPECT_GT(above, 0.6 * c.size) << style;
+            EXPECT_LT(above, 1.0 * c.size) << style;
+        }
+    }
+}
+
 TEST(KXDocxPDFExporterTextBoxes, TextAtOtherAnglesOrMirroredGoesAlongAPath) {
     struct Case {
         const char* what;
@@ -400,11 +489,17 @@ TEST(KXDocxPDFExporterTextBoxes, TextAtOtherAnglesOrMirroredGoesAlongAPath) {
             EXPECT_TRUE(p.allRunTextBoxArray().empty());
             EXPECT_EQ(allRunText(p.allRunTextArray()).find("Hello"), std::string::npos);
         });
-        const std::vector<std::string> styles = shapeStyles(xml, "_x0000_t136");
-        ASSERT_EQ(styles.size(), 1u);
+        // Mirrored text along a path; text that is only turned in a turned box (its place is
+        // checked with the chart labels' below).
+        const std::vector<AlongALine> written = writtenAlongLines(xml);
+        ASSERT_EQ(written.size(), 1u);
+        EXPECT_EQ(written.front().path, c.flip != nullptr);
+        const std::vector<std::string> styles{written.front().style};
         std::map<std::string, double> s = styleNumbers(styles.front());
         EXPECT_EQ(s.count("rotation") ? s["rotation"] : 0, c.rotation) << styles.front();
         EXPECT_EQ(c.flip != nullptr, styles.front().find(c.flip ? c.flip : "flip:") != std::string::npos) << styles.front();
+        EXPECT_EQ(written.front().text, "Hello World");
+        if (!written.front().path) continue;
         // As long as the text, and centred within a line of the middle of its baseline.
         EXPECT_NEAR(s["width"], kHelloWorldAdvance, 1) << styles.front();
         const kx::AffineTransform m = [&] {
@@ -442,10 +537,8 @@ TEST(KXDocxPDFExporterTextBoxes, EveryLineOfStretchedTextAtAnAngleIsWrittenAtIts
     const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
     pdf.addPage(content, kx::format("<< /Font << /F1 %d 0 R >> >>", font));
     const std::string xml = convert(pdf.build());
-    std::map<std::string, std::vector<double>> sizes;  // of each string written along a path
-    const std::regex path("<v:textpath style=\"[^\"]*font-size:([0-9.]+)pt[^\"]*\" string=\"([^\"]*)\"");
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), path); it != std::sregex_iterator(); ++it)
-        sizes[(*it)[2]].push_back(std::stod((*it)[1]));
+    std::map<std::string, std::vector<double>> sizes;  // of each string written along a line
+    for (const AlongALine& line : writtenAlongLines(xml)) sizes[line.text].push_back(line.size);
     for (const char* line : lines) {
         SCOPED_TRACE(line);
         ASSERT_EQ(sizes[line].size(), 1u) << xml;
@@ -620,8 +713,21 @@ TEST(KXDocxPDFExporterTextBoxes, ATextPathIsFilledWithItsTextsColourAndOpacity) 
         const std::string xml = convert(document.build());
         std::smatch upright;
         ASSERT_TRUE(std::regex_search(xml, upright, std::regex("<w:color w:val=\"([0-9A-F]{6})\"/>"))) << xml;
-        const size_t at = xml.find("type=\"#_x0000_t136\"");
-        ASSERT_NE(at, std::string::npos) << xml;
+        // Translucent text is drawn along a path, which a reader fills at the text's opacity;
+        // opaque text is a turned box whose text takes the colour.
+        size_t at = xml.find("type=\"#_x0000_t136\"");
+        EXPECT_EQ(at != std::string::npos, k.opacity != nullptr) << xml;
+        if (at == std::string::npos) {
+            at = xml.find("<v:group ");
+            ASSERT_NE(at, std::string::npos) << xml;
+            const std::string group = xml.substr(at, xml.find("</v:group>", at) - at);
+            EXPECT_NE(group.find("<w:color w:val=\"" + upright[1].str() + "\"/>"), std::string::npos) << group;
+            EXPECT_NE(group.find(">DRAFT<"), std::string::npos) << group;
+            if (k.fill) {
+                EXPECT_EQ(upright[1].str(), k.fill);
+            }
+            continue;
+        }
         const std::string shape = xml.substr(at, xml.find("</v:shape>", at) - at);
         EXPECT_NE(shape.find("fillcolor=\"#" + upright[1].str() + "\""), std::string::npos) << shape;
         if (k.fill) {

@@ -256,7 +256,7 @@ TEST(KXDocxPage, FloatingPicturesFindAParagraph) {
         const std::string xml = part.text();
         EXPECT_EQ(occurrences(xml, "<v:shape "), 2u) << xml;
         EXPECT_NE(xml.find(">Boxed<"), std::string::npos);
-        EXPECT_NE(xml.find("string=\"Along\""), std::string::npos);
+        EXPECT_NE(xml.find(">Along<"), std::string::npos);
         // Both pictures stand at the front of the first paragraph with text (the box's own
         // paragraphs left aside).
         std::string outer = xml;

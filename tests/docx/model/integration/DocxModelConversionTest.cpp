@@ -128,7 +128,8 @@ int addRedPicture(kx::test::PDFBuilder& b) {
 
 }  // namespace
 
-// A picture, text turned a quarter (a text box) and text at a slant (a text path), on two pages:
+// A picture, text turned a quarter (a text box), text at a slant (a box in a turned group) and
+// mirrored text (a text path), on two pages:
 // every shape's "#" type is defined by a shape type written before the shape.
 TEST(DocxModelConversion, EveryShapeTypeNamedIsDefinedBeforeUse) {
     kx::test::PDFBuilder b;
@@ -137,7 +138,8 @@ TEST(DocxModelConversion, EveryShapeTypeNamedIsDefinedBeforeUse) {
     const std::string content = "q 200 0 0 150 100 500 cm /Im1 Do Q\n"
                                 "BT /F1 12 Tf 72 400 Td (Plain text across the page) Tj ET\n"
                                 "BT /F1 12 Tf 0 1 -1 0 500 200 Tm (Text turned up the page) Tj ET\n"
-                                "BT /F1 12 Tf 0.866 0.5 -0.5 0.866 150 150 Tm (Text at a slant) Tj ET\n";
+                                "BT /F1 12 Tf 0.866 0.5 -0.5 0.866 150 150 Tm (Text at a slant) Tj ET\n"
+                                "BT /F1 12 Tf -1 0 0 1 400 100 Tm (Mirrored text) Tj ET\n";
     b.addPage(content, resources);
     b.addPage(content, resources);
     const Conversion c = convert(kx::test::writeTemp("shape-types.pdf", b.build()), "shape-types");

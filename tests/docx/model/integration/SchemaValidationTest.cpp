@@ -425,6 +425,8 @@ TEST(SchemaValidation, FloatingShapesAreValidAndDrawnThroughTheirTypes) {
     path.fillcolor = kx::Color::rgb(1, 0, 0);
     path.rProperty.rFonts.ascii = "Liberation Sans";
     path.rProperty.sz = 24;
+    // Mirrored: drawn along its path (text only turned is a turned text box).
+    path.flipY = true;
     watermark.setPictInfo(path);
     KXDocxRunTextBox box;
     KXDocxTextBoxInfo frame;
