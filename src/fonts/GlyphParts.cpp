@@ -85,6 +85,15 @@ std::pair<int, int> columnSpanOf(const std::vector<std::pair<int, int>>& piece) 
     return {lo, hi};
 }
 
+// The row above the first run of set cells from the foot of a column (0 for an empty column).
+int firstStrokeTop(const CoverGrid& grid, int column) {
+    int row = 0;
+    while (row < grid.rows && !grid.at(column, row)) ++row;
+    if (row == grid.rows) return 0;
+    while (row < grid.rows && grid.at(column, row)) ++row;
+    return row;
+}
+
 char32_t markAbove(const CoverGrid& grid, double aspect) {
     auto pieces = piecesOf(grid, true);
     std::erase_if(pieces, [](const auto& piece) { return piece.size() < 2; });
@@ -241,17 +250,30 @@ std::u16string textOfLigatureGlyph(const FontProgram& program, std::uint32_t gly
             both += a.cells[i] && b.cells[i];
             either += a.cells[i] || b.cells[i];
         }
-        const double overlap = either ? static_cast<double>(both) / static_cast<double>(either) : 0;
-        if (overlap > best) {
+        // Where each column's first stroke from the foot ends: an "fi" stops its last stem at the
+        // x-height under the f's hook, an "fl" runs it up to the ascender, where the areas differ
+        // in little.
+        // Columns only one of them inks the overlap already counts.
+        double apart = 0;
+        int inked = 0;
+        for (int column = 0; column < a.columns; ++column) {
+            const int topA = firstStrokeTop(a, column), topB = firstStrokeTop(b, column);
+            if (topA == 0 || topB == 0) continue;
+            apart += std::abs(topA - topB);
+            ++inked;
+        }
+        if (inked > 0) apart /= static_cast<double>(inked) * a.rows;
+        const double likeness = (either ? static_cast<double>(both) / static_cast<double>(either) : 0) - apart;
+        if (likeness > best) {
             second = best;
-            best = overlap;
+            best = likeness;
             bestLetters = letters;
         } else {
-            second = std::max(second, overlap);
+            second = std::max(second, likeness);
         }
     }
-    // Closely, and clearly closer than any other letters: an "fi" and an "fl" differ in little.
-    if (best < 0.8 || best - second < 0.05) return {};
+    // Closely, and clearly closer than any other letters.
+    if (best < 0.6 || best - second < 0.05) return {};
     return std::u16string(bestLetters);
 }
 

@@ -35,7 +35,8 @@ std::u16string textOfComposedGlyph(const kx::FontProgram& program, std::uint32_t
 
 // The letters a ligature glyph joins (ff, fi, fl, ffi, ffl, ft, st), told by laying the program's
 // own letters side by side, squeezed to the glyph's advance, over its outline: the letters that
-// cover it best, where they cover it closely and clearly better than any other. glyphOfLetter
+// cover it best and whose strokes rise as high from the foot, where they do so closely and clearly
+// better than any other. glyphOfLetter
 // gives the program's glyph of a letter, 0 where it has none it can tell. Empty for a glyph that
 // matches none.
 std::u16string textOfLigatureGlyph(const kx::FontProgram& program, std::uint32_t glyph,

@@ -360,6 +360,7 @@ TEST(KXPDFType0Font, GlyphsNothingNamesAreReadByWhatTheyAreDrawnOf) {
         {"two f side by side", 320, U"ff"},
         {"two f and an i", 321, U"ffi"},
         {"an f and an l", 322, U"fl"},
+        {"an fi whose hook runs on over the stem of an i without its dot", 324, U"fi"},
         {"a shape as wide that is no letters", 323, U"\u2205"},
     };
     PDFBuilder b;

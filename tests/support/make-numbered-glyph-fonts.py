@@ -33,7 +33,8 @@ marks that nothing names: 300 a stroke rising to the right (an acute), 301 a pea
 302 two dots side by side (a diaeresis), 303 a triangle as large as a letter. Composite glyphs of a
 letter and a mark: 310 "e" and 300, 311 "E" and 300 raised over it, 312 "a" and the named grave 67,
 313 "e" and 301, 314 "e" and 302, 315 "e" and the triangle 303, which is no mark. Ligatures drawn as
-their letters side by side: 320 "ff", 321 "ffi", 322 "fl"; 323 a triangle as wide as they are.
+their letters side by side: 320 "ff", 321 "ffi", 322 "fl"; 323 a triangle as wide as they are; 324 an
+"fi" whose f's hook runs on over the i, which has lost its dot.
 
 Usage: make-numbered-glyph-fonts.py OUTPUT (--cff | --truetype | --bare-truetype | --named-truetype |
                                            --rule-truetype | --composed-truetype)
@@ -189,15 +190,20 @@ def composed_truetype(path):
                                [(300, 580), (300, 660), (380, 660), (380, 580)]],
               "triangle": triangle,
               "ff": f + moved(f, 300), "ffi": f + moved(f, 300) + moved(i, 600), "fl": f + moved(l, 300),
-              "wide": [[(50, 0), (300, 700), (550, 0)]]}
-    advances = {"f": 300, "i": 200, "l": 200, "ff": 600, "ffi": 800, "fl": 500, "grave": 400}
+              "wide": [[(50, 0), (300, 700), (550, 0)]],
+              # An "fi" as a typeface joins it: the f's hook runs on over the i, whose dot is gone,
+              # and its bar runs on to the stem.
+              "fi": [[(100, 0), (100, 620), (160, 700), (440, 700), (440, 560), (360, 560), (360, 640), (180, 640),
+                      (180, 0)], [(40, 420), (40, 480), (380, 480), (380, 420)],
+                     [(360, 0), (360, 500), (440, 500), (440, 0)]]}
+    advances = {"f": 300, "i": 200, "l": 200, "ff": 600, "ffi": 800, "fl": 500, "fi": 500, "grave": 400}
     composites = {"eacute": [("e", 0), ("acutemark", 0)], "Eacute": [("E", 0), ("acutemark", 200)],
                   "agrave": [("a", 0), ("grave", 0)], "ecircumflex": [("e", 0), ("circumflexmark", 0)],
                   "edieresis": [("e", 0), ("dieresismark", 0)], "etriangle": [("e", 0), ("triangle", 0)]}
     places = {40: "E", 67: "grave", 68: "a", 72: "e", 73: "f", 76: "i", 79: "l", 300: "acutemark",
               301: "circumflexmark", 302: "dieresismark", 303: "triangle", 310: "eacute", 311: "Eacute",
               312: "agrave", 313: "ecircumflex", 314: "edieresis", 315: "etriangle", 320: "ff", 321: "ffi",
-              322: "fl", 323: "wide"}
+              322: "fl", 323: "wide", 324: "fi"}
     names = [".notdef"] + [places.get(n, "glyph%d" % n) for n in range(1, 330)]
     fb = FontBuilder(1000, isTTF=True)
     fb.setupGlyphOrder(names)
