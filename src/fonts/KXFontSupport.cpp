@@ -369,6 +369,33 @@ char32_t characterOfStandardOrderGlyph(std::string_view baseFontName, std::uint3
     return text.size() == 1 ? text[0] : 0;
 }
 
+std::optional<bool> serifOfKnownFamily(std::string_view baseFontName) {
+    std::string_view name = baseFontName;
+    if (size_t plus = name.find('+'); plus != std::string_view::npos) name = name.substr(plus + 1);
+    std::string key;
+    for (char c : name)
+        if (std::isalnum(static_cast<unsigned char>(c))) key.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    // Tried in order, each a part of the name: the sans serifs first, so that Century Gothic is
+    // not taken for Century.
+    struct Family {
+        std::string_view part;
+        bool serif;
+    };
+    static constexpr Family kFamilies[] = {
+        {"centurygothic", false}, {"verdana", false},   {"tahoma", false},    {"trebuchet", false},
+        {"segoeui", false},       {"gillsans", false},  {"futura", false},    {"frutiger", false},
+        {"myriad", false},        {"univers", false},   {"optima", false},    {"lucidasans", false},
+        {"franklingothic", false}, {"georgia", true},   {"garamond", true},   {"palatino", true},
+        {"bookantiqua", true},    {"baskerville", true}, {"bodoni", true},    {"caslon", true},
+        {"century", true},        {"minion", true},     {"sabon", true},      {"bookman", true},
+        {"constantia", true},     {"perpetua", true},   {"plantin", true},    {"bembo", true},
+        {"goudy", true},          {"utopia", true},     {"charter", true},
+    };
+    for (const Family& f : kFamilies)
+        if (key.find(f.part) != std::string::npos) return f.serif;
+    return std::nullopt;
+}
+
 std::u16string textOfGlyphName(std::string_view name) {
     std::u16string text;
     const std::string_view base = name.substr(0, name.find('.'));

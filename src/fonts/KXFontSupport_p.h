@@ -82,6 +82,11 @@ std::u16string textOfGlyphName(std::string_view name);
 // still tells its characters so.
 char32_t characterOfStandardOrderGlyph(std::string_view baseFontName, std::uint32_t glyph);
 
+// Whether a well-known family a font's name names ("Georgia", "DKFNJO+Georgia-Italic",
+// "BookAntiqua,Bold", "Verdana") draws serifs; nullopt for a name of no family known here. A font
+// not embedded, whose descriptor's flags leave out the serif one, still stands in as its family.
+std::optional<bool> serifOfKnownFamily(std::string_view baseFontName);
+
 // Whether a character lies in a private-use area: it has no meaning of its own, and no reader's
 // face draws what the font that gave it draws.
 bool isPrivateUseCharacter(char32_t c);

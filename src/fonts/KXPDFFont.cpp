@@ -311,6 +311,10 @@ bool KXPDFFont::isSerifFace() const {
         const kx::detail::LetterOutlines letters = [this](char letter) { return letterOutline(letter); };
         if (const std::optional<bool> serif = kx::detail::drawsSerifs(letters)) return *serif;
     }
+    // A well-known family, whatever the flags say: a journal's Georgia, not embedded and flagged
+    // only nonsymbolic, stood in as a sans serif beside its own embedded subset set in a serif one,
+    // and the wider sans was squeezed over its letters ("ce" printed as "œ").
+    if (const std::optional<bool> serif = kx::detail::serifOfKnownFamily(baseFontName_)) return *serif;
     return fontDescriptor_->isSerif();
 }
 

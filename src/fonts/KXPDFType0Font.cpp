@@ -1,7 +1,9 @@
 #include "fonts/KXPDFType0Font.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "fonts/GlyphParts_p.h"
 #include "fonts/KXFontSupport_p.h"
 #include "fonts/KXPDFCIDType0Font.h"
 #include "fonts/KXPDFCIDType2Font.h"
@@ -189,6 +191,32 @@ std::u16string KXPDFType0Font::programTextOfCID(std::uint32_t cid) const {
     const KXPDFCIDTypeFont* first = cidTypeFont();
     if (!program || !first) return {};
     const std::uint32_t glyph = first->glyphForCID(cid);
+    std::u16string text = programTextOfGlyph(glyph);
+    if (text.empty()) {
+        // A glyph nothing names may still show what it is drawn of: an accented letter built of
+        // its letter and a mark, or a ligature drawn as its letters. Read once per glyph.
+        auto known = glyphPartsTexts_.find(glyph);
+        if (known == glyphPartsTexts_.end()) {
+            const auto textOfGlyph = [this](std::uint32_t g) { return programTextOfGlyph(g); };
+            std::u16string parts = kx::detail::textOfComposedGlyph(*program, glyph, textOfGlyph);
+            if (parts.empty())
+                parts = kx::detail::textOfLigatureGlyph(*program, glyph,
+                                                        [this](char16_t c) { return programGlyphOfLetter(c); });
+            known = glyphPartsTexts_.emplace(glyph, std::move(parts)).first;
+        }
+        text = known->second;
+    }
+    // A private-use character, or a control character, says nothing a reader can see.
+    for (size_t i = 0; i < text.size();) {
+        const char32_t c = kx::nextCodePoint(text, i);
+        if (!kx::detail::isPrintableCharacter(c) || kx::detail::isPrivateUseCharacter(c)) return {};
+    }
+    return text;
+}
+
+std::u16string KXPDFType0Font::programTextOfGlyph(std::uint32_t glyph) const {
+    const kx::FontProgram* program = fontDescriptor_ ? fontDescriptor_->embFont().get() : nullptr;
+    if (!program) return {};
     std::u16string text;
     if (const char32_t c = program->characterForGlyph(glyph)) {
         kx::appendUtf16(text, c);
@@ -199,14 +227,29 @@ std::u16string KXPDFType0Font::programTextOfCID(std::uint32_t cid) const {
         if (!kx::detail::isGlyphIndexName(name)) text = kx::detail::textOfGlyphName(name);
     } else if (!program->hasUnicodeMap() && !program->hasGlyphNames()) {
         // A program with neither map nor names, of a family known to keep the standard order.
-        if (const char32_t c = standardOrderCharacterOfCID(cid)) kx::appendUtf16(text, c);
-    }
-    // A private-use character, or a control character, says nothing a reader can see.
-    for (size_t i = 0; i < text.size();) {
-        const char32_t c = kx::nextCodePoint(text, i);
-        if (!kx::detail::isPrintableCharacter(c) || kx::detail::isPrivateUseCharacter(c)) return {};
+        const auto* trueType = dynamic_cast<const KXPDFCIDType2Font*>(cidTypeFont());
+        if (trueType && trueType->cidToGIDLen() == 0 && !extToUnicodeMap_)
+            if (const char32_t c = kx::detail::characterOfStandardOrderGlyph(baseFontName_New_, glyph))
+                kx::appendUtf16(text, c);
     }
     return text;
+}
+
+std::uint32_t KXPDFType0Font::programGlyphOfLetter(char16_t letter) const {
+    const kx::FontProgram* program = fontDescriptor_ ? fontDescriptor_->embFont().get() : nullptr;
+    if (!program) return 0;
+    if (program->hasUnicodeMap()) return program->glyphForCharacter(letter);
+    if (program->hasGlyphNames()) return program->glyphForName(std::string(1, static_cast<char>(letter)));
+    // A program that tells its glyphs only by the family's order: the first glyph it tells is the
+    // letter. The order's letters lie among its first few hundred glyphs.
+    if (letterGlyphs_.empty()) {
+        const std::uint32_t count = std::min<std::uint32_t>(program->glyphCount(), 512);
+        for (std::uint32_t g = count; g-- > 1;)
+            if (const std::u16string text = programTextOfGlyph(g); text.size() == 1) letterGlyphs_[text[0]] = g;
+        letterGlyphs_.emplace(u'\0', 0);  // read
+    }
+    const auto found = letterGlyphs_.find(letter);
+    return found == letterGlyphs_.end() ? 0 : found->second;
 }
 
 char32_t KXPDFType0Font::standardOrderCharacterOfCID(std::uint32_t cid) const {

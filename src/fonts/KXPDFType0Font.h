@@ -3,6 +3,7 @@
 // descendant CID font gives each CID its metrics; /ToUnicode, or else the CID-to-Unicode table of
 // the character collection, gives the text.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,11 @@ protected:
     // glyph name's text (not a name that only numbers it), else its place in the standard order;
     // empty without a program, or where none gives text or only a private-use character.
     std::u16string programTextOfCID(std::uint32_t cid) const;
+    // The text the embedded program tells of one of its glyphs by its map, its names or the
+    // family's order; empty where it tells none.
+    std::u16string programTextOfGlyph(std::uint32_t glyph) const;
+    // The embedded program's glyph of a letter (as that text tells it), 0 where it tells none.
+    std::uint32_t programGlyphOfLetter(char16_t letter) const;
     // The embedded program's name of the glyph a CID shows; empty without one.
     std::string programGlyphNameOfCID(std::uint32_t cid) const;
     // The character of a CID's glyph by the standard Macintosh order, for a TrueType font of a
@@ -68,4 +74,9 @@ protected:
     std::shared_ptr<const KXPDFCodeToCIDMap> extToCIDMap_;
     std::vector<std::unique_ptr<KXPDFCIDTypeFont>> descendantFonts_;
     std::string cMapName_;
+    // The text read from what a glyph is drawn of (programTextOfCID), by glyph; empty where it
+    // tells none.
+    mutable std::map<std::uint32_t, std::u16string> glyphPartsTexts_;
+    // The glyph of each character the family's order tells (programGlyphOfLetter), read once.
+    mutable std::map<char16_t, std::uint32_t> letterGlyphs_;
 };

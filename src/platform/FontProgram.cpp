@@ -310,6 +310,26 @@ std::optional<Path> FontProgram::glyphOutline(std::uint32_t glyph) const {
     return path;
 }
 
+std::vector<FontProgram::GlyphComponent> FontProgram::glyphComponents(std::uint32_t glyph) const {
+    std::lock_guard lock(mutex_);
+    FT_Face face = asFace(face_);
+    std::vector<GlyphComponent> components;
+    if (glyph >= glyphCount_ || FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_RECURSE) != 0 ||
+        face->glyph->format != FT_GLYPH_FORMAT_COMPOSITE)
+        return components;
+    for (FT_UInt i = 0; i < face->glyph->num_subglyphs; ++i) {
+        FT_Int index = 0, arg1 = 0, arg2 = 0;
+        FT_UInt flags = 0;
+        FT_Matrix transform{};
+        if (FT_Get_SubGlyph_Info(face->glyph, i, &index, &flags, &arg1, &arg2, &transform) != 0 || index < 0) break;
+        GlyphComponent c;
+        c.glyph = static_cast<std::uint32_t>(index);
+        if (flags & FT_SUBGLYPH_FLAG_ARGS_ARE_XY_VALUES) c.offset = {static_cast<double>(arg1), static_cast<double>(arg2)};
+        components.push_back(c);
+    }
+    return components;
+}
+
 char32_t FontProgram::characterForGlyph(std::uint32_t glyph) const {
     std::lock_guard lock(mutex_);
     if (!hasUnicodeMap_ || glyph == 0) return 0;

@@ -96,6 +96,14 @@ public:
     // that draws nothing (a blank), nullopt for a glyph the program does not have or that is no
     // outline (a bitmap).
     std::optional<Path> glyphOutline(std::uint32_t glyph) const;
+    // The glyphs a TrueType composite glyph is built of, in its order, each with the offset it is
+    // placed at in font units; empty for a simple glyph, a glyph the program does not have and a
+    // program of another kind. A component placed by matching points says no offset: (0, 0).
+    struct GlyphComponent {
+        std::uint32_t glyph = 0;
+        Point offset;
+    };
+    std::vector<GlyphComponent> glyphComponents(std::uint32_t glyph) const;
     // The character the program's Unicode map gives a glyph (the lowest of them where it gives it
     // several); 0 when the program has no Unicode map or the map gives the glyph none. The map is
     // read backwards once, on the first call.

@@ -2,6 +2,7 @@
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
 #include <unicode/unistr.h>
@@ -184,6 +185,16 @@ std::u16string lowercased(std::u16string_view text) {
     icu::UnicodeString s(text.data(), static_cast<int32_t>(text.size()));
     s.toLower(icu::Locale::getRoot());
     return std::u16string(reinterpret_cast<const char16_t*>(s.getBuffer()), static_cast<size_t>(s.length()));
+}
+
+std::u16string composedCanonically(std::u16string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status) || !nfc) return std::u16string(text);
+    const icu::UnicodeString s(text.data(), static_cast<int32_t>(text.size()));
+    const icu::UnicodeString composed = nfc->normalize(s, status);
+    if (U_FAILURE(status)) return std::u16string(text);
+    return std::u16string(reinterpret_cast<const char16_t*>(composed.getBuffer()), static_cast<size_t>(composed.length()));
 }
 
 }  // namespace kx

@@ -55,5 +55,8 @@ bool joinsWithoutBlank(std::u16string_view before, std::u16string_view after);
 // The text in lower case by the language-neutral rules (the length may change: "İ" becomes two
 // units).
 std::u16string lowercased(std::u16string_view text);
+// The text with each letter and the combining marks after it composed into one character where
+// Unicode has one (canonical composition, NFC): "e" and U+0301 become "é".
+std::u16string composedCanonically(std::u16string_view text);
 
 }  // namespace kx

@@ -148,7 +148,10 @@ TEST(KXPDFFont, ANamelessFaceSlantsAsItsProgramsLettersDo) {
 // A font no face is known for stands in as the kind of face it is. A manual's AndaleWT, a sans
 // serif whose descriptor says serif, was set in Times New Roman, and a book's EC fonts (SFRM1095,
 // their roman, with a descriptor of the symbolic flag alone) in Arial: the embedded program's class
-// (its OS/2 PANOSE and family class) says which kind it is, and TeX's names say theirs.
+// (its OS/2 PANOSE and family class) says which kind it is, and TeX's names say theirs. A journal's
+// Georgia, not embedded and flagged only nonsymbolic, was set in Arial beside its own embedded
+// subset set in Times, the wider face squeezed over its letters: a well-known family's name says
+// its kind.
 TEST(KXPDFFont, AStandInIsOfTheKindTheProgramOrNameSays) {
     const auto sansFont = kx::test::fixtureFont("make-symbolic-truetype.py", "classed-sans.ttf", "--sans");
     const auto serifFont = kx::test::fixtureFont("make-symbolic-truetype.py", "classed-serif.ttf", "--serif");
@@ -167,6 +170,11 @@ TEST(KXPDFFont, AStandInIsOfTheKindTheProgramOrNameSays) {
         {"ABCDEF+SFRM1095", nullptr, 4, "Times New Roman"},
         {"ABCDEF+SFSX1440", nullptr, 4, "Arial"},
         {"ABCDEF+Unheard", nullptr, 34, "Times"},
+        // A well-known family not embedded stands in as its kind whatever its flags leave out.
+        {"Georgia", nullptr, 32, "Times"},
+        {"DKFNJO+Georgia-Italic", nullptr, 32, "Times"},
+        {"Verdana,Bold", nullptr, 34, "Arial Unicode MS"},
+        {"CenturyGothic", nullptr, 34, "Arial Unicode MS"},
     };
     for (const Case& c : cases) {
         PDFBuilder b;

@@ -335,6 +335,48 @@ TEST(KXPDFType0Font, GlyphsOfProgramsWithoutAMapAreReadByTheirNamesOrTheStandard
     }
 }
 
+// A subset that keeps no map and no names, of a family whose order reaches only the ASCII letters,
+// draws its accented letters as composites of a letter and a mark, and its ligatures as glyphs of
+// their own: a journal's "Affinités" was read "Afnits", its "offrant" "orant", and the glyphs drawn
+// apart from their words. An accented letter is its letter and its mark (named in the program or
+// told by its shape) composed into one character, a ligature the letters it is drawn as; a mark
+// that is no accent, or a shape that is no letters, still gives no text.
+TEST(KXPDFType0Font, GlyphsNothingNamesAreReadByWhatTheyAreDrawnOf) {
+    const auto composed = kx::test::fixtureFont("make-numbered-glyph-fonts.py", "composed.ttf", "--composed-truetype");
+    if (!composed) GTEST_SKIP() << "python3-fonttools is needed to make the fixture font";
+    struct Case {
+        const char* name;
+        std::uint16_t glyph;
+        std::u32string expected;
+    };
+    const Case cases[] = {
+        {"a letter the order tells", 72, U"e"},
+        {"a letter and a mark rising to the right", 310, U"\u00E9"},
+        {"a capital and the same mark raised over it", 311, U"\u00C9"},
+        {"a letter and a grave the order names", 312, U"\u00E0"},
+        {"a letter and a peak", 313, U"\u00EA"},
+        {"a letter and two dots side by side", 314, U"\u00EB"},
+        {"a letter and a shape as large as a letter", 315, U"\u2205"},
+        {"two f side by side", 320, U"ff"},
+        {"two f and an i", 321, U"ffi"},
+        {"an f and an l", 322, U"fl"},
+        {"an fi whose hook runs on over the stem of an i without its dot", 324, U"fi"},
+        {"a shape as wide that is no letters", 323, U"\u2205"},
+    };
+    PDFBuilder b;
+    std::string body = type0("/Identity-H", "/CIDToGIDMap /Identity /FontDescriptor << /Type /FontDescriptor /Flags 4 "
+                                            "/FontFile2 " + std::to_string(b.addStream("", *composed)) + " 0 R >>");
+    for (size_t at; (at = body.find("/Foo")) != std::string::npos;) body.replace(at, 4, "/DKGFHK+PTSans-Bold");
+    auto font = makeType0(b, body);
+    ASSERT_TRUE(font);
+    for (const Case& c : cases) {
+        const std::string shown{static_cast<char>(c.glyph >> 8), static_cast<char>(c.glyph & 0xFF)};
+        std::u32string text;
+        for (const auto& d : decodeAll(*font, shown)) text += d.text.empty() ? U"\u2205" : d.text;
+        EXPECT_EQ(text, c.expected) << c.name;
+    }
+}
+
 TEST(KXPDFType0Font, EmbeddedCMapStreamsAreRead) {
     PDFBuilder b;
     int cmap = b.addStream("/Type /CMap /CMapName /Custom /CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >>",

@@ -26,8 +26,18 @@ piece), 5 a flat bar that keeps its side bearings (100 to 620, as a tilde or a d
 three dots on the baseline (60 units each, at 100, 340 and 620: a leader's piece), 7 two dots as
 high as a diaeresis.
 
+--composed-truetype: a subset as bare as --bare-truetype (no character map, no post table) whose
+glyphs past the ASCII ones are told by nothing but what they are drawn of. In the standard order's
+places: 40 "E", 67 "grave", 68 "a", 72 "e", 73 "f", 76 "i" (a stem and its dot), 79 "l". Past them,
+marks that nothing names: 300 a stroke rising to the right (an acute), 301 a peak (a circumflex),
+302 two dots side by side (a diaeresis), 303 a triangle as large as a letter. Composite glyphs of a
+letter and a mark: 310 "e" and 300, 311 "E" and 300 raised over it, 312 "a" and the named grave 67,
+313 "e" and 301, 314 "e" and 302, 315 "e" and the triangle 303, which is no mark. Ligatures drawn as
+their letters side by side: 320 "ff", 321 "ffi", 322 "fl"; 323 a triangle as wide as they are; 324 an
+"fi" whose f's hook runs on over the i, which has lost its dot.
+
 Usage: make-numbered-glyph-fonts.py OUTPUT (--cff | --truetype | --bare-truetype | --named-truetype |
-                                           --rule-truetype)
+                                           --rule-truetype | --composed-truetype)
 """
 
 import sys
@@ -159,9 +169,72 @@ def rule_truetype(path):
     fb.save(path)
 
 
+def composed_truetype(path):
+    f = [[(100, 0), (100, 620), (160, 700), (300, 700), (300, 640), (180, 640), (180, 0)],
+         [(40, 420), (40, 480), (280, 480), (280, 420)]]
+    i = [[(60, 0), (60, 500), (140, 500), (140, 0)], [(60, 600), (60, 680), (140, 680), (140, 600)]]
+    l = [[(60, 0), (60, 760), (140, 760), (140, 0)]]
+
+    def moved(contours, dx):
+        return [[(x + dx, y) for x, y in c] for c in contours]
+
+    triangle = [[(50, 0), (300, 700), (550, 0)]]
+    shapes = {"E": [[(50, 0), (50, 700), (450, 700), (450, 0)]],
+              "a": [[(50, 0), (50, 500), (450, 500), (450, 0)]],
+              "e": [[(50, 0), (50, 460), (250, 500), (450, 460), (450, 0)]],
+              "f": f, "i": i, "l": l,
+              "grave": [[(100, 720), (160, 740), (320, 580), (260, 560)]],
+              "acutemark": [[(100, 560), (160, 540), (320, 720), (260, 740)]],
+              "circumflexmark": [[(60, 560), (200, 740), (340, 560), (280, 560), (200, 660), (120, 560)]],
+              "dieresismark": [[(100, 580), (100, 660), (180, 660), (180, 580)],
+                               [(300, 580), (300, 660), (380, 660), (380, 580)]],
+              "triangle": triangle,
+              "ff": f + moved(f, 300), "ffi": f + moved(f, 300) + moved(i, 600), "fl": f + moved(l, 300),
+              "wide": [[(50, 0), (300, 700), (550, 0)]],
+              # An "fi" as a typeface joins it: the f's hook runs on over the i, whose dot is gone,
+              # and its bar runs on to the stem.
+              "fi": [[(100, 0), (100, 620), (160, 700), (440, 700), (440, 560), (360, 560), (360, 640), (180, 640),
+                      (180, 0)], [(40, 420), (40, 480), (380, 480), (380, 420)],
+                     [(360, 0), (360, 500), (440, 500), (440, 0)]]}
+    advances = {"f": 300, "i": 200, "l": 200, "ff": 600, "ffi": 800, "fl": 500, "fi": 500, "grave": 400}
+    composites = {"eacute": [("e", 0), ("acutemark", 0)], "Eacute": [("E", 0), ("acutemark", 200)],
+                  "agrave": [("a", 0), ("grave", 0)], "ecircumflex": [("e", 0), ("circumflexmark", 0)],
+                  "edieresis": [("e", 0), ("dieresismark", 0)], "etriangle": [("e", 0), ("triangle", 0)]}
+    places = {40: "E", 67: "grave", 68: "a", 72: "e", 73: "f", 76: "i", 79: "l", 300: "acutemark",
+              301: "circumflexmark", 302: "dieresismark", 303: "triangle", 310: "eacute", 311: "Eacute",
+              312: "agrave", 313: "ecircumflex", 314: "edieresis", 315: "etriangle", 320: "ff", 321: "ffi",
+              322: "fl", 323: "wide", 324: "fi"}
+    names = [".notdef"] + [places.get(n, "glyph%d" % n) for n in range(1, 330)]
+    fb = FontBuilder(1000, isTTF=True)
+    fb.setupGlyphOrder(names)
+    glyphs = {}
+    for name in names:
+        pen = TTGlyphPen(dict.fromkeys(names))
+        if name in composites:
+            for part, dy in composites[name]:
+                pen.addComponent(part, (1, 0, 0, 1, 0, dy))
+        for contour in shapes.get(name, []):
+            draw(pen, contour)
+        glyphs[name] = pen.glyph()
+    fb.setupGlyf(glyphs)
+    # Each glyph's side bearing is where its outline starts, so that it is drawn where it was drawn.
+    glyf = fb.font["glyf"]
+    bearings = {}
+    for name in names:
+        glyf[name].recalcBounds(glyf)
+        bearings[name] = getattr(glyf[name], "xMin", 0)
+    fb.setupHorizontalMetrics({name: (advances.get(name, 500), bearings[name]) for name in names})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupCharacterMap({})
+    fb.setupOS2()
+    del fb.font["cmap"]
+    fb.setupNameTable({"familyName": "Composed", "styleName": "Regular"})
+    fb.save(path)
+
+
 def main():
     modes = {"--cff": cff, "--truetype": truetype, "--bare-truetype": bare_truetype, "--named-truetype": named_truetype,
-             "--rule-truetype": rule_truetype}
+             "--rule-truetype": rule_truetype, "--composed-truetype": composed_truetype}
     if len(sys.argv) != 3 or sys.argv[2] not in modes:
         sys.exit(__doc__)
     modes[sys.argv[2]](sys.argv[1])

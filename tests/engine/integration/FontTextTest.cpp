@@ -630,6 +630,43 @@ TEST(FontText, GlyphsOfASubsetWithoutAMapAreReadByTheFamilysGlyphOrder) {
     }
 }
 
+// A journal's subset keeps neither map nor names, and its family's order tells only the ASCII
+// letters: its accented letters are composites of a letter and a mark, its ligatures glyphs of
+// their own. They had no text and were drawn apart from their words, which the document flowed
+// with gaps ("et o   rant", "Af nit s") while the glyphs floated below the lines. Every format
+// writes the words whole, and the document and the slide draw nothing for them.
+TEST(FontText, AccentedLettersAndLigaturesOfASubsetWithoutAMapAreWrittenInTheirWords) {
+    if (!kx::test::haveCommand("unzip")) GTEST_SKIP() << "unzip is not installed";
+    const auto font = kx::test::fixtureFont("make-numbered-glyph-fonts.py", "composed.ttf", "--composed-truetype");
+    if (!font) GTEST_SKIP() << "python3-fonttools is needed to make the fixture font";
+    kx::test::PDFBuilder b;
+    const int program = b.addStream("", *font);
+    const int subset = b.add("<< /Type /Font /Subtype /Type0 /BaseFont /DKGFHK+PTSans-Bold /Encoding /Identity-H "
+                             "/DescendantFonts [ << /Type /Font /Subtype /CIDFontType2 /BaseFont /DKGFHK+PTSans-Bold "
+                             "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
+                             "/CIDToGIDMap /Identity /DW 500 /W [ 73 [ 300 ] 76 [ 200 ] 79 [ 200 ] 321 [ 800 ] ] "
+                             "/FontDescriptor << /Type /FontDescriptor /FontName /DKGFHK+PTSans-Bold /Flags 4 "
+                             "/FontBBox [0 -200 800 950] /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 "
+                             "/FontFile2 " + ref(program) + " >> >> ] >>");
+    const int helvetica = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    // "effilé" (e, the ffi ligature, l, e with a mark) and "Éléa" (E with a mark, l, é, a).
+    b.addPage("BT /F2 12 Tf 72 700 Td (Un fil ) Tj /F1 12 Tf <00480141004f0136> Tj /F2 12 Tf ( pour ) Tj "
+              "/F1 12 Tf <0137004f01360044> Tj /F2 12 Tf ( ce soir) Tj ET",
+              "<< /Font << /F1 " + ref(subset) + " /F2 " + ref(helvetica) + " >> >>");
+    const std::string pdf = b.build();
+    for (const std::string type : kFormats) {
+        const std::string out = convert(pdf, "composed-subset", type);
+        if (out.empty()) continue;
+        expectPhrases(type, kx::test::linesOfOutput(type, out), {"effil\u00E9", "\u00C9l\u00E9a"});
+        if (type != "docx" && type != "pptx") continue;
+        std::string xml;
+        kx::test::runCommand("unzip -p '" + out + "' " + (type == "docx" ? "word/document.xml" : "ppt/slides/slide1.xml"),
+                             &xml);
+        const std::regex shape(type == "docx" ? R"(<v:shape )" : R"(<a:custGeom>)");
+        EXPECT_FALSE(std::regex_search(xml, shape)) << type << " draws glyphs whose text their parts give";
+    }
+}
+
 // A list set with SymbolMT's bullet (mapped to U+F0B7) and Wingdings' square (U+F06E) lost its
 // bullets or showed empty boxes, and SymbolMT's micro sign, a real character, was named in the
 // face "Symbol": the reader re-encodes text of that face as the symbol font's and showed "10∝M"
