@@ -128,9 +128,10 @@ void KXDocxParagraph::moveOneCharacterCondensingLeft() {
         std::shared_ptr<KXDocxRunText> left;
         for (const auto& run : group) {
             auto text = std::dynamic_pointer_cast<KXDocxRunText>(run);
-            // A character scaled to its own place takes its own narrowing.
+            // A character scaled to its own place takes its own narrowing, and one of a face
+            // fitted to its place the narrowing of its face's scale.
             if (text && left && text->runText().size() == 1 && !text->isScaledToItsPlace()) {
-                const double condensing = text->insideSpacing() + text->outsideSpacing();
+                const double condensing = text->insideSpacing() + text->outsideSpacing() + text->fittedNarrowing();
                 if (condensing < 0) {
                     left->setOutsideSpacing(left->outsideSpacing() + condensing);
                     text->setOutsideSpacing(text->outsideSpacing() - condensing);

@@ -60,6 +60,13 @@ bool isBlankUnit(char16_t c) { return kx::isWhitespaceOrNewline(c); }
 // The width of the blank of a font that shows none and that no face measures, per point of size.
 constexpr double kBlankShareOfSize = 0.25;
 
+// A style whose face sets its text wider than the page by more than a twentieth is narrowed by
+// scale: condensed by spacing, its letters would touch. Closer than that, spacing takes the
+// difference unseen, and the face keeps its shape.
+constexpr double kFittedShare = 0.95;
+// Condensed by more than this share of its size a character, a word's letters close up.
+constexpr double kSeenCondensing = 1.0 / 30.0;
+
 }  // namespace
 
 std::shared_ptr<KXDocxRun> KXDocxRunText::copy() const {
@@ -130,6 +137,7 @@ std::shared_ptr<KXDocxRunText> KXDocxRunText::splitBlackSpaceRunTextBehind() {
     blank->setPdfScanIndex_ShowText(pdfScanIndex_ShowText_);
     blank->setPagePoint(pagePoint_);
     blank->drawnShare_ = drawnShare_;
+    blank->fittedScale_ = fittedScale_;
     blank->measuredInFace_ = measuredInFace_;
     KXDocx_RPr property = rProperty();
     property.spacing = 0;
@@ -282,6 +290,16 @@ void KXDocxRunText::optimizePropertyAtStart(bool replaceFont, PropertyCache* cac
         if (width > 0) {
             inside = insideSpacing_ + ctmInfo().frame.size.width - width;
             textWidth_ = width;
+            if (cache) {
+                const auto shown = static_cast<std::size_t>(std::count_if(
+                    runText_.begin(), runText_.end(), [](char16_t c) { return !isBlankUnit(c); }));
+                if (shown > 0) {
+                    StyleWidths& sum = cache->widths[style->record.get()];
+                    sum.page += ctmInfo().frame.size.width;
+                    sum.face += width;
+                    sum.characters += shown;
+                }
+            }
         }
         blankWidth = style->blankWidth > 0 ? style->blankWidth : q * spaceWidth_;
         measuredInFace_ = style->blankWidth > 0;
@@ -312,7 +330,30 @@ void KXDocxRunText::optimizePropertyAtStart(bool replaceFont, PropertyCache* cac
     }
 }
 
+void KXDocxRunText::FitFacesEvenly(const KXDocxRunTextArray& runs, const PropertyCache& cache) {
+    for (const auto& run : runs) {
+        const auto it = cache.widths.find(run->sharedRProperty().get());
+        // A style of one character is a glyph, not a face: isScaledToItsPlace decides for it.
+        if (it == cache.widths.end() || it->second.characters < 2 || !(it->second.face > 0)) continue;
+        const double share = it->second.page / it->second.face;
+        if (share < kFittedShare) run->fittedScale_ = static_cast<float>(std::max(1.0, std::round(100.0 * share)));
+    }
+}
+
+double KXDocxRunText::fittedNarrowing() const {
+    if (!(fittedScale_ < 100) || !(textWidth_ > 0)) return 0;
+    return (1.0 - fittedScale_ / 100.0) * textWidth_;
+}
+
 double KXDocxRunText::narrowedPastCondensingLimit(KXDocx_RPr& property, double total, const SpacedText& n) const {
+    // A run of a face fitted to its place as a whole takes the face's scale, and its spacing only
+    // the difference of its own words; what is past the limit below narrows it further.
+    double base = 100;
+    if (const double fitted = fittedNarrowing(); fitted > 0) {
+        base = fittedScale_;
+        property.w = fittedScale_;
+        total += fitted;
+    }
     // LibreOffice condenses a character by at most a sixth of its size (in whole twentieths of a
     // point), whatever spacing is written; a run whose font sets it much wider than its place on
     // the page (a condensed face set in a normal one, characters from a fallback font) would keep
@@ -322,21 +363,31 @@ double KXDocxRunText::narrowedPastCondensingLimit(KXDocx_RPr& property, double t
     // before it. A lone character is scaled only as far as its face sets it wider than its own
     // place on the page (isScaledToItsPlace): one set over its neighbour (a fraction, an accent)
     // keeps its shape, its overlap is where it stands, not the width of a face.
+    // A word its face sets wider than its place by more than a twentieth, and that spacing would
+    // condense by more than a thirtieth of its size a character, is narrowed by scale too:
+    // condensed by spacing up to the limit, its letters touched beside words scaled past it (a face
+    // of capitals wider than the one that stands in for it, a typewriter face set in a
+    // proportional one). Less than that (the kern of a pair in a short word) spacing takes unseen.
     const bool lone = !(n.characters >= 2);
-    if (lone ? !isScaledToItsPlace() : !(textWidth_ > 0) || !(total / SpacedCharacters(total, n) < -condensingLimit(property)))
-        return total;
-    const double narrowed = lone ? insideSpacing_ + std::min(kx::finiteOr(outsideSpacing_), 0.0) : total;
-    const double scale = std::floor(100.0 * (1.0 + narrowed / textWidth_));
-    if (!(scale < 100.0)) return total;
+    const double each = total / SpacedCharacters(total, n);
+    const bool tooWide = !(each >= -condensingLimit(property)) ||
+                         (!(total >= -(1.0 - kFittedShare) * base / 100.0 * textWidth_) &&
+                          !(each >= -static_cast<double>(property.sz) * kSeenCondensing));
+    if (lone ? !isScaledToItsPlace() : !(textWidth_ > 0) || !tooWide) return total;
+    const double narrowed =
+        lone ? insideSpacing_ + fittedNarrowing() + std::min(kx::finiteOr(outsideSpacing_), 0.0) : total;
+    const double scale = std::floor(base + 100.0 * narrowed / textWidth_);
+    if (!(scale < base)) return total;
     property.w = static_cast<float>(std::max(scale, 1.0));
-    const double left = total - (property.w / 100.0 - 1.0) * textWidth_;
+    const double left = total - (property.w - base) / 100.0 * textWidth_;
     // A lone character takes all its narrowing in its scale: spacing that condensed it further
     // could set it narrower than nothing, and LibreOffice then breaks its line as if it were wide.
     return lone ? std::max(left, 0.0) : left;
 }
 
 bool KXDocxRunText::isScaledToItsPlace() const {
-    return spacedText().characters < 2 && textWidth_ > 0 && insideSpacing_ < -condensingLimit(rProperty());
+    return spacedText().characters < 2 && textWidth_ > 0 &&
+           insideSpacing_ + fittedNarrowing() < -condensingLimit(rProperty());
 }
 
 double KXDocxRunText::condensingLimit(const KXDocx_RPr& property) {

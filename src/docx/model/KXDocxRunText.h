@@ -72,6 +72,13 @@ public:
     // fraction, an accent) keeps its shape: its overlap is where it stands, not the width of a
     // face, and stays spacing.
     bool isScaledToItsPlace() const;
+    // The share of its width in its face that a run of a face narrower than the one it is set in
+    // is drawn at, as a whole percent: 100 unless FitFacesEvenly found the run's style so.
+    float fittedScale() const { return fittedScale_; }
+    // How much narrower the fitted scale sets the run's text (points). The blanks between the
+    // words of a fitted face are fitted with them: at full width, each took its excess from the
+    // word before it.
+    double fittedNarrowing() const;
     // The run's "w:r" with `property` as its run properties.
     void writeWithRProperty(const KXDocx_RPr& property, XMLFileWriter& writer) const;
 
@@ -132,6 +139,13 @@ public:
     std::uint64_t rowResumedAfter() const { return rowResumedAfter_; }
     void setRowResumedAfter(std::uint64_t position) { rowResumedAfter_ = position; }
 
+    // A face the page sets narrower than the face that stands in for it (a narrow or condensed
+    // face set in its normal stand-in, type the page condenses) is narrowed alike in every run of
+    // its style: each run optimised with `cache` takes the style's share of its face's width as its
+    // fitted scale, and spacing makes up only what its own words differ from the rest. Decided run
+    // by run, short words were scaled and long ones condensed by spacing until their letters
+    // touched, side by side in one line.
+    static void FitFacesEvenly(const KXDocxRunTextArray& runs, const PropertyCache& cache);
     // Orders the runs by reading position and numbers their text positions 0, 1, 2, ...
     static void UpdateRunTextArrayPDFScanIndex(KXDocxRunTextArray& runs);
     // The union of the frames; the empty rectangle for no runs.
@@ -159,9 +173,16 @@ public:
         bool metricsFace = false;   // the face named for Word's metrics is installed
         double lineHeightFactor = 0, ascentFactor = 0;
     };
+    // How wide the text of a style stands on the page and how wide its face sets it (points).
+    struct StyleWidths {
+        double page = 0, face = 0;
+        std::size_t characters = 0;
+    };
     class PropertyCache {
     public:
         std::unordered_map<const KXDocx_RPr*, OptimizedStyle> styles;
+        // By the record a style's runs take once optimised.
+        std::unordered_map<const KXDocx_RPr*, StyleWidths> widths;
         // Width of a text in a style's measuring face at its rounded size: the same words come
         // back run after run, and measuring them means a font lookup and a glyph walk each time.
         std::unordered_map<const KXDocx_RPr*, std::unordered_map<std::u16string, double>> textWidths;
@@ -178,6 +199,7 @@ private:
         double units = 0, characters = 0;
     };
     SpacedText spacedText() const;
+    // A run of a fitted face first takes the face's scale into `property` and `total` what is left.
     // Where `total` (points of spacing over the characters of `n`, two or more) would condense each
     // character past what LibreOffice applies, or where the run is a lone character scaled to its
     // place, sets the horizontal scale of `property` to the whole percent that takes the run (the
@@ -207,6 +229,7 @@ private:
     double setBackByAdjustment_ = 0;
     double pagePoint_ = 1;
     double drawnShare_ = 1;
+    float fittedScale_ = 100;
     bool measuredInFace_ = false;  // spaceWidth_ is the blank of the word processor's face
     bool isSpaceFirst_ = false;
     bool isSpaceLast_ = false;

@@ -47,10 +47,12 @@ std::shared_ptr<KXDocxRunText> fuseRuns(const KXDocxRunTextArray& runs, std::siz
         const KXDocxRunText& r = *runs[i];
         appended += r.runText();
         // A piece's text width is its width in the word processor's font and its spacing the rest
-        // of its place on the page. A piece measured wider than it stands brings its text width
-        // alone: counted with its (negative) spacing, the joined run would be set wider than the
-        // pieces stand by the sum of their excesses, and a line as wide as its column would wrap.
-        totalWidth += r.textWidth() + std::max(0.0, r.insideSpacing());
+        // of its place on the page, which the union frame holds. The joined text is as wide as its
+        // pieces measure, whether the font sets them wider or narrower than they stand: a piece's
+        // spacing counted in the text width went missing from the joined run's spacing, and the
+        // run of a face wider than the word processor's (a typewriter face set in Courier New)
+        // came out short by all but its first piece's spacing.
+        totalWidth += r.textWidth();
         u = u.unionWith(r.ctmInfo().frame);
         pdfScanIndex = std::min(pdfScanIndex, r.pdfScanIndex());
         textScanIndex = std::min(textScanIndex, r.textScanIndex());

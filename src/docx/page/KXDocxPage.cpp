@@ -111,6 +111,7 @@ void KXDocxPage::optimizeAllRunTextPropertyIfNeed(bool replaceFont) {
     if (replaceFont) _localizedReplaceFontNameIfNeed();
     KXDocxRunText::PropertyCache cache;
     for (const auto& run : allRunTextArray_) run->optimizePropertyAtStart(replaceFont, &cache);
+    KXDocxRunText::FitFacesEvenly(allRunTextArray_, cache);
 }
 
 bool KXDocxPage::_localizedReplaceFontNameIfNeed() {

@@ -330,14 +330,18 @@ TEST(KXDocxRunText, WritesOneRunWithItsSpacingSpreadOverTheCharacters) {
         {"two characters the next run begins far before: scaled to the least, never narrower than nothing", u"ab", -6,
          -5, "<w:r>" + rPr("<w:w w:val=\"1\"/>") + "<w:t>ab</w:t></w:r>"},
         // LibreOffice condenses every character of a run but its last.
-        {"condensing is spread over every character but the last", u"abcd", -2, -1,
-         "<w:r>" + rPr("<w:spacing w:val=\"-20\"/>") + "<w:t>abcd</w:t></w:r>"},
+        {"condensing is spread over every character but the last", u"abcd", -0.18, -0.09,
+         "<w:r>" + rPr("<w:spacing w:val=\"-2\"/>") + "<w:t>abcd</w:t></w:r>"},
+        // A word its face sets wider than its place by more than a twentieth, condensed by more
+        // than a thirtieth of its size a character, is scaled instead: its letters would touch.
+        {"a word condensed until its letters touch is scaled to its place", u"abcd", -2, -1,
+         "<w:r>" + rPr("<w:w w:val=\"50\"/>") + "<w:t>abcd</w:t></w:r>"},
         // A letter and the marks set on it are one character to a reader's spacing; widening stays
         // spread over every unit.
-        {"a Thai letter with its vowel and tone marks is condensed as one character", u"\u0e01\u0e35\u0e48\u0e02", -0.5,
-         -0.5, "<w:r>" + rPr("<w:spacing w:val=\"-20\"/>") + "<w:t>\u0e01\u0e35\u0e48\u0e02</w:t></w:r>"},
-        {"an accent written apart is condensed with its letter", u"xe\u0301", -0.5, -0.5,
-         "<w:r>" + rPr("<w:spacing w:val=\"-20\"/>") + "<w:t>xe\u0301</w:t></w:r>"},
+        {"a Thai letter with its vowel and tone marks is condensed as one character", u"\u0e01\u0e35\u0e48\u0e02", -0.14,
+         -0.14, "<w:r>" + rPr("<w:spacing w:val=\"-6\"/>") + "<w:t>\u0e01\u0e35\u0e48\u0e02</w:t></w:r>"},
+        {"an accent written apart is condensed with its letter", u"xe\u0301", -0.14, -0.14,
+         "<w:r>" + rPr("<w:spacing w:val=\"-6\"/>") + "<w:t>xe\u0301</w:t></w:r>"},
         {"widening is spread over the marks too", u"xe\u0301", 1.5, 0,
          "<w:r>" + rPr("<w:spacing w:val=\"10\"/>") + "<w:t>xe\u0301</w:t></w:r>"},
     };

@@ -148,11 +148,12 @@ TEST(KXDocxRunTextLine, AFusedRunCoversItsPiecesAndKeepsTheirWidthAsSpacing) {
     EXPECT_EQ(line->lineText(), u"ab | c");
 }
 
-TEST(KXDocxRunTextLine, AFusedRunIsNeverSetWiderThanItsPiecesStand) {
+TEST(KXDocxRunTextLine, AFusedRunIsSetAtTheWidthItsPiecesCoverWhicheverFontMeasuresThem) {
     // Three touching pieces 100 .. 118 on the page, each measured in the font the word processor
     // sets it in and keeping the rest of its 6 as spacing. Set in that font with the fused run's
-    // spacing, the fused text covers the 18 again when its pieces measure at least that; pieces
-    // measured narrower keep their own spacing in the fused width, and the run stands narrower.
+    // spacing, the fused text covers the 18 again, whether its pieces measure more or less than
+    // that: pieces measured narrower (a typewriter face wider than Courier New) are spaced out to
+    // their place, not set short by all but the first piece's spacing.
     struct Case {
         const char* what;
         double measured;   // each piece's width in the word processor's font
@@ -162,7 +163,7 @@ TEST(KXDocxRunTextLine, AFusedRunIsNeverSetWiderThanItsPiecesStand) {
     const Case cases[] = {
         {"measured as wide as shown", 6, 18, 18},
         {"measured wider than shown", 7.5, 22.5, 18},
-        {"measured narrower than shown", 4.5, 16.5, 15},
+        {"measured narrower than shown", 4.5, 13.5, 18},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
