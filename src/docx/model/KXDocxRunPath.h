@@ -171,14 +171,18 @@ public:
     // Filled rectangles of one colour that together make a rectangle become one; the result in
     // reading order.
     static KXDocxRunPathArray MergeOverlapRectangesIfNeed(const KXDocxRunPathArray& runs);
-    // The first run and the line pieces that continue it.
-    static KXDocxRunPathArray FindOverlapLineRunPaths(const KXDocxRunPathArray& runs);
+    // The first run and the line pieces that continue it, but for a piece that a mark of
+    // `otherRuns` painted after the group's first line and before the piece partly covers.
+    static KXDocxRunPathArray FindOverlapLineRunPaths(const KXDocxRunPathArray& runs,
+                                                      const KXDocxRunPathArray& otherRuns = {});
     // The first line (not small box) of the group, rebuilt as one stroked line over the group's
     // union; null when the group has no line.
     static std::shared_ptr<KXDocxRunPath> CreateWithOverlapLines(const KXDocxRunPathArray& group);
     // The first run and the rectangle pieces that make one rectangle with it without painting
-    // over something painted in between.
-    static KXDocxRunPathArray FindOverlapRectangeRunPaths(const KXDocxRunPathArray& runs);
+    // over something painted in between: another of the runs, or a mark of `otherRuns` (the page's
+    // other paths: the rules drawn between boxes of a form's column).
+    static KXDocxRunPathArray FindOverlapRectangeRunPaths(const KXDocxRunPathArray& runs,
+                                                          const KXDocxRunPathArray& otherRuns = {});
     // The group's last painted run, rebuilt as one filled rectangle over the group's union; null
     // for no runs.
     static std::shared_ptr<KXDocxRunPath> CreateWithOverlapRects(const KXDocxRunPathArray& group);

@@ -35,6 +35,42 @@ KXDocxRunPathArray without(const KXDocxRunPathArray& runs, const RunSet& gone) {
     return rest;
 }
 
+// The least a later mark must cover a piece across it to hide a part of it.
+constexpr double kThinOverlap = 0.01;
+
+// What a run paints: its box, grown by half its stroke across a stroked one.
+kx::Rect paintedBox(const KXDocxRunPath& run) {
+    const kx::Rect box = run.boundingBox().standardized();
+    const KXDocxPathInfo* info = run.pictInfo();
+    const double half = info && info->stroked() ? std::max(info->strokeweight(), 0.0) / 2 : 0.0;
+    return half > 0 ? box.insetBy(-half, -half) : box;
+}
+
+// Whether one rectangle over the group's union, painted when its last member was, would cover a
+// mark of `others` painted between its members, where it shows on the page: over a member painted
+// before it, for more than a point along and any of its thickness. The rule drawn along the top of
+// the box under it lies half on the box above, painted before the rule.
+bool coversMarkPaintedBetween(const KXDocxRunPathArray& group, const KXDocxRunPathArray& others) {
+    if (group.size() < 2 || others.empty()) return false;
+    std::uint64_t first = std::numeric_limits<std::uint64_t>::max(), last = 0;
+    for (const auto& run : group) {
+        first = std::min(first, run->pdfScanIndex());
+        last = std::max(last, run->pdfScanIndex());
+    }
+    for (const auto& mark : others) {
+        if (!mark || mark->pdfScanIndex() <= first || mark->pdfScanIndex() >= last) continue;
+        const kx::Rect box = paintedBox(*mark);
+        for (const auto& member : group) {
+            if (member->pdfScanIndex() >= mark->pdfScanIndex()) continue;
+            const kx::Rect i = member->boundingBox().standardized().intersection(box);
+            if (!i.isNull() && ((i.width() > 1.0 && i.height() > kThinOverlap) ||
+                                (i.height() > 1.0 && i.width() > kThinOverlap)))
+                return true;
+        }
+    }
+    return false;
+}
+
 RunSet setOf(const KXDocxRunPathArray& runs) {
     RunSet set;
     for (const auto& r : runs) set.insert(r.get());
@@ -283,7 +319,7 @@ KXDocxRunPathArray KXDocxRunPath::MergeOverlapLinesIfNeed(KXDocxRunPathArray& ru
         (t == kLineTypeHorizontal || t == kLineTypeVertical || t == kLineTypeSmallRect ? work : result).push_back(run);
     }
     while (!work.empty()) {
-        KXDocxRunPathArray group = FindOverlapLineRunPaths(work);
+        KXDocxRunPathArray group = FindOverlapLineRunPaths(work, result);
         std::shared_ptr<KXDocxRunPath> merged = group.size() >= 2 ? CreateWithOverlapLines(group) : nullptr;
         if (!merged) {
             // One run alone (or pieces with no line among them): it is done.
@@ -300,9 +336,26 @@ KXDocxRunPathArray KXDocxRunPath::MergeOverlapLinesIfNeed(KXDocxRunPathArray& ru
     return result;
 }
 
-KXDocxRunPathArray KXDocxRunPath::FindOverlapLineRunPaths(const KXDocxRunPathArray& runs) {
+KXDocxRunPathArray KXDocxRunPath::FindOverlapLineRunPaths(const KXDocxRunPathArray& runs,
+                                                          const KXDocxRunPathArray& otherRuns) {
     if (runs.empty()) return {};
     KXDocxRunPathArray group{runs.front()};
+    // The merged line is painted when the group's first line was: a piece painted over a fill
+    // painted after that line (a form's rule drawn over the white box of its amount, joining the
+    // rule of the label beside it) would go under that fill, and vanish.
+    auto paintedOverLaterMark = [&](const KXDocxRunPath& piece) {
+        std::uint64_t first = std::numeric_limits<std::uint64_t>::max();
+        for (const auto& g : group) first = std::min(first, g->pdfScanIndex());
+        if (piece.pdfScanIndex() <= first) return false;
+        const kx::Rect box = paintedBox(piece);
+        const bool across = box.width() >= box.height();
+        return std::any_of(otherRuns.begin(), otherRuns.end(), [&](const std::shared_ptr<KXDocxRunPath>& mark) {
+            if (!mark || mark->pdfScanIndex() <= first || mark->pdfScanIndex() >= piece.pdfScanIndex()) return false;
+            const kx::Rect i = paintedBox(*mark).intersection(box);
+            return !i.isNull() && (across ? i.width() > 1.0 && i.height() > kThinOverlap
+                                          : i.height() > 1.0 && i.width() > kThinOverlap);
+        });
+    };
     int type = runs.front()->runLineType();
     for (size_t k = 1; k < runs.size(); ++k) {
         const auto& c = runs[k];
@@ -312,7 +365,7 @@ KXDocxRunPathArray KXDocxRunPath::FindOverlapLineRunPaths(const KXDocxRunPathArr
         if (!fits) continue;
         const bool continues =
             std::any_of(group.begin(), group.end(), [&c](const auto& g) { return g->isLineExtentsRunPath(c.get()); });
-        if (!continues) continue;
+        if (!continues || paintedOverLaterMark(*c)) continue;
         group.push_back(c);
         if (type == kLineTypeSmallRect) type = ct;
     }
@@ -396,7 +449,7 @@ KXDocxRunPathArray KXDocxRunPath::MergeOverlapRectangesIfNeed(const KXDocxRunPat
         work.clear();
     }
     while (!work.empty()) {
-        KXDocxRunPathArray group = FindOverlapRectangeRunPaths(work);
+        KXDocxRunPathArray group = FindOverlapRectangeRunPaths(work, result);
         if (group.empty()) break;
         if (group.size() == 1) {
             result.push_back(group.front());
@@ -412,7 +465,9 @@ KXDocxRunPathArray KXDocxRunPath::MergeOverlapRectangesIfNeed(const KXDocxRunPat
     return result;
 }
 
-KXDocxRunPathArray KXDocxRunPath::FindOverlapRectangeRunPaths(const KXDocxRunPathArray& runs) {
+
+KXDocxRunPathArray KXDocxRunPath::FindOverlapRectangeRunPaths(const KXDocxRunPathArray& runs,
+                                                              const KXDocxRunPathArray& otherRuns) {
     if (runs.empty()) return {};
     KXDocxRunPathArray group{runs.front()};
     for (size_t k = 1; k < runs.size(); ++k) {
@@ -429,11 +484,14 @@ KXDocxRunPathArray KXDocxRunPath::FindOverlapRectangeRunPaths(const KXDocxRunPat
             const bool largestLast = !inSequence && FindMaxPDFScanIndex(group)->pdfScanIndex() <= largest->pdfScanIndex();
             const bool hidesNothing =
                 !inSequence && !largestLast && !IsRunPaths(group, largest->pdfScanIndex(), without(runs, setOf(group)));
-            if (inSequence || hidesNothing) {
+            // Nor may the one rectangle cover a mark of the page's other paths painted between
+            // the pieces (a rule drawn along the edge between two boxes).
+            const bool keepsMarks = inSequence || !coversMarkPaintedBetween(group, otherRuns);
+            if ((inSequence || hidesNothing) && keepsMarks) {
                 if (isExtend) return group;  // the union is a new rectangle: start again with it
                 break;
             }
-            if (largestLast) break;
+            if (largestLast && keepsMarks) break;
             group.erase(std::find(group.begin(), group.end(), c));
         }
     }

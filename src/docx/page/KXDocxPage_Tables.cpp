@@ -20,6 +20,7 @@
 #include "docx/page/layout/KXDocxTableLine.h"
 #include "docx/page/layout/KXDocxTableManager.h"
 #include "docx/page/layout/KXDocxTableRow.h"
+#include "util/KXConverterUtilities.h"
 
 namespace {
 
@@ -323,6 +324,11 @@ void KXDocxPage::convertPath2TableIfNeed() {
     removeAll(samples, KXDocxRunPath::FindSmallRects(samples));
     removeAll(samples, KXDocxRunPath::FindAnnotionlPaths(samples));
     finder.begainPage();
+    std::vector<kx::Rect> words;
+    words.reserve(allRunTextArray_.size());
+    for (const auto& text : allRunTextArray_)
+        if (!KXConverterUtilities::isBlankString(text->runText())) words.push_back(text->displayRect());
+    finder.setWordBoxes(words);
     for (const auto& path : samples) finder.addRunPathIfNeed(path);
     KXDocxTableAreaArray areas = finder.createAllTableAreas().value_or(KXDocxTableAreaArray{});
 

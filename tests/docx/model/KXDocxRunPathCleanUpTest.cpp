@@ -316,3 +316,45 @@ TEST(KXDocxRunPathCleanUp, RectanglePiecesMergeUnlessTheyWouldCoverSomething) {
         EXPECT_EQ(KXDocxRunPath::MergeOverlapRectangesIfNeed(c.runs).size(), c.kept);
     }
 }
+
+// The amount column of a form: one white box under another, each painted and then ruled along its
+// top, on a coloured page; the rule of each row's label painted before the row's box, ending where
+// the amount's rule begins, or no rule of the label. Every rule stays painted over the boxes it lies
+// on, as the page shows it: merged with the label's rule, the amount's rule went under the box
+// below it, painted after the label's; and the boxes merged into one white box, painted when the
+// last of them was, went over every rule above it.
+TEST(KXDocxRunPathCleanUp, TheRulesOfAFormColumnStayOverItsWhiteBoxes) {
+    for (const bool labelRules : {false, true}) {
+        SCOPED_TRACE(labelRules ? "the label's rule before the box" : "no rule of the label");
+        KXDocxRunPathArray runs{pathRun(rectPath(60, 40, 520, 400), filled({0.86, 1, 0.98, 1}), 0)};
+        std::vector<double> rules;
+        std::uint64_t scan = 1;
+        for (int r = 0; r < 8; ++r) {
+            const double top = 100 + 12 * r;
+            if (labelRules) runs.push_back(pathRun(linePath(482.15, top, 504.25, top), stroked(0.5), scan++));
+            runs.push_back(pathRun(rectPath(504, top, 72, 12), filled(kWhite), scan++));
+            runs.push_back(pathRun(linePath(503.75, top, 576.25, top), stroked(0.5), scan++));
+            rules.push_back(top);
+        }
+        KXDocxRunPathArray out = KXDocxRunPath::MergeOverlapLinesIfNeed(runs);
+        out = KXDocxRunPath::MergeOverlapRectangesIfNeed(out);
+        for (const double y : rules) {
+            SCOPED_TRACE(y);
+            // The rule that runs along the amount at this height, and the fills painted after it
+            // that lie over some of its thickness there.
+            const auto rule = std::find_if(out.begin(), out.end(), [y](const auto& run) {
+                const kx::Rect& b = run->boundingBox();
+                return run->runLineType() == KXDocxRunPath::kLineTypeHorizontal && b.minX() <= 504 &&
+                       b.maxX() >= 576 && std::fabs(b.midY() - y) < 0.01;
+            });
+            ASSERT_NE(rule, out.end());
+            for (const auto& fill : out) {
+                if (!fill->pictInfo()->filled() || fill->pdfScanIndex() <= (*rule)->pdfScanIndex()) continue;
+                const kx::Rect over = fill->boundingBox().intersection((*rule)->boundingBox().insetBy(0, -0.25));
+                EXPECT_TRUE(over.isNull() || over.width() <= 1 || over.height() <= 0)
+                    << "a fill painted later covers the rule: " << fill->boundingBox().minY() << " to "
+                    << fill->boundingBox().maxY();
+            }
+        }
+    }
+}

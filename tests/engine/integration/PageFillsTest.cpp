@@ -1,7 +1,8 @@
 // The fills and shapes of a page in a DOCX and a PPTX, read back from the packages: a coloured page
 // background stays whatever else the page paints; a white box painted over a picture stays white;
 // each box of a fill painted as one path of many boxes shades the table cell it covers, and a box
-// that shades none stays a shape; the bars of a chart over gridlines stay bars at their heights; and
+// that shades none stays a shape; the page's white between rows painted apart parts their cells;
+// the bars of a chart over gridlines stay bars at their heights; and
 // every path stands where the page draws it.
 
 #include <gtest/gtest.h>
@@ -171,30 +172,59 @@ std::string describe(const std::vector<Shape>& shapes) {
 // The page's rectangle (x, y, w, h in the PDF's space, y up) in the outputs' space, y down.
 kx::Rect onThePage(double x, double y, double w, double h) { return kx::Rect(x, kPageHeight - y - h, w, h); }
 
-// A table's cells, row by row: each cell's shading ("" without) and its text.
+// A table's cells, row by row: each cell's shading ("" without), its text, and the border each of
+// its sides shows ("single FFFFFF 8": style, colour, eighths of a point), its own or the table's.
 struct Cell {
     std::string fill, text;
+    std::string top, bottom, left, right;
 };
+// The border `side` of the properties, "" when they have none.
+std::string borderOf(const std::string& properties, const std::string& side) {
+    std::smatch m;
+    if (!std::regex_search(properties, m, std::regex("<w:" + side + " ([^>]*)/>"))) return "";
+    const std::string a = m[1];
+    auto attribute = [&a](const char* name) {
+        std::smatch v;
+        return std::regex_search(a, v, std::regex(std::string("w:") + name + "=\"([^\"]*)\"")) ? upper(v[1]) : "";
+    };
+    return kx::format("%s %s %s", attribute("val").c_str(), attribute("color").c_str(), attribute("sz").c_str());
+}
 std::vector<std::vector<Cell>> tableCells(const std::string& xml) {
     std::vector<std::vector<Cell>> rows;
     const size_t begin = xml.find("<w:tbl>"), end = xml.find("</w:tbl>");
     if (begin == std::string::npos || end == std::string::npos) return rows;
     const std::string table = xml.substr(begin, end - begin);
     static const std::regex tr("<w:tr>([\\s\\S]*?)</w:tr>"), tc("<w:tc>([\\s\\S]*?)</w:tc>"),
-        t("<w:t[^>]*>([^<]*)</w:t>");
+        t("<w:t[^>]*>([^<]*)</w:t>"), tblBorders("<w:tblBorders>([\\s\\S]*?)</w:tblBorders>"),
+        tcBorders("<w:tcBorders>([\\s\\S]*?)</w:tcBorders>");
+    std::smatch m;
+    const std::string around = std::regex_search(table, m, tblBorders) ? m[1].str() : "";
     for (auto r = std::sregex_iterator(table.begin(), table.end(), tr); r != std::sregex_iterator(); ++r) {
         rows.emplace_back();
         const std::string row = (*r)[1];
         for (auto c = std::sregex_iterator(row.begin(), row.end(), tc); c != std::sregex_iterator(); ++c) {
             const std::string cell = (*c)[1];
             Cell out;
-            std::smatch m;
             if (std::regex_search(cell, m, std::regex("<w:shd w:fill=\"([0-9A-Fa-f]{6})\""))) out.fill = upper(m[1]);
+            const std::string own = std::regex_search(cell, m, tcBorders) ? m[1].str() : "";
+            out.top = borderOf(own, "top");
+            out.bottom = borderOf(own, "bottom");
+            out.left = borderOf(own, "left");
+            out.right = borderOf(own, "right");
             for (auto x = std::sregex_iterator(cell.begin(), cell.end(), t); x != std::sregex_iterator(); ++x)
                 out.text += (*x)[1];
             rows.back().push_back(out);
         }
     }
+    // A side without a border of its own shows the table's: its edge's, or the one inside it.
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < rows[r].size(); ++c) {
+            Cell& cell = rows[r][c];
+            if (cell.top.empty()) cell.top = borderOf(around, r == 0 ? "top" : "insideH");
+            if (cell.bottom.empty()) cell.bottom = borderOf(around, r + 1 == rows.size() ? "bottom" : "insideH");
+            if (cell.left.empty()) cell.left = borderOf(around, c == 0 ? "left" : "insideV");
+            if (cell.right.empty()) cell.right = borderOf(around, c + 1 == rows[r].size() ? "right" : "insideV");
+        }
     return rows;
 }
 
@@ -333,6 +363,72 @@ TEST(PageFills, EachBoxOfAFillShadesTheCellItCoversAndABoxOfNoCellStaysAShape) {
                             [](kx::Point p) { return std::fabs(p.x - 72) < 0.1 && std::fabs(p.y - 272) < 0.1; }));
     EXPECT_TRUE(filledAt(slide, "F2D1BF", kx::Rect(72, 112, 388, 60))) << describe(slide);
     EXPECT_TRUE(filledAt(slide, "F7E5DB", kx::Rect(72, 132, 388, 60))) << describe(slide);
+}
+
+// A table after a report's, each row painted as four coloured boxes (a dark label column, then
+// three shades of blue) that stop short of the next row's by a point, and of the next column's by
+// half a point: in the gap between the rows a white strip and then a hairline of the next row's
+// colour along its edge, and a white strip a point wide over the edge of each column after the
+// first; or the page's white alone in the gaps. What parts the rows and the columns on the page is
+// white: each edge between two cells is a white rule about as wide as the gap. The hairline, in the
+// colour of the cell it borders, is no rule: taken for the border, the rows ran together.
+TEST(PageFills, TheWhiteBetweenRowsPaintedApartPartsTheirCells) {
+    const double xs[][2] = {{67.08, 258.6}, {258.6, 345.12}, {345.6, 432.0}, {432.48, 529.62}};
+    const char* fills[] = {"0.09 0.21 0.36", "0.78 0.85 0.95", "0.56 0.7 0.89", "0.33 0.56 0.83"};
+    const char* words[4][4] = {{"Total data sets", "47", "272,768", "389,933"},
+                               {"Applications", "0", "237", "1,079"},
+                               {"Downloads", "0", "652,412", "2,348,928"},
+                               {"Nations", "0", "6", "21"}};
+    for (const bool strips : {true, false}) {
+        SCOPED_TRACE(strips ? "strips over the gaps" : "the page's white alone");
+        std::string content;
+        for (int r = 0; r < 4; ++r) {
+            const double top = 500 - 27 * r, bottom = top - 26;  // y up; a point between the rows
+            for (int c = 0; c < 4; ++c)
+                content += kx::format("%s rg %g %g %g %g re f\n", fills[c], xs[c][0] + (c == 1 ? 1.5 : 0), bottom,
+                                      xs[c][1] - xs[c][0] - (c == 1 ? 1.5 : 0), top - bottom);
+            if (strips && r > 0)
+                for (int c = 0; c < 4; ++c)
+                    content += kx::format("1 g %g %g %g 0.94 re f %s rg %g %g %g 0.06 re f\n", xs[c][0], top + 0.06,
+                                          xs[c][1] - xs[c][0], fills[c], xs[c][0], top, xs[c][1] - xs[c][0]);
+            if (strips)
+                for (int c = 1; c < 4; ++c)
+                    content += kx::format("1 g %g %g %g %g re f\n", xs[c - 1][1], bottom, c == 1 ? 3.0 : 0.96, top - bottom);
+            for (int c = 0; c < 4; ++c)
+                content += kx::format("%s BT /F1 10 Tf %g %g Td (%s) Tj ET\n", c == 0 ? "1 g" : "0 g", xs[c][0] + 6,
+                                      bottom + 9, words[r][c]);
+        }
+        const Outputs o = convert("rows-painted-apart", content);
+
+        const std::vector<std::vector<Cell>> cells = tableCells(o.document);
+        ASSERT_EQ(cells.size(), 4u) << o.document;
+        auto white = [](const std::string& border) {
+            return border.rfind("SINGLE FFFFFF ", 0) == 0 && std::atoi(border.c_str() + 14) >= 4 &&
+                   std::atoi(border.c_str() + 14) <= 12;
+        };
+        for (size_t r = 0; r < 4; ++r) {
+            SCOPED_TRACE(r);
+            ASSERT_EQ(cells[r].size(), 4u);
+            EXPECT_EQ(cells[r][0].text, words[r][0]);
+            EXPECT_EQ(cells[r][3].text, words[r][3]);
+            for (size_t c = 0; c < 4; ++c) {
+                SCOPED_TRACE(c);
+                const Cell& cell = cells[r][c];
+                if (r > 0) {
+                    EXPECT_TRUE(white(cell.top)) << cell.top;
+                }
+                if (r < 3) {
+                    EXPECT_TRUE(white(cell.bottom)) << cell.bottom;
+                }
+                if (c > 0) {
+                    EXPECT_TRUE(cell.left.rfind("SINGLE FFFFFF", 0) == 0) << cell.left;
+                }
+                if (c < 3) {
+                    EXPECT_TRUE(cell.right.rfind("SINGLE FFFFFF", 0) == 0) << cell.right;
+                }
+            }
+        }
+    }
 }
 
 // A bar chart: ten grey gridlines 20 points apart, the axes (and a frame round the plot, or none)

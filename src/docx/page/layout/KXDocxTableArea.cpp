@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "docx/model/KXDocxUtilities.h"
 #include "docx/page/layout/KXDocxChartBars_p.h"
 #include "docx/page/layout/KXDocxTable.h"
 #include "docx/page/layout/KXDocxTableManager.h"
@@ -478,12 +479,26 @@ std::shared_ptr<KXDocxTable> KXDocxTableArea::createTable() {
                 cell->addTableShadingRunPathIfNeed(path);
         }
     }
-    // A cell's fill is the ground the rules along its edges show on.
+    // A cell's fill is the ground the rules along its edges show on. Where it reaches is where the
+    // boxes of its colour over more than half of the cell reach (a row may be painted twice, in a
+    // box to its edges and a smaller one within).
     for (const auto& cell : allCells) {
         const KXDocx_Shading shading = cell->cellShading();
         if (shading.val == 0) continue;
+        const kx::Rect& b = cell->bounds();
+        kx::Rect shaded = kx::Rect::null();
+        KXDocxRunPathArray fills = cell->tableShadingRunPaths();
+        if (const auto from = cell->shadingRunPath()) fills.push_back(from);
+        for (const auto& path : fills) {
+            const KXDocxPathInfo* info = path->pictInfo();
+            if (!info || !info->filled() || !KXDocxColorIsEqual(info->fillColorKX(), shading.fill)) continue;
+            std::vector<kx::Rect> boxes = path->fillRectangles();
+            if (boxes.empty()) boxes.push_back(path->boundingBox());
+            for (const kx::Rect& box : boxes)
+                if (overlapArea(b, box) > 0.5 * areaOf(b)) shaded = shaded.isNull() ? box : shaded.unionWith(box);
+        }
         for (const auto& border : {cell->borderTop(), cell->borderBottom(), cell->borderLeft(), cell->borderRight()})
-            if (border) border->addShadingBeside(shading.fill);
+            if (border) border->addShadingBeside(shading.fill, shaded);
     }
     return table;
 }

@@ -19,6 +19,10 @@ constexpr double kLeastOverlap = 2.0;
 
 // The first border style that draws a line ("single"); those below draw none.
 constexpr int kSingleStyle = 2;
+// The narrowest and the widest gap between the fills of two cells that shows as a white rule, points
+// (the thinnest border a word processor draws, and the widest).
+constexpr double kLeastRule = 0.25;
+constexpr double kWidestRule = 6.0;
 // Merged lines of more pieces than this are looked up in a piece index.
 constexpr std::size_t kFewPieces = 16;
 
@@ -162,12 +166,30 @@ KXDocxTableLineArray KXDocxTableBorder::CreateAllChildTableLines(const KXDocxTab
     return children;
 }
 
-void KXDocxTableBorder::addShadingBeside(const KXDocx_Color& fill) {
+void KXDocxTableBorder::addShadingBeside(const KXDocx_Color& fill, const kx::Rect& box) {
     if (KXDocxColorIsEqual(fill, kWhite)) return;
-    for (const auto& known : shadingsBeside_)
-        if (KXDocxColorIsEqual(known, fill)) return;
-    shadingsBeside_.push_back(fill);
     property_.reset();
+    if (!box.isNull()) shadedBoxesBeside_.push_back(box.standardized());
+    if (!isShadingBeside(fill)) shadingsBeside_.push_back(fill);
+}
+
+bool KXDocxTableBorder::isShadingBeside(const KXDocx_Color& color) const {
+    return std::any_of(shadingsBeside_.begin(), shadingsBeside_.end(),
+                       [&color](const KXDocx_Color& fill) { return KXDocxColorIsEqual(fill, color); });
+}
+
+double KXDocxTableBorder::whiteBetweenFills() const {
+    const double edge = isHorizontal_ ? at(borderPoint1_).y : at(borderPoint1_).x;
+    double before = -INFINITY, after = INFINITY;
+    for (const kx::Rect& box : shadedBoxesBeside_) {
+        const double low = isHorizontal_ ? box.minY() : box.minX(), high = isHorizontal_ ? box.maxY() : box.maxX();
+        if ((low + high) / 2 < edge)
+            before = std::max(before, high);
+        else
+            after = std::min(after, low);
+    }
+    const double gap = after - before;
+    return std::isfinite(gap) && gap > 0 ? gap : 0;
 }
 
 KXDocx_Color KXDocxTableBorder::borderColor() const { return ColorOfStyleLines(styleLineArray_); }
@@ -238,14 +260,29 @@ KXDocx_Border KXDocxTableBorder::makeBorderProperty() const {
         border.sz = static_cast<float>(gapStyle && gap > 0.25 ? gap : WidthOfStyleLines(styleLines, border.color));
         return border;
     };
+    // A line in the colour of a fill beside the edge carries that fill on up to the edge (a row
+    // painted, then a strip of white along its edge, then a hairline of the next row's colour):
+    // it is the border only where nothing else parts the cells.
+    auto shows = [this](const KXDocx_Border& border) {
+        return border.val >= kSingleStyle && !isShadingBeside(border.color);
+    };
     const KXDocx_Border onThePage = drawnOn(styleLineArray_, kWhite);
-    if (onThePage.val >= kSingleStyle) return onThePage;
+    if (shows(onThePage)) return onThePage;
     // A rule the page's white hides may show on the fill of a cell beside it (a white rule between
     // coloured cells): it is the border it draws there.
     for (const KXDocx_Color& fill : shadingsBeside_) {
         const KXDocx_Border onTheFill =
             drawnOn(KXDocxTableLine::CreateStyleLineArray(childLineArray_, p1, p2, fill), fill);
-        if (onTheFill.val >= kSingleStyle) return onTheFill;
+        if (shows(onTheFill)) return onTheFill;
+    }
+    // Fills that stop short of each other leave the page's white between them: a white rule as
+    // wide as the gap, up to the widest a border draws (a wider gap is a margin, no rule).
+    const double white = whiteBetweenFills();
+    if (white >= kLeastRule && white <= kWidestRule) {
+        KXDocx_Border rule = KXDocxUtilities::defaultBorder_SingleLine();
+        rule.color = kWhite;
+        rule.sz = static_cast<float>(white);
+        return rule;
     }
     return onThePage;
 }

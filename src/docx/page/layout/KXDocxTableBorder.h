@@ -59,9 +59,12 @@ public:
     KXDocx_Color borderColor() const;
     // The widest stroke among the style lines' paths of that colour.
     double borderWidth(const KXDocx_Color& color) const;
-    // The fill of a cell beside the edge (white is left out): a rule that shows on none of the
-    // page's white, a white rule between coloured cells, draws the border it shows on that fill.
-    void addShadingBeside(const KXDocx_Color& fill);
+    // The fill of a cell beside the edge (white is left out), and the box it covers there: a rule
+    // that shows on none of the page's white, a white rule between coloured cells, draws the border
+    // it shows on that fill; a line in the colour of such a fill only carries the fill on, and is
+    // no border beside the rule that shows; and where the fills on either side of the edge stop
+    // short of each other, the page's white between them is the rule that parts the cells.
+    void addShadingBeside(const KXDocx_Color& fill, const kx::Rect& box);
 
     // The source paths of the lines, each once.
     static KXDocxRunPathArray CreateAllRunPathArray(const KXDocxTableLineArray& lines);
@@ -99,7 +102,13 @@ private:
     KXDocxTableLineArray childLineArray_;
     KXDocxTableLineArray styleLineArray_;
     KXDocxRunPathArray allRunPaths_;
+    // The page's white between the fills on either side of the edge: the distance between them
+    // across it; 0 without fills on both sides, or where they meet or overlap.
+    double whiteBetweenFills() const;
+    bool isShadingBeside(const KXDocx_Color& color) const;
+
     std::vector<KXDocx_Color> shadingsBeside_;
+    std::vector<kx::Rect> shadedBoxesBeside_;
     // The border record once worked out: the two cells on either side of an edge both ask for it.
     mutable std::optional<KXDocx_Border> property_;
 };

@@ -421,12 +421,13 @@ KXDocxTableLineArray KXDocxTableLine::FindIntersectLines(const KXDocxTableLineAr
     return touchingGroups(lines, true).front();
 }
 
-std::vector<KXDocxTableLineArray> KXDocxTableLine::FindIntersectLinesGroups(const KXDocxTableLineArray& lines) {
+std::vector<KXDocxTableLineArray> KXDocxTableLine::FindIntersectLinesGroups(const KXDocxTableLineArray& lines,
+                                                                            const WordsBetween* words) {
     KXDocxTableLineArray sorted = lines;
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a->min_y() < b->min_y(); });
     std::vector<std::shared_ptr<KXDocxTableArea>> areas;
     for (const KXDocxTableLineArray& group : touchingGroups(sorted, false)) {
-        KXDocxTableLineArray merged = MergeParallelLinesIfNeed(group, true);
+        KXDocxTableLineArray merged = MergeParallelLinesIfNeed(group, true, words);
         if (merged.size() <= 2) {
             for (const auto& line : merged) line->setIsInvalid(true);
             continue;
@@ -442,7 +443,7 @@ std::vector<KXDocxTableLineArray> KXDocxTableLine::FindIntersectLinesGroups(cons
             clusterLines.insert(clusterLines.end(), area->tableLines().begin(), area->tableLines().end());
             areas.erase(std::find(areas.begin(), areas.end(), area));
         }
-        result.push_back(cluster.size() >= 2 ? MergeParallelLinesIfNeed(clusterLines, true) : clusterLines);
+        result.push_back(cluster.size() >= 2 ? MergeParallelLinesIfNeed(clusterLines, true, words) : clusterLines);
     }
     return result;
 }
@@ -531,7 +532,8 @@ private:
 // the lines rules out, in one comparison, the lines far from every member, and the index (made for
 // the lines of the front line's direction) offers only the lines near that extent.
 std::vector<size_t> parallelGroup(const KXDocxTableLineArray& lines, const AcrossIndex& index,
-                                  std::vector<char>& grouped, size_t first, bool isLengthExtend) {
+                                  std::vector<char>& grouped, size_t first, bool isLengthExtend,
+                                  const KXDocxTableLine::WordsBetween* words = nullptr) {
     std::vector<size_t> group{first};
     grouped[first] = 1;
     const KXDocxTableLine& front = *lines[first];
@@ -558,6 +560,8 @@ std::vector<size_t> parallelGroup(const KXDocxTableLineArray& lines, const Acros
             const bool overlap = horizontal ? c.min_x() - kThick <= g.max_x() && g.min_x() - kThick <= c.max_x()
                                             : c.min_y() - kThick <= g.max_y() && g.min_y() - kThick <= c.max_y();
             if (!overlap && !(isLengthExtend && gap < static_cast<double>(kFollowing))) continue;
+            // Rules with words between them part rows, however close.
+            if (words && words->between(cb, gb, horizontal)) continue;
             return true;
         }
         return false;
@@ -596,7 +600,41 @@ std::vector<size_t> parallelGroup(const KXDocxTableLineArray& lines, const Acros
 
 }  // namespace
 
-KXDocxTableLineArray KXDocxTableLine::MergeParallelLinesIfNeed(const KXDocxTableLineArray& lines, bool isLengthExtend) {
+KXDocxTableLine::WordsBetween::WordsBetween(const std::vector<kx::Rect>& words) {
+    for (const kx::Rect& word : words) {
+        const kx::Rect box = word.standardized();
+        const kx::Point middle{box.midX(), box.midY()};
+        if (!std::isfinite(middle.x) || !std::isfinite(middle.y)) continue;
+        byY_.push_back(middle);
+    }
+    byX_ = byY_;
+    std::sort(byY_.begin(), byY_.end(), [](kx::Point a, kx::Point b) { return a.y < b.y; });
+    std::sort(byX_.begin(), byX_.end(), [](kx::Point a, kx::Point b) { return a.x < b.x; });
+}
+
+bool KXDocxTableLine::WordsBetween::between(const kx::Rect& line1, const kx::Rect& line2, bool horizontal) const {
+    const kx::Rect a = line1.standardized(), b = line2.standardized();
+    // Across: from the nearer side of the one line to the nearer side of the other; along: the span
+    // both cover.
+    const bool aFirst = horizontal ? a.midY() <= b.midY() : a.midX() <= b.midX();
+    const kx::Rect &before = aFirst ? a : b, &after = aFirst ? b : a;
+    const double from = horizontal ? before.maxY() : before.maxX(), to = horizontal ? after.minY() : after.minX();
+    const double low = horizontal ? std::max(a.minX(), b.minX()) : std::max(a.minY(), b.minY());
+    const double high = horizontal ? std::min(a.maxX(), b.maxX()) : std::min(a.maxY(), b.maxY());
+    if (!(to > from) || !(high > low)) return false;
+    const std::vector<kx::Point>& sorted = horizontal ? byY_ : byX_;
+    auto across = [horizontal](kx::Point p) { return horizontal ? p.y : p.x; };
+    auto it = std::upper_bound(sorted.begin(), sorted.end(), from,
+                               [&across](double v, kx::Point p) { return v < across(p); });
+    for (; it != sorted.end() && across(*it) < to; ++it) {
+        const double along = horizontal ? it->x : it->y;
+        if (along > low && along < high) return true;
+    }
+    return false;
+}
+
+KXDocxTableLineArray KXDocxTableLine::MergeParallelLinesIfNeed(const KXDocxTableLineArray& lines, bool isLengthExtend,
+                                                               const WordsBetween* words) {
     KXDocxTableLineArray horizontal, vertical;
     for (const auto& line : lines)
         forEachPiece(line, [&](const std::shared_ptr<KXDocxTableLine>& piece) {
@@ -617,7 +655,7 @@ KXDocxTableLineArray KXDocxTableLine::MergeParallelLinesIfNeed(const KXDocxTable
         const AcrossIndex index(*list, list == &horizontal);
         for (size_t first = 0; first < list->size(); ++first) {
             if (grouped[first]) continue;
-            const std::vector<size_t> members = parallelGroup(*list, index, grouped, first, isLengthExtend);
+            const std::vector<size_t> members = parallelGroup(*list, index, grouped, first, isLengthExtend, words);
             if (members.size() == 1) {
                 result.push_back((*list)[first]);
                 continue;

@@ -42,6 +42,22 @@ public:
     // The page frame's four edges, as FindRemoveFrameLinesIfNeed looks for them.
     enum FrameEdge : int { kFrameTop = 1, kFrameLeft = 2, kFrameRight = 3, kFrameBottom = 4 };
 
+    // The boxes of a page's words, asked whether a word stands between two parallel lines: lines
+    // with words between them rule rows (or columns) apart, however near they lie, and are no
+    // strokes of one rule.
+    class WordsBetween {
+    public:
+        WordsBetween() = default;
+        explicit WordsBetween(const std::vector<kx::Rect>& words);
+        // Whether the middle of a word lies between the two lines' boxes across them, and within
+        // the span along them that both lines cover.
+        bool between(const kx::Rect& line1, const kx::Rect& line2, bool horizontal) const;
+
+    private:
+        // The middles of the words, sorted by y and by x.
+        std::vector<kx::Point> byY_, byX_;
+    };
+
     KXDocxTableLine() = default;
     // A line cut from a piece of a path: from start to end, the path its only source, its geometry
     // worked out.
@@ -100,12 +116,15 @@ public:
     // The lines sorted from the top, cut into groups of touching lines, each merged; a group of 2
     // lines or fewer is marked invalid and dropped; the others become areas, which gather into
     // clusters of areas lying close together. One line list per cluster.
-    static std::vector<KXDocxTableLineArray> FindIntersectLinesGroups(const KXDocxTableLineArray& lines);
+    static std::vector<KXDocxTableLineArray> FindIntersectLinesGroups(const KXDocxTableLineArray& lines,
+                                                                      const WordsBetween* words = nullptr);
     // Parallel lines lying side by side become one line (merged lines are taken apart and merged
     // again): the horizontal results first, then the vertical ones. With isLengthExtend lines need
     // not overlap along their length when they lie within 2.0 of each other across: further apart,
-    // a line past the end of another is another rule.
-    static KXDocxTableLineArray MergeParallelLinesIfNeed(const KXDocxTableLineArray& lines, bool isLengthExtend);
+    // a line past the end of another is another rule. Lines with one of the words between them
+    // stay apart.
+    static KXDocxTableLineArray MergeParallelLinesIfNeed(const KXDocxTableLineArray& lines, bool isLengthExtend,
+                                                         const WordsBetween* words = nullptr);
     // The first line and the lines that merge with it, up to a thickness of 15.1.
     static KXDocxTableLineArray FindMergeParallelLines(const KXDocxTableLineArray& lines, bool isLengthExtend);
     // The first line of `lines` that lies beside a line of the group (gap below 8.1 across, length

@@ -41,6 +41,7 @@ KXDocxTableManager& KXDocxTableManager::sharedInstance() {
 KXDocxTableManager::KXDocxTableManager() : pgBorders_(KXDocxUtilities::defaultPageBordersNone()) {}
 
 void KXDocxTableManager::begainPage() {
+    words_ = {};
     pgBorders_offsetFrom_ = 0;
     pgBorders_ = KXDocxUtilities::defaultPageBordersNone();
     allSampleRunPaths_.clear();
@@ -186,8 +187,8 @@ std::optional<KXDocxTableAreaArray> KXDocxTableManager::createAllTableAreas() {
     }
 
     KXDocxTableAreaArray kept;
-    for (const KXDocxTableLineArray& group : KXDocxTableLine::FindIntersectLinesGroups(L)) {
-        auto area = std::make_shared<KXDocxTableArea>(KXDocxTableLine::MergeParallelLinesIfNeed(group, true));
+    for (const KXDocxTableLineArray& group : KXDocxTableLine::FindIntersectLinesGroups(L, &words_)) {
+        auto area = std::make_shared<KXDocxTableArea>(KXDocxTableLine::MergeParallelLinesIfNeed(group, true, &words_));
         if (area->isValidTableLines()) {
             kept.push_back(area);
         } else {

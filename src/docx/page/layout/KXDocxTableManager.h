@@ -61,6 +61,8 @@ public:
     // fewer than two paths.
     static bool KDIsCanMergeRects(const KXDocxRunPathArray& paths);
 
+    // The boxes of the page's words: near rules with words between them rule rows apart.
+    void setWordBoxes(const std::vector<kx::Rect>& boxes) { words_ = KXDocxTableLine::WordsBetween(boxes); }
     KXDocxPage* superPage() const { return superPage_; }
     void setSuperPage(KXDocxPage* page) { superPage_ = page; }
     const KXDocx_PgSz& pageSize() const { return pageSize_; }
@@ -74,6 +76,7 @@ public:
 
 private:
     KXDocxPage* superPage_ = nullptr;
+    KXDocxTableLine::WordsBetween words_;
     KXDocx_PgSz pageSize_;
     KXDocxRunPathArray allSampleRunPaths_;
     KXDocxTableLineArray allTableLines_;

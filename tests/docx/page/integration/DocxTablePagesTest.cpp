@@ -4,7 +4,8 @@
 // page; so does a form whose label column stands beside a column of ruled amount boxes, most of
 // them empty, and a form of boxes within boxes whose labels all come back on its one page; the lines
 // beside a table nested in a cell stay beside it and are seen; each row of a table on a page scaled
-// down to the largest Word shows is a paragraph of its own; a report of shaded rows drawn in
+// down to the largest Word shows is a paragraph of its own; rules closer together than a double
+// rule's strokes with words between them part rows; a report of shaded rows drawn in
 // clipped strips keeps each row's values whole on its one page; the rules of rows framed with a
 // chart beside them stay where the page draws them; two tables set close one under the other stay
 // two tables; a page of rows filled to its foot keeps its last row.
@@ -493,6 +494,50 @@ TEST(DocxTablePages, AReportDrawnInStripsKeepsEachRowsValuesWhole) {
     kx::test::runCommand("unzip -p '" + docx + "' word/document.xml", &xml);
     EXPECT_EQ(xml.find("w:type=\"column\""), std::string::npos) << "a row's values were set in columns";
     expectOnePageReadBack(docx);
+}
+
+// A compliance report's table in 6-point type: a heading row and five rows of a category each, 7.2
+// points apart, ruled across the whole table (the rules drawn as thin fills or as strokes), the
+// category written in the first column only. Rules less than 8.1 apart were taken for the strokes of
+// one double or triple rule, and two or three rows became one, their words in one cell. Rules with
+// words between them part rows: each category is a row of its own.
+TEST(DocxTablePages, RulesCloseTogetherWithWordsBetweenThemPartRows) {
+    const char* labels[] = {"FLA Code", "1. Code Awareness", "2. Forced Labor", "3. Child Labor",
+                            "4. Harassment or Abuse", "5. Nondiscrimination"};
+    for (const bool filledRules : {true, false}) {
+        SCOPED_TRACE(filledRules ? "rules drawn as thin fills" : "rules stroked");
+        std::vector<Show> page{{"F1", 12, 30, 700, 0, "FLA Audit Profile"}};
+        const double xs[] = {30, 130, 230, 340}, top = 420;
+        std::vector<double> ys{top};
+        for (int r = 0; r < 6; ++r) ys.push_back(ys.back() - (r == 0 ? 6.48 : 7.2));
+        page.push_back(raw(kx::format("0.6 0.8 0 rg 30 %g 310 %g re f", ys.back(), ys[1] - ys.back())));
+        for (double y : ys)
+            page.push_back(raw(filledRules ? kx::format("0 g 30 %g 310 0.24 re f", y - 0.12)
+                                           : kx::format("0 G 0.5 w 30 %g m 340 %g l S", y, y)));
+        for (double x : xs)
+            page.push_back(raw(filledRules ? kx::format("0 g %g %g 0.24 %g re f", x - 0.12, ys.back(), top - ys.back())
+                                           : kx::format("0 G 0.5 w %g %g m %g %g l S", x, ys.back(), x, top)));
+        for (int r = 0; r < 6; ++r) page.push_back({"F1", 6, 32, ys[r + 1] + 1.5, 0, labels[r]});
+        page.push_back({"F1", 12, 30, 300, 0, "The text after the table"});
+        const std::string docx = convert("rules-close-together", flowtest::textDocument({page}));
+        ASSERT_FALSE(docx.empty());
+        std::string xml;
+        kx::test::runCommand("unzip -p '" + docx + "' word/document.xml", &xml);
+        const size_t begin = xml.find("<w:tbl>"), end = xml.find("</w:tbl>");
+        ASSERT_NE(begin, std::string::npos);
+        const std::string table = xml.substr(begin, end - begin);
+        std::vector<std::string> rows;
+        static const std::regex tr("<w:tr>([\\s\\S]*?)</w:tr>"), t("<w:t[^>]*>([^<]*)</w:t>");
+        for (auto r = std::sregex_iterator(table.begin(), table.end(), tr); r != std::sregex_iterator(); ++r) {
+            const std::string row = (*r)[1];
+            std::string text;
+            for (auto x = std::sregex_iterator(row.begin(), row.end(), t); x != std::sregex_iterator(); ++x)
+                text += (*x)[1];
+            rows.push_back(text);
+        }
+        ASSERT_EQ(rows.size(), 6u) << table;
+        for (int r = 0; r < 6; ++r) EXPECT_EQ(rows[r], labels[r]);
+    }
 }
 
 // Two ruled tables of three rows in the blank space between two lines of text, the second 2 pt
