@@ -74,6 +74,10 @@ public:
     // that dashed the line. A leader's dots are the outline. None for any other glyph. Worked out
     // once a code, from the embedded program's outline.
     std::shared_ptr<const kx::Path> rulePieceOfCode(std::uint32_t code, double advance) const;
+    // The outline of a code whose map reads it as a blank while its glyph draws ink all the same (a
+    // form's check box in a pi face whose map gives it a no-break space), in the units of
+    // glyphOutlineOfCode; none for a glyph that draws nothing. Worked out once a code.
+    std::shared_ptr<const kx::Path> inkOfBlankCode(std::uint32_t code) const;
     // The glyph procedure of a Type 3 glyph name; none for other fonts.
     virtual const KXPDFFontCharProc* charProcForKey(const std::string& key) const;
     // The advance of a code in the embedded font program at size 1; 0 without one.
@@ -196,4 +200,6 @@ protected:
     int mathAlphabet_ = 0;
     // rulePieceOfCode's answers, by code.
     mutable std::map<std::uint32_t, std::shared_ptr<const kx::Path>> rulePieces_;
+    // inkOfBlankCode's answers, by code.
+    mutable std::map<std::uint32_t, std::shared_ptr<const kx::Path>> blankInk_;
 };

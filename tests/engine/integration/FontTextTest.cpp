@@ -595,6 +595,46 @@ TEST(FontText, GlyphsNoTextCanBeReadFromAreDrawnWhereThePageShowsThem) {
     }
 }
 
+// A tax form draws its check boxes with a glyph of a pi face whose map reads it as a no-break
+// space; the marks are set over them in the typewriter face. Read as blanks, the boxes were left
+// out of every page and the "X" marks stood alone. The document and the slide draw each box where
+// the page shows it, in its colour; the words beside it read as before.
+TEST(FontText, CheckBoxesReadAsBlanksAreDrawnWhereThePageShowsThem) {
+    if (!kx::test::haveCommand("unzip")) GTEST_SKIP() << "unzip is not installed";
+    const auto font = kx::test::fixtureFont("make-numbered-glyph-fonts.py", "numbered-glyphs.cff", "--cff");
+    if (!font) GTEST_SKIP() << "python3-fonttools is needed to make the fixture font";
+    kx::test::PDFBuilder b;
+    const int program = b.addStream("/Subtype /Type1C", *font);
+    const int map = b.addStream("", toUnicode("1 beginbfchar <43> <00A0> endbfchar"));
+    const int boxes = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+SymbolOne /FirstChar 67 /LastChar 67 "
+                            "/Widths [ 600 ] /Encoding << /Type /Encoding /Differences [ 67 /g4 ] >> "
+                            "/FontDescriptor << /Type /FontDescriptor /FontName /ABCDEF+SymbolOne /Flags 4 "
+                            "/FontBBox [0 0 600 700] /Ascent 700 /Descent 0 /CapHeight 700 /StemV 80 /FontFile3 " +
+                            ref(program) + " >> /ToUnicode " + ref(map) + " >>");
+    const int courier = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
+    const int helvetica = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    b.addPage("BT /F2 12 Tf 72 740 Td (Schedule of a partner) Tj ET "
+              "BT 0 0 1 rg /F1 20 Tf 72 700 Td (C) Tj 0 -30 Td (C) Tj ET "
+              "BT /F3 9 Tf 76 704 Td (X) Tj ET "
+              "BT /F2 9 Tf 90 704 Td (Final return) Tj 0 -30 Td (Amended return) Tj ET",
+              "<< /Font << /F1 " + ref(boxes) + " /F2 " + ref(helvetica) + " /F3 " + ref(courier) + " >> >>");
+    const std::string pdf = b.build();
+    for (const char* type : {"docx", "pptx"}) {
+        const std::string out = convert(pdf, "check-boxes", type);
+        if (out.empty()) continue;
+        expectPhrases(type, kx::test::linesOfOutput(type, out), {"Final return", "Amended return", "X"});
+        // The two boxes, each a shape in the text's blue.
+        std::string xml;
+        kx::test::runCommand("unzip -p '" + out + "' " +
+                                 (std::string(type) == "docx" ? "word/document.xml" : "ppt/slides/slide1.xml"),
+                             &xml);
+        const std::regex blue(std::string(type) == "docx" ? R"(fillcolor="#0000FF")"
+                                                           : R"(</a:custGeom>\s*<a:solidFill>\s*<a:srgbClr val="0000[fF][fF]")");
+        const auto shapes = std::distance(std::sregex_iterator(xml.begin(), xml.end(), blue), std::sregex_iterator());
+        EXPECT_EQ(shapes, 2) << type;
+    }
+}
+
 // A book's typesetter embeds its Georgia as a subset shown by glyph number, with no ToUnicode and a
 // program that has neither a character map nor glyph names. Its glyphs were drawn where the page
 // shows them while the line's other words flowed as text, so that they overprinted and parted the
