@@ -55,6 +55,7 @@ KXPDFFont::KXPDFFont(const KXPDFFont& other)
       stringEncoding_(other.stringEncoding_),
       boldFace_(other.boldFace_),
       italicFace_(other.italicFace_),
+      outlineFace_(other.outlineFace_),
       symbolSet_(other.symbolSet_),
       mathAlphabet_(other.mathAlphabet_) {}
 
@@ -296,6 +297,9 @@ void KXPDFFont::readFaceStyle() {
     const kx::detail::LetterOutlines letters = [this](char letter) { return letterOutline(letter); };
     boldFace_ = kx::detail::isBoldFace({baseFontName_, descriptorName, programName}, descriptor, &letters);
     italicFace_ = kx::detail::isItalicFace({baseFontName_, descriptorName, programName}, descriptor, &letters);
+    outlineFace_ = false;
+    for (std::string_view name : {std::string_view(baseFontName_), descriptorName, programName})
+        outlineFace_ = outlineFace_ || kx::detail::styleOfFontName(name).outline;
 }
 
 bool KXPDFFont::isPiFont() const {

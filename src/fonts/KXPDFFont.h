@@ -126,6 +126,9 @@ public:
     // embedded program's own weight and slope; the same on every machine.
     bool isBoldFace() const { return boldFace_; }
     bool isItalicFace() const { return italicFace_; }
+    // Whether the face draws its letters hollow, as outlines, by the words of its names: filled in
+    // a stand-in face they came out solid.
+    bool isOutlineFace() const { return outlineFace_; }
     // Whether the font is a pi font whose signs this code reads as characters of Unicode (Symbol,
     // ZapfDingbats, Wingdings): its text is named in a text face, as is any other text, never in the
     // pi font's own (a reader re-encodes text in a face named "Symbol" and shows other signs).
@@ -194,6 +197,7 @@ protected:
     KXStringEncoding stringEncoding_ = KXStringEncoding::None;
     bool boldFace_ = false;
     bool italicFace_ = false;
+    bool outlineFace_ = false;
     // The set of signs the PDF's name of the font names (kx::detail::SymbolSet).
     int symbolSet_ = 0;
     // The alphabet of mathematics the PDF's name of the font names (kx::detail::MathAlphabet).

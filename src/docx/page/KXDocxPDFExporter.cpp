@@ -191,6 +191,7 @@ KXDocx_RPr KXDocxPDFExporter::currentRProperty(const kx::AffineTransform& t) con
     r.i = font->isItalicFace() || slant < 88 || slant > 92;
     const KXPDFRGB rgb = textRGB();
     r.color = {rgb.r, rgb.g, rgb.b, 255};
+    r.outline = isOutlined();
     r.spacing = 0;
     r.w = 100;
     r.u = 0;

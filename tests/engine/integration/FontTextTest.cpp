@@ -635,6 +635,60 @@ TEST(FontText, CheckBoxesReadAsBlanksAreDrawnWhereThePageShowsThem) {
     }
 }
 
+// A tax form sets the year's first figures in an outline face ("HelveticaNeueLTStd-BdOu") beside
+// the others in a black one, and a title may be only stroked (render modes 1 and 5): written as
+// plain runs in a stand-in face, the hollow letters came out solid. The document writes such runs
+// outlined, the slide as a line round letters without a fill; text filled, or filled and stroked,
+// stays solid.
+TEST(FontText, OutlinedLettersStayOutlines) {
+    if (!kx::test::haveCommand("unzip")) GTEST_SKIP() << "unzip is not installed";
+    struct Line {
+        const char* word;
+        const char* font;
+        int mode;
+        bool outlined;
+    };
+    const Line lines[] = {
+        {"Filled", "/F1", 0, false},
+        {"Stroked", "/F1", 1, true},
+        {"Clipping", "/F1", 5, true},
+        {"Bolder", "/F1", 2, false},
+        {"Hollow", "/F2", 0, true},
+    };
+    kx::test::PDFBuilder b;
+    const int helvetica = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    const int outlineFace = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /HelveticaNeueLTStd-BdOu >>");
+    std::string content;
+    double y = 740;
+    for (const Line& l : lines) {
+        content += kx::format("BT %s 14 Tf %d Tr 72 %.0f Td (%s) Tj ET ", l.font, l.mode, y, l.word);
+        y -= 30;
+    }
+    b.addPage(content, "<< /Font << /F1 " + ref(helvetica) + " /F2 " + ref(outlineFace) + " >> >>");
+    const std::string pdf = b.build();
+    for (const std::string type : {"docx", "pptx"}) {
+        const std::string out = convert(pdf, "outlined", type);
+        if (out.empty()) continue;
+        std::string xml;
+        kx::test::runCommand("unzip -p '" + out + "' " + (type == "docx" ? "word/document.xml" : "ppt/slides/slide1.xml"),
+                             &xml);
+        const std::regex run(type == "docx" ? R"(<w:r>([\s\S]*?)</w:r>)" : R"(<a:r>([\s\S]*?)</a:r>)");
+        const std::regex outlined(type == "docx" ? R"(<w:outline/>)" : R"(<a:ln [^>]*>[\s\S]*</a:ln>\s*<a:noFill/>)");
+        std::map<std::string, bool> outlinedWords;
+        for (auto it = std::sregex_iterator(xml.begin(), xml.end(), run); it != std::sregex_iterator(); ++it) {
+            const std::string inner = (*it)[1];
+            for (const Line& l : lines)
+                if (inner.find(std::string(">") + l.word) != std::string::npos)
+                    outlinedWords[l.word] = std::regex_search(inner, outlined);
+        }
+        for (const Line& l : lines) {
+            auto it = outlinedWords.find(l.word);
+            ASSERT_NE(it, outlinedWords.end()) << type << ": no run of \"" << l.word << "\"";
+            EXPECT_EQ(it->second, l.outlined) << type << ": " << l.word;
+        }
+    }
+}
+
 // A book's typesetter embeds its Georgia as a subset shown by glyph number, with no ToUnicode and a
 // program that has neither a character map nor glyph names. Its glyphs were drawn where the page
 // shows them while the line's other words flowed as text, so that they overprinted and parted the
