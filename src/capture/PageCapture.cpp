@@ -553,6 +553,14 @@ bool PageCapture::isStrokedBolder() const {
            std::abs(fill.b - stroke.b) < kSameColourLevels;
 }
 
+bool PageCapture::isOutlined() const {
+    const KXPDFRenderState* state = topState();
+    const int mode = state ? state->textRenderMode() : 0;
+    if (mode == 1 || mode == 5) return true;
+    const KXPDFFont* font = currentFont();
+    return mode != 3 && mode != 7 && font && font->isOutlineFace();
+}
+
 PageCapture::StyleKey PageCapture::styleKeyAt(const kx::AffineTransform& t) const {
     const KXPDFRenderState* state = topState();
     const int mode = state ? state->textRenderMode() : 0;

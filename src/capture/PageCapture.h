@@ -351,6 +351,10 @@ protected:
     // stroke in another colour (black letters outlined in white over a photo) draws a rim around
     // the letters and leaves their weight as their face has it.
     bool isStrokedBolder() const;
+    // Whether the text shown now is seen as the outlines of its letters: only stroked (render
+    // modes 1 and 5), or set in an outline face, whose letters are drawn hollow. Written as plain
+    // text in a stand-in face, such letters came out solid.
+    bool isOutlined() const;
     // The family's run properties of the current text state at the display transform `t`, made
     // by `make` once per style and shared by the runs of that style: the text state changes far
     // less often than the characters it shows. A family keeps one record type. The styles of a

@@ -77,6 +77,8 @@ constexpr std::array<std::string_view, 17> kRegularWords = {
 // Words of a style that slant it.
 constexpr std::array<std::string_view, 10> kItalicWords = {"italic", "ital", "it", "oblique", "obli", "obl",
                                                            "slanted", "slant", "inclined", "kursiv"};
+// Words of a style that draw its letters hollow, as outlines.
+constexpr std::array<std::string_view, 3> kOutlineWords = {"outline", "outlined", "ou"};
 // Words of a style that say it stands upright.
 constexpr std::array<std::string_view, 3> kUprightWords = {"roman", "roma", "upright"};
 
@@ -259,6 +261,7 @@ NameStyle styleOfFontName(std::string_view fullName) {
                                  "-hvit"}) ||
              holdsWord(allWords, kItalicWords))
         style.italic = NameSays::Yes;
+    style.outline = holdsWord(styleWords, kOutlineWords) || containsAny(lower, {"outline"});
     return style;
 }
 

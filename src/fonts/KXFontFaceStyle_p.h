@@ -30,6 +30,8 @@ enum class NameSays {
 struct NameStyle {
     NameSays bold = NameSays::Nothing;
     NameSays italic = NameSays::Nothing;
+    // An outline face, whose letters are drawn hollow: "Outline", or Linotype's "Ou" ("BdOu").
+    bool outline = false;
 };
 
 // The weight and slope words of a font name (a PostScript name with or without its subset tag,

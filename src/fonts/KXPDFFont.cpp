@@ -56,6 +56,7 @@ KXPDFFont::KXPDFFont(const KXPDFFont& other)
       boldFace_(other.boldFace_),
       italicFace_(other.italicFace_),
       smallCapsFace_(other.smallCapsFace_),
+      outlineFace_(other.outlineFace_),
       symbolSet_(other.symbolSet_),
       mathAlphabet_(other.mathAlphabet_) {}
 
@@ -152,6 +153,18 @@ std::shared_ptr<const kx::Path> KXPDFFont::rulePieceOfCode(std::uint32_t code, d
     rulePieces_.emplace(code, piece);
     return piece;
 }
+std::shared_ptr<const kx::Path> KXPDFFont::inkOfBlankCode(std::uint32_t code) const {
+    if (auto known = blankInk_.find(code); known != blankInk_.end()) return known->second;
+    std::shared_ptr<const kx::Path> ink;
+    // A contour that encloses nothing (a point, a line) draws no ink.
+    if (std::optional<kx::Path> outline = glyphOutlineOfCode(code); outline && !outline->isEmpty()) {
+        const kx::Rect box = outline->pathBoundingBox();
+        if (box.size.width > 0 && box.size.height > 0) ink = std::make_shared<const kx::Path>(std::move(*outline));
+    }
+    blankInk_.emplace(code, ink);
+    return ink;
+}
+
 const KXPDFFontCharProc* KXPDFFont::charProcForKey(const std::string&) const { return nullptr; }
 double KXPDFFont::embFontWidthForCode(std::uint16_t) const { return 0; }
 double KXPDFFont::widthOfSpace() const { return 1.0; }
@@ -286,6 +299,9 @@ void KXPDFFont::readFaceStyle() {
     boldFace_ = kx::detail::isBoldFace({baseFontName_, descriptorName, programName}, descriptor, &letters);
     italicFace_ = kx::detail::isItalicFace({baseFontName_, descriptorName, programName}, descriptor, &letters);
     smallCapsFace_ = kx::detail::isSmallCapsFace({baseFontName_, descriptorName, programName}, descriptor);
+    outlineFace_ = false;
+    for (std::string_view name : {std::string_view(baseFontName_), descriptorName, programName})
+        outlineFace_ = outlineFace_ || kx::detail::styleOfFontName(name).outline;
 }
 
 bool KXPDFFont::isPiFont() const {

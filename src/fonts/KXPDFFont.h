@@ -74,6 +74,10 @@ public:
     // that dashed the line. A leader's dots are the outline. None for any other glyph. Worked out
     // once a code, from the embedded program's outline.
     std::shared_ptr<const kx::Path> rulePieceOfCode(std::uint32_t code, double advance) const;
+    // The outline of a code whose map reads it as a blank while its glyph draws ink all the same (a
+    // form's check box in a pi face whose map gives it a no-break space), in the units of
+    // glyphOutlineOfCode; none for a glyph that draws nothing. Worked out once a code.
+    std::shared_ptr<const kx::Path> inkOfBlankCode(std::uint32_t code) const;
     // The glyph procedure of a Type 3 glyph name; none for other fonts.
     virtual const KXPDFFontCharProc* charProcForKey(const std::string& key) const;
     // The advance of a code in the embedded font program at size 1; 0 without one.
@@ -124,6 +128,9 @@ public:
     bool isItalicFace() const { return italicFace_; }
     // Whether the font draws its small letters as small capitals (its flags or its name say so).
     bool isSmallCapsFace() const { return smallCapsFace_; }
+    // Whether the face draws its letters hollow, as outlines, by the words of its names: filled in
+    // a stand-in face they came out solid.
+    bool isOutlineFace() const { return outlineFace_; }
     // Whether the font is a pi font whose signs this code reads as characters of Unicode (Symbol,
     // ZapfDingbats, Wingdings): its text is named in a text face, as is any other text, never in the
     // pi font's own (a reader re-encodes text in a face named "Symbol" and shows other signs).
@@ -193,10 +200,13 @@ protected:
     bool boldFace_ = false;
     bool italicFace_ = false;
     bool smallCapsFace_ = false;
+    bool outlineFace_ = false;
     // The set of signs the PDF's name of the font names (kx::detail::SymbolSet).
     int symbolSet_ = 0;
     // The alphabet of mathematics the PDF's name of the font names (kx::detail::MathAlphabet).
     int mathAlphabet_ = 0;
     // rulePieceOfCode's answers, by code.
     mutable std::map<std::uint32_t, std::shared_ptr<const kx::Path>> rulePieces_;
+    // inkOfBlankCode's answers, by code.
+    mutable std::map<std::uint32_t, std::shared_ptr<const kx::Path>> blankInk_;
 };

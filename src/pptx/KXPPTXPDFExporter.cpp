@@ -414,6 +414,7 @@ KXPPTX_RunPr KXPPTXPDFExporter::currentRProperty() const {
         const KXPDFRGB rgb = textRGB();
         r.rgbColor = kx::format("%02x%02x%02x", rgb.r & 0xFF, rgb.g & 0xFF, rgb.b & 0xFF);
         r.noFill = mode == 3 || mode == 7;
+        r.outline = isOutlined();
         // Text is seen at the opacity of the paint that shows it: its fill's, or its stroke's when
         // only stroked. Written opaque, a watermark drawn at a twentieth of its strength stood
         // black across the slide.

@@ -45,6 +45,9 @@ struct KXPPTX_RunPr {
     // Text the page does not paint (render modes 3 and 7): written without a fill, so that it is
     // not seen and can still be searched, as on the page.
     bool noFill = false;
+    // Text seen as the outlines of its letters (only stroked, or an outline face): written as a
+    // line in its colour round letters without a fill.
+    bool outline = false;
     // The opacity the page paints the text with, from 0 to 1 (a watermark's text drawn at /ca 0.3).
     float alpha = 1;
     // How far the run stands raised (positive) or lowered against its line, in thousandths of a
@@ -56,8 +59,8 @@ struct KXPPTX_RunPr {
     KXPPTX_RunPr_Font latin, cs;
 };
 
-// True when the two records agree in language, size, flags, colour (whether the text is filled,
-// and its opacity), character spacing and both fonts (typeface,
+// True when the two records agree in language, size, flags, colour (whether the text is filled or
+// outlined, and its opacity), character spacing and both fonts (typeface,
 // pitch family, character set), bold and italic included. A first record without a colour is
 // unequal to any record. The replacement typefaces are not compared.
 bool KXPPTXRunPrIsEqual(const KXPPTX_RunPr& a, const KXPPTX_RunPr& b);

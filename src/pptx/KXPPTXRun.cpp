@@ -41,10 +41,7 @@ void KXPPTXRun::writeRunWithXMLWriter(XMLFileWriter& w) const {
     w.writeAttribute("i", flag(r.i));
     if (r.smallCaps) w.writeAttribute("cap", "small");
     w.writeAttribute("smtClean", flag(r.smtClean));
-    if (r.noFill) {
-        w.writeStartElementWithNamespace(A, "noFill");
-        w.writeEndElement();
-    } else {
+    auto writeColor = [&] {
         w.writeStartElementWithNamespace(A, "solidFill");
         if (std::string color = r.rgbColor ? kx::detail::hexColor(*r.rgbColor) : std::string(); !color.empty()) {
             w.writeStartElementWithNamespace(A, "srgbClr");
@@ -58,6 +55,21 @@ void KXPPTXRun::writeRunWithXMLWriter(XMLFileWriter& w) const {
             w.writeEndElement();
         }
         w.writeEndElement();
+    };
+    if (r.noFill) {
+        w.writeStartElementWithNamespace(A, "noFill");
+        w.writeEndElement();
+    } else if (r.outline) {
+        // The outline a fortieth of the type's size wide, at least a quarter point, as an outline
+        // face draws its letters.
+        w.writeStartElementWithNamespace(A, "ln");
+        w.writeAttribute("w", std::to_string(std::lround(std::max(0.25, r.sz / 40.0) * 12700.0)));
+        writeColor();
+        w.writeEndElement();
+        w.writeStartElementWithNamespace(A, "noFill");
+        w.writeEndElement();
+    } else {
+        writeColor();
     }
     writeFont(w, "latin", r.latin);
     writeFont(w, "cs", r.cs);

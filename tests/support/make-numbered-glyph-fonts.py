@@ -2,9 +2,10 @@
 """Writes small font programs for the tests of glyphs whose text a PDF does not give.
 
 --cff: a bare compact font program (CFF, as a PDF embeds it in a /FontFile3 of /Subtype /Type1C)
-whose glyphs are named only by their numbers, g1 to g3, as a subset of a TrueType font converted to
-a compact one names them: g1 a bar 600 units wide and 700 high, g2 a triangle, g3 a square, on a
-1000-unit em. Its own encoding gives them no code; a PDF gives them codes by /Differences.
+whose glyphs are named only by their numbers, g1 to g4, as a subset of a TrueType font converted to
+a compact one names them: g1 a bar 600 units wide and 700 high, g2 a triangle, g3 a square, g4 a
+hollow square (a form's check box: g3 with a counter 40 units in), on a 1000-unit em. Its own
+encoding gives them no code; a PDF gives them codes by /Differences.
 
 --truetype: a TrueType program with a Unicode map (3,1): "plusminus" at U+00B1 and "Oslash" at
 U+00D8 (glyphs 66 and 67, each a box 600 units wide), and "orphan" (glyph 68), which no character
@@ -65,8 +66,12 @@ SHAPES = {
 }
 
 
+# The counter of the hollow square g4, drawn the other way round from its outer square.
+HOLLOW_SQUARE_COUNTER = [(140, 140), (460, 140), (460, 560), (140, 560)]
+
+
 def cff(path):
-    names = [".notdef", "g1", "g2", "g3"]
+    names = [".notdef", "g1", "g2", "g3", "g4"]
     fb = FontBuilder(1000, isTTF=False)
     fb.setupGlyphOrder(names)
     fb.setupCharacterMap({})
@@ -75,6 +80,9 @@ def cff(path):
         pen = T2CharStringPen(600, None)
         if name in SHAPES:
             draw(pen, SHAPES[name])
+        if name == "g4":
+            draw(pen, SHAPES["g3"])
+            draw(pen, HOLLOW_SQUARE_COUNTER)
         strings[name] = pen.getCharString()
     fb.setupCFF("NumberedGlyphs", {"FullName": "NumberedGlyphs"}, strings, {})
     fb.setupHorizontalMetrics({name: (600, 0) for name in names})

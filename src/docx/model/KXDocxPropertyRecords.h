@@ -52,6 +52,7 @@ struct KXDocx_RPr {
     int u = 0;           // underline style code
     KXDocx_Color u_color;
     int strikethrough = 0;  // non-zero: struck through
+    bool outline = false;   // the letters drawn as their outlines, hollow
     int highlight = 0;
     // kSmallCaps: small letters shown as small capitals (a face that draws them so); 0 none.
     int capsStyle = 0;

@@ -84,7 +84,7 @@ bool KXDocxRPrHasSameFont(const KXDocx_RPr& a, const KXDocx_RPr& b) {
 bool KXDocxRPrIsEqual(const KXDocx_RPr& a, const KXDocx_RPr& b) {
     return KXDocxRPrHasSameFont(a, b) && sameColorExactly(a.color, b.color) && a.background == b.background &&
            sameColorExactly(a.backgroundcolor, b.backgroundcolor) && a.b == b.b && a.i == b.i && a.u == b.u &&
-           a.strikethrough == b.strikethrough && a.scrpit == b.scrpit;
+           a.strikethrough == b.strikethrough && a.outline == b.outline && a.scrpit == b.scrpit;
 }
 
 bool KXDocxPPrIsEqual(const KXDocx_PPr& a, const KXDocx_PPr& b) {

@@ -134,7 +134,8 @@ std::string runStyleKey(const KXDocx_RPr& r) {
         static_cast<std::uint32_t>(r.backgroundcolor.green),
         static_cast<std::uint32_t>(r.backgroundcolor.blue),
         static_cast<std::uint32_t>(r.backgroundcolor.alpha),
-        (r.b ? 1u : 0u) | (r.i ? 2u : 0u) | (r.background ? 4u : 0u) | (r.capsStyle == KXDocx_RPr::kSmallCaps ? 8u : 0u),
+        (r.b ? 1u : 0u) | (r.i ? 2u : 0u) | (r.background ? 4u : 0u) | (r.outline ? 8u : 0u) |
+            (r.capsStyle == KXDocx_RPr::kSmallCaps ? 16u : 0u),
     };
     std::string key(reinterpret_cast<const char*>(fields), sizeof fields);
     key += r.rFonts.ascii;
@@ -183,6 +184,7 @@ void writeRunStyle(const KXDocx_RPr& r, XMLFileWriter& w) {
     }
     if (r.i) empty(w, "i");
     if (r.capsStyle == KXDocx_RPr::kSmallCaps) empty(w, "smallCaps");
+    if (r.outline) empty(w, "outline");
     if (r.u != 0) {
         // An underline of a style without a name is drawn as a single line.
         std::string_view style = KXDocxUtilities::_underlineValue(r.u);

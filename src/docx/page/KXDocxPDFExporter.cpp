@@ -192,6 +192,7 @@ KXDocx_RPr KXDocxPDFExporter::currentRProperty(const kx::AffineTransform& t) con
     r.capsStyle = font->isSmallCapsFace() ? KXDocx_RPr::kSmallCaps : 0;
     const KXPDFRGB rgb = textRGB();
     r.color = {rgb.r, rgb.g, rgb.b, 255};
+    r.outline = isOutlined();
     r.spacing = 0;
     r.w = 100;
     r.u = 0;

@@ -52,8 +52,9 @@ public:
     // that draws a knockout group's cut-outs is.
     virtual bool wantsTransparentPaint() const { return false; }
     // Whether the receiver draws the glyphs that have no text (a font that maps a code to no
-    // character and whose embedded program names the glyph by nothing but its number): such glyphs
-    // of a run of text are then reported as one painted path of their outlines, in the text's
-    // paint. To a receiver that does not, they are not reported at all.
+    // character and whose embedded program names the glyph by nothing but its number), and those
+    // read as a blank that draw ink all the same: such glyphs of a run of text are then reported as
+    // one painted path of their outlines, in the text's paint, and a blank so drawn is not reported
+    // as text. To a receiver that does not, they are reported as before: nothing, or the blank.
     virtual bool drawsGlyphsWithoutText() const { return false; }
 };

@@ -161,7 +161,8 @@ bool forEachStep(KXPDFConentParser& p, const std::string& bytes, Take& take, siz
         // more bytes never take it, whatever they map to: a writer that justifies a line with Tw
         // in such a font has its blanks drawn at their own width, and adding the spacing pushed the
         // words after them over the next words placed on the line.
-        if (uLen == 1 && isWhiteSpaceUnit(static_cast<std::uint16_t>(u[0] & 0xFFFF))) {
+        const bool blank = uLen == 1 && isWhiteSpaceUnit(static_cast<std::uint16_t>(u[0] & 0xFFFF));
+        if (blank) {
             u[0] = 0x0020;
             if (used == 1) advance = static_cast<float>(advance + st.wordSpacing());
         }
@@ -184,6 +185,12 @@ bool forEachStep(KXPDFConentParser& p, const std::string& bytes, Take& take, siz
         // glyphs gets its outline, so that it shows what cannot be read.
         if (drawsTextless && rulePiece) {
             step.glyph = std::move(rulePiece);
+        } else if (std::shared_ptr<const kx::Path> ink = drawsTextless && blank ? font->inkOfBlankCode(code) : nullptr) {
+            // A glyph read as a blank that draws ink is drawn as it stands, not read: a form's
+            // check boxes, whose map reads them as no-break spaces, were left out as blanks and
+            // their marks stood without them.
+            step.glyph = std::move(ink);
+            step.text.clear();
         } else if (drawsTextless && step.text.empty()) {
             if (std::optional<kx::Path> outline = font->glyphOutlineOfCode(code); outline && !outline->isEmpty())
                 step.glyph = std::make_shared<const kx::Path>(std::move(*outline));

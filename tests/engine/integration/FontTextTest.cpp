@@ -595,6 +595,100 @@ TEST(FontText, GlyphsNoTextCanBeReadFromAreDrawnWhereThePageShowsThem) {
     }
 }
 
+// A tax form draws its check boxes with a glyph of a pi face whose map reads it as a no-break
+// space; the marks are set over them in the typewriter face. Read as blanks, the boxes were left
+// out of every page and the "X" marks stood alone. The document and the slide draw each box where
+// the page shows it, in its colour; the words beside it read as before.
+TEST(FontText, CheckBoxesReadAsBlanksAreDrawnWhereThePageShowsThem) {
+    if (!kx::test::haveCommand("unzip")) GTEST_SKIP() << "unzip is not installed";
+    const auto font = kx::test::fixtureFont("make-numbered-glyph-fonts.py", "numbered-glyphs.cff", "--cff");
+    if (!font) GTEST_SKIP() << "python3-fonttools is needed to make the fixture font";
+    kx::test::PDFBuilder b;
+    const int program = b.addStream("/Subtype /Type1C", *font);
+    const int map = b.addStream("", toUnicode("1 beginbfchar <43> <00A0> endbfchar"));
+    const int boxes = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+SymbolOne /FirstChar 67 /LastChar 67 "
+                            "/Widths [ 600 ] /Encoding << /Type /Encoding /Differences [ 67 /g4 ] >> "
+                            "/FontDescriptor << /Type /FontDescriptor /FontName /ABCDEF+SymbolOne /Flags 4 "
+                            "/FontBBox [0 0 600 700] /Ascent 700 /Descent 0 /CapHeight 700 /StemV 80 /FontFile3 " +
+                            ref(program) + " >> /ToUnicode " + ref(map) + " >>");
+    const int courier = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
+    const int helvetica = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    b.addPage("BT /F2 12 Tf 72 740 Td (Schedule of a partner) Tj ET "
+              "BT 0 0 1 rg /F1 20 Tf 72 700 Td (C) Tj 0 -30 Td (C) Tj ET "
+              "BT /F3 9 Tf 76 704 Td (X) Tj ET "
+              "BT /F2 9 Tf 90 704 Td (Final return) Tj 0 -30 Td (Amended return) Tj ET",
+              "<< /Font << /F1 " + ref(boxes) + " /F2 " + ref(helvetica) + " /F3 " + ref(courier) + " >> >>");
+    const std::string pdf = b.build();
+    for (const char* type : {"docx", "pptx"}) {
+        const std::string out = convert(pdf, "check-boxes", type);
+        if (out.empty()) continue;
+        expectPhrases(type, kx::test::linesOfOutput(type, out), {"Final return", "Amended return", "X"});
+        // The two boxes, each a shape in the text's blue.
+        std::string xml;
+        kx::test::runCommand("unzip -p '" + out + "' " +
+                                 (std::string(type) == "docx" ? "word/document.xml" : "ppt/slides/slide1.xml"),
+                             &xml);
+        const std::regex blue(std::string(type) == "docx" ? R"(fillcolor="#0000FF")"
+                                                           : R"(</a:custGeom>\s*<a:solidFill>\s*<a:srgbClr val="0000[fF][fF]")");
+        const auto shapes = std::distance(std::sregex_iterator(xml.begin(), xml.end(), blue), std::sregex_iterator());
+        EXPECT_EQ(shapes, 2) << type;
+    }
+}
+
+// A tax form sets the year's first figures in an outline face ("HelveticaNeueLTStd-BdOu") beside
+// the others in a black one, and a title may be only stroked (render modes 1 and 5): written as
+// plain runs in a stand-in face, the hollow letters came out solid. The document writes such runs
+// outlined, the slide as a line round letters without a fill; text filled, or filled and stroked,
+// stays solid.
+TEST(FontText, OutlinedLettersStayOutlines) {
+    if (!kx::test::haveCommand("unzip")) GTEST_SKIP() << "unzip is not installed";
+    struct Line {
+        const char* word;
+        const char* font;
+        int mode;
+        bool outlined;
+    };
+    const Line lines[] = {
+        {"Filled", "/F1", 0, false},
+        {"Stroked", "/F1", 1, true},
+        {"Clipping", "/F1", 5, true},
+        {"Bolder", "/F1", 2, false},
+        {"Hollow", "/F2", 0, true},
+    };
+    kx::test::PDFBuilder b;
+    const int helvetica = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    const int outlineFace = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /HelveticaNeueLTStd-BdOu >>");
+    std::string content;
+    double y = 740;
+    for (const Line& l : lines) {
+        content += kx::format("BT %s 14 Tf %d Tr 72 %.0f Td (%s) Tj ET ", l.font, l.mode, y, l.word);
+        y -= 30;
+    }
+    b.addPage(content, "<< /Font << /F1 " + ref(helvetica) + " /F2 " + ref(outlineFace) + " >> >>");
+    const std::string pdf = b.build();
+    for (const std::string type : {"docx", "pptx"}) {
+        const std::string out = convert(pdf, "outlined", type);
+        if (out.empty()) continue;
+        std::string xml;
+        kx::test::runCommand("unzip -p '" + out + "' " + (type == "docx" ? "word/document.xml" : "ppt/slides/slide1.xml"),
+                             &xml);
+        const std::regex run(type == "docx" ? R"(<w:r>([\s\S]*?)</w:r>)" : R"(<a:r>([\s\S]*?)</a:r>)");
+        const std::regex outlined(type == "docx" ? R"(<w:outline/>)" : R"(<a:ln [^>]*>[\s\S]*</a:ln>\s*<a:noFill/>)");
+        std::map<std::string, bool> outlinedWords;
+        for (auto it = std::sregex_iterator(xml.begin(), xml.end(), run); it != std::sregex_iterator(); ++it) {
+            const std::string inner = (*it)[1];
+            for (const Line& l : lines)
+                if (inner.find(std::string(">") + l.word) != std::string::npos)
+                    outlinedWords[l.word] = std::regex_search(inner, outlined);
+        }
+        for (const Line& l : lines) {
+            auto it = outlinedWords.find(l.word);
+            ASSERT_NE(it, outlinedWords.end()) << type << ": no run of \"" << l.word << "\"";
+            EXPECT_EQ(it->second, l.outlined) << type << ": " << l.word;
+        }
+    }
+}
+
 // A book's typesetter embeds its Georgia as a subset shown by glyph number, with no ToUnicode and a
 // program that has neither a character map nor glyph names. Its glyphs were drawn where the page
 // shows them while the line's other words flowed as text, so that they overprinted and parted the

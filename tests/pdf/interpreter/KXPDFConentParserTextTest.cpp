@@ -761,7 +761,8 @@ TEST(TextShowing, GlyphsWithoutTextAreDrawnAsTheirOutlinesForAReceiverThatDrawsT
         std::vector<std::string> events;
     };
     // At 10 points the glyphs g1 and g2 are 5 points wide and 7 high, 0.5 points in from their
-    // 6-point advance; g3 is a box 4 points wide and 5 high, 1 point in and up. The x has no width.
+    // 6-point advance; g3 is a box 4 points wide and 5 high, 1 point in and up, and g4 (shown by D)
+    // the same box hollow. The x and the blank have no width.
     const Case cases[] = {
         {"a run of glyphs is one filled path", true, "BT 1 0 0 rg /F1 10 Tf 100 700 Td (AB) Tj ET",
          {"fill 100.5 700.0 11.0 7.0 #ff0000"}},
@@ -770,15 +771,26 @@ TEST(TextShowing, GlyphsWithoutTextAreDrawnAsTheirOutlinesForAReceiverThatDrawsT
         {"stroked", true, "BT 1 Tr /F1 10 Tf 100 700 Td (A) Tj ET", {"stroke 100.5 700.0 5.0 7.0 #000000"}},
         {"invisible", true, "BT 3 Tr /F1 10 Tf 100 700 Td (AB) Tj ET", {}},
         {"a receiver that does not draw them", false, "BT /F1 10 Tf 100 700 Td (AxB) Tj ET", {"text x"}},
+        // A form's check box (a hollow square) whose map reads it as a no-break space (D) is drawn,
+        // not read; a blank whose glyph the program does not draw is read as before.
+        {"a blank that draws ink", true, "BT /F1 10 Tf 100 700 Td (D x) Tj ET",
+         {"fill 101.0 701.0 4.0 5.0 #000000", "text  ", "text x"}},
+        {"a blank that draws ink, to a receiver that does not draw glyphs", false, "BT /F1 10 Tf 100 700 Td (D) Tj ET",
+         {"text  "}},
     };
     for (const Case& c : cases) {
         PDFBuilder b;
         const int file = b.addStream("/Subtype /Type1C", program);
-        const int font = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Cambria /FirstChar 65 /LastChar 67 "
-                               "/Widths [ 600 600 600 ] /Encoding << /Type /Encoding "
-                               "/Differences [ 65 /g1 /g2 /g3 ] >> /FontDescriptor << /Type /FontDescriptor "
+        const int map = b.addStream("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap "
+                                        "1 begincodespacerange <00> <FF> endcodespacerange "
+                                        "3 beginbfchar <20> <0020> <44> <00A0> <78> <0078> endbfchar endcmap "
+                                        "CMapName currentdict /CMap defineresource pop end end");
+        const int font = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Cambria /FirstChar 65 /LastChar 68 "
+                               "/Widths [ 600 600 600 600 ] /Encoding << /Type /Encoding "
+                               "/Differences [ 65 /g1 /g2 /g3 /g4 ] >> /FontDescriptor << /Type /FontDescriptor "
                                "/FontName /ABCDEF+Cambria /Flags 4 /FontBBox [0 0 600 700] /Ascent 700 /Descent -200 "
-                               "/FontFile3 " + std::to_string(file) + " 0 R >> >>");
+                               "/FontFile3 " + std::to_string(file) + " 0 R >> /ToUnicode " + std::to_string(map) +
+                               " 0 R >>");
         b.addPage(c.content, "<< /Font << /F1 " + std::to_string(font) + " 0 R >> >>");
         GlyphRecorder recorder(c.draws);
         ASSERT_TRUE(recorder.parse(b.build())) << c.name;
