@@ -101,8 +101,9 @@ public:
     // A picture that nothing painted later covers comes in front of the text; every floating
     // picture goes to the page's first paragraph, which writes them.
     void _insertFloatRunPicts();
-    // The paragraph a lone thin rule belongs to: the one nearest it up or down that it stands
-    // beside, within a few lines; null for any other path, or a rule part of a drawing.
+    // The paragraph a lone thin rule belongs to: of those it stands beside within a few lines up
+    // or down, the one whose top is nearest it; null for any other path, or a rule part of a
+    // drawing.
     std::shared_ptr<KXDocxParagraph> paragraphOfRule(const KXDocxRunPath& path) const;
     void insertRunPictArray(const KXDocxRunArray& picts);
     // Whether something of that kind painted at `minScanIndex` or later meets the rectangle.

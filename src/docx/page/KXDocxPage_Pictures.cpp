@@ -10,6 +10,7 @@
 // higher or lower than on the page. Every other picture stands at its place on the page.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "docx/model/KXDocxParagraph.h"
@@ -95,16 +96,21 @@ std::shared_ptr<KXDocxParagraph> KXDocxPage::paragraphOfRule(const KXDocxRunPath
         if (other.get() != &path && other->displayRect().intersects(near)) return nullptr;
     for (const auto& image : allRunImageArray_)
         if (image->displayRect().intersects(near)) return nullptr;
+    // Of the paragraphs beside it, the one whose top is nearest: the rule is placed against that
+    // top, and a paragraph's lower lines move when the stand-in face wraps it otherwise (the last
+    // line of a paragraph just above the notes may go one line lower; the notes' rule goes with
+    // the notes, not with it).
     std::shared_ptr<KXDocxParagraph> nearest;
-    double nearestGap = kFarthestTextRule;
+    double nearestTop = 0;
     for (const auto& section : allPageSectionArray_) {
         for (const auto& paragraph : section->allParagraphs()) {
             if (paragraph->sectProperty().shouldWrite || paragraph->paragraphText().empty()) continue;
             const kx::Rect& c = paragraph->contentFrame();
             if (std::min(c.maxX(), rule.maxX()) - std::max(c.minX(), rule.minX()) <= 0) continue;
             const double gap = std::max({0.0, c.minY() - rule.maxY(), rule.minY() - c.maxY()});
-            if (gap <= nearestGap) {
-                nearestGap = gap;
+            const double top = std::fabs(rule.midY() - c.minY());
+            if (gap <= kFarthestTextRule && (!nearest || top < nearestTop)) {
+                nearestTop = top;
                 nearest = paragraph;
             }
         }
