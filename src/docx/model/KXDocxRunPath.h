@@ -42,6 +42,7 @@ namespace kx {
 class BitmapContext;
 }
 
+class KXDocxParagraph;
 class KXDocxRunImage;
 class KXDocxRunPath;
 using KXDocxRunPathArray = std::vector<std::shared_ptr<KXDocxRunPath>>;
@@ -108,6 +109,12 @@ public:
     // Set by the table finder when it takes the run as a ruling line, and its walk over the path.
     bool isTableLine() const { return isTableLine_; }
     void setIsTableLine(bool value) { isTableLine_ = value; }
+    // The paragraph the run is written in and placed against, up and down: without one, the shape
+    // stands at its place on the page; with one, at its distance below that paragraph's top, so
+    // that it moves with the paragraph when the text flows higher or lower than on the page. Not
+    // owned: the page's paragraphs outlive the writing of their runs.
+    const KXDocxParagraph* anchorParagraph() const { return anchorParagraph_; }
+    void setAnchorParagraph(const KXDocxParagraph* paragraph) { anchorParagraph_ = paragraph; }
     bool pathApplyFunction_isMoveToPoint() const { return pathApplyFunction_isMoveToPoint_; }
     void setPathApplyFunction_isMoveToPoint(bool value) { pathApplyFunction_isMoveToPoint_ = value; }
     kx::Point pathApplyFunction_LastPoint() const { return pathApplyFunction_LastPoint_; }
@@ -285,6 +292,7 @@ private:
     int runLineType_ = kLineTypeOther;
     std::optional<std::vector<kx::Point>> runLinePointArray_;
     bool isTableLine_ = false;
+    const KXDocxParagraph* anchorParagraph_ = nullptr;
     bool pathApplyFunction_isMoveToPoint_ = false;
     kx::Point pathApplyFunction_LastPoint_;
 };

@@ -1,6 +1,6 @@
 // A path run written into the document body: a w:r holding a VML picture, made of a shape type
-// that carries the path and a shape placed absolutely on the page with its fill, stroke, opacity
-// and dash.
+// that carries the path and a shape placed absolutely on the page (or, up and down, against the
+// paragraph it is anchored to) with its fill, stroke, opacity and dash.
 //
 // VML lengths: the path and the coordinate space are in twentieths of a point, with the page's
 // origin, so that a path point (x, y) in points is written as (20x, 20y); the coordinate origin
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "docx/model/KXDocxParagraph.h"
 #include "docx/model/KXDocxRunPath.h"
 #include "docx/model/KXDocxPictRun_p.h"
 #include "docx/model/KXDocxUtilities.h"
@@ -147,13 +148,14 @@ void KXDocxRunPath::_writePath2006(XMLFileWriter& writer) {
     writer.writeAttribute("coordorigin", coordOrigin);
     writer.writeAttribute("coordsize", coordSize);
     writer.writeAttribute("path", pathText);
+    const double top = anchorParagraph_ ? i.displayY - anchorParagraph_->contentFrame().origin.y : i.displayY;
     writer.writeAttribute("style",
                           kx::format("position:%s;left:%0.0f;text-align:%s;margin-left:%0.2fpt;margin-top:%0.2fpt;"
                                      "width:%0.2fpt;height:%0.2fpt;mso-position-horizontal-relative:%s;"
                                      "mso-position-vertical-relative:%s;z-index:%lld",
-                                     "absolute", 0.0, "left", kx::finiteOr(i.displayX), kx::finiteOr(i.displayY),
-                                     kx::finiteOr(i.displayWidth), kx::finiteOr(i.displayHeight), "page", "page",
-                                     static_cast<long long>(pictZIndex())));
+                                     "absolute", 0.0, "left", kx::finiteOr(i.displayX), kx::finiteOr(top),
+                                     kx::finiteOr(i.displayWidth), kx::finiteOr(i.displayHeight), "page",
+                                     anchorParagraph_ ? "paragraph" : "page", static_cast<long long>(pictZIndex())));
     writer.writeAttribute("filled", i.filled() ? "t" : "f");
     if (i.filled()) writer.writeAttribute("fillcolor", i.fillcolorString().value_or("#000000"));
     writer.writeAttribute("stroked", i.stroked() ? "t" : "f");

@@ -172,6 +172,14 @@ double KXDocxRunText::addBlankSpaceTextBehind() {
     return spaceWidth_;
 }
 
+void KXDocxRunText::addDrawnCharacterBehind(char16_t character, double right) {
+    const double width = std::max(0.0, right - ctmInfo().xRight);
+    runText_.push_back(character);
+    isSpaceLast_ = false;
+    textWidth_ += width;
+    setCtmInfo(KXCTMInfoWidenRight(ctmInfo(), width));
+}
+
 void KXDocxRunText::updateToNewFontWidth(double width) {
     textWidth_ = width;
     KXPDF_CTMInfo g = ctmInfo();

@@ -43,6 +43,9 @@ public:
     std::shared_ptr<KXDocxRunText> splitBlackSpaceRunTextBehind();
     // Appends one blank, widening the run by a blank width; returns that width.
     double addBlankSpaceTextBehind();
+    // Appends a character the page draws as a shape after the run's text, widening the run to the
+    // shape's right end.
+    void addDrawnCharacterBehind(char16_t character, double right);
     void updateToNewFontWidth(double width);
     kx::Rect displayRect() const override;
     // Where a line drawn under the run would lie: 1.5 line heights below the frame's top, plus 1.

@@ -205,6 +205,7 @@ void KXDocxPage::endWritePage(std::int64_t) {
     optimizeAllRunTextPropertyIfNeed(options.isNeedReplaceFont());
     convertImages2ImageIfNeed();
     filterAllRunPathArray();
+    convertPathsForUnderscoreIfNeed();
     convertPathsForUnderLineIfNeed();
     convertPathsForHighLightIfNeed();
     convertPath2TableIfNeed();

@@ -22,6 +22,7 @@
 #include "pdf/KXPDFOutLineManager.h"
 #include "platform/Geometry.h"
 
+class KXDocxParagraph;
 class KXDocxTable;
 class KXDocxTableArea;
 class KXDocxWriter;
@@ -92,11 +93,18 @@ public:
     // rectangles around text become its background. The paths taken leave the page.
     void convertPathsForUnderLineIfNeed();
     void convertPathsForHighLightIfNeed();
+    // A short rule on the baseline right after a word, in the word's colour, is the underscore the
+    // word goes on with (a typesetter draws its underscore as a rule): it joins the word's text.
+    void convertPathsForUnderscoreIfNeed();
 
     // ---- Floating pictures (KXDocxPage_Pictures.cpp) ----
     // A picture that nothing painted later covers comes in front of the text; every floating
     // picture goes to the page's first paragraph, which writes them.
     void _insertFloatRunPicts();
+    // The paragraph a lone thin rule belongs to: of those it stands beside within a few lines up
+    // or down, the one whose top is nearest it; null for any other path, or a rule part of a
+    // drawing.
+    std::shared_ptr<KXDocxParagraph> paragraphOfRule(const KXDocxRunPath& path) const;
     void insertRunPictArray(const KXDocxRunArray& picts);
     // Whether something of that kind painted at `minScanIndex` or later meets the rectangle.
     bool haveTextUpperInRect(const kx::Rect& rect, std::uint64_t minScanIndex) const;

@@ -1,7 +1,8 @@
 // The page's painted paths before anything interprets them: specks, the white page background and
 // the paths that repeat a background leave; thin shapes become lines; pieces become one line or one
-// rectangle. Then lines under and through text become its underline and strike-through, and filled
-// rectangles around text its background.
+// rectangle. Then a short rule on the baseline after a word becomes the word's underscore, lines
+// under and through text become its underline and strike-through, and filled rectangles around
+// text its background.
 
 #include <algorithm>
 #include <cmath>
@@ -173,14 +174,59 @@ void KXDocxPage::convertPathsForUnderLineIfNeed() {
     removeRuns(allRunPathArray_, strikes);
 }
 
+void KXDocxPage::convertPathsForUnderscoreIfNeed() {
+    KXDocxRunPathArray taken;
+    for (const auto& path : allRunPathArray_) {
+        const KXDocxPathInfo* info = path->pictInfo();
+        if (!info) continue;
+        const int type = path->runLineType();
+        const bool bar = (type == KXDocxRunPath::kLineTypeSmallRect || type == KXDocxRunPath::kLineTypeHorizontal) &&
+                         info->displayWidth >= 2 * info->displayHeight;
+        if (!bar) continue;
+        const kx::Rect rule = path->displayRect();
+        const KXDocx_Color& colour = info->stroked() ? info->strokeColorFP() : info->fillColorFP();
+        const double middle = rule.minY() + rule.size.height / 2;
+        std::shared_ptr<KXDocxRunText> word;
+        bool underLetters = false;
+        for (const auto& text : allRunTextArray_) {
+            const KXPDF_CTMInfo& g = text->ctmInfo();
+            const double size = g.fontSize.height;
+            if (!(size > 0) || std::fabs(middle - g.yBase) > 0.25 * size) continue;
+            // Letters over the rule: it underlines them, it is no character of its own.
+            if (std::min(g.xRight, rule.maxX()) - std::max(g.xLeft, rule.minX()) > 0.1 * size &&
+                !KXConverterUtilities::isBlankString(text->runText())) {
+                underLetters = true;
+                break;
+            }
+            // An underscore is a third to a half of the type's size long, thin, and follows its
+            // letter at no more than a quarter of the size.
+            if (!sameColorExactly(text->rProperty().color, colour) || rule.size.width < 0.2 * size ||
+                rule.size.width > 0.7 * size || rule.size.height > 0.12 * size)
+                continue;
+            const double gap = rule.minX() - g.xRight;
+            if (gap < -0.1 * size || gap > 0.25 * size || KXConverterUtilities::isBlankString(text->runText()))
+                continue;
+            word = text;
+        }
+        if (underLetters || !word) continue;
+        word->addDrawnCharacterBehind(u'_', rule.maxX());
+        taken.push_back(path);
+    }
+    removeRuns(allRunPathArray_, taken);
+}
+
 void KXDocxPage::convertPathsForHighLightIfNeed() {
     KXDocxRunPathArray taken;
     for (const auto& path : allRunPathArray_) {
         const KXDocxPathInfo* info = path->pictInfo();
-        if (!info || path->runLineType() != KXDocxRunPath::kLineTypeRect || !info->filled() || info->stroked() ||
-            info->displayHeight > 100.0)
-            continue;
-        const kx::Rect test = path->displayRect().insetBy(-2.0, -2.0);
+        if (!info || !info->filled() || info->stroked() || info->displayHeight > 100.0) continue;
+        // A highlight annotation's appearance rounds its ends off past the words it marks, by
+        // about a quarter of its height on each side; the words lie under its straight part.
+        const bool rounded = path->runLineType() == KXDocxRunPath::kLineTypeOther && path->isAnnotion();
+        if (path->runLineType() != KXDocxRunPath::kLineTypeRect && !rounded) continue;
+        const kx::Rect mark =
+            rounded ? path->displayRect().insetBy(0.25 * info->displayHeight, 0) : path->displayRect();
+        const kx::Rect test = mark.insetBy(-2.0, -2.0);
         std::vector<std::shared_ptr<KXDocxRunText>> group;
         double left = 999999.0, top = 999999.0, right = 0, bottom = 0;
         for (const auto& text : allRunTextArray_) {
@@ -195,7 +241,12 @@ void KXDocxPage::convertPathsForHighLightIfNeed() {
         if (group.empty()) continue;
         const double width = right - left, height = bottom - top;
         if (!(width > 0 && height > 0)) continue;
-        if (std::fabs(info->displayWidth - width) >= 3.0 || std::fabs(info->displayHeight - height) >= 2 * height)
+        // A highlight annotation marks a selection, which may take in the blank after its last
+        // word (or before its first): it is wider than its words by up to half their height.
+        const double slack = mark.size.width - width;
+        const bool selection = path->isAnnotion() && slack > 0 && slack < 0.5 * height;
+        if ((std::fabs(slack) >= 3.0 && !selection) ||
+            std::fabs(info->displayHeight - height) >= 2 * height)
             continue;
         taken.push_back(path);
         // The colour the mark shows on the page: a highlight at 40 % opacity is a light tint of

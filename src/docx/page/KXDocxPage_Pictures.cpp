@@ -3,7 +3,14 @@
 // nothing painted after it covers comes in front, as it stood in the PDF, but a picture blended
 // over letters that show through it as they are, and what it covers, stay under the text. Text boxes and texts
 // along paths stand in front of the text from the start.
+//
+// A rule that stands alone (the rule above the footnotes or a page's foot, a dash or an underscore
+// drawn as a bar) belongs to the text nearest it: it goes into that paragraph and is placed
+// against it, so that it keeps its place beside the text when a stand-in face makes the text flow
+// higher or lower than on the page. Every other picture stands at its place on the page.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "docx/model/KXDocxParagraph.h"
@@ -14,6 +21,10 @@ namespace {
 
 // The stacking value in front of the text.
 constexpr std::int64_t kFrontZIndex = 251660288;
+// A rule no thicker than this is a line of the text's; a thicker bar is a drawing of its own.
+constexpr double kThickestTextRule = 3.0;
+// A rule farther than this above or below every paragraph beside it belongs to none of them.
+constexpr double kFarthestTextRule = 24.0;
 
 // Painted at `minScanIndex` or later and meeting the rectangle (or holding it, or held by it).
 template <class Array>
@@ -68,6 +79,45 @@ bool KXDocxPage::haveTableUpperInRect(const kx::Rect& rect, std::uint64_t minSca
     return false;
 }
 
+std::shared_ptr<KXDocxParagraph> KXDocxPage::paragraphOfRule(const KXDocxRunPath& path) const {
+    const KXDocxPathInfo* info = path.pictInfo();
+    // A line, or a bar at least twice as long as it is thick (a dash drawn as a filled box).
+    const bool bar = (path.runLineType() == KXDocxRunPath::kLineTypeSmallRect ||
+                      path.runLineType() == KXDocxRunPath::kLineTypeRect) &&
+                     info && info->displayWidth >= 2 * info->displayHeight;
+    if (!info || (path.runLineType() != KXDocxRunPath::kLineTypeHorizontal && !bar) || path.isTableLine() ||
+        info->displayHeight > kThickestTextRule)
+        return nullptr;
+    // A rule that meets another path or a picture is part of a drawing (a frame, a figure, a
+    // form's box) and stands with it.
+    const kx::Rect rule = path.displayRect();
+    const kx::Rect near = rule.insetBy(-1.0, -1.0);
+    for (const auto& other : allRunPathArray_)
+        if (other.get() != &path && other->displayRect().intersects(near)) return nullptr;
+    for (const auto& image : allRunImageArray_)
+        if (image->displayRect().intersects(near)) return nullptr;
+    // Of the paragraphs beside it, the one whose top is nearest: the rule is placed against that
+    // top, and a paragraph's lower lines move when the stand-in face wraps it otherwise (the last
+    // line of a paragraph just above the notes may go one line lower; the notes' rule goes with
+    // the notes, not with it).
+    std::shared_ptr<KXDocxParagraph> nearest;
+    double nearestTop = 0;
+    for (const auto& section : allPageSectionArray_) {
+        for (const auto& paragraph : section->allParagraphs()) {
+            if (paragraph->sectProperty().shouldWrite || paragraph->paragraphText().empty()) continue;
+            const kx::Rect& c = paragraph->contentFrame();
+            if (std::min(c.maxX(), rule.maxX()) - std::max(c.minX(), rule.minX()) <= 0) continue;
+            const double gap = std::max({0.0, c.minY() - rule.maxY(), rule.minY() - c.maxY()});
+            const double top = std::fabs(rule.midY() - c.minY());
+            if (gap <= kFarthestTextRule && (!nearest || top < nearestTop)) {
+                nearestTop = top;
+                nearest = paragraph;
+            }
+        }
+    }
+    return nearest;
+}
+
 void KXDocxPage::_insertFloatRunPicts() {
     // A picture that stays under the text keeps under it what it covers that was painted before it.
     std::vector<std::shared_ptr<KXDocxRunImage>> underText;
@@ -77,6 +127,7 @@ void KXDocxPage::_insertFloatRunPicts() {
         return anyUpper(underText, rect, since + 1);
     };
     KXDocxRunArray picts;
+    std::vector<std::pair<std::shared_ptr<KXDocxParagraph>, std::shared_ptr<KXDocxRunPath>>> anchored;
     for (const auto& image : allRunImageArray_) {
         const kx::Rect rect = image->displayRect();
         const std::uint64_t since = image->pdfScanIndex();
@@ -91,12 +142,18 @@ void KXDocxPage::_insertFloatRunPicts() {
         if (!haveTextUpperInRect(rect, since) && !haveTextBoxUpperInRect(rect, since) &&
             !haveTableUpperInRect(rect, since) && !haveImageUpperInRect(rect, since))
             path->setPictZIndex(kFrontZIndex - std::llabs(path->pictZIndex()));
+        if (auto paragraph = paragraphOfRule(*path)) {
+            path->setAnchorParagraph(paragraph.get());
+            anchored.emplace_back(paragraph, path);
+            continue;
+        }
         picts.push_back(path);
     }
     // Text boxes and texts along paths keep the stacking they were made with, in front of the text.
     picts.insert(picts.end(), allRunTextBoxArray_.begin(), allRunTextBoxArray_.end());
     picts.insert(picts.end(), allRunTextPathArray_.begin(), allRunTextPathArray_.end());
     insertRunPictArray(picts);
+    for (const auto& [paragraph, path] : anchored) paragraph->insertRunPictArray({path});
 }
 
 void KXDocxPage::insertRunPictArray(const KXDocxRunArray& picts) {

@@ -1,4 +1,4 @@
-// The page's painted paths: underline, strike-through and highlight taken from them, the clean-up
+// The page's painted paths: underscore, underline, strike-through and highlight taken from them, the clean-up
 // of the page's paths (specks, background, duplicates, pieces), the white background under a table
 // and the stacking of shapes against the text.
 
@@ -78,23 +78,74 @@ TEST(KXDocxPagePaths, LinesUnderAndThroughTextBecomeRunProperties) {
     }
 }
 
+// A typesetter draws its underscore as a short rule on the baseline, a third of the size long, right
+// after the letter before it (TeX's "\_" in "fz_var" or a URL). Left a shape it stays at its place
+// on the page while the word moves, and reads "fz _var"; it is the word's "_".
+TEST(KXDocxPagePaths, AShortRuleOnTheBaselineAfterAWordIsItsUnderscore) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<KXDocxRunPath> rule;
+        std::u16string text;  // the word's text after the pass
+    };
+    // The word of 12-point type ends at x = 160 on the baseline y = 200.
+    const Case cases[] = {
+        {"a 0.4 stroke on the baseline, 0.6 after the word",
+         pathRun(linePath(160.6, 199.8, 164.4, 199.8), stroked(0.4), 1), u"word_"},
+        {"a filled bar just under the baseline", pathRun(rectPath(160.5, 200.2, 5, 0.6), filled(), 1), u"word_"},
+        {"under the word's last letters: its underline", pathRun(linePath(150, 200.5, 164, 200.5), stroked(0.4), 1),
+         u"word"},
+        {"as long as a word", pathRun(linePath(160.6, 199.8, 190, 199.8), stroked(0.4), 1), u"word"},
+        {"at the middle of the letters: a dash", pathRun(linePath(160.6, 196, 164.4, 196), stroked(0.4), 1), u"word"},
+        {"half the size after the word", pathRun(linePath(166, 199.8, 170, 199.8), stroked(0.4), 1), u"word"},
+        {"in another colour", pathRun(linePath(160.6, 199.8, 164.4, 199.8), stroked(0.4, kRed), 1), u"word"},
+        {"two points thick", pathRun(rectPath(160.5, 199, 5, 2), filled(), 1), u"word"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageWith p(word(), {c.rule});
+        const double right = c.rule->displayRect().maxX();
+        p.page.convertPathsForUnderscoreIfNeed();
+        const bool taken = c.text != u"word";
+        EXPECT_EQ(p.text->runText(), c.text);
+        EXPECT_EQ(p.page.allRunPathArray().size(), taken ? 0u : 1u);
+        // The word reaches to the rule's end, where the letter after the underscore follows it.
+        EXPECT_DOUBLE_EQ(p.text->ctmInfo().xRight, taken ? right : 160.0);
+        EXPECT_DOUBLE_EQ(p.text->textWidth(), taken ? right - 100 : 60.0);
+    }
+}
+
 TEST(KXDocxPagePaths, FilledRectanglesAroundTextBecomeItsBackground) {
     struct Case {
         const char* name;
         std::shared_ptr<KXDocxRunPath> box;
         bool highlighted;
+        bool annotation = false;  // drawn by a highlight annotation over a selection of the words
     };
     Paint framed = filled({1, 1, 0, 1});
     framed.stroke = true;
+    // A highlight annotation's appearance: its ends rounded off 2.5 past the mark's straight part.
+    kx::Path rounded;
+    rounded.moveTo({99, 203.4});
+    rounded.curveTo({96.5, 201}, {96.5, 192}, {99, 189.4});
+    rounded.lineTo({165, 189.4});
+    rounded.curveTo({167.5, 192}, {167.5, 201}, {165, 203.4});
+    rounded.closeSubpath();
     const Case cases[] = {
         {"around the word", pathRun(rectPath(99, 189.4, 62, 14), filled({1, 1, 0, 1}), 0), true},
         {"wider than the word by 4", pathRun(rectPath(98, 189.4, 64, 14), filled({1, 1, 0, 1}), 0), false},
         {"not around all of it", pathRun(rectPath(110, 189.4, 62, 14), filled({1, 1, 0, 1}), 0), false},
         {"taller than 100", pathRun(rectPath(99, 100, 62, 101), filled({1, 1, 0, 1}), 0), false},
         {"stroked too", pathRun(rectPath(99, 189.4, 62, 14), framed, 0), false},
+        {"an annotation over the word and the blank after it",
+         pathRun(rectPath(99, 189.4, 65, 14), filled({1, 1, 0, 1}), 0), true, true},
+        {"an annotation with rounded ends", pathRun(rounded, filled({1, 1, 0, 1}), 0), true, true},
+        {"an annotation over the word and the next word's half",
+         pathRun(rectPath(99, 189.4, 75, 14), filled({1, 1, 0, 1}), 0), false, true},
+        {"a rounded shape that is no annotation", pathRun(rounded, filled({1, 1, 0, 1}), 0), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        c.box->setIsAnnotion(c.annotation);
         PageWith p(word(1), {c.box});
         p.page.convertPathsForHighLightIfNeed();
         EXPECT_EQ(p.text->rProperty().background, c.highlighted);

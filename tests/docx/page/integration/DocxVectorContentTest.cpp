@@ -212,10 +212,67 @@ TEST(DocxVectorContent, TheRuleThroughARowOfBlanksAboveTheFootnotesStaysARule) {
             EXPECT_EQ(shapes.size(), 0u);
             continue;
         }
-        // The rule at its place: from x 72, 792 - 143.2 down, 144 long.
+        // The rule at its place: from x 72, 144 long, 16 points above the top of the note's
+        // letters (792 - 143.2 down on the page), written with the note.
         ASSERT_EQ(shapes.size(), 1u) << xml;
-        EXPECT_NE(shapes[0].find("margin-left:72.00pt;margin-top:648.80pt;width:144.00pt;"), std::string::npos)
+        EXPECT_NE(shapes[0].find("margin-left:72.00pt;margin-top:-16.00pt;width:144.00pt;"), std::string::npos)
             << shapes[0];
+        EXPECT_NE(shapes[0].find("mso-position-vertical-relative:paragraph"), std::string::npos) << shapes[0];
+        const size_t at = xml.find("<v:shape id=\"WS_");
+        EXPECT_NE(xml.substr(at, xml.find("</w:p>", at) - at).find("footnote"), std::string::npos);
+    }
+}
+
+// A rule that stands alone beside text (the rule above the footnotes or over a page's foot, a dash
+// drawn as a bar between two words) is written in the paragraph nearest it and placed against
+// that paragraph's top: when a stand-in face sets the text higher or lower than the page, the rule
+// keeps its place beside the words instead of running through them. A rule that meets another
+// path is part of a drawing, and one far from all text stands alone on the page: both stay at
+// their places on the page.
+TEST(DocxVectorContent, ALoneRuleMovesWithTheParagraphItStandsBeside) {
+    struct Case {
+        const char* what;
+        const char* drawing;  // drawn after a line of body text at the top of the page
+        const char* words;    // the paragraph the rule goes with; empty: the page holds it
+        double above, below;  // how far above and below the paragraph's top it stands
+    };
+    const Case cases[] = {
+        {"the rule above the footnotes",
+         "72 150 144 0.6 re f\nBT /F1 9 Tf 72 140 Td (1 The first footnote.) Tj ET\n", "footnote", 12, 0},
+        {"a dash drawn as a bar between two words",
+         "BT /F1 9 Tf 72 60 Td (24 IMAGES) Tj ET\n124 62.5 5 0.8 re f\nBT /F1 9 Tf 132 60 Td (No 189) Tj ET\n",
+         "IMAGES", 0, 9},
+        {"a rule that meets a frame's side",
+         "72 150 144 0.6 re f\n0.6 w 216.3 100 m 216.3 150.6 l S\nBT /F1 9 Tf 72 140 Td (1 The first footnote.) Tj ET\n",
+         "", 0, 0},
+        {"a rule far from all text", "72 400 144 0.6 re f\n", "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string content =
+            std::string("1 1 1 rg 0 0 612 792 re f\n0 g BT /F1 12 Tf 72 700 Td (The body text of the page.) Tj ET\n") +
+            c.drawing;
+        const Conversion conversion =
+            convert(writeFixture("lone-rule.pdf", {{content, kCourier}}), "lone-rule");
+        ASSERT_FALSE(conversion.error) << conversion.error->failureReason;
+        const std::string& xml = conversion.document;
+        const size_t at = xml.find("<v:shape id=\"WS_");
+        ASSERT_NE(at, std::string::npos) << xml;
+        const std::string style = all(xml.substr(at), "style=\"([^\"]*)\"").front();
+        // The paragraph that holds the rule.
+        const size_t begin = xml.rfind("<w:p>", at), end = xml.find("</w:p>", at);
+        ASSERT_NE(begin, std::string::npos);
+        const std::string paragraph = xml.substr(begin, end - begin);
+        if (*c.words) {
+            EXPECT_NE(paragraph.find(c.words), std::string::npos) << "written in the paragraph it goes with";
+            EXPECT_NE(style.find("mso-position-vertical-relative:paragraph"), std::string::npos) << style;
+            // Beside the words' top as on the page, not at its place on the page.
+            const double top = std::stod(all(style, "margin-top:(-?[0-9.]+)pt").front());
+            EXPECT_GE(top, -c.above) << style;
+            EXPECT_LE(top, c.below) << style;
+        } else {
+            EXPECT_NE(style.find("mso-position-vertical-relative:page"), std::string::npos) << style;
+        }
     }
 }
 
