@@ -1422,7 +1422,8 @@ std::string slidePartOf(const std::string& pdf) {
 }
 
 // Each run of the slide part as "text:paint", its paint the colour of its fill or "none" without
-// one, in the order written.
+// one, and for letters drawn as outlines, the colour of their line and " outlined"; in the order
+// written.
 std::vector<std::string> runsOf(const std::string& part) {
     std::vector<std::string> runs;
     for (size_t at = part.find("<a:r>"); at != std::string::npos; at = part.find("<a:r>", at + 1)) {
@@ -1430,12 +1431,14 @@ std::vector<std::string> runsOf(const std::string& part) {
         const size_t t = run.find("<a:t>");
         const std::string text = t == std::string::npos ? "" : run.substr(t + 5, run.find("</a:t>", t) - t - 5);
         const size_t color = run.find("<a:srgbClr val=\"");
-        const std::string paint = run.find("<a:noFill/>") != std::string::npos ? "none"
+        const bool outlined = run.find("<a:ln") != std::string::npos;
+        const std::string paint = run.find("<a:noFill/>") != std::string::npos && !outlined ? "none"
                                   : color == std::string::npos            ? "?"
                                                                           : run.substr(color + 16, 6);
         // A translucent run's opacity follows its colour.
         const size_t alpha = run.find("<a:alpha val=\"");
-        runs.push_back(text + ":" + paint + (alpha == std::string::npos ? "" : "@" + run.substr(alpha + 14, run.find('"', alpha + 14) - alpha - 14)));
+        runs.push_back(text + ":" + paint + (alpha == std::string::npos ? "" : "@" + run.substr(alpha + 14, run.find('"', alpha + 14) - alpha - 14)) +
+                       (outlined ? " outlined" : ""));
     }
     return runs;
 }
@@ -1463,14 +1466,14 @@ TEST(KXPPTXPDFExporter, TextShowsInTheColourThePagePaintsItIn) {
     };
     const Case cases[] = {
         {"filled with a red gradient", "/Pattern cs /Red scn " + shown(72, 700, 0, "Title"), {"Title:ff0000"}},
-        {"stroked with it only", "0 g /Pattern CS /Red SCN 1 Tr " + shown(72, 700, 0, "Outline"), {"Outline:ff0000"}},
+        {"stroked with it only", "0 g /Pattern CS /Red SCN 1 Tr " + shown(72, 700, 0, "Outline"), {"Outline:ff0000 outlined"}},
         {"invisible over a scan", "3 Tr " + shown(72, 700, 0, "Scanned"), {"Scanned:none"}},
         {"adding to the clip only", "7 Tr " + shown(72, 700, 0, "Clipping"), {"Clipping:none"}},
         {"filled and added to the clip", "0 0 1 rg 4 Tr " + shown(72, 700, 0, "Shown"), {"Shown:0000ff"}},
         {"a watermark at half strength, then opaque text", "q /Half gs " + shown(72, 400, 45, "Draft") + "Q " +
              shown(72, 700, 0, "Body"), {"Draft:000000@50000", "Body:000000"}},
         {"filled at a fourteenth", "/Faint gs " + shown(72, 700, 0, "Sandbox"), {"Sandbox:000000@7000"}},
-        {"stroked only at a fifth", "/Faint gs 1 0 0 RG 1 Tr " + shown(72, 700, 0, "Outline"), {"Outline:ff0000@20000"}},
+        {"stroked only at a fifth", "/Faint gs 1 0 0 RG 1 Tr " + shown(72, 700, 0, "Outline"), {"Outline:ff0000@20000 outlined"}},
     };
     for (const Case& c : cases) {
         kx::test::PDFBuilder pdf;

@@ -186,6 +186,9 @@ TEST(KXDocxSerialisation, RunProperties) {
          "<w:rPr>" + kTimes +
              "<w:sz w:val=\"24\"/><w:szCs w:val=\"24\"/><w:color w:val=\"000000\"/>"
              "<w:vertAlign w:val=\"subscript\"/><w:noProof/></w:rPr>"},
+        {"small capitals", [](KXDocx_RPr& r) { r.capsStyle = KXDocx_RPr::kSmallCaps; },
+         "<w:rPr>" + kTimes +
+             "<w:sz w:val=\"24\"/><w:szCs w:val=\"24\"/><w:color w:val=\"000000\"/><w:smallCaps/><w:noProof/></w:rPr>"},
         {"fields that are not written",
          [](KXDocx_RPr& r) {
              r.lang = "en-US";
@@ -194,7 +197,6 @@ TEST(KXDocxSerialisation, RunProperties) {
              r.vanish = true;
              r.kern = 2;
              r.highlight = 1;
-             r.capsStyle = 1;
              r.misc = 1;
              r.szCs = 30;
              r.noProof = false;
