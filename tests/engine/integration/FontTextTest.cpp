@@ -55,6 +55,30 @@ void expectPhrases(const std::string& type, const std::vector<std::string>& line
 
 std::string ref(int n) { return std::to_string(n) + " 0 R"; }
 
+// A page of words one under another, 40 points apart from the top: each in a Type 1 font of its
+// own named `baseFont`, whose other entries are `entries`, whose descriptor holds `descriptor`,
+// and whose glyphs are all `width` wide.
+struct WordInFont {
+    std::string word, baseFont, descriptor;
+};
+std::string pageOfWordsInFonts(const std::vector<WordInFont>& words, const std::string& entries, int width) {
+    std::string widths;
+    for (int code = 32; code <= 126; ++code) widths += std::to_string(width) + " ";
+    kx::test::PDFBuilder b;
+    std::string resources, content;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const WordInFont& w = words[i];
+        const int font = b.add(kx::format("<< /Type /Font /Subtype /Type1 /BaseFont /%s %s/FirstChar 32 /LastChar 126 "
+                                          "/Widths [ %s] /FontDescriptor << /Type /FontDescriptor /FontName /%s %s >> >>",
+                                          w.baseFont.c_str(), entries.c_str(), widths.c_str(), w.baseFont.c_str(),
+                                          w.descriptor.c_str()));
+        resources += kx::format("/F%zu %d 0 R ", i, font);
+        content += kx::format("BT /F%zu 14 Tf 72 %zu Td (%s) Tj ET ", i, 740 - 40 * i, w.word.c_str());
+    }
+    b.addPage(content, "<< /Font << " + resources + ">> >>");
+    return b.build();
+}
+
 std::string toUnicode(const std::string& entries) {
     return "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Adobe-Identity-UCS def "
            "1 begincodespacerange <00> <ff> endcodespacerange " + entries + " endcmap end end";
@@ -523,23 +547,10 @@ TEST(FontText, EveryFormatWritesTheFaceTheFontSaysItIs) {
         // Its capitals are calligraphic letters, other characters: the word is in its small ones.
         {"symbols", "CMSY10", "/ItalicAngle -14", {false, false}},
     };
-    kx::test::PDFBuilder b;
-    std::string resources, content;
-    for (size_t i = 0; i < std::size(lines); ++i) {
-        const Line& l = lines[i];
-        const int font = b.add(kx::format(
-            "<< /Type /Font /Subtype /Type1 /BaseFont /%s /FirstChar 32 /LastChar 126 /Widths [ %s] "
-            "/FontDescriptor << /Type /FontDescriptor /FontName /%s /Flags 34 /Ascent 690 /Descent -210 %s >> >>",
-            l.baseFont, [] {
-                std::string w;
-                for (int code = 32; code <= 126; ++code) w += "500 ";
-                return w;
-            }().c_str(), l.baseFont, l.descriptor));
-        resources += kx::format("/F%zu %d 0 R ", i, font);
-        content += kx::format("BT /F%zu 14 Tf 72 %zu Td (%s) Tj ET ", i, 740 - 40 * i, l.word);
-    }
-    b.addPage(content, "<< /Font << " + resources + ">> >>");
-    const std::string pdf = b.build();
+    std::vector<WordInFont> words;
+    for (const Line& l : lines)
+        words.push_back({l.word, l.baseFont, std::string("/Flags 34 /Ascent 690 /Descent -210 ") + l.descriptor});
+    const std::string pdf = pageOfWordsInFonts(words, "", 500);
     for (const char* type : {"docx", "pptx", "xlsx", "html", "rtf"}) {
         const std::string out = convert(pdf, "faces", type);
         if (out.empty()) continue;
@@ -1016,24 +1027,11 @@ TEST(FontText, EveryFormatShowsASmallCapitalsFaceInSmallCapitals) {
         {"flagged", "ABCDEF+Minion", 32 | (1 << 17), true},
         {"plain", "Times-Roman", 34, false},
     };
-    kx::test::PDFBuilder b;
-    std::string resources, content;
-    for (size_t i = 0; i < std::size(lines); ++i) {
-        const Line& l = lines[i];
-        const int font = b.add(kx::format(
-            "<< /Type /Font /Subtype /Type1 /BaseFont /%s /Encoding /WinAnsiEncoding /FirstChar 32 /LastChar 126 "
-            "/Widths [ %s] /FontDescriptor << /Type /FontDescriptor /FontName /%s /Flags %d /Ascent 716 "
-            "/Descent -14 /CapHeight 716 /StemV 80 >> >>",
-            l.baseFont, [] {
-                std::string w;
-                for (int code = 32; code <= 126; ++code) w += "600 ";
-                return w;
-            }().c_str(), l.baseFont, l.flags));
-        resources += kx::format("/F%zu %d 0 R ", i, font);
-        content += kx::format("BT /F%zu 14 Tf 72 %zu Td (%s) Tj ET ", i, 740 - 40 * i, l.word);
-    }
-    b.addPage(content, "<< /Font << " + resources + ">> >>");
-    const std::string pdf = b.build();
+    std::vector<WordInFont> words;
+    for (const Line& l : lines)
+        words.push_back(
+            {l.word, l.baseFont, kx::format("/Flags %d /Ascent 716 /Descent -14 /CapHeight 716 /StemV 80", l.flags)});
+    const std::string pdf = pageOfWordsInFonts(words, "/Encoding /WinAnsiEncoding ", 600);
     auto unzip = [](const std::string& path, const std::string& part) {
         std::string xml;
         kx::test::runCommand("unzip -p '" + path + "' " + part, &xml);
