@@ -306,7 +306,6 @@ void KXDocxTable::writeTextBoxStartWithXMLWriter(XMLFileWriter& writer) {
     writer.writeStartElementWithNamespace(W, "rPr");
     writer.writeEndElement();
     writer.writeStartElementWithNamespace(W, "pict");
-    KXDocxVMLShapeTypes::sharedInstance().writeShapeTypeApartIfNeed(writer, KXDocxVMLShapeTypes::Kind::TextBox);
 
     const kx::Rect box = bounds_.insetBy(-tblProperty_.tblBorders.left.sz, -tblProperty_.tblBorders.top.sz);
     double top = box.origin.y;
@@ -321,7 +320,10 @@ void KXDocxTable::writeTextBoxStartWithXMLWriter(XMLFileWriter& writer) {
                         textBoxRelativeParagraph_ ? "paragraph" : "page", "top");
 
     // The document's text-box type (defined once, before its first use); every table's box carries
-    // the same id and o:spid, as every text box does.
+    // the same id and o:spid, as every text box does. A table's box keeps the type in its own
+    // "w:pict", unlike a text box of lines: given the type apart, the document's first table box
+    // is read by LibreOffice as a frame, whose wrap sets the lines of the paragraph that holds it
+    // out into the left margin and the box's top border through the caption above it.
     KXDocxVMLShapeTypes::sharedInstance().writeStartShape(writer, KXDocxVMLShapeTypes::Kind::TextBox, "TextBox 1");
     writer.writeAttribute("style", style);
     writer.writeAttribute("filled", "false");

@@ -298,7 +298,8 @@ TEST(KXDocxTableXML, RowsAddUpToNoMoreThanTheTable) {
 
 // Tables in text boxes are stacked by the shapes' counter, negated, so each later one stands behind
 // the one before it; each is a text box of the document's one text-box type, all with the same id
-// and o:spid, the type defined in a "w:pict" of its own before the first.
+// and o:spid, the type defined before the first in the same "w:pict" (defined apart, LibreOffice
+// read the first table's box as a frame and set the lines of the paragraph beside it into the margin).
 TEST(KXDocxTableXML, TablesInTextBoxes) {
     MemoryDocument document;
     std::unique_ptr<KXDocxPage> page;
@@ -320,7 +321,8 @@ TEST(KXDocxTableXML, TablesInTextBoxes) {
     EXPECT_EQ(zs, (std::vector<long long>{251657498, 251657497})) << xml;
     EXPECT_EQ(count(xml, "<v:shapetype id=\"_x0000_t202\""), 1u) << xml;
     EXPECT_LT(xml.find("<v:shapetype"), xml.find("<v:shape "));
-    EXPECT_LT(xml.find("</w:pict>", xml.find("<v:shapetype")), xml.find("<v:shape ")) << xml;
+    EXPECT_GT(xml.find("</w:pict>", xml.find("<v:shapetype")), xml.find("<v:shape ")) << xml;
+    EXPECT_EQ(count(xml, "<w:pict>"), 2u) << "a picture for each table's box";
     EXPECT_EQ(count(xml, "type=\"#_x0000_t202\""), 2u) << xml;
     EXPECT_EQ(count(xml, "<v:shape id=\"TextBox 1\" o:spid=\"_x0000_t202\" type=\"#_x0000_t202\""), 2u) << xml;
     KXDocxTableManager::sharedInstance().setSuperPage(nullptr);
