@@ -25,6 +25,8 @@ constexpr std::int64_t kFrontZIndex = 251660288;
 constexpr double kThickestTextRule = 3.0;
 // A rule farther than this above or below every paragraph beside it belongs to none of them.
 constexpr double kFarthestTextRule = 24.0;
+// How far a rule of a column's text may run past the column's side (points).
+constexpr double kColumnSlack = 6.0;
 
 // Painted at `minScanIndex` or later and meeting the rectangle (or holding it, or held by it).
 template <class Array>
@@ -107,6 +109,15 @@ std::shared_ptr<KXDocxParagraph> KXDocxPage::paragraphOfRule(const KXDocxRunPath
             if (paragraph->sectProperty().shouldWrite || paragraph->paragraphText().empty()) continue;
             const kx::Rect& c = paragraph->contentFrame();
             if (std::min(c.maxX(), rule.maxX()) - std::max(c.minX(), rule.minX()) <= 0) continue;
+            // In a section of columns, a rule that reaches out of a paragraph's column (a rule
+            // across the page under its head) is no line of that column's text: held by the first
+            // paragraph of a later column, it was laid out where that paragraph would have stood at
+            // the foot of the column before, struck the lines there and pushed the columns into
+            // one another and the page's last line onto a page of its own.
+            const kx::Rect& column = paragraph->columnFrame();
+            if (section->sectProperty().cols.num > 1 &&
+                (rule.minX() < column.minX() - kColumnSlack || rule.maxX() > column.maxX() + kColumnSlack))
+                continue;
             const double gap = std::max({0.0, c.minY() - rule.maxY(), rule.minY() - c.maxY()});
             const double top = std::fabs(rule.midY() - c.minY());
             if (gap <= kFarthestTextRule && (!nearest || top < nearestTop)) {

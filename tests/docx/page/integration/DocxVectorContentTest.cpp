@@ -228,14 +228,22 @@ TEST(DocxVectorContent, TheRuleThroughARowOfBlanksAboveTheFootnotesStaysARule) {
 // that paragraph's top: when a stand-in face sets the text higher or lower than the page, the rule
 // keeps its place beside the words instead of running through them. A rule that meets another
 // path is part of a drawing, and one far from all text stands alone on the page: both stay at
-// their places on the page.
+// their places on the page. So does a rule across the columns of a page under its head: held by
+// the first paragraph of a later column, it was laid out at the foot of the column before.
 TEST(DocxVectorContent, ALoneRuleMovesWithTheParagraphItStandsBeside) {
     struct Case {
         const char* what;
-        const char* drawing;  // drawn after a line of body text at the top of the page
+        std::string drawing;  // drawn after a line of body text at the top of the page
         const char* words;    // the paragraph the rule goes with; empty: the page holds it
         double above, below;  // how far above and below the paragraph's top it stands
+        bool columns = false;  // the drawing sets the page in three columns
     };
+    // Three columns of twenty lines under a rule across all three.
+    std::string columns = "72 640 468 0.5 re f\n";
+    for (int column = 0; column < 3; ++column)
+        for (int line = 0; line < 20; ++line)
+            columns += kx::format("BT /F1 9 Tf %d %d Td (Column %d, line %02d of it) Tj ET\n", 72 + 170 * column,
+                                  624 - 14 * line, column + 1, line + 1);
     const Case cases[] = {
         {"the rule above the footnotes",
          "72 150 144 0.6 re f\nBT /F1 9 Tf 72 140 Td (1 The first footnote.) Tj ET\n", "footnote", 12, 0},
@@ -246,6 +254,7 @@ TEST(DocxVectorContent, ALoneRuleMovesWithTheParagraphItStandsBeside) {
          "72 150 144 0.6 re f\n0.6 w 216.3 100 m 216.3 150.6 l S\nBT /F1 9 Tf 72 140 Td (1 The first footnote.) Tj ET\n",
          "", 0, 0},
         {"a rule far from all text", "72 400 144 0.6 re f\n", "", 0, 0},
+        {"a rule across three columns", columns, "", 0, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -256,6 +265,9 @@ TEST(DocxVectorContent, ALoneRuleMovesWithTheParagraphItStandsBeside) {
             convert(writeFixture("lone-rule.pdf", {{content, kCourier}}), "lone-rule");
         ASSERT_FALSE(conversion.error) << conversion.error->failureReason;
         const std::string& xml = conversion.document;
+        if (c.columns) {
+            EXPECT_NE(xml.find("<w:cols w:num=\"3\""), std::string::npos) << "a section of three columns";
+        }
         const size_t at = xml.find("<v:shape id=\"WS_");
         ASSERT_NE(at, std::string::npos) << xml;
         const std::string style = all(xml.substr(at), "style=\"([^\"]*)\"").front();
