@@ -191,12 +191,18 @@ void KXDocxParagraph::writeWithXMLWriter(XMLFileWriter& writer) {
                 break;
             case 2:
                 if (n == 1) {
-                    p.ind.left = static_cast<float>(std::floor((content.origin.x + content.size.width * 0.5) -
-                                                               (column.origin.x + column.size.width * 0.5)));
+                    // The line is centred between the indents: the centre moves by the whole
+                    // offset when the right indent gives back what the left one takes. A left
+                    // indent alone moved it half way (a flow chart's labels centred in their boxes
+                    // stood half their offset from the column's centre, out of the boxes).
+                    const float shift = static_cast<float>(std::floor(
+                        (content.origin.x + content.size.width * 0.5) - (column.origin.x + column.size.width * 0.5)));
+                    p.ind.left = shift;
+                    p.ind.right = 0.0f - shift;  // never a negative zero
                 } else {
                     p.ind.left = 0;
+                    p.ind.right = 0;
                 }
-                p.ind.right = 0;
                 break;
             case 3:
             case 4:

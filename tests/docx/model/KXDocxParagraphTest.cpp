@@ -351,8 +351,14 @@ TEST(KXDocxParagraph, WritesOneParagraph) {
         {"left", {{hello}}, 0, column, false, "<w:p>" + pPr(spacing, indent, "left") + run("Hello") + "</w:p>"},
         {"right-aligned, 20.6 before the column's edge: right indent 19", {{hello}}, 1, kx::Rect(72, 0, 78.6, 700), false,
          "<w:p>" + pPr(spacing, "w:firstLine=\"0\" w:left=\"0\" w:right=\"380\"", "right") + run("Hello") + "</w:p>"},
-        {"centred 7.5 right of the column's centre: left indent 7", {{hello}}, 2, kx::Rect(72, 0, 71, 700), false,
-         "<w:p>" + pPr(spacing, "w:firstLine=\"0\" w:left=\"140\" w:right=\"0\"", "center") + run("Hello") + "</w:p>"},
+        // Centred between the indents: the right one gives back what the left one takes, or the
+        // line stood half its offset from its place.
+        {"centred 7.5 right of the column's centre: indents 7 and -7", {{hello}}, 2, kx::Rect(72, 0, 71, 700), false,
+         "<w:p>" + pPr(spacing, "w:firstLine=\"0\" w:left=\"140\" w:right=\"-140\"", "center") + run("Hello") +
+             "</w:p>"},
+        {"centred 23 left of the column's centre: indents -23 and 23", {{hello}}, 2, kx::Rect(72, 0, 132, 700), false,
+         "<w:p>" + pPr(spacing, "w:firstLine=\"0\" w:left=\"-460\" w:right=\"460\"", "center") + run("Hello") +
+             "</w:p>"},
         {"one justified line is written left-aligned", {{hello}}, 3, column, false,
          "<w:p>" + pPr(spacing, indent, "left") + run("Hello") + "</w:p>"},
         {"a tab: left-aligned with its stop", {{hello, word(u"World", 140, 1)}}, 2, column, false,
