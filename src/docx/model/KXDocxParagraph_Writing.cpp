@@ -43,7 +43,7 @@ std::vector<double> raisesOfLine(const KXDocxRunArray& line) {
         runs.push_back({text->rProperty().sz, text->ctmInfo().yBase, shown.size(),
                         text->rProperty().scrpit == 0 && hasInk(shown), kx::holdsLettersOrFigures(shown)});
     }
-    return kx::raisesOnLine(runs);
+    return kx::raisesOnLine(runs, true);  // w:position raises a run at its own size
 }
 bool holdsRightToLeftText(const std::u16string& text) {
     for (size_t i = 0; i < text.size();)

@@ -384,6 +384,44 @@ TEST(KXDocxParagraph, WritesOneParagraph) {
     }
 }
 
+// A line written on one baseline raises each run that stands off it at its own type (w:position).
+// A caption in smaller type a row above the label it shares the line with keeps its place even
+// where it holds more text than the label: written on the label's baseline, a form's "For calendar
+// year…" dropped onto the rule of the box below it. Text of the body lowered under a margin note
+// in larger type stands on the line: the line is laid out on the body's baseline.
+TEST(KXDocxParagraph, ALineRaisesTheRunsSetAboveItsBaselineAtTheirOwnType) {
+    struct Case {
+        const char* what;
+        RunSample label, text;
+        std::string raise;  // the text's w:position, none when empty
+    };
+    RunSample label = word(u"Internal Revenue Service", 36, 0);
+    label.width = 77, label.sz = 6.9f, label.height = 6.9, label.yBase = 94.1;
+    RunSample caption = word(u"For calendar year 2022, or tax year", 230, 1);
+    caption.width = 90, caption.sz = 5.9f, caption.height = 5.9, caption.yBase = 90;
+    RunSample note = word(u"29,2", 36, 0);
+    note.width = 20, note.sz = 12.5f, note.height = 12.5, note.yBase = 100;
+    RunSample body = word(u"a line of the body beside the note", 70, 1);
+    body.width = 150, body.sz = 9.5f, body.height = 9.5, body.yBase = 106;
+    const Case cases[] = {{"a form's caption a row above its label", label, caption, "8"},
+                          {"the body's line beside a margin note", note, body, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto line = KXDocxRunTextLine::initWithRunTextArray({makeRun(c.label), makeRun(c.text)});
+        auto p = KXDocxParagraph::initWithLineArray({line}, 0, 12, 0, kx::Rect(36, 0, 540, 700), 0,
+                                                    KXDocxUtilities::defaultSectPropertyHiden());
+        const std::string xml = wordFragment([&](XMLFileWriter& w) { p->writeWithXMLWriter(w); });
+        const std::string text = kx::utf16ToUtf8(c.text.text.substr(0, 3));
+        const size_t at = xml.find("<w:t>" + text);
+        ASSERT_NE(at, std::string::npos) << xml;
+        const std::string run = xml.substr(xml.rfind("<w:r>", at), at - xml.rfind("<w:r>", at));
+        if (c.raise.empty())
+            EXPECT_EQ(run.find("w:position"), std::string::npos) << run;
+        else
+            EXPECT_NE(run.find("<w:position w:val=\"" + c.raise + "\"/>"), std::string::npos) << run;
+    }
+}
+
 TEST(KXDocxParagraph, TheParagraphMarkTakesThePropertiesAndSpacingOfItsLastRun) {
     // "Hello" condensed by a point: the run spreads it over its characters (5 twips each of the
     // four that are drawn condensed), the mark after it takes the run's whole spacing.
