@@ -48,8 +48,9 @@ struct RunOnLine {
 };
 
 // How far each run stands raised (positive) or lowered (negative) against its line's baseline, in
-// the units of the baselines; 0 for a run on the line.
-inline std::vector<double> raisesOnLine(const std::vector<RunOnLine>& runs) {
+// the units of the baselines; 0 for a run on the line. `raisesKeepTheType`: the layout raises a run
+// at its own type (a document's raised run), not as a script set smaller (a slide's).
+inline std::vector<double> raisesOnLine(const std::vector<RunOnLine>& runs, bool raisesKeepTheType = false) {
     std::vector<double> raises(runs.size(), 0.0);
     const RunOnLine* main = nullptr;
     for (const RunOnLine& run : runs) {
@@ -62,12 +63,22 @@ inline std::vector<double> raisesOnLine(const std::vector<RunOnLine>& runs) {
         if (&run != main && run.ink) raises[k] = raiseAgainstLine(main->size, main->baseline, run.size, run.baseline);
     }
     // Scripts are set beside the text they belong to, which holds more of the line than they do.
-    // Where the runs off the baseline hold more, the line is text beside a label in larger type
-    // (a journal's margin note, "29,2", before a line of the body): the text stands on its own
-    // baseline. Lowered under the label, it was written half a line down, over the next line.
+    // Where the runs off the baseline hold more, the line is text beside a label in larger type (a
+    // journal's margin note, "29,2", before a line of the body): the text stands on its own
+    // baseline. Lowered under the label, it was written half a line down, over the next line (a
+    // document lays the line out on its lowest baseline, the text's own); raised as a script, it
+    // was set smaller on a slide. A document's runs set above the line's baseline stand there
+    // whatever they hold, at their own type: a form's caption a row above the label beside it
+    // ("For calendar year…" beside "Internal Revenue Service"), written on the label's baseline,
+    // dropped half a line onto the rule of the box below it.
     std::size_t off = 0, on = 0;
     for (std::size_t k = 0; k < runs.size(); ++k)
-        if (runs[k].ink) (raises[k] != 0 ? off : on) += runs[k].length;
+        if (runs[k].ink) {
+            if (raises[k] == 0)
+                on += runs[k].length;
+            else if (raises[k] < 0 || !raisesKeepTheType)
+                off += runs[k].length;
+        }
     if (off > on) raises.assign(runs.size(), 0.0);
     return raises;
 }

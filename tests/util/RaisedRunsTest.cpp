@@ -44,3 +44,35 @@ TEST(RaisedRuns, OnlySmallerTypeOffTheBaselineOfTheLinesWordsIsRaised) {
         for (size_t k = 0; k < raises.size(); ++k) EXPECT_NEAR(raises[k], c.raises[k], 1e-9) << k;
     }
 }
+
+// Raised at its own type (a document's raised run), text set above the line's baseline stays there
+// whatever it holds; set smaller as a script (a slide's), text that holds more than the line stands
+// on it. Lowered text that holds more stands on the line either way: the line is laid out on it.
+TEST(RaisedRuns, TextRaisedAboveALabelStaysRaisedWhereTheRaiseKeepsItsType) {
+    struct Case {
+        const char* what;
+        std::vector<kx::RunOnLine> line;
+        std::vector<double> kept, scripted;  // raises at their own type, and as scripts
+    };
+    const Case cases[] = {
+        // Written on the label's baseline, the caption dropped onto the rule of the box below it.
+        {"a form's caption a row above the label beside it",
+         {{6.9, 94.1, 24, true, true}, {5.9, 90.0, 35, true, true}},
+         {0, 4.1},
+         {0, 0}},
+        {"a line of the body under a margin note in larger type",
+         {{12.5, 100, 4, true, true}, {9.5, 106, 30, true, true}},
+         {0, 0},
+         {0, 0}},
+        {"an exponent", {{10, 100, 8, true, true}, {7, 96.4, 1, true, true}}, {0, 3.6}, {0, 3.6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool keep : {true, false}) {
+            const std::vector<double> raises = kx::raisesOnLine(c.line, keep);
+            const std::vector<double>& want = keep ? c.kept : c.scripted;
+            ASSERT_EQ(raises.size(), want.size());
+            for (size_t k = 0; k < raises.size(); ++k) EXPECT_NEAR(raises[k], want[k], 1e-9) << keep << " " << k;
+        }
+    }
+}

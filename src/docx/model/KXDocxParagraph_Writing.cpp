@@ -43,7 +43,7 @@ std::vector<double> raisesOfLine(const KXDocxRunArray& line) {
         runs.push_back({text->rProperty().sz, text->ctmInfo().yBase, shown.size(),
                         text->rProperty().scrpit == 0 && hasInk(shown), kx::holdsLettersOrFigures(shown)});
     }
-    return kx::raisesOnLine(runs);
+    return kx::raisesOnLine(runs, true);  // w:position raises a run at its own size
 }
 bool holdsRightToLeftText(const std::u16string& text) {
     for (size_t i = 0; i < text.size();)
@@ -191,12 +191,18 @@ void KXDocxParagraph::writeWithXMLWriter(XMLFileWriter& writer) {
                 break;
             case 2:
                 if (n == 1) {
-                    p.ind.left = static_cast<float>(std::floor((content.origin.x + content.size.width * 0.5) -
-                                                               (column.origin.x + column.size.width * 0.5)));
+                    // The line is centred between the indents: the centre moves by the whole
+                    // offset when the right indent gives back what the left one takes. A left
+                    // indent alone moved it half way (a flow chart's labels centred in their boxes
+                    // stood half their offset from the column's centre, out of the boxes).
+                    const float shift = static_cast<float>(std::floor(
+                        (content.origin.x + content.size.width * 0.5) - (column.origin.x + column.size.width * 0.5)));
+                    p.ind.left = shift;
+                    p.ind.right = 0.0f - shift;  // never a negative zero
                 } else {
                     p.ind.left = 0;
+                    p.ind.right = 0;
                 }
-                p.ind.right = 0;
                 break;
             case 3:
             case 4:

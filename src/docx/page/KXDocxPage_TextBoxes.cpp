@@ -70,8 +70,8 @@ namespace {
 
 // Type this many times as large as the lines it reaches into is set apart from them.
 constexpr double kLargeTypeShare = 2.0;
-// A page number or a drop cap: no more characters than this.
-constexpr size_t kLargeTypeMostCharacters = 3;
+// A page number, a drop cap or a form's year: no more characters than this.
+constexpr size_t kLargeTypeMostCharacters = 4;
 
 bool showsLettersOrFigures(const KXDocxRunText& run) { return kx::holdsLettersOrFigures(run.runText()); }
 
@@ -189,9 +189,13 @@ void KXDocxPage::convertLargeTypeBesideLines2TextBox() {
             const double top = std::min(frame.minY(), base - KXDocxParagraph::kTypeInLine * size);
             if (!(f.maxY() > top && tBase <= base + kBaselineSlack * sz)) continue;
             const double gap = std::max(f.minX() - frame.maxX(), frame.minX() - f.maxX());
-            if (!(gap >= 0 && gap <= size)) continue;
-            beside.push_back(t);
+            if (!(gap >= 0)) continue;
+            // A line further along the row is laid out on the same lines of the flow all the
+            // same: a form's year in large type across from the two lines of its title ("2022"
+            // a third of the page from "Schedule K-1" and "(Form 1065)") set the title's second
+            // line apart from its first. Only the lines within an em go into a box beside it.
             reachesIntoLines = reachesIntoLines || (tBase > frame.minY() && base - tBase >= sz);
+            if (gap <= size) beside.push_back(t);
         }
         if (!reachesIntoLines) continue;
         for (const auto& r : group) taken.insert(r.get());

@@ -351,8 +351,14 @@ TEST(KXDocxParagraph, WritesOneParagraph) {
         {"left", {{hello}}, 0, column, false, "<w:p>" + pPr(spacing, indent, "left") + run("Hello") + "</w:p>"},
         {"right-aligned, 20.6 before the column's edge: right indent 19", {{hello}}, 1, kx::Rect(72, 0, 78.6, 700), false,
          "<w:p>" + pPr(spacing, "w:firstLine=\"0\" w:left=\"0\" w:right=\"380\"", "right") + run("Hello") + "</w:p>"},
-        {"centred 7.5 right of the column's centre: left indent 7", {{hello}}, 2, kx::Rect(72, 0, 71, 700), false,
-         "<w:p>" + pPr(spacing, "w:firstLine=\"0\" w:left=\"140\" w:right=\"0\"", "center") + run("Hello") + "</w:p>"},
+        // Centred between the indents: the right one gives back what the left one takes, or the
+        // line stood half its offset from its place.
+        {"centred 7.5 right of the column's centre: indents 7 and -7", {{hello}}, 2, kx::Rect(72, 0, 71, 700), false,
+         "<w:p>" + pPr(spacing, "w:firstLine=\"0\" w:left=\"140\" w:right=\"-140\"", "center") + run("Hello") +
+             "</w:p>"},
+        {"centred 23 left of the column's centre: indents -23 and 23", {{hello}}, 2, kx::Rect(72, 0, 132, 700), false,
+         "<w:p>" + pPr(spacing, "w:firstLine=\"0\" w:left=\"-460\" w:right=\"460\"", "center") + run("Hello") +
+             "</w:p>"},
         {"one justified line is written left-aligned", {{hello}}, 3, column, false,
          "<w:p>" + pPr(spacing, indent, "left") + run("Hello") + "</w:p>"},
         {"a tab: left-aligned with its stop", {{hello, word(u"World", 140, 1)}}, 2, column, false,
@@ -375,6 +381,44 @@ TEST(KXDocxParagraph, WritesOneParagraph) {
                                                     KXDocxUtilities::defaultSectPropertyHiden());
         p->setBreakColumn(c.breakColumn);
         EXPECT_EQ(wordFragment([&](XMLFileWriter& w) { p->writeWithXMLWriter(w); }), c.want);
+    }
+}
+
+// A line written on one baseline raises each run that stands off it at its own type (w:position).
+// A caption in smaller type a row above the label it shares the line with keeps its place even
+// where it holds more text than the label: written on the label's baseline, a form's "For calendar
+// year…" dropped onto the rule of the box below it. Text of the body lowered under a margin note
+// in larger type stands on the line: the line is laid out on the body's baseline.
+TEST(KXDocxParagraph, ALineRaisesTheRunsSetAboveItsBaselineAtTheirOwnType) {
+    struct Case {
+        const char* what;
+        RunSample label, text;
+        std::string raise;  // the text's w:position, none when empty
+    };
+    RunSample label = word(u"Internal Revenue Service", 36, 0);
+    label.width = 77, label.sz = 6.9f, label.height = 6.9, label.yBase = 94.1;
+    RunSample caption = word(u"For calendar year 2022, or tax year", 230, 1);
+    caption.width = 90, caption.sz = 5.9f, caption.height = 5.9, caption.yBase = 90;
+    RunSample note = word(u"29,2", 36, 0);
+    note.width = 20, note.sz = 12.5f, note.height = 12.5, note.yBase = 100;
+    RunSample body = word(u"a line of the body beside the note", 70, 1);
+    body.width = 150, body.sz = 9.5f, body.height = 9.5, body.yBase = 106;
+    const Case cases[] = {{"a form's caption a row above its label", label, caption, "8"},
+                          {"the body's line beside a margin note", note, body, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto line = KXDocxRunTextLine::initWithRunTextArray({makeRun(c.label), makeRun(c.text)});
+        auto p = KXDocxParagraph::initWithLineArray({line}, 0, 12, 0, kx::Rect(36, 0, 540, 700), 0,
+                                                    KXDocxUtilities::defaultSectPropertyHiden());
+        const std::string xml = wordFragment([&](XMLFileWriter& w) { p->writeWithXMLWriter(w); });
+        const std::string text = kx::utf16ToUtf8(c.text.text.substr(0, 3));
+        const size_t at = xml.find("<w:t>" + text);
+        ASSERT_NE(at, std::string::npos) << xml;
+        const std::string run = xml.substr(xml.rfind("<w:r>", at), at - xml.rfind("<w:r>", at));
+        if (c.raise.empty())
+            EXPECT_EQ(run.find("w:position"), std::string::npos) << run;
+        else
+            EXPECT_NE(run.find("<w:position w:val=\"" + c.raise + "\"/>"), std::string::npos) << run;
     }
 }
 

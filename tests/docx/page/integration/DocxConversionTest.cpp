@@ -778,6 +778,45 @@ TEST(DocxConversion, TheLinesBesideALargePageNumberKeepTheirPlaces) {
     EXPECT_TRUE(textBoxHolding(documentPart(dropCap.path), "1 line").empty()) << "the paragraph left the flow";
 }
 
+// A form's year in large type a third of the page across from the two lines of the form's title,
+// its type reaching up beside both, and a caption under it: laid out in the flow, the year shared a
+// line with the title's second line, a line as high as the year's type, and the title's lines stood
+// 10 points further apart than on the page, the second one a line low. The year stands in a box of
+// its own at its place (a page number's few figures, or a word of four letters), the title's lines
+// keep the page's pitch.
+TEST(DocxConversion, AFormsYearInLargeTypeAcrossTheRowLeavesTheTitlesLinesTheirPitch) {
+    const std::string content =
+        "BT /F1 10 Tf 36 760 Td (A line above the form.) Tj ET\n"
+        "BT /F1 8.9 Tf 36.4 722.2 Td (Schedule K-1) Tj ET\n"
+        "BT /F1 8.9 Tf 36.4 713.8 Td (\\(Form 1065\\)) Tj ET\n"
+        "BT /F1 23.9 Tf 263.2 712.1 Td (2022) Tj ET\n"
+        "BT /F1 6.9 Tf 36.4 705.1 Td (Department of the Treasury) Tj ET\n"
+        "BT /F1 5.9 Tf 230.8 702 Td (For calendar year 2022, or tax year) Tj ET\n"
+        "BT /F1 6.9 Tf 36.4 697.9 Td (Internal Revenue Service) Tj ET\n";
+    Conversion conversion =
+        convert(kx::test::writeTemp("form-year.pdf", flowtest::onePage(content)), output("form-year.docx"));
+    ASSERT_FALSE(conversion.error);
+    const std::string xml = documentPart(conversion.path);
+    const std::string box = textBoxHolding(xml, "<w:t>2022</w:t>");
+    ASSERT_FALSE(box.empty()) << "the year is not in a box of its own";
+    std::smatch place;
+    ASSERT_TRUE(std::regex_search(box, place, std::regex("margin-left:(-?\\d+)pt")));
+    EXPECT_NEAR(std::stod(place[1]), 263.2, 1.5);
+    // The title's two lines, each a paragraph of the flow: the first one's height and space after
+    // reach from its baseline to the second's.
+    const std::regex paragraph(
+        "<w:p><w:pPr>(?:(?!</w:pPr>).)*<w:spacing w:before=\"(\\d+)\" w:after=\"(\\d+)\" w:line=\"(\\d+)\" "
+        "w:lineRule=\"exact\"/>(?:(?!</w:p>).)*</w:p>");
+    std::vector<std::smatch> title;
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), paragraph); it != std::sregex_iterator(); ++it)
+        if (textOf((*it)[0]).find("Schedule") != std::string::npos || textOf((*it)[0]).find("(Form") != std::string::npos)
+            title.push_back(*it);
+    ASSERT_EQ(title.size(), 2u) << xml;
+    EXPECT_EQ(textOf(title[1][0]).find("2022"), std::string::npos) << "the year left in the title's line";
+    const double pitch = (std::stod(title[0][2]) + std::stod(title[0][3]) + std::stod(title[1][1])) / 20;
+    EXPECT_NEAR(pitch, 722.2 - 713.8, 1.0) << "the page's pitch between the title's lines";
+}
+
 // Lines of a form or of a column a line apart stay lines of their own, each with its words together
 // and in their order, where a line as tall as two rows stands among them: a brace over two rows of
 // check boxes with a label set between the rows, a bullet set larger than its line.
