@@ -139,6 +139,10 @@ std::shared_ptr<KXDocxRunText> KXDocxRunText::splitBlackSpaceRunTextBehind() {
     blank->drawnShare_ = drawnShare_;
     blank->fittedScale_ = fittedScale_;
     blank->measuredInFace_ = measuredInFace_;
+    // A blank of the run's face and size is as high a line as the run: of unknown height, it made
+    // its whole line's height unknown.
+    blank->wordSingleLineHeight_ = wordSingleLineHeight_;
+    blank->wordSingleLineBlankTop_ = wordSingleLineBlankTop_;
     KXDocx_RPr property = rProperty();
     property.spacing = 0;
     blank->setRProperty(property);

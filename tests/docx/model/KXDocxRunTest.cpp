@@ -10,6 +10,7 @@
 #include "docx/model/KXDocxProperty.h"
 #include "docx/model/KXDocxRunTab.h"
 #include "docx/model/KXDocxRunText.h"
+#include "docx/model/KXDocxRunTextLine.h"
 #include "fonts/KXPDFFontUtilities.h"
 #include "platform/FontCatalog.h"
 
@@ -137,6 +138,8 @@ TEST(KXDocxRunText, SplittingOffTheTrailingBlank) {
         SCOPED_TRACE(c.what);
         auto run = makeRun({.text = c.text, .x = 100, .width = 6.0 * c.text.size(), .scan = c.scan});
         run->setPdfScanLength(c.length);
+        run->setWordSingleLineHeight(13.25);
+        run->setWordSingleLineBlankTop(0.75);
         const double right = run->ctmInfo().frame.maxX();
         auto blank = run->splitBlackSpaceRunTextBehind();
         EXPECT_EQ(run->runText(), c.left);
@@ -157,6 +160,12 @@ TEST(KXDocxRunText, SplittingOffTheTrailingBlank) {
         EXPECT_DOUBLE_EQ(blank->ctmInfo().xLeft, run->ctmInfo().frame.maxX());
         EXPECT_DOUBLE_EQ(blank->ctmInfo().frame.origin.y, run->ctmInfo().frame.origin.y);
         EXPECT_DOUBLE_EQ(run->ctmInfo().frame.maxX(), right - c.blankGap);
+        // The blank is of its run's face and size, as high a line: a blank of unknown height made
+        // the height of its whole line unknown, and the paragraph was set to lines of an exact
+        // height, each line's text at its foot, lower than the paragraphs around it.
+        EXPECT_DOUBLE_EQ(blank->wordSingleLineHeight(), 13.25);
+        EXPECT_DOUBLE_EQ(blank->wordSingleLineBlankTop(), 0.75);
+        EXPECT_DOUBLE_EQ(KXDocxRunTextLine::initWithRunTextArray({run, blank})->wordSingleLineHeight(), 13.25);
     }
 }
 

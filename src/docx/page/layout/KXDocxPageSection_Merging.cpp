@@ -28,9 +28,27 @@ bool containsAny(const std::u16string& text, std::initializer_list<std::u16strin
     return std::any_of(marks.begin(), marks.end(), [&](std::u16string_view m) { return contains(text, m); });
 }
 
-// Marks of check lists, forms and labels: a line holding one starts a paragraph of its own.
+// Words a line sets before its first colon from which the colon is running text's, not a label's.
+constexpr size_t kWordsBeforeARunningColon = 5;
+
+bool isBlankUnit(char16_t c) { return kx::isWhitespaceOrNewline(c); }
+
+// Marks of check lists, forms and labels: a line holding one starts a paragraph of its own. A
+// colon marks a label ("Name:", "Date of issue:") where it ends one of the line's first words; after
+// more words it stands in a sentence that runs on over the line's ends ("… can be due to two
+// reasons: First, …"), and taken for a label's it broke the paragraph in two after the line above.
 bool hasStopMark(const std::u16string& text) {
-    return containsAny(text, {u"\u25A1", u"\u221A", u"\u25C7", u"\u25FC", u"\uFF1A", u":"});
+    if (containsAny(text, {u"\u25A1", u"\u221A", u"\u25C7", u"\u25FC", u"\uFF1A"})) return true;
+    const size_t colon = text.find(u':');
+    if (colon == std::u16string::npos) return false;
+    size_t words = 0;
+    bool inWord = false;
+    for (size_t i = 0; i < colon; ++i) {
+        const bool blank = isBlankUnit(text[i]) || text[i] == u'\u00A0';
+        if (!blank && !inWord) ++words;
+        inWord = !blank;
+    }
+    return words < kWordsBeforeARunningColon;
 }
 
 // Bullets, arrows, separators and leaders.
@@ -38,8 +56,6 @@ bool hasListSymbol(const std::u16string& text) {
     return containsAny(text, {u"\u21D2", u"|", u"\u00B7", u"\u2022", u"\u2605", u"\u2606", u"\u2666", u"\u25C6",
                               u"\u25CA", u"\u2023", u"....", u"\u00B7\u00B7\u00B7\u00B7", u"\u2026"});
 }
-
-bool isBlankUnit(char16_t c) { return kx::isWhitespaceOrNewline(c); }
 
 // A line that begins with a lower-case "o" standing alone, as a list's mark. A word that begins
 // with one ("of", "on", "or", "only") goes on from the line above: taken for a mark, every such

@@ -520,6 +520,11 @@ TEST(KXDocxPageSection, MergingStopsAtEachSignOfAForcedBreak) {
         {"a line beginning with a word in \"o\"", {L(body), L(u"of the running text that fills"), L(body)}, 3},
         {"a line beginning with \".\"", {L(body), L(u".dot"), L(body)}, 1},
         {"a colon", {L(body), L(u"Name: value of the field"), L(body)}, 1},
+        {"a label of four words and its colon", {L(body), L(u"Name of the applicant: value"), L(body)}, 1},
+        {"a full-width colon", {L(body), L(u"\u540D\u79F0\uFF1A running text that fills"), L(body)}, 1},
+        // A colon after the line's first few words stands in a sentence running on over the lines.
+        {"a colon in a sentence that runs on",
+         {L(body), L(u"can be due to two reasons: First, some of the"), L(body)}, 3},
         {"a bullet", {L(body), L(u"\u2022 an item of a list here"), L(body)}, 1},
         {"a bar", {L(body), L(u"left | right column text"), L(body)}, 1},
         // A table of contents: each entry and its page number a line of its own.

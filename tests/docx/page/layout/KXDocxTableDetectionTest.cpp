@@ -801,3 +801,105 @@ TEST(KXDocxTableDetection, StrokesInATableThatNoBorderDrawsStayOnThePage) {
         for (const auto& [a, b] : across) EXPECT_FALSE(strokes(drawn, a, b)) << out.xml;
     }
 }
+
+// A table ruled only across: a rule above it, one under its header and one below it, its columns
+// set apart by white space (a rule down between two of them at most, drawn a row at a time). It is
+// a table of its lines of text and its white columns, the rules its borders and nothing more; a
+// paragraph, or two columns of running text, between two rules of one length stays text.
+TEST(KXDocxTableDetection, ABlockRuledOnlyAcrossIsATableWhereItsWordsStandInColumns) {
+    struct Line {
+        double base;
+        std::vector<std::pair<double, std::u16string>> words;  // left edge, text (6 wide a letter)
+    };
+    struct Case {
+        const char* what;
+        std::vector<double> rules;       // rules from x 72 to 400, by y; a pair 2 apart is a double rule
+        double columnRule;               // x of a rule down, drawn a row at a time between the rules; 0: none
+        std::vector<Line> lines;
+        std::vector<std::vector<std::string>> expected;  // empty: no table
+        size_t pathsLeft;                // paths still on the page
+    };
+    const std::vector<Line> table = {
+        {112, {{75, u"Answers"}, {200, u"Freq."}, {300, u"Cum."}}},
+        {128, {{75, u"0"}, {200, u"871"}, {300, u"43.3"}}},
+        {140, {{75, u"1"}, {200, u"434"}, {300, u"64.9"}}},
+        {152, {{75, u"2"}, {200, u"403"}, {300, u"100.0"}}},
+    };
+    const std::vector<std::vector<std::string>> cells = {
+        {"Answers", "Freq.", "Cum."}, {"0", "871", "43.3"}, {"1", "434", "64.9"}, {"2", "403", "100.0"}};
+    // Running text a word at a time, a blank (3 pt) between words: no white runs down its lines.
+    const std::vector<std::vector<std::u16string>> sentences = {
+        {u"running", u"text", u"set", u"between", u"two", u"rules", u"of", u"a"},
+        {u"box", u"reads", u"on", u"over", u"its", u"lines", u"as", u"a", u"paragraph"},
+        {u"does,", u"whatever", u"width", u"its", u"words", u"happen", u"to", u"be"},
+        {u"and", u"it", u"stays", u"a", u"paragraph", u"of", u"the", u"page"}};
+    std::vector<Line> prose, twoColumns;
+    for (size_t i = 0; i < sentences.size(); ++i) {
+        Line line{112 + 12.0 * static_cast<double>(i), {}};
+        double x = 75;
+        for (const std::u16string& word : sentences[i]) {
+            line.words.emplace_back(x, word);
+            x += 6.0 * static_cast<double>(word.size()) + 3;
+        }
+        prose.push_back(line);
+        twoColumns.push_back({line.base, {{75, u"one column of running text"}, {240, u"the other column of text"}}});
+    }
+    const Case cases[] = {
+        {"rules above, under the header and below", {100, 116, 156}, 0, table, cells, 0},
+        {"double rules and a rule down beside the first column", {100, 115, 117, 156, 158}, 190, table, cells, 0},
+        {"a paragraph between two rules", {100, 156}, 0, prose, {}, 2},
+        {"two columns of running text between two rules", {100, 156}, 0, twoColumns, {}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::uint64_t scan = 0;
+        KXDocxRunPathArray paths;
+        for (double y : c.rules) paths.push_back(lineRun(72, y, 400, y, scan++, strokeOf(0.4)));
+        if (c.columnRule > 0) {
+            // From the top rule to the bottom one, a piece per row, broken at the double rule.
+            const double bottom = c.rules.back() - 2;
+            for (double from : {100.0, 117.0, 129.0, 141.0}) {
+                const double to = from == 100.0 ? 115.0 : std::min(from + 12, bottom);
+                paths.push_back(lineRun(c.columnRule, from, c.columnRule, to, scan++, strokeOf(0.4)));
+            }
+        }
+        const size_t ruled = paths.size();
+        KXDocxRunTextArray texts;
+        for (const Line& l : c.lines)
+            for (const auto& [x, text] : l.words) texts.push_back(textRun(text, x, l.base, 6.0 * text.size(), scan++));
+        MemoryDocument document;
+        auto page = pageWith(document, paths, texts);
+        page->convertPath2TableIfNeed();
+        KXDocxTableManager::sharedInstance().setSuperPage(nullptr);
+        EXPECT_EQ(page->allRunPathArray().size(), c.pathsLeft) << "of " << ruled;
+        if (c.expected.empty()) {
+            EXPECT_TRUE(page->allTableArray().empty());
+            continue;
+        }
+        Converted out = convert(paths, texts);
+        ASSERT_EQ(out.tables.size(), 1u) << out.xml;
+        EXPECT_EQ(describe(out.tables[0]), c.expected) << show(describe(out.tables[0]));
+        // The rules are the table's only borders: across above, under the header and below; down
+        // only where the page rules a column.
+        const WrittenTable& t = out.tables[0];
+        for (size_t r = 0; r < t.rows.size(); ++r)
+            for (size_t k = 0; k < t.rows[r].size(); ++k) {
+                SCOPED_TRACE(kx::format("cell %zu,%zu", r, k));
+                // The cell's own border, else the table's for its side of the table or inside it.
+                auto drawn = [&](const std::string& side) {
+                    const auto& own = t.rows[r][k].borders;
+                    const bool outer = side == "top"      ? r == 0
+                                       : side == "bottom" ? r + 1 == t.rows.size()
+                                       : side == "left"   ? k == 0
+                                                          : k + 1 == t.rows[r].size();
+                    const std::string shared = outer ? side : side == "top" || side == "bottom" ? "insideH" : "insideV";
+                    const std::string style = own.count(side) ? own.at(side) : t.borders.count(shared) ? t.borders.at(shared) : "";
+                    return !style.empty() && style != "nil" && style != "none";
+                };
+                EXPECT_EQ(drawn("top"), r <= 1);
+                EXPECT_EQ(drawn("bottom"), r == 0 || r + 1 == t.rows.size());
+                EXPECT_EQ(drawn("left"), c.columnRule > 0 && k == 1);
+                EXPECT_EQ(drawn("right"), c.columnRule > 0 && k == 0);
+            }
+    }
+}
