@@ -121,7 +121,7 @@ TEST(DocxVectorContent, ShapesAreVMLShapesAtTheirPlaces) {
     // The curve keeps its curves (in the shape and its type); the dash is a dash; the thick stroke
     // has its colour and width.
     EXPECT_EQ(all(xml, "path=\"m3000,7840c[0-9,]+c[0-9,]+e\"").size(), 2u);
-    EXPECT_NE(xml.find("dashstyle=\"longDash\""), std::string::npos);
+    EXPECT_NE(xml.find("dashstyle=\"longdash\""), std::string::npos);
     EXPECT_NE(xml.find("strokeweight=\"4.00pt\" strokecolor=\"#FF00FF\""), std::string::npos);
     // The white background is the page's, not a shape.
     EXPECT_EQ(xml.find("fillcolor=\"#FFFFFF\""), std::string::npos);
