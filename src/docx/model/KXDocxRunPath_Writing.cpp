@@ -181,7 +181,7 @@ void KXDocxRunPath::_writePath2006(XMLFileWriter& writer) {
             writer.writeStartElementWithNamespace(V, "stroke");
             if (i.strokeAlpha() < 1.0f) writer.writeAttribute("opacity", kx::detail::VMLOpacity(i.strokeAlpha()));
             if (dash) {
-                writer.writeAttribute("dashstyle", *dash);
+                writer.writeAttribute("dashstyle", KXDocxVMLDashStyle(*dash));
                 if (i.strokeDashPhase() > 0) writer.writeAttribute("dashPhase", i.strokeDashPhaseString());
             }
             writer.writeEndElement();

@@ -119,7 +119,7 @@ void KXDocxRunTextBox::_writeTextBox(XMLFileWriter& writer) {
     if (i.stroked && !i.strokeDashPattern.empty())
         if (std::optional<std::string_view> dash = KXDocxDashStyleForDashArray(i.strokeDashPattern, i.strokeweight)) {
             writer.writeStartElementWithNamespace(V, "stroke");
-            writer.writeAttribute("dashstyle", *dash);
+            writer.writeAttribute("dashstyle", KXDocxVMLDashStyle(*dash));
             if (i.strokeDashPhase > 0) writer.writeAttribute("dashPhase", i.strokeDashPhaseString());
             writer.writeEndElement();
         }

@@ -136,6 +136,13 @@ std::optional<std::string_view> KXDocxDashStyleForDashArray(const std::vector<do
     }
 }
 
+std::string KXDocxVMLDashStyle(std::string_view name) {
+    std::string vml(name);
+    for (char& c : vml)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return vml;
+}
+
 KXDocx_RPr KXDocxUtilities::defaultRProperty() {
     KXDocx_RPr r;
     r.rFonts = {"Times New Roman", "Times New Roman", "Times New Roman", "Times New Roman"};

@@ -49,6 +49,9 @@ double KXDocxBorderDisplayWidth(const KXDocx_Border& border);
 
 // The VML dash style of an outline with this dash array and line width; none for an empty array.
 std::optional<std::string_view> KXDocxDashStyleForDashArray(const std::vector<double>& dashArray, double lineWidth);
+// The name as a VML "stroke" element writes it: VML spells its dash styles in small letters
+// ("longdash"), and a reader that does not know "longDash" draws the outline solid.
+std::string KXDocxVMLDashStyle(std::string_view name);
 
 class KXDocxUtilities {
 public:

@@ -207,6 +207,7 @@ void KXDocxPage::endWritePage(std::int64_t) {
     filterAllRunPathArray();
     convertPathsForUnderscoreIfNeed();
     convertPathsForUnderLineIfNeed();
+    convertPathsForOverLineIfNeed();
     convertPathsForHighLightIfNeed();
     convertPath2TableIfNeed();
     convertAnnotion2TextBox();

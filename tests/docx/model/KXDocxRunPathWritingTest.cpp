@@ -162,7 +162,7 @@ TEST(KXDocxRunPathWriting, PaintAttributes) {
         {"dashed, faint stroke", pathRun(linePath(10, 10, 110, 10), dashed),
          {"strokecolor=\"#0000FF\"", "<v:fill opacity=\"0\"/><v:stroke opacity=\"16448f\" dashstyle=\"dash\"/><w10:wrap"},
          {"dashPhase"}},
-        {"long dashes with their phase", phased, {"<v:stroke dashstyle=\"longDash\" dashPhase=\"2\"/>"}, {"<v:stroke opacity", "<v:stroke/>"}},
+        {"long dashes with their phase, named as VML names them", phased, {"<v:stroke dashstyle=\"longdash\" dashPhase=\"2\"/>"}, {"<v:stroke opacity", "<v:stroke/>"}},
         {"hairline weight", pathRun(rectPath(10, 10, 20, 20), both), {"strokeweight=\"0.01pt\""}, {}},
         {"thin filled bar",
          pathRun(rectPath(100, 50, 0.5, 30), filled({0, 0, 1, 1})),
