@@ -21,6 +21,7 @@
 #include "pdf/state/KXPDFRenderState.h"
 #include "platform/Bidi.h"
 #include "platform/Path.h"
+#include "platform/TextBreaks.h"
 #include "platform/Unicode.h"
 
 namespace kx::detail {
@@ -208,6 +209,14 @@ bool holdsRightToLeftText(std::u16string_view text) {
     return false;
 }
 
+// Whether the text is blanks only (spaces, no-break spaces, tabs): nothing that is read.
+bool isBlanksOnly(std::u16string_view text) {
+    if (text.empty()) return false;
+    for (size_t i = 0; i < text.size();)
+        if (!kx::isWhitespaceOrNewline(kx::nextCodePoint(text, i))) return false;
+    return true;
+}
+
 bool isMarksOnly(std::u16string_view text) {
     if (text.empty()) return false;
     for (size_t i = 0; i < text.size();)
@@ -236,6 +245,7 @@ struct KXPDFConentParser::HeldText {
         // How far its glyphs move along the line after they are put in reading order, in text
         // space: a piece of a long right-to-left operator takes its place in the whole operator.
         double pieceShift = 0;
+        bool piece = false;  // a piece of a long operator, placed by its whole line
     };
     std::vector<Operator> operators;
     size_t steps = 0;
@@ -269,6 +279,7 @@ struct PlacedGlyph {
     double shift = 0;      // how far it moves along its line, in page units
     bool onPrevious = false;  // a mark reported with the glyph before it in reading order
     bool readRightToLeft = false;  // read right to left: a bracket drawn "(" reads ")"
+    bool ofPiece = false;          // of a piece of a long operator, placed by its whole line
 };
 
 // Mirrors the clusters of one stretch of glyphs (left to right along their line) as the reading
@@ -391,8 +402,30 @@ std::vector<size_t> reportingOrder(std::vector<PlacedGlyph>& glyphs, const std::
                                         line.glyphs.begin() + static_cast<std::ptrdiff_t>(b));
             const bool rightToLeft = std::any_of(stretch.begin(), stretch.end(),
                                                  [&](size_t i) { return holdsRightToLeftText(*texts[i]); });
-            if (rightToLeft) stretch = mirrorForReadingOrder(stretch, glyphs, texts);
-            else std::sort(stretch.begin(), stretch.end());
+            if (rightToLeft) {
+                // Blanks at either end of the stretch pad it (a label in a table, padded out to
+                // its column with blanks): they keep their places, and the words are put in
+                // reading order within their own extent. Mirrored with them, the words moved over
+                // by the width of the padding, a label padded at its right onto its cell's rule.
+                // (A piece of a long line ends at a blank inside the line: it is mirrored whole.)
+                size_t first = 0, end = stretch.size();
+                const bool piece =
+                    std::any_of(stretch.begin(), stretch.end(), [&](size_t i) { return glyphs[i].ofPiece; });
+                while (!piece && first < end && isBlanksOnly(*texts[stretch[first]])) ++first;
+                while (!piece && end > first && isBlanksOnly(*texts[stretch[end - 1]])) --end;
+                const std::vector<size_t> words = mirrorForReadingOrder(
+                    std::vector<size_t>(stretch.begin() + static_cast<std::ptrdiff_t>(first),
+                                        stretch.begin() + static_cast<std::ptrdiff_t>(end)),
+                    glyphs, texts);
+                // They are read as the words are, from the right: the padding at the right first.
+                const auto right = static_cast<std::ptrdiff_t>(stretch.size() - end);
+                std::vector<size_t> read(stretch.rbegin(), stretch.rbegin() + right);
+                read.insert(read.end(), words.begin(), words.end());
+                read.insert(read.end(), stretch.rend() - static_cast<std::ptrdiff_t>(first), stretch.rend());
+                stretch = std::move(read);
+            } else {
+                std::sort(stretch.begin(), stretch.end());
+            }
             const size_t first = *std::min_element(stretch.begin(), stretch.end());
             stretches.push_back({first, std::move(stretch)});
             a = b;
@@ -701,6 +734,7 @@ void showSteps(KXPDFConentParser& p, std::vector<ShownStep>& steps, std::optiona
     held.steps += steps.size() + 1;
     held.operators.back().steps = std::move(steps);
     held.operators.back().pieceShift = pieceShift.value_or(0);
+    held.operators.back().piece = pieceShift.has_value();
     if (held.steps >= kMostHeldSteps) p.reportHeldText();
 }
 
@@ -1044,6 +1078,7 @@ void KXPDFConentParser::reportHeldText() {
             if (!step.text.empty()) {
                 const kx::Point origin = t.apply(kx::Point{u, 0});
                 PlacedGlyph g{k, i, u, scale, direction, 0, 0, 0, 0, movable};
+                g.ofPiece = op.piece;
                 if (movable) {
                     g.along = origin.x * direction.x + origin.y * direction.y;
                     g.across = origin.y * direction.x - origin.x * direction.y;

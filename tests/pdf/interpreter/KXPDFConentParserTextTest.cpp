@@ -594,8 +594,8 @@ std::string placedTexts(const TextRun& run) {
 // Right-to-left text shown in visual order is reported in the order it is read, its glyphs moved
 // along their line so that left to right they come in that order: each word, line and cell keeps
 // its place (and the gaps within it), the letters are the ordinary ones, a mark comes with its
-// letter, numbers read left to right. Such text came out reversed, in presentation forms: a reader
-// of "مرحباً" got "ﺎًﺒﺣﺮﻣ".
+// letter, numbers read left to right; blanks that pad it stay where they are drawn. Such text came
+// out reversed, in presentation forms: a reader of "مرحباً" got "ﺎًﺒﺣﺮﻣ".
 TEST(TextShowing, RightToLeftTextShownInVisualOrderIsReportedInReadingOrder) {
     struct Case {
         const char* name;
@@ -621,6 +621,14 @@ TEST(TextShowing, RightToLeftTextShownInVisualOrderIsReportedInReadingOrder) {
          "\u0627@300 \u0644\u0627@305 \u0633@310 \u0645@315 \u0628@100 \u0643@105 \u0645@110"},
         {"lines", "BT /F1 10 Tf 12 TL 100 700 Td (IHG) Tj T* (ABCDEF) Tj ET",
          "\u0628@100 \u0643@105 \u0645@110 \u0645@100 \u0631@105 \u062D@110 \u0628@115 \u0627\u064B@120"},
+        // Blanks that pad a label out to its column keep their places, the words theirs (each read
+        // from the right, the padding at the right first): mirrored with the words, the padding at
+        // the right moved the label over by its width.
+        {"a word padded at its right by blanks of another font",
+         "BT /F1 10 Tf 100 700 Td (IHG) Tj /F2 10 Tf (   ) Tj ET",
+         " @125  @120  @115 \u0628@100 \u0643@105 \u0645@110"},
+        {"a word padded at its left", "BT /F1 10 Tf 100 700 Td (  IHG) Tj ET",
+         "\u0628@110 \u0643@115 \u0645@120  @105  @100"},
         // Text around it is reported where and when it was shown.
         {"a path between two words", "BT /F1 10 Tf 100 700 Td (IHG) Tj ET 0 0 m 10 10 l S BT /F1 10 Tf 130 700 Td (25) Tj ET",
          "\u0628@100 \u0643@105 \u0645@110 2@130 5@135"},

@@ -197,7 +197,11 @@ std::vector<KXDocx_TrPr> KXDocxTable::writtenRowProperties() const {
     // is lower on the page than the lines written one under the other, and lost the second.) It
     // takes the height from the fixed rows after it, as far as they have room to spare beyond their
     // own content: the rules below stand where the page draws them, and the table grows no taller
-    // (a taller table pushes what follows it off the foot of its page).
+    // (a taller table pushes what follows it off the foot of its page). What they cannot give, the
+    // row takes on top, and the table grows: cut short, a row loses its last line under the rule
+    // below it (the last row of a box, with no row below to give, had its source line struck
+    // through by the box's foot), and a page that comes out the taller has its overrun taken out
+    // of its spacing and of rows with room to spare (KXDocxPage::fitSectionsIntoTheBody).
     std::vector<KXDocx_TrPr> written;
     std::vector<long long> leastTwips(tableRowArray_.size(), 0);
     written.reserve(tableRowArray_.size());
@@ -223,8 +227,7 @@ std::vector<KXDocx_TrPr> KXDocxTable::writtenRowProperties() const {
             written[j].trHeight.val = static_cast<float>(written[j].trHeight.val - take);
             raised += take;
         }
-        if (!(raised > 0)) continue;
-        p.trHeight.val = static_cast<float>(p.trHeight.val + raised);
+        p.trHeight.val = static_cast<float>(p.trHeight.val + wanted);
         leastTwips[i] = static_cast<long long>(std::ceil(p.trHeight.val * 20 - kTwipSlack));
     }
     double total = 0;

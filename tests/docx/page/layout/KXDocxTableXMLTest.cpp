@@ -359,15 +359,21 @@ TEST(KXDocxTableXML, TableWithoutAnchorParagraphFloatsInAParagraphMadeToHoldIt) 
 // A row of fixed height holds what its cells write: a cell whose two lines of small type stand
 // taller than the row on the page (the first reaching up past its top rule, as a label beside a
 // form's row does) writes them one under the other, and a row lower than they are cut the second
-// off in the word processor. The rows below give the height back where they have room to spare.
+// off in the word processor. The rows below give the height back where they have room to spare;
+// where none has (the last row of a box), the table grows.
 TEST(KXDocxTableXML, AFixedRowIsAsHighAsTheLinesItHolds) {
     struct Case {
         const char* what;
-        bool merged;  // the middle row's two cells are one, no rule between them
+        bool merged;  // the row's two cells are one, no rule between them
+        size_t row;   // the row of 10 pt that holds the two lines, among rows of 20
+        // The rows added up: the table less its bottom rule of half a point, where a row below has
+        // the height to give; taller where none has.
+        bool tableGrows;
     };
     const Case cases[] = {
-        {"in a cell of its own", false},
-        {"in cells merged across the row", true},
+        {"in a cell of its own", false, 1, false},
+        {"in cells merged across the row", true, 1, false},
+        {"in the last row, with no row below to give height", false, 2, true},
     };
     // Words in 6 pt type, their glyph box (x, yBase − 4.8, width, 6).
     auto small = [](const std::u16string& text, double x, double yBase, std::uint64_t scan) {
@@ -389,21 +395,25 @@ TEST(KXDocxTableXML, AFixedRowIsAsHighAsTheLinesItHolds) {
         SCOPED_TRACE(c.what);
         Grid grid;
         grid.widths = {80, 120};
-        grid.heights = {20, 10, 20};  // the middle row from 120 to 130
-        grid.vertical = [&](size_t r, size_t col) { return !(c.merged && r == 1 && col == 1); };
+        grid.heights = {20, 20, 20};
+        grid.heights[c.row] = 10;  // the middle row from 120 to 130, the last from 140 to 150
+        grid.vertical = [&](size_t r, size_t col) { return !(c.merged && r == c.row && col == 1); };
         std::uint64_t scan = 0;
         KXDocxRunPathArray paths = gridRuns(grid, scan);
         const double x = grid.left(1) + 3;
+        const double top = c.row == 1 ? 120 : 140;
         MemoryDocument document;
-        // Two lines 7 pt apart, the first from 119.2, the second down to 132.2.
-        auto page = pageWith(
-            document, paths,
-            {cellText(grid, 0, 0, u"a", scan), small(u"Add", x, 124, scan + 1), small(u"lines", x, 131, scan + 2)});
+        // Two lines 7 pt apart, the first from 0.8 pt above the row's top rule, the second down to
+        // 2.2 pt below its bottom rule.
+        auto page = pageWith(document, paths,
+                             {cellText(grid, 0, 0, u"a", scan), small(u"Add", x, top + 4, scan + 1),
+                              small(u"lines", x, top + 11, scan + 2)});
         const std::string xml = writtenInTheFlow(document, *page);
         ASSERT_FALSE(xml.empty());
 
-        // The middle row: its height, and the height of the highest of its cells' paragraphs.
-        const size_t at = xml.find("<w:tr>", xml.find("<w:tr>") + 1);
+        // The row: its height, and the height of the highest of its cells' paragraphs.
+        size_t at = xml.find("<w:tr>");
+        for (size_t r = 0; r < c.row && at != std::string::npos; ++r) at = xml.find("<w:tr>", at + 1);
         ASSERT_NE(at, std::string::npos) << xml;
         const std::string row = xml.substr(at, xml.find("</w:tr>", at) - at);
         ASSERT_NE(row.find(">Add<"), std::string::npos) << xml;
@@ -428,13 +438,17 @@ TEST(KXDocxTableXML, AFixedRowIsAsHighAsTheLinesItHolds) {
         }
         EXPECT_GT(highest, 200) << "two lines taller than the row on the page";
         EXPECT_GE(height, highest) << row;
-        // The row below, higher than its content, gives the height back: the table still ends where
-        // it ends on the page (50 pt less its bottom rule of half a point).
+        // A row below, higher than its content, gives the height back: the table still ends where
+        // it ends on the page (50 pt less its bottom rule of half a point). The last row has none
+        // below it, and the table grows by what it lacks.
         long long sum = 0;
         const std::string key = "<w:trHeight w:val=\"";
         for (size_t h = xml.find(key); h != std::string::npos; h = xml.find(key, h + 1))
             sum += std::stoll(xml.substr(h + key.size()));
-        EXPECT_EQ(sum, 1000 - 10) << xml;
+        if (c.tableGrows)
+            EXPECT_EQ(sum - height, 800) << "the rows above stand as on the page\n" << xml;
+        else
+            EXPECT_EQ(sum, 1000 - 10) << xml;
         KXDocxTableManager::sharedInstance().setSuperPage(nullptr);
     }
 }
