@@ -389,11 +389,35 @@ bool isItalicFace(std::initializer_list<std::string_view> names, const KXPDFFont
     return program && (program->marksItalic() || slants(program->italicAngle()));
 }
 
-bool isSmallCapsFace(std::initializer_list<std::string_view> names, const KXPDFFontDescriptor* descriptor) {
-    if (descriptor && descriptor->isSmallCap()) return true;
+std::optional<bool> drawsSmallCapitals(const LetterOutlines& letters) {
+    // The height of the first of the letters the font draws.
+    auto heightOf = [&letters](std::initializer_list<char> which) -> std::optional<double> {
+        for (char letter : which)
+            if (std::optional<kx::Path> outline = letters(letter)) {
+                const double height = outline->pathBoundingBox().size.height;
+                if (height > 0) return height;
+            }
+        return std::nullopt;
+    };
+    const std::optional<double> tall = heightOf({'h', 'l', 'd', 'b', 'k'});
+    const std::optional<double> round = heightOf({'o', 'x', 'n', 'a', 'e', 'u'});
+    if (!tall || !round) return std::nullopt;
+    // A small letter's ascender stands a third or more above the round letters; a small capital
+    // "h" no higher than a small capital "o" (its overshoot aside).
+    return *tall < 1.15 * *round;
+}
+
+bool isSmallCapsFace(std::initializer_list<std::string_view> names, const KXPDFFontDescriptor* descriptor,
+                     const LetterOutlines* letters) {
     for (std::string_view name : names)
         if (containsAny(asciiLower(name), {"cmcsc", "smallcap", "small caps"})) return true;
-    return false;
+    if (!descriptor || !descriptor->isSmallCap()) return false;
+    // The flag alone is not believed where the letters say otherwise: some writers set it for a
+    // bold face (and the all-capitals flag for an italic one), whose small letters are small letters.
+    const kx::FontProgram* program = descriptor->embFont().get();
+    const std::optional<bool> drawn =
+        letters ? drawsSmallCapitals(*letters) : program ? drawsSmallCapitals(lettersOfProgram(*program)) : std::nullopt;
+    return drawn.value_or(true);
 }
 
 }  // namespace kx::detail

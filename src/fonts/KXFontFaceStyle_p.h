@@ -75,9 +75,14 @@ bool isBoldFace(std::initializer_list<std::string_view> names, const KXPDFFontDe
 bool isItalicFace(std::initializer_list<std::string_view> names, const KXPDFFontDescriptor* descriptor,
                   const LetterOutlines* letters = nullptr);
 
-// Whether a font draws its small letters as small capitals: its descriptor's small-capitals flag,
-// or a name that says so (TeX's "CMCSC10", "…SmallCaps"). The text stays the letters typed; the
-// writers show them as small capitals.
-bool isSmallCapsFace(std::initializer_list<std::string_view> names, const KXPDFFontDescriptor* descriptor);
+// Whether the font's small letters with ascenders ("h", "l", …) stand no taller than its round ones
+// ("o", "x", …), as small capitals do; none when it draws neither kind.
+std::optional<bool> drawsSmallCapitals(const LetterOutlines& letters);
+// Whether a font draws its small letters as small capitals: a name that says so (TeX's "CMCSC10",
+// "…SmallCaps"), else its descriptor's small-capitals flag, unless the letters it draws (`letters`,
+// else the program's own by their names) are plain small letters. The text stays the letters typed;
+// the writers show them as small capitals.
+bool isSmallCapsFace(std::initializer_list<std::string_view> names, const KXPDFFontDescriptor* descriptor,
+                     const LetterOutlines* letters = nullptr);
 
 }  // namespace kx::detail

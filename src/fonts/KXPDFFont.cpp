@@ -298,7 +298,7 @@ void KXPDFFont::readFaceStyle() {
     const kx::detail::LetterOutlines letters = [this](char letter) { return letterOutline(letter); };
     boldFace_ = kx::detail::isBoldFace({baseFontName_, descriptorName, programName}, descriptor, &letters);
     italicFace_ = kx::detail::isItalicFace({baseFontName_, descriptorName, programName}, descriptor, &letters);
-    smallCapsFace_ = kx::detail::isSmallCapsFace({baseFontName_, descriptorName, programName}, descriptor);
+    smallCapsFace_ = kx::detail::isSmallCapsFace({baseFontName_, descriptorName, programName}, descriptor, &letters);
     outlineFace_ = false;
     for (std::string_view name : {std::string_view(baseFontName_), descriptorName, programName})
         outlineFace_ = outlineFace_ || kx::detail::styleOfFontName(name).outline;

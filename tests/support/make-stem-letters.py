@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes a small font for the tests whose capitals H, I, N, K and letter l are drawn of straight
 stems, as a text face draws them, so that the weight, slope and serifs a reader sees in its letters
-can be measured: a 1000-unit em, capitals 700 units high, the l 720. Its names say nothing of its
-weight or slope ("Untitled"), and a TrueType program's OS/2 table gives no weight class.
+can be measured: a 1000-unit em, capitals 700 units high, the l 720, a square o 480. Its names say
+nothing of its weight or slope ("Untitled"), and a TrueType program's OS/2 table gives no weight class.
 
 Options:
   --cff          a bare CFF program (with no Weight in its font information) instead of TrueType
@@ -13,11 +13,13 @@ Options:
   --no-os2       a TrueType program without an OS/2 table (its header's style bits alone say
                  whether it is bold)
   --mac-bold     the header's style bits (and the OS/2 selection bits) mark the face bold
+  --small-capitals  the l drawn as a small capital, no taller than the o
   --misleading   as a subset whose character map and glyph names were left from the whole font:
                  the glyphs named (and mapped as) H, I and l lean back as a backslash does, and
                  the letters themselves are glyphs 7, 8 and 9 (named uniE000 to uniE002)
 
-Usage: make-stem-letters.py OUTPUT [--cff] [--stem N] [--serifs] [--slant T] [--no-os2] [--mac-bold] [--misleading]
+Usage: make-stem-letters.py OUTPUT [--cff] [--stem N] [--serifs] [--slant T] [--no-os2] [--mac-bold]
+       [--small-capitals] [--misleading]
 """
 
 import sys
@@ -56,7 +58,8 @@ def letters(stem, serifs, slant):
     glyphs = {
         "H": (stem_at(80, CAP) + stem_at(520 - stem, CAP) + [box(80, 330, 520, 330 + stem * 0.6)], 600),
         "I": (stem_at(120, CAP), 320),
-        "l": (stem_at(120, ASC, right_top=False), 320),
+        "l": (stem_at(120, 490 if "--small-capitals" in sys.argv else ASC, right_top=False), 320),
+        "o": ([box(60, 0, 460, 480)], 520),
         "N": (stem_at(80, CAP) + stem_at(520 - stem, CAP) +
               [[(80, CAP), (80 + stem, CAP), (520, 0), (520 - stem, 0)]], 600),
         "K": (stem_at(80, CAP) + [[(80 + stem, 300), (500, CAP), (500 + stem, CAP), (80 + stem, 300 + stem)],

@@ -60,6 +60,8 @@ std::string ref(int n) { return std::to_string(n) + " 0 R"; }
 // and whose glyphs are all `width` wide.
 struct WordInFont {
     std::string word, baseFont, descriptor;
+    // A compact font program embedded for the font (/FontFile3), when not empty.
+    std::string program = {};
 };
 std::string pageOfWordsInFonts(const std::vector<WordInFont>& words, const std::string& entries, int width) {
     std::string widths;
@@ -68,10 +70,12 @@ std::string pageOfWordsInFonts(const std::vector<WordInFont>& words, const std::
     std::string resources, content;
     for (size_t i = 0; i < words.size(); ++i) {
         const WordInFont& w = words[i];
+        std::string descriptor = w.descriptor;
+        if (!w.program.empty()) descriptor += kx::format(" /FontFile3 %d 0 R", b.addStream("/Subtype /Type1C", w.program));
         const int font = b.add(kx::format("<< /Type /Font /Subtype /Type1 /BaseFont /%s %s/FirstChar 32 /LastChar 126 "
                                           "/Widths [ %s] /FontDescriptor << /Type /FontDescriptor /FontName /%s %s >> >>",
                                           w.baseFont.c_str(), entries.c_str(), widths.c_str(), w.baseFont.c_str(),
-                                          w.descriptor.c_str()));
+                                          descriptor.c_str()));
         resources += kx::format("/F%zu %d 0 R ", i, font);
         content += kx::format("BT /F%zu 14 Tf 72 %zu Td (%s) Tj ET ", i, 740 - 40 * i, w.word.c_str());
     }
@@ -1013,24 +1017,35 @@ TEST(FontText, CapitalsAFontDrawsForSmallLettersAreWrittenAsCapitals) {
 // TeX's CMCSC10 and faces whose descriptor sets the small-capitals flag draw their small letters as
 // small capitals: the words typed stay small letters, and the heading "A section" showed as
 // "A section" in every writer's output where the page shows "A SECTION" in small capitals. Each
-// format that has the property shows such a face's text in small capitals, and no other text.
+// format that has the property shows such a face's text in small capitals, and no other text. The
+// flag is not believed against the letters the font draws: a report's bold Garamond, flagged so by
+// the program that wrote it, had its "Exhibit reads:" in small capitals where the page has small
+// letters.
 TEST(FontText, EveryFormatShowsASmallCapitalsFaceInSmallCapitals) {
     if (!kx::test::haveCommand("unzip")) GTEST_SKIP() << "unzip is not installed";
+    const auto plainLetters = kx::test::fixtureFont("make-stem-letters.py", "stem-letters.cff", "--cff");
+    const auto smallCapitals =
+        kx::test::fixtureFont("make-stem-letters.py", "small-capital-letters.cff", "--cff --small-capitals");
+    if (!plainLetters || !smallCapitals) GTEST_SKIP() << "python3-fonttools is needed to make the fixture fonts";
     struct Line {
         const char* word;
         const char* baseFont;
         int flags;
         bool smallCaps;
+        std::string program = {};
     };
     const Line lines[] = {
         {"section", "QCYPOE+CMCSC10", 32, true},
         {"flagged", "ABCDEF+Minion", 32 | (1 << 17), true},
         {"plain", "Times-Roman", 34, false},
+        {"lol", "ABCDEF+Untitled", 32 | (1 << 17), false, *plainLetters},
+        {"loll", "GHIJKL+Untitled", 32 | (1 << 17), true, *smallCapitals},
     };
     std::vector<WordInFont> words;
     for (const Line& l : lines)
-        words.push_back(
-            {l.word, l.baseFont, kx::format("/Flags %d /Ascent 716 /Descent -14 /CapHeight 716 /StemV 80", l.flags)});
+        words.push_back({l.word, l.baseFont,
+                         kx::format("/Flags %d /Ascent 716 /Descent -14 /CapHeight 716 /StemV 80", l.flags),
+                         l.program});
     const std::string pdf = pageOfWordsInFonts(words, "/Encoding /WinAnsiEncoding ", 600);
     auto unzip = [](const std::string& path, const std::string& part) {
         std::string xml;
