@@ -889,7 +889,19 @@ void BitmapContext::setLineDash(double phase, const std::vector<double>& lengths
         cairo_set_dash(impl_->cr, nullptr, 0, 0);
         return;
     }
-    cairo_set_dash(impl_->cr, lengths.data(), static_cast<int>(lengths.size()), phase);
+    // A dash of no length is a dot under round or square caps (a dash-dot line's dots, a dotted
+    // rule's [0 2]); cairo leaves it out. It is drawn as a dash a hair long, the hair taken from
+    // the gap after it, so that the pattern keeps its period; under butt caps the hair is not seen.
+    // (A pattern of odd length is written out twice, its entries then dashes and gaps alike.)
+    std::vector<double> drawn = lengths;
+    if (drawn.size() % 2) drawn.insert(drawn.end(), lengths.begin(), lengths.end());
+    const double hair = sum * 1e-5;
+    for (size_t i = 0; i + 1 < drawn.size(); i += 2) {
+        if (drawn[i] > 0 || drawn[i + 1] <= hair) continue;
+        drawn[i] = hair;
+        drawn[i + 1] -= hair;
+    }
+    cairo_set_dash(impl_->cr, drawn.data(), static_cast<int>(drawn.size()), phase);
 }
 
 void BitmapContext::setShouldAntialias(bool on) {

@@ -116,6 +116,11 @@ TEST(BitmapContext, StrokeStyle) {
         {"dash on", LineCap::Butt, {2, 2}, 6, true},
         {"dash off", LineCap::Butt, {2, 2}, 8, false},
         {"all-zero dash strokes solid", LineCap::Butt, {0, 0}, 8, true},
+        // A dash of no length after a dash (a dash-dot line) draws its caps: a dot under a round
+        // cap, nothing under a butt cap; the gap after it keeps its length.
+        {"a dot after a dash under a round cap", LineCap::Round, {1, 5, 0, 9}, 11, true},
+        {"no dot after a dash under a butt cap", LineCap::Butt, {1, 5, 0, 9}, 11, false},
+        {"the gap after the dot keeps its length", LineCap::Round, {1, 5, 0, 9}, 14, false},
     };
     for (const Case& c : cases) {
         auto ctx = make(20, 10);

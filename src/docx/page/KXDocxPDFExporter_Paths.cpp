@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "docx/model/KXDocxCounters.h"
 #include "docx/model/KXDocxUtilities.h"
@@ -314,8 +315,14 @@ void KXDocxPDFExporter::didScanPath(KXPDFConentParser& parser, const kx::Path& p
         info.setEvenOdd(state->usesEvenOddFillRule());
     }
     info.setStrokeweight(width);
-    info.setStrokeDashPattern(state->lineDashPattern());
-    info.setStrokeDashPhase(state->lineDashPhase());
+    // Dashes as long as the page draws them: the state's lengths are in user space, which a chart's
+    // form scales down as it does the width (a dash-dot trend line under a tenth-size matrix came
+    // out as long solid pieces, its dots lost).
+    const double dashScale = std::sqrt(std::fabs(paint.a * paint.d - paint.b * paint.c));
+    std::vector<double> dashes = state->lineDashPattern();
+    for (double& d : dashes) d = kx::finiteOr(d * dashScale, 0.0);
+    info.setStrokeDashPattern(std::move(dashes));
+    info.setStrokeDashPhase(kx::roundToInt<std::int64_t>(static_cast<double>(state->lineDashPhase()) * dashScale));
 
     // The path ends the text box or text path in progress, which comes before it in reading order.
     closeTextForPicture();

@@ -149,14 +149,33 @@ TEST(KXDocxPDFExporterPaths, ABarTurnedIntoALineKeepsItsColourAndTheStackingStar
     EXPECT_EQ(read.paths[1].z, -251657497);
 }
 
-// The dash is the one the graphics state holds, in the units it was set in, whatever the matrix
-// does to the line's width.
-TEST(KXDocxPDFExporterPaths, ALineKeepsTheDashTheStateGivesIt) {
-    const Read read = readPage("2 0 0 2 0 0 cm [3 1] 2 d 0 0 1 RG 50 300 m 150 300 l S");
-    ASSERT_EQ(read.paths.size(), 1u);
-    EXPECT_NEAR(read.paths[0].weight, 2, 0.01) << "the width is drawn at the matrix's scale";
-    EXPECT_EQ(read.paths[0].dash, (std::vector<double>{3, 1}));
-    EXPECT_EQ(read.paths[0].dashPhase, 2);
+// A line is dashed as the page draws it: the state's dash lengths and phase are in user space, and
+// the matrix scales them as it does the width (a chart's form drawn at a tenth of its units, its
+// dash-dot trend line with them).
+TEST(KXDocxPDFExporterPaths, ALineIsDashedAsThePageDrawsIt) {
+    struct Case {
+        const char* what;
+        std::string content;
+        double weight;
+        std::vector<double> dash;
+        std::int64_t phase;
+    };
+    const Case cases[] = {
+        {"unscaled", "[3 1] 2 d 0 0 1 RG 50 300 m 150 300 l S", 1, {3, 1}, 2},
+        {"at twice the size", "2 0 0 2 0 0 cm [3 1] 2 d 0 0 1 RG 50 300 m 150 300 l S", 2, {6, 2}, 4},
+        {"a chart's dash-dot line at a tenth of its units",
+         "0.1 0 0 0.1 0 0 cm 12 w 1 J [24 36 0 36] 0 d 500 3000 m 2500 3500 l S", 1.2, {2.4, 3.6, 0, 3.6}, 0},
+        {"turned a quarter and halved", "0 0.5 -0.5 0 300 0 cm [8 4] 6 d 50 300 m 150 300 l S", 0.5, {4, 2}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Read read = readPage(c.content);
+        ASSERT_EQ(read.paths.size(), 1u);
+        EXPECT_NEAR(read.paths[0].weight, c.weight, 0.01);
+        ASSERT_EQ(read.paths[0].dash.size(), c.dash.size());
+        for (size_t i = 0; i < c.dash.size(); ++i) EXPECT_NEAR(read.paths[0].dash[i], c.dash[i], 1e-6) << i;
+        EXPECT_EQ(read.paths[0].dashPhase, c.phase);
+    }
 }
 
 // A fill closes every sub-path, a stroke does not: a path filled and stroked whose sub-path ends

@@ -442,13 +442,36 @@ void KXDocxPageSection::prepareWriting() {
 
     // Tables that found no room in the flow float, anchored to the paragraph at their corner (or
     // to the band's first paragraph, or, where the band has none left, to one made to hold them).
+    //
+    // The box stands in a paragraph of next to no height of its own, put before that paragraph,
+    // with a second such paragraph after it: LibreOffice sets the text of the paragraph that holds
+    // a box of a table, and of the paragraph after it, at the margin, its indent left out (a
+    // chart's tick labels beside a floating table stood left of the table, off their axis).
+    auto holderBefore = [&](const std::shared_ptr<KXDocxParagraph>& p) -> std::shared_ptr<KXDocxParagraph> {
+        const auto at = std::find(allWriteXMLObjects_.begin(), allWriteXMLObjects_.end(), p);
+        // A paragraph that begins a column keeps its place at the column's head.
+        if (at == allWriteXMLObjects_.end() || p->breakColumn()) return nullptr;
+        KXDocx_SectPr record = p->sectProperty();
+        record.shouldWrite = false;
+        const double top = p->contentFrame().origin.y;
+        // The second is just taller than a paragraph left out as empty.
+        KXDocxWriterObjectArray holders;
+        for (const float line : {kBreakParagraphLine, kTableParting + kBreakParagraphLine})
+            holders.push_back(KXDocxParagraph::BlankParagraph(line, line, 0, 0, 0, KXDocxUtilities::defaultRProperty(),
+                                                              record, top, p->columnFrame())
+                                  .front());
+        allWriteXMLObjects_.insert(at, holders.begin(), holders.end());
+        return std::static_pointer_cast<KXDocxParagraph>(holders.front());
+    };
     for (const auto& table : tables) {
         table->changeXMLPropertyTextWrappingToFloatTextBox();
         if (auto p = insertParagraph(table->bounds().origin)) {
-            table->setTextBoxRelativeParagraph(p.get());
-            p->insertRunPictArray({table});
+            const auto holder = holderBefore(p);
+            table->setTextBoxRelativeParagraph(holder ? holder.get() : p.get());
+            (holder ? holder : p)->insertRunPictArray({table});
         } else if (auto first = firstParagraph()) {
-            first->insertRunPictArray({table});
+            const auto holder = holderBefore(first);
+            (holder ? holder : first)->insertRunPictArray({table});
         } else {
             // A paragraph of next to no height at the end of the band's content, before its
             // break, holds it where it stands on the page. Put into the flow instead, it stood

@@ -8,7 +8,8 @@
 // rule's strokes with words between them part rows; a report of shaded rows drawn in
 // clipped strips keeps each row's values whole on its one page; the rules of rows framed with a
 // chart beside them stay where the page draws them; two tables set close one under the other stay
-// two tables; a page of rows filled to its foot keeps its last row.
+// two tables; a page of rows filled to its foot keeps its last row; the text beside a table that
+// floats in a text box stays out of the paragraph that holds the box and the one after it.
 
 #include <gtest/gtest.h>
 
@@ -781,4 +782,50 @@ TEST(DocxTablePages, EachLineOfACellHoldingSeveralRowsIsAParagraphOfItsOwn) {
     for (const auto& column : table.figures) lines.insert(lines.end(), column.begin(), column.end());
     for (const std::string& line : lines)
         EXPECT_NE(std::find(texts.begin(), texts.end(), line), texts.end()) << line << " is not a paragraph alone";
+}
+
+// A ruled table beside a chart's tick labels floats in a text box, and the paragraph that holds the
+// box holds no text, nor does the paragraph after it: LibreOffice sets the text of those two at the
+// margin, its indent left out, and the labels stood left of the table, off their axis.
+TEST(DocxTablePages, TheTextBesideAFloatingTableIsNotInTheParagraphsAroundItsBox) {
+    std::vector<Show> page{raw("0 G 0.5 w")};
+    auto rule = [&](double x0, double y0, double x1, double y1) {
+        page.push_back(raw(kx::format("%g %g m %g %g l S", x0, y0, x1, y1)));
+    };
+    for (double y : {700, 660, 620, 580, 540}) rule(40, y, 320, y);
+    for (double x : {40, 120, 220, 320}) rule(x, 540, x, 700);
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 3; ++k)
+            page.push_back({"F1", 9, 45.0 + 100 * k, 685.0 - 40 * r, 0, kx::format("R%dC%d", r, k)});
+    page.push_back({"F1", 12, 40, 740, 0, "B"});
+    page.push_back({"F1", 12, 360, 740, 0, "C"});
+    // The chart: its axis and ticks, the tick labels beside them, and the title beside the first.
+    rule(400, 540, 400, 705);
+    for (int i = 0; i < 5; ++i) {
+        rule(396, 545.0 + 40 * i, 400, 545.0 + 40 * i);
+        page.push_back({"F1", 9, 380, 542.0 + 40 * i, 0, kx::format("%d", 10 * (i + 1))});
+    }
+    page.push_back({"F1", 9, 440, 702, 0, "r=0.786, p<0.0001"});
+    const std::string docx = convert("ticks-beside-a-floating-table", flowtest::textDocument({page}));
+    ASSERT_FALSE(docx.empty());
+    std::string xml;
+    kx::test::runCommand("unzip -p '" + docx + "' word/document.xml", &xml);
+    // The body's paragraphs, the text boxes' stories taken out of them.
+    const std::string body = std::regex_replace(xml, std::regex("<w:txbxContent>.*?</w:txbxContent>"), "[box]");
+    std::vector<std::string> paragraphs;
+    const std::regex paragraph("<w:p>.*?</w:p>|<w:p .*?</w:p>");
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), paragraph); it != std::sregex_iterator(); ++it)
+        paragraphs.push_back(it->str());
+    const std::regex text("<w:t[ >]");
+    size_t boxes = 0;
+    for (size_t i = 0; i < paragraphs.size(); ++i) {
+        if (paragraphs[i].find("[box]") == std::string::npos) continue;
+        ++boxes;
+        EXPECT_FALSE(std::regex_search(paragraphs[i], text)) << "text beside the box: " << paragraphs[i];
+        if (i + 1 < paragraphs.size()) {
+            EXPECT_FALSE(std::regex_search(paragraphs[i + 1], text)) << "text after the box: " << paragraphs[i + 1];
+        }
+    }
+    EXPECT_GT(boxes, 0u) << "the table floats in a box";
+    expectLines(documentText(docx), {"10", "20", "30", "40", "50", "R0C0", "R3C2"});
 }
