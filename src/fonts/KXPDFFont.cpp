@@ -106,6 +106,10 @@ int KXPDFFont::getNextChar(const unsigned char*, int, std::uint32_t*, std::uint3
 
 std::optional<kx::Path> KXPDFFont::glyphOutlineOfCode(std::uint32_t) const { return std::nullopt; }
 
+std::uint32_t KXPDFFont::programGlyphOfCode(std::uint32_t) const { return 0; }
+
+std::map<std::uint32_t, std::u16string> KXPDFFont::textsOfProgramGlyphs() const { return {}; }
+
 KXPDFFont::OverlaySign KXPDFFont::overlaySignOfCode(std::uint32_t) const { return OverlaySign::None; }
 
 std::shared_ptr<const kx::Path> KXPDFFont::rulePieceOfCode(std::uint32_t code, double advance) const {

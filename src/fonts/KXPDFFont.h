@@ -58,6 +58,14 @@ public:
     // for a font size of 1 (an em is one unit), y up, its origin at the text position. None without
     // a program, for a code whose glyph the program lacks or that shows the program's .notdef.
     virtual std::optional<kx::Path> glyphOutlineOfCode(std::uint32_t code) const;
+    // The glyph of the embedded program a character code shows; 0 without a program, or where the
+    // program has no glyph the code surely shows.
+    virtual std::uint32_t programGlyphOfCode(std::uint32_t code) const;
+    // The text the font's own map gives the glyphs of its embedded program that its codes show, by
+    // glyph: its /ToUnicode map's (or, without one, a named encoding's) printable text of each code,
+    // at the glyph the code shows (the lowest code where several show one glyph). Empty without a
+    // program or such a map. Another font of the same program reads its glyphs by it.
+    virtual std::map<std::uint32_t, std::u16string> textsOfProgramGlyphs() const;
     // The pieces of signs TeX sets over or beside another sign, which have no character of their
     // own: the slash "negationslash" that makes "=" a "≠", and the bar "mapsto" before the arrow of
     // "↦". A code shows such a piece where its glyph is named so and takes no room on its line.

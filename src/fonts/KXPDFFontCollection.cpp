@@ -1,10 +1,15 @@
 #include "fonts/KXPDFFontCollection.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "fonts/KXPDFFont.h"
+#include "fonts/KXPDFFontDescriptor.h"
+#include "fonts/KXPDFType0Font.h"
+#include "platform/FontProgram.h"
 #include "util/ResourceDictionaryCache.h"
 
 namespace {
@@ -49,6 +54,57 @@ struct DocumentFonts {
     }
 };
 
+// The name of a font without its subset tag ("ABCDEF+Calibri" is "Calibri").
+std::string nameWithoutSubsetTag(const std::string& name) {
+    const size_t plus = name.find('+');
+    return plus == 6 ? name.substr(plus + 1) : name;
+}
+
+// Whether two fonts draw with one font program: the same embedded stream, or programs of one kind
+// embedded under the same name (a subset tag apart), as a writer embeds one face twice, once as a
+// simple font and once as a composite one, each a subset that keeps the glyphs' numbers.
+bool shareAProgram(const KXPDFFont& a, const KXPDFFont& b) {
+    const KXPDFFontDescriptor* da = a.fontDescriptor();
+    const KXPDFFontDescriptor* db = b.fontDescriptor();
+    if (!da || !db || !da->embFont() || !db->embFont()) return false;
+    if (da->embFont() == db->embFont() || (da->embFontObject() > 0 && da->embFontObject() == db->embFontObject()))
+        return true;
+    const std::string name = nameWithoutSubsetTag(a.baseFontName());
+    return !name.empty() && name == nameWithoutSubsetTag(b.baseFontName()) &&
+           da->embFont()->isSfnt() == db->embFont()->isSfnt();
+}
+
+// Gives each composite font of `fonts` the text its siblings (the other fonts of its program) read
+// its glyphs by, as a copy of it that holds them (the font built from the object stays as it is for
+// other dictionaries, which may list other siblings).
+void lendTextsAmongSiblings(KXPDFFontCollection::FontMap& fonts) {
+    std::vector<std::string> keys;
+    for (const auto& entry : fonts) keys.push_back(entry.first);
+    std::sort(keys.begin(), keys.end());
+    std::map<std::string, std::map<std::uint32_t, std::u16string>> texts;  // read once a font
+    auto textsOf = [&](const std::string& key) -> const std::map<std::uint32_t, std::u16string>* {
+        auto known = texts.find(key);
+        if (known == texts.end()) known = texts.emplace(key, fonts[key]->textsOfProgramGlyphs()).first;
+        return &known->second;
+    };
+    std::vector<std::pair<std::string, std::shared_ptr<KXPDFFont>>> lent;
+    for (const std::string& key : keys) {
+        const auto* composite = dynamic_cast<const KXPDFType0Font*>(fonts[key].get());
+        if (!composite) continue;
+        std::vector<std::pair<const KXPDFFont*, const std::map<std::uint32_t, std::u16string>*>> siblings;
+        for (const std::string& other : keys)
+            if (other != key && fonts[other] != fonts[key] && shareAProgram(*composite, *fonts[other]))
+                siblings.emplace_back(fonts[other].get(), textsOf(other));
+        if (siblings.empty()) continue;
+        if (auto borrowed = composite->textsLentBy(siblings)) {
+            std::unique_ptr<KXPDFFont> copy = composite->clone();
+            static_cast<KXPDFType0Font&>(*copy).setLentTexts(std::move(borrowed));
+            lent.emplace_back(key, std::shared_ptr<KXPDFFont>(std::move(copy)));
+        }
+    }
+    for (auto& [key, font] : lent) fonts[key] = std::move(font);
+}
+
 }  // namespace
 
 KXPDFFontCollection::KXPDFFontCollection() = default;
@@ -74,6 +130,7 @@ KXPDFFontCollection::KXPDFFontCollection(const kx::PDFObject& fontDictionary) {
             }
             if (font) fonts[key] = std::move(font);
         }
+        lendTextsAmongSiblings(fonts);
         return fonts;
     });
 }

@@ -1,5 +1,7 @@
 #include "fonts/KXPDFFontDescriptor.h"
 
+#include <algorithm>
+
 #include "fonts/KXFontSupport_p.h"
 #include "fonts/KXPDFFontUtilities.h"
 #include "platform/FontProgram.h"
@@ -56,6 +58,7 @@ std::unique_ptr<KXPDFFontDescriptor> KXPDFFontDescriptor::initWithPDFDictionary(
         if (!file.isStream()) continue;
         stream = file;
         d->embFontNum_ = i + 1;
+        d->embFontObject_ = std::max(file.objectNumber(), 0);
         if (i == 0) d->embFontSubType_ = "Type1";
         else if (i == 1) d->embFontSubType_ = "CIDType2 or TrueType";
         else {

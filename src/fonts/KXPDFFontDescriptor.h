@@ -64,6 +64,8 @@ public:
     const std::string& fontFamily() const { return fontFamily_; }
     const std::shared_ptr<const kx::FontProgram>& embFont() const { return embFont_; }
     std::int64_t embFontNum() const { return embFontNum_; }
+    // The object number of the embedded program's stream; 0 without one, or for a stream written in place.
+    int embFontObject() const { return embFontObject_; }
     const std::string& embFontSubType() const { return embFontSubType_; }
     const std::string& embFullName() const { return embFullName_; }
     const std::string& embPostScriptName() const { return embPostScriptName_; }
@@ -87,6 +89,7 @@ private:
     std::string fontFamily_;
     std::shared_ptr<const kx::FontProgram> embFont_;
     std::int64_t embFontNum_ = 0;
+    int embFontObject_ = 0;
     std::string embFontSubType_ = "Unknown embedded font type";
     std::string embFullName_ = "Unknown embedded font full name";
     std::string embPostScriptName_ = "Unknown embedded font postscript name";

@@ -411,14 +411,50 @@ void KXPDFSimple8BitFont::updateBankSpaceWidth() {
 std::optional<kx::Path> KXPDFSimple8BitFont::glyphOutlineOfCode(std::uint32_t code) const {
     const kx::FontProgram* program = fontDescriptor_ ? fontDescriptor_->embFont().get() : nullptr;
     if (!program || code > 255) return std::nullopt;
-    // The glyph the code's encoding names in the program, else the one the program's own character
-    // map gives the code's character (a TrueType program without glyph names).
+    return kx::detail::outlineOfGlyph(*program, programGlyphOfCode(code));
+}
+
+std::uint32_t KXPDFSimple8BitFont::programGlyphOfCode(std::uint32_t code) const {
+    const kx::FontProgram* program = fontDescriptor_ ? fontDescriptor_->embFont().get() : nullptr;
+    if (!program || code > 255) return 0;
+    // The glyph the code's encoding names in the program, else (a font that names no encoding) the
+    // one its symbol map holds at the code, else the one the program's own character map gives the
+    // code's character (a TrueType program without glyph names).
     std::uint32_t glyph = program->glyphForName(glyphNameForWidth(static_cast<int>(code)));
+    if (glyph == 0 && !encodingNamed_ && !differenceNames_.count(static_cast<int>(code)))
+        glyph = program->glyphOfSymbolCode(static_cast<unsigned char>(code));
     if (glyph == 0) {
         const char16_t c = baseCharacter(static_cast<unsigned char>(code));
         glyph = program->glyphForCharacter(c != 0 ? c : static_cast<char32_t>(code));
     }
-    return kx::detail::outlineOfGlyph(*program, glyph);
+    return glyph;
+}
+
+std::map<std::uint32_t, std::u16string> KXPDFSimple8BitFont::textsOfProgramGlyphs() const {
+    std::map<std::uint32_t, std::u16string> texts;
+    const kx::FontProgram* program = fontDescriptor_ ? fontDescriptor_->embFont().get() : nullptr;
+    // Without a map, only an encoding the font names says what its codes are; a guessed one does
+    // not, nor a Type 3 font's procedures.
+    if (!program || (!embToUnicodeMap_ && !encodingNamed_ && !differences_)) return texts;
+    for (std::uint32_t code = 0; code < 256; ++code) {
+        const auto byte = static_cast<unsigned char>(code);
+        std::uint32_t u[16] = {};
+        if (embToUnicodeMap_ ? embToUnicodeMap_->mapToUnicode(code, u, 16) == 0 : !(charWidths_[code] > 0)) continue;
+        std::uint32_t shown = 0;
+        int uLen = 0;
+        float dx = 0, dy = 0, ox = 0, oy = 0;
+        getNextChar(&byte, 1, &shown, u, 16, &uLen, &dx, &dy, &ox, &oy);
+        std::u16string text;
+        bool readable = uLen > 0;
+        for (int i = 0; readable && i < uLen; ++i) {
+            const char32_t c = u[i];
+            readable = c <= 0x10FFFF && kx::detail::isPrintableCharacter(c) && !kx::detail::isPrivateUseCharacter(c);
+            if (readable) kx::appendUtf16(text, c);
+        }
+        const std::uint32_t glyph = readable ? programGlyphOfCode(code) : 0;
+        if (glyph != 0) texts.emplace(glyph, std::move(text));
+    }
+    return texts;
 }
 
 double KXPDFSimple8BitFont::embFontWidthForCode(std::uint16_t code) const {

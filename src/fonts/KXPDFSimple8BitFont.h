@@ -30,6 +30,8 @@ public:
     const KXPDFFontCharProc* charProcForKey(const std::string& key) const override;
     double embFontWidthForCode(std::uint16_t code) const override;
     std::optional<kx::Path> glyphOutlineOfCode(std::uint32_t code) const override;
+    std::uint32_t programGlyphOfCode(std::uint32_t code) const override;
+    std::map<std::uint32_t, std::u16string> textsOfProgramGlyphs() const override;
     OverlaySign overlaySignOfCode(std::uint32_t code) const override;
     double widthOfSpace() const override;
     double ascent() const override;

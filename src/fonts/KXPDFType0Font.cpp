@@ -36,7 +36,8 @@ KXPDFType0Font::KXPDFType0Font(const KXPDFType0Font& other)
     : KXPDFFont(other),
       extToUnicodeMap_(other.extToUnicodeMap_),
       extToCIDMap_(other.extToCIDMap_),
-      cMapName_(other.cMapName_) {
+      cMapName_(other.cMapName_),
+      lentTexts_(other.lentTexts_) {
     for (const auto& descendant : other.descendantFonts_) {
         std::unique_ptr<KXPDFFont> copy = descendant->clone();
         descendantFonts_.emplace_back(static_cast<KXPDFCIDTypeFont*>(copy.release()));
@@ -191,7 +192,13 @@ std::u16string KXPDFType0Font::programTextOfCID(std::uint32_t cid) const {
     const KXPDFCIDTypeFont* first = cidTypeFont();
     if (!program || !first) return {};
     const std::uint32_t glyph = first->glyphForCID(cid);
-    std::u16string text = programTextOfGlyph(glyph);
+    // Another font of the same program whose map reads the glyph says its text: a writer that
+    // subsets one face twice, once as a simple font and once as a composite one, may give the
+    // composite one a map of a few of its glyphs only, and the rest were drawn as pictures.
+    std::u16string text;
+    if (lentTexts_)
+        if (auto lent = lentTexts_->find(glyph); lent != lentTexts_->end()) text = lent->second;
+    if (text.empty()) text = programTextOfGlyph(glyph);
     if (text.empty()) {
         // A glyph nothing names may still show what it is drawn of: an accented letter built of
         // its letter and a mark, or a ligature drawn as its letters. Read once per glyph.
@@ -267,6 +274,64 @@ std::string KXPDFType0Font::programGlyphNameOfCID(std::uint32_t cid) const {
     const KXPDFCIDTypeFont* first = cidTypeFont();
     if (!program || !first) return {};
     return program->glyphName(first->glyphForCID(cid));
+}
+
+std::uint32_t KXPDFType0Font::programGlyphOfCode(std::uint32_t code) const {
+    const KXPDFCIDTypeFont* first = cidTypeFont();
+    if (!first || !fontDescriptor_ || !fontDescriptor_->embFont()) return 0;
+    return first->glyphForCID(code);
+}
+
+std::map<std::uint32_t, std::u16string> KXPDFType0Font::textsOfProgramGlyphs() const {
+    std::map<std::uint32_t, std::u16string> texts;
+    // Only a map of the codes themselves (an identity encoding) says which glyph each one reads.
+    if (!embToUnicodeMap_ || !codesNameGlyphs() || !cidTypeFont() || !fontDescriptor_ || !fontDescriptor_->embFont())
+        return texts;
+    std::uint32_t end = embToUnicodeMap_->mapLen();
+    for (const CharCodeToUnicodeString& multi : embToUnicodeMap_->sMap()) end = std::max(end, multi.c + 1);
+    end = std::min<std::uint32_t>(end, 0x10000);
+    for (std::uint32_t code = 0; code < end; ++code) {
+        std::uint32_t u[16] = {};
+        const int count = embToUnicodeMap_->mapToUnicode(code, u, 16);
+        std::u16string text;
+        bool readable = count > 0;
+        for (int i = 0; readable && i < count; ++i) {
+            readable = u[i] <= 0x10FFFF && kx::detail::isPrintableCharacter(u[i]) &&
+                       !kx::detail::isPrivateUseCharacter(u[i]);
+            if (readable) kx::appendUtf16(text, u[i]);
+        }
+        if (readable) texts.emplace(programGlyphOfCode(code), std::move(text));
+    }
+    texts.erase(0);
+    return texts;
+}
+
+std::shared_ptr<const std::map<std::uint32_t, std::u16string>> KXPDFType0Font::textsLentBy(
+    const std::vector<std::pair<const KXPDFFont*, const std::map<std::uint32_t, std::u16string>*>>& siblings) const {
+    const std::map<std::uint32_t, std::u16string> own = textsOfProgramGlyphs();
+    auto lent = std::make_shared<std::map<std::uint32_t, std::u16string>>();
+    for (const auto& [sibling, texts] : siblings) {
+        if (!sibling || !texts || sibling == this) continue;
+        // The glyphs both read must read alike, and there must be some.
+        size_t alike = 0, unlike = 0;
+        for (const auto& [glyph, text] : *texts) {
+            auto mine = own.find(glyph);
+            const std::u16string ownText = mine != own.end() ? mine->second : programTextOfGlyph(glyph);
+            // A private-use character (a symbol map's) says nothing of the glyph.
+            bool says = !ownText.empty();
+            for (size_t i = 0; says && i < ownText.size();) {
+                const char32_t c = kx::nextCodePoint(ownText, i);
+                says = kx::detail::isPrintableCharacter(c) && !kx::detail::isPrivateUseCharacter(c);
+            }
+            if (!says) continue;
+            (ownText == text ? alike : unlike) += 1;
+        }
+        if (alike == 0 || unlike * 10 > alike) continue;
+        for (const auto& [glyph, text] : *texts)
+            if (!own.count(glyph)) lent->emplace(glyph, text);
+    }
+    if (lent->empty()) return nullptr;
+    return lent;
 }
 
 std::optional<kx::Path> KXPDFType0Font::glyphOutlineOfCode(std::uint32_t code) const {

@@ -25,6 +25,8 @@ public:
                     float* dx, float* dy, float* ox, float* oy) const override;
     double embFontWidthForCode(std::uint16_t code) const override;
     std::optional<kx::Path> glyphOutlineOfCode(std::uint32_t code) const override;
+    std::uint32_t programGlyphOfCode(std::uint32_t code) const override;
+    std::map<std::uint32_t, std::u16string> textsOfProgramGlyphs() const override;
     bool codesNameGlyphs() const override;
     double widthOfSpace() const override;
     // The CMap's writing mode is 1.
@@ -40,6 +42,19 @@ public:
     void getCIDWidths(std::uint32_t cid, float* dx, float* dy, float* ox, float* oy) const;
     // The /ToUnicode stream's data, whatever bytes stand in its comments.
     static std::optional<std::string> getToUnicodeMapDataWithFontDictionary(const kx::PDFObject& dict);
+
+    // The text of the glyphs of the font's program as other fonts of the same program (`siblings`:
+    // each font with its textsOfProgramGlyphs) read them, for this font's codes its own map does not
+    // read: the first sibling's text of a glyph, in their order. A sibling whose texts differ from
+    // the font's own reading of the same glyphs (its map's, its program's) numbers its glyphs
+    // otherwise and lends nothing; so does one that shares no glyph it reads with the font. Null
+    // when none lends a glyph.
+    std::shared_ptr<const std::map<std::uint32_t, std::u16string>> textsLentBy(
+        const std::vector<std::pair<const KXPDFFont*, const std::map<std::uint32_t, std::u16string>*>>& siblings) const;
+    // Reads the glyphs its own map leaves without text by `texts` (textsLentBy) before its program.
+    void setLentTexts(std::shared_ptr<const std::map<std::uint32_t, std::u16string>> texts) {
+        lentTexts_ = std::move(texts);
+    }
 
     const KXPDFCharCodeToUnicode* extToUnicodeMap() const { return extToUnicodeMap_.get(); }
     const KXPDFCodeToCIDMap* extToCIDMap() const { return extToCIDMap_.get(); }
@@ -77,6 +92,8 @@ protected:
     // The text read from what a glyph is drawn of (programTextOfCID), by glyph; empty where it
     // tells none.
     mutable std::map<std::uint32_t, std::u16string> glyphPartsTexts_;
+    // The text other fonts of the same program give its glyphs (setLentTexts); none: no such font.
+    std::shared_ptr<const std::map<std::uint32_t, std::u16string>> lentTexts_;
     // The glyph of each character the family's order tells (programGlyphOfLetter), read once.
     mutable std::map<char16_t, std::uint32_t> letterGlyphs_;
 };

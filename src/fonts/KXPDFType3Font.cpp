@@ -23,6 +23,9 @@ constexpr size_t kMaxGlyphBoxes = 256;
 // The bytes of a glyph procedure read for the box it declares first: a procedure may be of any
 // length (a hostile one of gigabytes), and all of it is read for nothing where it declares none.
 constexpr size_t kGlyphBoxBytes = 1024;
+// The most bytes of a glyph procedure read for the images it paints: one that paints an image is a
+// few operators long.
+constexpr size_t kGlyphImageBytes = 4096;
 
 // The lowest and highest edge of the glyph boxes read so far.
 struct GlyphBoxEdges {
@@ -58,7 +61,90 @@ const kx::PDFOperatorTable& glyphBoxOperators() {
     return table;
 }
 
+// What a glyph procedure's images are read from: the font's resources, the transforms its q, cm and
+// Q set up, and the images found.
+struct GlyphImageReading {
+    kx::PDFObject xObjects;
+    std::vector<kx::AffineTransform> saved;
+    kx::AffineTransform current = kx::AffineTransform::identity();
+    std::vector<KXPDFType3Font::GlyphImage> images;
+};
+
+// Bounds the states a procedure saves, as a hostile one may save any number.
+constexpr size_t kMaxGlyphSavedStates = 64;
+
+const kx::PDFOperatorTable& glyphImageOperators() {
+    static const kx::PDFOperatorTable table = [] {
+        kx::PDFOperatorTable t;
+        t.setCallback("q", [](kx::PDFScanner&, void* info) {
+            auto& r = *static_cast<GlyphImageReading*>(info);
+            if (r.saved.size() < kMaxGlyphSavedStates) r.saved.push_back(r.current);
+        });
+        t.setCallback("Q", [](kx::PDFScanner&, void* info) {
+            auto& r = *static_cast<GlyphImageReading*>(info);
+            if (!r.saved.empty()) {
+                r.current = r.saved.back();
+                r.saved.pop_back();
+            }
+        });
+        t.setCallback("cm", [](kx::PDFScanner& s, void* info) {
+            auto& r = *static_cast<GlyphImageReading*>(info);
+            double v[6] = {};
+            bool read = s.operandCount() >= 6;
+            for (int i = 5; read && i >= 0; --i) read = s.popNumber(v[i]) && std::isfinite(v[i]);
+            if (read) r.current = kx::concat(kx::AffineTransform{v[0], v[1], v[2], v[3], v[4], v[5]}, r.current);
+        });
+        t.setCallback("Do", [](kx::PDFScanner& s, void* info) {
+            auto& r = *static_cast<GlyphImageReading*>(info);
+            std::string name;
+            if (!s.popName(name)) return;
+            kx::PDFObject image = r.xObjects.dictGet(name);
+            if (image.isStream() && image.streamDictionary().dictGet("Subtype").isName("Image"))
+                r.images.push_back({image, name, r.current});
+        });
+        return t;
+    }();
+    return table;
+}
+
 }  // namespace
+
+std::shared_ptr<const std::vector<KXPDFType3Font::GlyphImage>> KXPDFType3Font::imagesOfCode(std::uint32_t code) const {
+    if (code > 255) return nullptr;
+    if (auto known = images_.find(code); known != images_.end()) return known->second;
+    std::shared_ptr<const std::vector<GlyphImage>> found;
+    const kx::PDFObject xObjects = resources_.isDictionary() ? resources_.dictGet("XObject") : kx::PDFObject();
+    // A Type 3 font names its glyphs by its /Differences.
+    auto name = differenceNames_.find(static_cast<int>(code));
+    auto entry = name != differenceNames_.end() ? type3_charProcs_.find(name->second) : type3_charProcs_.end();
+    const auto* proc = entry != type3_charProcs_.end()
+                           ? std::get_if<std::shared_ptr<const KXPDFFontCharProc>>(&entry->second)
+                           : nullptr;
+    if (xObjects.isDictionary() && proc && *proc) {
+        // An image glyph's procedure is a few operators: its advance, where the image stands, Do.
+        const kx::PDFObject& procedure = (*proc)->xObjectStream();
+        std::string start;
+        bool whole = true;
+        kx::readStreamData(procedure, [&](std::string_view piece) {
+            start.append(piece.substr(0, std::min(piece.size(), kGlyphImageBytes + 1 - start.size())));
+            whole = start.size() <= kGlyphImageBytes;
+            return whole;
+        });
+        if (whole) {
+            GlyphImageReading reading;
+            reading.xObjects = xObjects;
+            const kx::PDFContentStream stream = kx::PDFContentStream::forBytes(procedure.session(), std::move(start));
+            kx::PDFScanner scanner(stream, glyphImageOperators(), &reading);
+            scanner.scan();
+            for (KXPDFType3Font::GlyphImage& image : reading.images)
+                image.placement = kx::concat(image.placement, fontMatrix_);
+            if (!reading.images.empty())
+                found = std::make_shared<const std::vector<GlyphImage>>(std::move(reading.images));
+        }
+    }
+    images_.emplace(code, found);
+    return found;
+}
 
 int KXPDFType3Font::getNextChar(const unsigned char* s, int len, std::uint32_t* code, std::uint32_t* u, int uSize,
                                 int* uLen, float* dx, float* dy, float* ox, float* oy) const {
@@ -77,6 +163,11 @@ bool KXPDFType3Font::initWithDictionary(const kx::PDFObject& dict, const std::st
         // A matrix that turns the glyphs into nothing (no height) leaves them upright.
         if (std::isfinite(t.c) && std::isfinite(t.d) && t.a * t.d - t.b * t.c != 0) glyphOrientation_ = t;
     }
+    double e = 0, f = 0;
+    if (read && kx::detail::fontNumberAt(matrix, 4, e) && kx::detail::fontNumberAt(matrix, 5, f) && std::isfinite(e) &&
+        std::isfinite(f))
+        fontMatrix_ = {m[0], m[1], m[2], m[3], e, f};
+    resources_ = dict.dictGet("Resources");
     if (!KXPDFSimple8BitFont::initWithDictionary(dict, objectKey)) return false;
     // A matrix that mirrors the glyphs is how writers whose glyph procedures draw y-down (their
     // boxes hang below the glyph-space baseline) set them upright: the mirror stands them above the

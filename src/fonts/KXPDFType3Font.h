@@ -5,6 +5,11 @@
 // that mirrors glyphs drawn y-up draws them upside down (upright under a text matrix that mirrors
 // them too), and one that mirrors glyphs drawn y-down draws them upright.
 
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "fonts/KXPDFSimple8BitFont.h"
 
 class KXPDFType3Font : public KXPDFSimple8BitFont {
@@ -26,6 +31,18 @@ public:
     // font rule takes from an em of one text space unit, taken from an em of glyphSize().
     double widthOfSpace() const override;
 
+    // An image a glyph procedure paints: an image XObject of the font's /Resources drawn with Do,
+    // under its resource name, with the matrix that sets the image's unit square in text space for
+    // a font size of 1 (the procedure's cm, then the /FontMatrix).
+    struct GlyphImage {
+        kx::PDFObject stream;
+        std::string name;
+        kx::AffineTransform placement;
+    };
+    // The images the glyph procedure of a code paints, in its order; none for a glyph that paints
+    // none (or whose procedure is past the first few kilobytes of it). Read once a code.
+    std::shared_ptr<const std::vector<GlyphImage>> imagesOfCode(std::uint32_t code) const;
+
 protected:
     bool defaultsToWinAnsi() const override { return false; }
     double widthScale(const kx::PDFObject& dict) const override;
@@ -33,6 +50,12 @@ protected:
 private:
     kx::AffineTransform glyphOrientation_ = kx::AffineTransform::identity();
     double glyphSize_ = 1.0;
+    // The /FontMatrix, glyph space to text space.
+    kx::AffineTransform fontMatrix_{0.001, 0, 0, 0.001, 0, 0};
+    // The font's /Resources, where its glyph procedures find their images.
+    kx::PDFObject resources_;
+    // imagesOfCode's answers, by code.
+    mutable std::map<std::uint32_t, std::shared_ptr<const std::vector<GlyphImage>>> images_;
 
     // `rise`: the length of a glyph-space unit along the text's y axis, which heights are taken by.
     void setGlyphSize(const kx::PDFObject& dict, double rise);

@@ -8,6 +8,7 @@
 #include "fonts/KXPDFCIDType2Font.h"
 #include "fonts/KXPDFCharCodeToUnicode.h"
 #include "fonts/KXPDFCodeToCIDMap.h"
+#include "fonts/KXPDFFontCollection.h"
 #include "fonts/KXPDFFontDescriptor.h"
 #include "fonts/KXPDFType0Font.h"
 #include "platform/FontProgram.h"
@@ -373,6 +374,57 @@ TEST(KXPDFType0Font, GlyphsNothingNamesAreReadByWhatTheyAreDrawnOf) {
         const std::string shown{static_cast<char>(c.glyph >> 8), static_cast<char>(c.glyph & 0xFF)};
         std::u32string text;
         for (const auto& d : decodeAll(*font, shown)) text += d.text.empty() ? U"\u2205" : d.text;
+        EXPECT_EQ(text, c.expected) << c.name;
+    }
+}
+
+// A word processor embeds one face twice, as a simple font and as a composite one, and maps only a
+// few of the composite one's glyphs: the others were drawn as pictures ("pixmap's IRect" read
+// "piap's IRet"). A glyph its own map leaves out reads as the simple font of the same program (the
+// same stream, or the same face under another subset tag) maps it; another face, or a sibling that
+// reads the glyphs both map otherwise (it numbers its glyphs otherwise), lends nothing.
+TEST(KXPDFType0Font, GlyphsItsMapLeavesOutReadAsAFontOfTheSameProgramMapsThem) {
+    // Glyph 1 a blank (U+F020 of the symbol map), 2 a box (U+F06C), 3 a small box (U+F095).
+    const auto program = kx::test::fixtureFont("make-symbolic-truetype.py", "unnamed.ttf", "--unnamed");
+    if (!program) GTEST_SKIP() << "python3-fonttools is needed to make the fixture font";
+    struct Case {
+        const char* name;
+        const char* simpleName;
+        bool ownStream;  // the simple font embeds a copy of the program of its own
+        const char* simpleBullet;  // what the simple font's map reads code 0x95 (glyph 3) as
+        std::u32string expected;  // the composite font's glyphs 2 and 3
+    };
+    const Case cases[] = {
+        {"the same stream", "/DOKBTG+Calibri", false, "2022", U"x\u2022"},
+        {"the same face under another subset tag", "/DOKBTG+Calibri", true, "2022", U"x\u2022"},
+        {"another face", "/DOKBTG+Cambria", true, "2022", U"\u2205\u2022"},
+        {"a sibling that reads a glyph both map otherwise", "/DOKBTG+Calibri", false, "006F", U"\u2205\u2022"},
+    };
+    for (const Case& c : cases) {
+        PDFBuilder b;
+        const int stream = b.addStream("", *program);
+        const auto descriptor = [&](int file) {
+            return "/FontDescriptor << /Type /FontDescriptor /Flags 4 /FontFile2 " + std::to_string(file) + " 0 R >>";
+        };
+        const int simpleMap = b.addStream("", toUnicode("3 beginbfchar <20> <0020> <6C> <0078> <95> <" +
+                                                        std::string(c.simpleBullet) + "> endbfchar"));
+        const int simple = b.add("<< /Type /Font /Subtype /TrueType /BaseFont " + std::string(c.simpleName) +
+                                 " /FirstChar 32 /LastChar 149 /ToUnicode " + std::to_string(simpleMap) + " 0 R " +
+                                 descriptor(c.ownStream ? b.addStream("", *program) : stream) + " >>");
+        const int compositeMap = b.addStream("", toUnicode("1 beginbfchar <0003> <2022> endbfchar"));
+        std::string body = type0("/Identity-H", "/CIDToGIDMap /Identity " + descriptor(stream),
+                                 "/ToUnicode " + std::to_string(compositeMap) + " 0 R");
+        for (size_t at; (at = body.find("/Foo")) != std::string::npos;) body.replace(at, 4, "/ECPLRU+Calibri");
+        const int composite = b.add(body);
+        kx::test::FontObject fonts = kx::test::readBackObject(
+            b, "<< /F1 " + std::to_string(simple) + " 0 R /F2 " + std::to_string(composite) + " 0 R >>");
+        ASSERT_TRUE(fonts.document) << c.name;
+        const KXPDFFontCollection collection(fonts.dictionary);
+        const std::shared_ptr<KXPDFFont> font = collection.fontForKey("F2");
+        ASSERT_TRUE(font) << c.name;
+        std::u32string text;
+        for (const auto& d : decodeAll(*font, std::string("\x00\x02\x00\x03", 4)))
+            text += d.text.empty() ? U"\u2205" : d.text;
         EXPECT_EQ(text, c.expected) << c.name;
     }
 }

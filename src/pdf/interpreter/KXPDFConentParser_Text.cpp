@@ -14,6 +14,7 @@
 
 #include "fonts/KXPDFFont.h"
 #include "fonts/KXPDFFontCollection.h"
+#include "fonts/KXPDFType3Font.h"
 #include "pdf/interpreter/KXPDFConentParser.h"
 #include "pdf/interpreter/KXPDFConentParserDelegate.h"
 #include "pdf/interpreter/KXPDFConentParser_p.h"
@@ -109,6 +110,8 @@ struct ShownStep {
     kx::Size origin = {};
     double setBack = 0;
     std::shared_ptr<const kx::Path> glyph = {};  // the outline of a glyph that has no text
+    // The images a Type 3 glyph that has no text paints (its procedure's), for such a receiver.
+    std::shared_ptr<const std::vector<KXPDFType3Font::GlyphImage>> images = {};
     bool shown = false;  // a shown code (with text or without), not an adjustment of a TJ array
     // A piece TeX sets over the sign beside it (the slash of "≠"), for a code without text.
     KXPDFFont::OverlaySign overlay = KXPDFFont::OverlaySign::None;
@@ -195,6 +198,8 @@ bool forEachStep(KXPDFConentParser& p, const std::string& bytes, Take& take, siz
         } else if (drawsTextless && step.text.empty()) {
             if (std::optional<kx::Path> outline = font->glyphOutlineOfCode(code); outline && !outline->isEmpty())
                 step.glyph = std::make_shared<const kx::Path>(std::move(*outline));
+            else if (const auto* type3 = dynamic_cast<const KXPDFType3Font*>(font.get()))
+                step.images = type3->imagesOfCode(code);
         }
         if (!take(std::move(step))) return false;
         s += used;
@@ -491,6 +496,21 @@ private:
     kx::Path path_;
 };
 
+// Paints the images of a step's Type 3 glyph (a flag, an emoji drawn as a picture) where the glyph
+// stands, with the text position of the top state at it. Glyphs drawn in invisible or clipping text
+// paint nothing.
+void reportGlyphImages(KXPDFConentParser& p, const ShownStep& step) {
+    if (!step.images) return;
+    const KXPDFRenderState& st = p.currentRenderingState();
+    const int mode = st.textRenderMode();
+    if (mode == 3 || mode == 7) return;
+    const double size = st.fontSize();
+    const kx::AffineTransform toText{size * st.horizontalScaling(), 0, 0, size, 0, st.textRise()};
+    const kx::AffineTransform glyphToPage = kx::concat(kx::concat(toText, st.textMatrix()), st.ctm());
+    for (const KXPDFType3Font::GlyphImage& image : *step.images)
+        paintImageXObject(p, image.stream, image.name, kx::concat(image.placement, glyphToPage));
+}
+
 // Reports one decoded glyph with the text position at it, then moves the position past it.
 void reportStep(KXPDFConentParser& p, const ShownStep& step) {
     KXPDFRenderState& st = p.currentRenderingState();
@@ -518,6 +538,7 @@ void reportNow(KXPDFConentParser& p, const std::vector<ShownStep>& steps) {
     for (const ShownStep& step : steps) {
         if (!step.text.empty()) textless.report(p);
         textless.add(p.currentRenderingState(), step);
+        reportGlyphImages(p, step);
         reportStep(p, step);
     }
     textless.report(p);
@@ -545,7 +566,11 @@ void replaceSpanText(KXPDFConentParser& p, std::vector<ShownStep>& steps) {
         if (!replacement->text.empty()) step.glyph.reset();
         if (step.shown) {
             if (first) reach = {moved.width + step.offset.width, moved.height + step.offset.height};
-            if (replacement->reported) {
+            if (step.images && step.text.empty()) {
+                // A glyph that paints a picture (a flag) is drawn as it, as the page shows it: the
+                // words it stands for, set in a face that has them or not, would stand beside it
+                // twice or as empty boxes.
+            } else if (replacement->reported) {
                 step.text.clear();
             } else {
                 step.text = replacement->text;
@@ -1132,6 +1157,7 @@ void KXPDFConentParser::reportHeldText() {
         top = op.state;
         for (const ShownStep& step : op.steps) {
             textless.add(top, step);
+            reportGlyphImages(*this, step);
             top.translateTextPosition(step.move);
         }
         top = op.state;

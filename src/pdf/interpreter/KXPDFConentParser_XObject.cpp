@@ -117,6 +117,16 @@ void doXObject(KXPDFConentParser& p, const std::shared_ptr<KXPDFXObject>& object
 
 namespace kx::detail {
 
+void paintImageXObject(KXPDFConentParser& p, const PDFObject& stream, const std::string& name,
+                       const kx::AffineTransform& ctm) {
+    std::shared_ptr<KXPDFXObject> object = KXPDFXObject::XObjectWithObject(stream, name);
+    if (!object || object->getType() != KXPDFXObject::Image) return;
+    const kx::AffineTransform saved = p.currentRenderingState().ctm();
+    p.currentRenderingState().setCtm(ctm);
+    doXObject(p, object);
+    p.currentRenderingState().setCtm(saved);
+}
+
 PDFObject popInlineImageDictionary(PDFScanner& s) {
     PDFObject stream;
     if (!s.popStream(stream)) {

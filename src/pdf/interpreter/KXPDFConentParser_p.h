@@ -4,11 +4,18 @@
 // cannot be popped does nothing unless it says otherwise.
 
 #include <cstddef>
+#include <string>
 
 #include "pdf/interpreter/KXPDFConentParser.h"
 #include "platform/pdf/PDFContentScanner.h"
 
 namespace kx::detail {
+
+// Paints the image XObject of a stream (under its resource name) as Do paints it, with `ctm` as the
+// CTM of the top state while it is painted; the state stays as it was. Any other stream paints
+// nothing.
+void paintImageXObject(KXPDFConentParser& p, const PDFObject& stream, const std::string& name,
+                       const kx::AffineTransform& ctm);
 
 inline KXPDFConentParser& parserOf(void* info) { return *static_cast<KXPDFConentParser*>(info); }
 

@@ -733,6 +733,11 @@ public:
                                     box.origin.y, box.size.width, box.size.height, int(paint.red * 255),
                                     int(paint.green * 255), int(paint.blue * 255)));
     }
+    void didScanXObjectImage(KXPDFConentParser& parser, const std::shared_ptr<KXPDFXObject>&) override {
+        const kx::Rect box = parser.currentRenderingState().ctm().apply(kx::Rect{0, 0, 1, 1});
+        events.push_back(kx::format("image %.1f %.1f %.1f %.1f", box.origin.x, box.origin.y, box.size.width,
+                                    box.size.height));
+    }
     // Parses the first page of a PDF with this receiver; false when the PDF or its page does not open.
     bool parse(const std::string& pdf) {
         auto doc = kx::PDFDocument::openFromMemory(pdf);
@@ -800,6 +805,47 @@ TEST(TextShowing, GlyphsWithoutTextAreDrawnAsTheirOutlinesForAReceiverThatDrawsT
                                "/FontFile3 " + std::to_string(file) + " 0 R >> /ToUnicode " + std::to_string(map) +
                                " 0 R >>");
         b.addPage(c.content, "<< /Font << /F1 " + std::to_string(font) + " 0 R >> >>");
+        GlyphRecorder recorder(c.draws);
+        ASSERT_TRUE(recorder.parse(b.build())) << c.name;
+        EXPECT_EQ(recorder.events, c.events) << c.name;
+    }
+}
+
+// A document editor draws the flags of its table's heads as Type 3 glyphs whose procedures paint an
+// image, and gives them text only by a span's replacement (or none at all): nothing drew them, and
+// the flags were empty boxes. Such a glyph paints its image where the page shows it, for a receiver
+// that draws glyphs without text, also inside a span, whose words it then does not report beside
+// the picture; invisible text paints nothing, and a glyph with text of its own is read.
+TEST(TextShowing, AType3GlyphThatPaintsAnImageIsDrawnAsThatImage) {
+    struct Case {
+        const char* name;
+        bool draws;
+        std::string content;
+        std::vector<std::string> events;
+    };
+    // At 10 points the image stands 8 points wide and 7 high, 1 point in from the text position.
+    const Case cases[] = {
+        {"a flag", true, "BT /F3 10 Tf 100 700 Td (a) Tj ET", {"image 101.0 700.0 8.0 7.0"}},
+        {"a flag after a word, scaled and raised", true, "BT /F3 10 Tf 200 Tz 5 Ts 100 700 Td (ba) Tj ET",
+         {"text b", "image 122.0 705.0 16.0 7.0"}},
+        {"a flag in a span with replacement text", true,
+         "BT /F3 10 Tf 100 700 Td /Span << /ActualText <FEFFD83CDDE9D83CDDEA> >> BDC (a) Tj EMC ET",
+         {"image 101.0 700.0 8.0 7.0"}},
+        {"invisible", true, "BT 3 Tr /F3 10 Tf 100 700 Td (a) Tj ET", {}},
+        {"a receiver that does not draw glyphs", false, "BT /F3 10 Tf 100 700 Td (a) Tj ET", {}},
+    };
+    for (const Case& c : cases) {
+        PDFBuilder b;
+        const int image = b.addStream("/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceRGB "
+                                      "/BitsPerComponent 8", std::string("\xFF\x00\x00", 3));
+        const int flag = b.addStream("", "1000 0 d0 800 0 0 700 100 0 cm /Im1 Do");
+        const int letter = b.addStream("", "1000 0 0 0 1000 700 d1 0 0 1000 700 re f");
+        const int font = b.add("<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] "
+                               "/FontBBox [0 0 1000 700] /FirstChar 97 /LastChar 98 /Widths [1000 1000] "
+                               "/Encoding << /Type /Encoding /Differences [97 /g1 /b] >> /CharProcs << /g1 " +
+                               std::to_string(flag) + " 0 R /b " + std::to_string(letter) +
+                               " 0 R >> /Resources << /XObject << /Im1 " + std::to_string(image) + " 0 R >> >> >>");
+        b.addPage(c.content, "<< /Font << /F3 " + std::to_string(font) + " 0 R >> >>");
         GlyphRecorder recorder(c.draws);
         ASSERT_TRUE(recorder.parse(b.build())) << c.name;
         EXPECT_EQ(recorder.events, c.events) << c.name;
