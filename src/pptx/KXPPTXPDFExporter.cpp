@@ -27,6 +27,7 @@
 #include "platform/ImageSamples.h"
 #include "platform/Numeric.h"
 #include "platform/TextBreaks.h"
+#include "platform/Unicode.h"
 #include "pptx/KXPPTXFreeform.h"
 #include "pptx/KXPPTXImageInfo.h"
 #include "pptx/KXPPTXPage.h"
@@ -214,24 +215,95 @@ double writtenSize(float size) { return std::round(static_cast<double>(size) * 1
 
 bool isCombiningMark(char16_t c) { return c >= 0x0300 && c <= 0x036F; }
 
+// The share of an em East Asian typography sets a character at, whatever the face: ideographs,
+// kana, hangul and full-width forms a full em, the half-width forms half of one; none for a
+// character of other writing.
+std::optional<double> eastAsianEms(char32_t c) {
+    if ((c >= 0xFF61 && c <= 0xFFDC) || (c >= 0xFFE8 && c <= 0xFFEE)) return 0.5;
+    if (kx::isEastAsianFullWidth(c)) return 1.0;
+    return std::nullopt;
+}
+
+// Blanks and the signs of the punctuation and symbol blocks belong to no writing: the reader sets
+// them in the face of the writing around them.
+bool takesWritingAround(char32_t c) { return c == u' ' || c == 0xA0 || (c >= 0x2000 && c <= 0x2BFF); }
+
+// Quotation marks, the ellipsis and the long dashes, which a face of East Asian writing sets a
+// full em wide; a page's sign at least this share of an em wide is set so.
+constexpr double kFullWidthShare = 0.75;
+bool isFullInEastAsianFace(char32_t c) { return (c >= 0x2018 && c <= 0x201F) || c == 0x2026 || c == 0x2014 || c == 0x2015; }
+
+// The writing the reader sets the signs of a line in (takesWritingAround): that of the character
+// nearest before them, else of the one nearest after them; `before` is the last character of the
+// line before the text that is of a writing (0 for none), and `fullWidthAlone` tells for a text
+// without any whether its signs are set as if among East Asian writing.
+struct WritingAround {
+    char32_t before = 0;
+    bool fullWidthAlone = false;
+};
+
 // How long the reader sets `text` at `size` points in `widths` (in small capitals, its small
 // letters as capitals at four fifths of the size), and the characters the spacing goes after (a
-// mark on its letter is none); none when a character has no width there.
+// mark on its letter is none); none when a character has no width there. A character of East
+// Asian writing, which the standard fonts lack, is set by the reader in a face of that writing at
+// its em share (eastAsianEms), in a run of any face, and so are the quotation marks and dashes
+// among such characters; a run of a face without widths here is measured only when it is all
+// such characters. (Measured as the face's, the quotes of a Chinese line were two thirds of an em
+// short each, and the line's spacing ran them into the next word.)
 std::optional<std::pair<double, std::size_t>> readersLength(std::u16string_view text, const BuiltinFontWidths* widths,
-                                                            double size, bool smallCapitals) {
-    if (!widths) return std::nullopt;
-    double length = 0;
-    std::size_t characters = 0;
-    for (char16_t c : text) {
-        if (isCombiningMark(c)) continue;
-        const char32_t upper = smallCapitals ? kx::capitalOf(c) : c;
-        const char16_t capital = upper <= 0xFFFF ? static_cast<char16_t>(upper) : c;
-        std::uint16_t width = 0;
-        if (!widths->getCharacter(capital == 0xA0 ? u' ' : capital, &width)) return std::nullopt;
-        length += width * 0.001 * size * (capital != c ? 0.8 : 1.0);
-        ++characters;
+                                                            double size, bool smallCapitals,
+                                                            const WritingAround& around = {}) {
+    std::vector<char32_t> points;
+    points.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const char32_t c = kx::nextCodePoint(text, i);
+        if (!(c <= 0xFFFF && isCombiningMark(static_cast<char16_t>(c)))) points.push_back(c);
     }
-    return std::make_pair(length, characters);
+    // Whether the writing around the character at `k` is East Asian.
+    const auto amongEastAsian = [&](std::size_t k) {
+        for (std::size_t j = k; j-- > 0;)
+            if (!takesWritingAround(points[j])) return eastAsianEms(points[j]).has_value();
+        if (around.before != 0) return eastAsianEms(around.before).has_value();
+        for (std::size_t j = k + 1; j < points.size(); ++j)
+            if (!takesWritingAround(points[j])) return eastAsianEms(points[j]).has_value();
+        return around.fullWidthAlone;
+    };
+    double length = 0;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const char32_t c = points[k];
+        const char32_t upper = smallCapitals ? kx::capitalOf(c) : c;
+        const char16_t capital = upper <= 0xFFFF ? static_cast<char16_t>(upper) : static_cast<char16_t>(0);
+        std::uint16_t width = 0;
+        if (isFullInEastAsianFace(c) && amongEastAsian(k)) {
+            length += size;
+        } else if (widths && c <= 0xFFFF && capital != 0 &&
+                   widths->getCharacter(capital == 0xA0 ? u' ' : capital, &width)) {
+            length += width * 0.001 * size * (capital != c ? 0.8 : 1.0);
+        } else if (const std::optional<double> ems = eastAsianEms(c)) {
+            length += *ems * size;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return std::make_pair(length, points.size());
+}
+
+// The last character of a writing in the paragraph's text (0 for none): the writing the signs
+// after it are set in.
+char32_t lastOfAWriting(const KXPPTXParagraph& paragraph) {
+    const auto& runs = paragraph.runArray();
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        const std::u16string& text = (*run)->text;
+        for (std::size_t end = text.size(); end > 0;) {
+            std::size_t start = end - 1;
+            if (start > 0 && (text[start] & 0xFC00) == 0xDC00 && (text[start - 1] & 0xFC00) == 0xD800) --start;
+            std::size_t at = start;
+            const char32_t c = kx::nextCodePoint(text, at);
+            if (!takesWritingAround(c) && !(c <= 0xFFFF && isCombiningMark(static_cast<char16_t>(c)))) return c;
+            end = start;
+        }
+    }
+    return 0;
 }
 
 // Gives a run, shown at `size`, the spacing (and where that is not enough, the smaller type) that
@@ -1053,8 +1125,13 @@ void KXPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, kx::Size o
     const BuiltinFontWidths* widths = readersWidths(r);
     const double size = writtenSize(r.sz);
     const std::size_t blankCount = std::min(blanks, text.size());
-    const auto blanksRead = readersLength(std::u16string_view(text).substr(0, blankCount), widths, size, r.smallCaps);
-    const auto textRead = readersLength(text, widths, size, r.smallCaps);
+    // The writing the text's signs are set in: the line's before it, else the page's width of them
+    // tells (a sign a face of East Asian writing sets an em wide).
+    const std::size_t shownCount = text.size() - blankCount;
+    const WritingAround around{lastOfAWriting(paragraph),
+                               stride && shownCount > 0 && *stride >= kFullWidthShare * size * static_cast<double>(shownCount)};
+    const auto blanksRead = readersLength(std::u16string_view(text).substr(0, blankCount), widths, size, r.smallCaps, around);
+    const auto textRead = readersLength(text, widths, size, r.smallCaps, around);
     const bool measured = gap && stride && blanksRead && textRead && *stride >= 0;
     const SpacingMark start = measured ? SpacingMark{blanksRead->second, *gap, blanksRead->first} : SpacingMark{};
     const SpacingMark end = measured ? SpacingMark{textRead->second, *gap + *stride, textRead->first} : SpacingMark{};

@@ -1507,6 +1507,64 @@ TEST(KXPPTXPDFExporter, LettersSetWiderOrNarrowerThanTheReadersFaceStillReadAsWo
     }
 }
 
+// A run of East Asian writing stands as long on the slide as on the page. The standard fonts have
+// no widths for its characters: the reader sets ideographs, kana, hangul and full-width forms a
+// full em wide and half-width forms half of one, in any face, and the quotation marks among them
+// as wide. Not measured, such runs were never
+// spaced, and a line the page sets tighter than an em a character ran over its column's rule.
+TEST(KXPPTXPDFExporter, ARunOfEastAsianWritingReachesAsFarAsOnThePage) {
+    const struct {
+        const char* what;
+        const char* face;        // the font's name, which gives the face the slide names
+        const char* characters;  // codes 1, 2, ... map to these
+        int width;               // of each glyph on the page, thousandths of its size
+        int spc;                 // the spacing written, hundredths of a point
+    } cases[] = {
+        // 8 characters, 10 points: the page sets 64 points, the reader 80.
+        {"ideographs set at four fifths of an em", "Arial", "数字拟人品互动性", 800, -200},
+        // 7 characters: the page's 73.5 points, the reader's 70.
+        {"full-width forms and kana a little wider than an em", "SimHei", "ＡＢ，かなカナ", 1050, 50},
+        // Half-width katakana: the page's 44 points, the reader's 40.
+        {"half-width katakana", "SimHei", "ｱｲｳｴｵｶｷｸ", 550, 50},
+        // "AB" as Helvetica sets them (6.67 points each), six ideographs at 0.9 of an em: the page's
+        // 67.34 points, the reader's 73.34.
+        {"Latin letters and ideographs in one run", "Arial", "AB数字拟人品互", 0, -75},
+        // Quotation marks among ideographs are set an em wide as they are: 10 characters, the page's
+        // 90 points, the reader's 100 (taken as the face's, 86.67).
+        {"quotation marks among ideographs", "Arial", "“风光火储氢”一体化", 900, -100},
+    };
+    for (const auto& c : cases) {
+        const std::u16string text = kx::utf8ToUtf16(c.characters);
+        std::string widths, codes;
+        for (std::size_t k = 0; k < text.size(); ++k) {
+            const int width = c.width > 0 ? c.width : text[k] < 0x80 ? 667 : 900;
+            widths += format("%d %d %d ", static_cast<int>(k + 1), static_cast<int>(k + 1), width);
+            codes += format("%04X", static_cast<unsigned>(k + 1));
+        }
+        std::string map = format("%d beginbfchar\n", static_cast<int>(text.size()));
+        for (std::size_t k = 0; k < text.size(); ++k)
+            map += format("<%04X> <%04X>\n", static_cast<unsigned>(k + 1), static_cast<unsigned>(text[k]));
+        kx::test::PDFBuilder pdf;
+        const int descriptor =
+            pdf.add(format("<< /Type /FontDescriptor /FontName /%s /Flags 32 /FontBBox [0 -200 1000 800] /ItalicAngle 0 "
+                           "/Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >>", c.face));
+        const int cidFont = pdf.add(format("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /%s /CIDSystemInfo "
+                                           "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
+                                           "/FontDescriptor %d 0 R /W [%s] >>", c.face, descriptor, widths.c_str()));
+        const int toUnicode = pdf.addStream("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap "
+                                                "/CMapName /Codes def\n1 begincodespacerange <0000> <FFFF> endcodespacerange\n" +
+                                                    map + "endbfchar\nendcmap CMapName currentdict /CMap defineresource pop end end");
+        const int font = pdf.add(format("<< /Type /Font /Subtype /Type0 /BaseFont /%s /Encoding /Identity-H "
+                                        "/DescendantFonts [%d 0 R] /ToUnicode %d 0 R >>", c.face, cidFont, toUnicode));
+        pdf.addPage("BT /F1 10 Tf 72 700 Td <" + codes + "> Tj ET\n", format("<< /Font << /F1 %d 0 R >> >>", font));
+        const std::string part = slidePartOf(pdf.build());
+        ASSERT_NE(part.find("<a:t>" + std::string(c.characters) + "</a:t>"), std::string::npos) << c.what << ": " << part;
+        const size_t at = part.find(" spc=\"");
+        ASSERT_NE(at, std::string::npos) << c.what << ": " << part;
+        EXPECT_NEAR(std::stoi(part.substr(at + 6)), c.spc, 2) << c.what;
+    }
+}
+
 // An accent drawn as a glyph of its own over a letter, before it (as TeX draws "\"o") or after it,
 // is the letter's combining mark: "Börsch" came out as "B¨" in one box and "orsch" in the next.
 // An accent that stands over no letter stays a character of its own.
