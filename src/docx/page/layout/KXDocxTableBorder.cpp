@@ -66,16 +66,6 @@ KXDocxTableBorder::KXDocxTableBorder(std::shared_ptr<KXDocxTablePoint> point1, s
     }
 }
 
-bool KXDocxTableBorder::isAlongAnUndrawnLine() const {
-    constexpr double kAlong = 1.0;
-    const kx::Point p1 = at(borderPoint1_), p2 = at(borderPoint2_);
-    const double edge = isHorizontal_ ? (p1.y + p2.y) / 2 : (p1.x + p2.x) / 2;
-    return std::any_of(tableLines_.begin(), tableLines_.end(), [&](const auto& line) {
-        if (!line->allRunPathArray().empty() || !line->subLineArray().empty()) return false;
-        return std::fabs((isHorizontal_ ? line->startPoint().y : line->startPoint().x) - edge) <= kAlong;
-    });
-}
-
 void KXDocxTableBorder::PieceIndex::candidates(const KXDocxTableLine& line, bool isHorizontal, double low, double high,
                                                std::vector<std::size_t>& out) {
     const KXDocxTableLineArray& pieces = line.subLineArray();

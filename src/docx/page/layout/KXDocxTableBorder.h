@@ -54,10 +54,6 @@ public:
     // draw, in their darkest colour, as wide as their widest stroke of that colour (or, for a
     // thick-thin pair with a gap above 0.25, as wide as the gap).
     KXDocx_Border borderProperty() const;
-    // Whether a line that no path draws runs along the edge (one that completes the grid of a table
-    // ruled only across, between two of its lines of text or two of its white columns): the edge
-    // parts the cells on either side of it though it draws no border.
-    bool isAlongAnUndrawnLine() const;
     // The darkest stroke colour of the style lines; else the fill of a thin filled line (under 6 pt
     // one way); else black.
     KXDocx_Color borderColor() const;

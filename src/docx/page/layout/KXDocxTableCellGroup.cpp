@@ -20,12 +20,6 @@ constexpr int kContinuation = 3;  // written as a bare "vMerge"
 
 bool visible(const KXDocx_Border& border) { return border.val > 1; }
 
-// An edge parts the cells on either side of it where it draws a border, or where the grid has a
-// line along it that draws nothing (the rows and white columns of a table ruled only across).
-bool parts(const KXDocx_Border& border, const std::shared_ptr<KXDocxTableBorder>& edge) {
-    return visible(border) || (edge && edge->isAlongAnUndrawnLine());
-}
-
 std::uint64_t rowOf(const std::shared_ptr<KXDocxTableCell>& c) { return c->rowRange().location; }
 std::uint64_t columnOf(const std::shared_ptr<KXDocxTableCell>& c) { return c->columnRange().location; }
 
@@ -336,8 +330,8 @@ bool KXDocxTableCellGroup::ValidateBorderInsideForXGroupCellArray(const KXDocxTa
     if (run.size() < 2) return false;
     for (size_t i = 0; i < run.size(); ++i) {
         const KXDocx_Borders& b = run[i]->tcProperty().tcBorders;
-        if (i + 1 < run.size() && parts(b.right, run[i]->borderRight())) return false;
-        if (i > 0 && parts(b.left, run[i]->borderLeft())) return false;
+        if (i + 1 < run.size() && visible(b.right)) return false;
+        if (i > 0 && visible(b.left)) return false;
     }
     return KXDocxShadingIsEqual(run.front()->tcProperty().shd, run.back()->tcProperty().shd);
 }
@@ -347,8 +341,8 @@ bool KXDocxTableCellGroup::ValidateBorderInsideForYGroupCellArray(const std::vec
     for (size_t r = 0; r < stack.size(); ++r)
         for (const auto& cell : stack[r]) {
             const KXDocx_Borders& b = cell->tcProperty().tcBorders;
-            if (r + 1 < stack.size() && parts(b.bottom, cell->borderBottom())) return false;
-            if (r > 0 && parts(b.top, cell->borderTop())) return false;
+            if (r + 1 < stack.size() && visible(b.bottom)) return false;
+            if (r > 0 && visible(b.top)) return false;
         }
     if (stack.front().empty() || stack.back().empty()) return false;
     return KXDocxShadingIsEqual(stack.front().front()->tcProperty().shd, stack.back().back()->tcProperty().shd);
@@ -376,13 +370,11 @@ bool KXDocxTableCellGroup::ValidateBorderInsideForGroupRowArray(const KXDocxTabl
     const bool several = rows.size() > 1;
     for (size_t k = 0; k < rows.size(); ++k)
         for (size_t i = 0; i < rows[k].size(); ++i) {
-            const KXDocxTableCell& cell = *rows[k][i];
-            const KXDocx_Borders& b = cell.tcProperty().tcBorders;
-            if (i + 1 < rows[k].size() && parts(b.right, cell.borderRight())) return false;
-            if (several && k + 1 < rows.size() && i + 1 < rows[k].size() && parts(b.bottom, cell.borderBottom()))
-                return false;
-            if (k > 0 && i > 0 && parts(b.left, cell.borderLeft())) return false;
-            if (several && k > 0 && i > 0 && parts(b.top, cell.borderTop())) return false;
+            const KXDocx_Borders& b = rows[k][i]->tcProperty().tcBorders;
+            if (i + 1 < rows[k].size() && visible(b.right)) return false;
+            if (several && k + 1 < rows.size() && i + 1 < rows[k].size() && visible(b.bottom)) return false;
+            if (k > 0 && i > 0 && visible(b.left)) return false;
+            if (several && k > 0 && i > 0 && visible(b.top)) return false;
         }
     return true;
 }

@@ -142,10 +142,6 @@ void KXDocxTableLine::updateLineInfo() {
     if (!initRunPath_) {
         kx::Rect box;
         for (const auto& sub : subLineArray_) box = box.size.width <= 0 ? sub->boundingBox() : box.unionWith(sub->boundingBox());
-        // A line that no path draws (one completing the grid of a table ruled only across) covers
-        // its own ends.
-        if (subLineArray_.empty())
-            box = isHorizontalLine_ ? kx::Rect(min_x(), min_y(), lineLength_, 0) : kx::Rect(min_x(), min_y(), 0, lineLength_);
         boundingBox_ = box;
         return;
     }

@@ -9,7 +9,6 @@
 #include "docx/model/KXLineUtilites.h"
 #include "docx/page/layout/KDRectUnion.h"
 #include "docx/page/layout/KXDocxChartBars_p.h"
-#include "docx/page/layout/KXDocxOpenRules_p.h"
 #include "platform/Numeric.h"
 
 namespace {
@@ -43,7 +42,6 @@ KXDocxTableManager::KXDocxTableManager() : pgBorders_(KXDocxUtilities::defaultPa
 
 void KXDocxTableManager::begainPage() {
     words_ = {};
-    wordBoxes_.clear();
     pgBorders_offsetFrom_ = 0;
     pgBorders_ = KXDocxUtilities::defaultPageBordersNone();
     allSampleRunPaths_.clear();
@@ -182,11 +180,6 @@ std::optional<KXDocxTableAreaArray> KXDocxTableManager::createAllTableAreas() {
             }
         }
     }
-
-    // A block ruled only across whose words stand in columns is a table: the lines its grid lacks,
-    // drawing nothing, join the search.
-    const KXDocxTableLineArray open = kx::detail::OpenRuledTableLines(L, wordBoxes_);
-    L.insert(L.end(), open.begin(), open.end());
 
     if (L.size() <= 2) {
         for (const auto& line : L) line->setIsInvalid(true);

@@ -13,7 +13,6 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "docx/model/KXDocxPropertyRecords.h"
 #include "docx/model/KXDocxRunPath.h"
@@ -63,10 +62,7 @@ public:
     static bool KDIsCanMergeRects(const KXDocxRunPathArray& paths);
 
     // The boxes of the page's words: near rules with words between them rule rows apart.
-    void setWordBoxes(const std::vector<kx::Rect>& boxes) {
-        words_ = KXDocxTableLine::WordsBetween(boxes);
-        wordBoxes_ = boxes;
-    }
+    void setWordBoxes(const std::vector<kx::Rect>& boxes) { words_ = KXDocxTableLine::WordsBetween(boxes); }
     KXDocxPage* superPage() const { return superPage_; }
     void setSuperPage(KXDocxPage* page) { superPage_ = page; }
     const KXDocx_PgSz& pageSize() const { return pageSize_; }
@@ -81,7 +77,6 @@ public:
 private:
     KXDocxPage* superPage_ = nullptr;
     KXDocxTableLine::WordsBetween words_;
-    std::vector<kx::Rect> wordBoxes_;
     KXDocx_PgSz pageSize_;
     KXDocxRunPathArray allSampleRunPaths_;
     KXDocxTableLineArray allTableLines_;
