@@ -60,19 +60,47 @@ std::string nameWithoutSubsetTag(const std::string& name) {
     return plus == 6 ? name.substr(plus + 1) : name;
 }
 
-// Whether two fonts draw with one font program: the same embedded stream, or programs of one kind
-// embedded under the same name (a subset tag apart), as a writer embeds one face twice, once as a
-// simple font and once as a composite one, each a subset that keeps the glyphs' numbers.
-bool shareAProgram(const KXPDFFont& a, const KXPDFFont& b) {
-    const KXPDFFontDescriptor* da = a.fontDescriptor();
-    const KXPDFFontDescriptor* db = b.fontDescriptor();
-    if (!da || !db || !da->embFont() || !db->embFont()) return false;
-    if (da->embFont() == db->embFont() || (da->embFontObject() > 0 && da->embFontObject() == db->embFontObject()))
-        return true;
-    const std::string name = nameWithoutSubsetTag(a.baseFontName());
-    return !name.empty() && name == nameWithoutSubsetTag(b.baseFontName()) &&
-           da->embFont()->isSfnt() == db->embFont()->isSfnt();
-}
+// What tells that two fonts draw with one font program: the same embedded stream (the program read
+// from it, or its object), or programs of one kind embedded under the same name (a subset tag
+// apart), as a writer embeds one face twice, once as a simple font and once as a composite one,
+// each a subset that keeps the glyphs' numbers. Fonts are grouped by each of these, so that a
+// dictionary of many fonts is not compared font by font.
+struct ProgramGroups {
+    std::map<const kx::FontProgram*, std::vector<std::string>> byProgram;
+    std::map<int, std::vector<std::string>> byObject;
+    std::map<std::pair<std::string, bool>, std::vector<std::string>> byName;
+
+    explicit ProgramGroups(const KXPDFFontCollection::FontMap& fonts, const std::vector<std::string>& keys) {
+        for (const std::string& key : keys) {
+            const KXPDFFontDescriptor* d = fonts.at(key)->fontDescriptor();
+            if (!d || !d->embFont()) continue;
+            byProgram[d->embFont().get()].push_back(key);
+            if (d->embFontObject() > 0) byObject[d->embFontObject()].push_back(key);
+            if (std::string name = nameWithoutSubsetTag(fonts.at(key)->baseFontName()); !name.empty())
+                byName[{std::move(name), d->embFont()->isSfnt()}].push_back(key);
+        }
+    }
+
+    // The keys of the fonts that share a program with the font of `key`, in key order, itself apart.
+    std::vector<std::string> siblingsOf(const KXPDFFontCollection::FontMap& fonts, const std::string& key) const {
+        std::vector<std::string> found;
+        const KXPDFFontDescriptor* d = fonts.at(key)->fontDescriptor();
+        if (!d || !d->embFont()) return found;
+        auto add = [&](const std::vector<std::string>* group) {
+            if (group) found.insert(found.end(), group->begin(), group->end());
+        };
+        auto program = byProgram.find(d->embFont().get());
+        add(program != byProgram.end() ? &program->second : nullptr);
+        auto object = d->embFontObject() > 0 ? byObject.find(d->embFontObject()) : byObject.end();
+        add(object != byObject.end() ? &object->second : nullptr);
+        auto named = byName.find({nameWithoutSubsetTag(fonts.at(key)->baseFontName()), d->embFont()->isSfnt()});
+        add(named != byName.end() ? &named->second : nullptr);
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        std::erase_if(found, [&](const std::string& other) { return other == key || fonts.at(other) == fonts.at(key); });
+        return found;
+    }
+};
 
 // Gives each composite font of `fonts` the text its siblings (the other fonts of its program) read
 // its glyphs by, as a copy of it that holds them (the font built from the object stays as it is for
@@ -81,6 +109,7 @@ void lendTextsAmongSiblings(KXPDFFontCollection::FontMap& fonts) {
     std::vector<std::string> keys;
     for (const auto& entry : fonts) keys.push_back(entry.first);
     std::sort(keys.begin(), keys.end());
+    const ProgramGroups groups(fonts, keys);
     std::map<std::string, std::map<std::uint32_t, std::u16string>> texts;  // read once a font
     auto textsOf = [&](const std::string& key) -> const std::map<std::uint32_t, std::u16string>* {
         auto known = texts.find(key);
@@ -92,9 +121,8 @@ void lendTextsAmongSiblings(KXPDFFontCollection::FontMap& fonts) {
         const auto* composite = dynamic_cast<const KXPDFType0Font*>(fonts[key].get());
         if (!composite) continue;
         std::vector<std::pair<const KXPDFFont*, const std::map<std::uint32_t, std::u16string>*>> siblings;
-        for (const std::string& other : keys)
-            if (other != key && fonts[other] != fonts[key] && shareAProgram(*composite, *fonts[other]))
-                siblings.emplace_back(fonts[other].get(), textsOf(other));
+        for (const std::string& other : groups.siblingsOf(fonts, key))
+            siblings.emplace_back(fonts[other].get(), textsOf(other));
         if (siblings.empty()) continue;
         if (auto borrowed = composite->textsLentBy(siblings)) {
             std::unique_ptr<KXPDFFont> copy = composite->clone();
