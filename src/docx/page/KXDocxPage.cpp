@@ -207,7 +207,6 @@ void KXDocxPage::endWritePage(std::int64_t) {
     filterAllRunPathArray();
     convertPathsForUnderscoreIfNeed();
     convertPathsForUnderLineIfNeed();
-    convertPathsForOverLineIfNeed();
     convertPathsForHighLightIfNeed();
     convertPath2TableIfNeed();
     convertAnnotion2TextBox();

@@ -96,10 +96,6 @@ public:
     // A short rule on the baseline right after a word, in the word's colour, is the underscore the
     // word goes on with (a typesetter draws its underscore as a rule): it joins the word's text.
     void convertPathsForUnderscoreIfNeed();
-    // A short rule just over letters of its colour and as long as they are (the bar over a symbol,
-    // the rule of a radical) is their overline: a combining overline follows each letter, so the
-    // bar stays over its letters wherever the text flows.
-    void convertPathsForOverLineIfNeed();
 
     // ---- Floating pictures (KXDocxPage_Pictures.cpp) ----
     // A picture that nothing painted later covers comes in front of the text; every floating

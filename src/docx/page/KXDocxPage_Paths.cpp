@@ -1,9 +1,8 @@
 // The page's painted paths before anything interprets them: specks, the white page background and
 // the paths that repeat a background leave; thin shapes become lines; pieces become one line or one
 // rectangle. Then a short rule on the baseline after a word becomes the word's underscore, lines
-// under and through text become its underline and strike-through, a short rule just over letters
-// (a bar over a symbol, the rule of a radical) becomes an overline of those letters, and filled
-// rectangles around text its background.
+// under and through text become its underline and strike-through, and filled rectangles around
+// text its background.
 
 #include <algorithm>
 #include <cmath>
@@ -53,20 +52,6 @@ bool underlinesType(double depth, double thickness, double size) {
 bool strikesType(double rise, double size) {
     return rise > 0 && rise <= 0.55 * size;
 }
-
-// Whether a rule whose bottom lies `rise` above the baseline of type `size` points tall stands
-// over its letters: above the strike-through (over half the size up), and no higher than a rule
-// a little over the capitals and the delimiters of a radical reach (a typesetter sets the bar of
-// a symbol a tenth of the size over its top).
-bool overlinesType(double rise, double size) {
-    return rise > 0.55 * size && rise <= 1.2 * size;
-}
-
-// An overline is no longer than this many times its letters' size.
-constexpr double kLongestOverline = 8.0;
-
-// A combining overline: the letter it follows carries a bar over it in any face.
-constexpr char16_t kCombiningOverline = 0x0305;
 
 }  // namespace
 
@@ -187,78 +172,6 @@ void KXDocxPage::convertPathsForUnderLineIfNeed() {
     }
     removeRuns(allRunPathArray_, underlines);
     removeRuns(allRunPathArray_, strikes);
-}
-
-void KXDocxPage::convertPathsForOverLineIfNeed() {
-    // The letters of a run under a rule: each letter (a code point, its mark after it) is taken
-    // to fill an even share of the run's width, and a letter whose middle lies under the rule is
-    // covered by it.
-    struct Covered {
-        std::shared_ptr<KXDocxRunText> run;
-        std::vector<size_t> ends;  // where each covered letter ends in the run's text
-    };
-    auto letterEnds = [](const std::u16string& text) {
-        std::vector<size_t> ends;
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (i + 1 < text.size() && (text[i] & 0xFC00) == 0xD800 && (text[i + 1] & 0xFC00) == 0xDC00) ++i;
-            ends.push_back(i + 1);
-        }
-        return ends;
-    };
-    KXDocxRunPathArray taken;
-    for (const auto& path : allRunPathArray_) {
-        const KXDocxPathInfo* info = path->pictInfo();
-        if (!info || path->isTableLine()) continue;
-        const int type = path->runLineType();
-        const bool line = type == KXDocxRunPath::kLineTypeHorizontal;
-        const bool bar = (type == KXDocxRunPath::kLineTypeSmallRect || type == KXDocxRunPath::kLineTypeRect) &&
-                         info->displayWidth >= 2 * info->displayHeight;
-        if (!line && !bar) continue;
-        const kx::Rect rule = path->displayRect();
-        const KXDocx_Color& colour = info->stroked() ? info->strokeColorFP() : info->fillColorFP();
-        std::vector<Covered> covered;
-        double left = rule.maxX(), right = rule.minX(), size = 0;
-        bool fits = true;
-        for (const auto& text : allRunTextArray_) {
-            const KXPDF_CTMInfo& g = text->ctmInfo();
-            if (!(g.fontSize.height > 0) || std::min(g.xRight, rule.maxX()) <= std::max(g.xLeft, rule.minX()))
-                continue;
-            if (KXConverterUtilities::isBlankString(text->runText())) continue;
-            if (!overlinesType(g.yBase - rule.maxY(), g.fontSize.height)) continue;
-            const std::vector<size_t> ends = letterEnds(text->runText());
-            const double share = (g.xRight - g.xLeft) / static_cast<double>(ends.size());
-            Covered c{text, {}};
-            for (size_t i = 0; i < ends.size(); ++i) {
-                const double middle = g.xLeft + share * (static_cast<double>(i) + 0.5);
-                if (middle < rule.minX() || middle > rule.maxX()) continue;
-                c.ends.push_back(ends[i]);
-                left = std::min(left, g.xLeft + share * static_cast<double>(i));
-                right = std::max(right, g.xLeft + share * static_cast<double>(i + 1));
-            }
-            if (c.ends.empty()) continue;
-            // A rule of a letter's colour, thin beside its type: a bar drawn with the text.
-            if (!sameColorExactly(text->rProperty().color, colour) || rule.size.height > 0.12 * g.fontSize.height)
-                fits = false;
-            size = std::max(size, g.fontSize.height);
-            covered.push_back(std::move(c));
-        }
-        // The rule is as long as the letters under it, within half their size at either end: a
-        // longer rule is a table's or a drawing's, over a line that merely lies under it. And it
-        // is short, a symbol or a formula long: a rule as long as a line of words (the rule over
-        // a figure's caption, the rule above the footnotes) ends over some letter of that line
-        // too, and stays a rule.
-        if (!fits || covered.empty() || rule.size.width > kLongestOverline * size ||
-            std::fabs(rule.minX() - left) > 0.5 * size || std::fabs(rule.maxX() - right) > 0.5 * size)
-            continue;
-        for (const auto& c : covered) {
-            std::u16string text = c.run->runText();
-            for (auto end = c.ends.rbegin(); end != c.ends.rend(); ++end)
-                text.insert(text.begin() + static_cast<std::ptrdiff_t>(*end), kCombiningOverline);
-            c.run->setRunText(std::move(text));
-        }
-        taken.push_back(path);
-    }
-    removeRuns(allRunPathArray_, taken);
 }
 
 void KXDocxPage::convertPathsForUnderscoreIfNeed() {

@@ -114,57 +114,6 @@ TEST(KXDocxPagePaths, AShortRuleOnTheBaselineAfterAWordIsItsUnderscore) {
     }
 }
 
-// A typesetter draws the bar over a symbol (the closure M̄) and the rule of a radical as a short rule
-// just over the letters, as long as they are. Left a shape at its place on the page, it stood off
-// its letters as soon as the text flowed otherwise, over the words of another line; each letter it
-// covers carries a combining overline instead.
-TEST(KXDocxPagePaths, AShortRuleJustOverLettersIsTheirOverline) {
-    struct Case {
-        const char* name;
-        std::shared_ptr<KXDocxRunPath> rule;
-        std::u16string text;  // the word's text after the pass
-    };
-    // The word of 12-point type runs from x = 100 to 160 on the baseline y = 200, each of its four
-    // letters 15 points wide.
-    const std::u16string bar = u"w\u0305o\u0305r\u0305d\u0305";
-    const Case cases[] = {
-        {"a stroke a point over the letters, as long as they are",
-         pathRun(linePath(100, 189.5, 160, 189.5), stroked(0.4), 1), bar},
-        {"a filled bar a little longer than the letters", pathRun(rectPath(98, 188.6, 64, 0.5), filled(), 1), bar},
-        {"over the last letter only", pathRun(linePath(145, 189.5, 160.5, 189.5), stroked(0.4), 1), u"word\u0305"},
-        {"longer than the letters by more than half their size",
-         pathRun(linePath(90, 189.5, 170, 189.5), stroked(0.4), 1), u"word"},
-        {"in another colour", pathRun(linePath(100, 189.5, 160, 189.5), stroked(0.4, kRed), 1), u"word"},
-        {"through the middle: a strike-through", pathRun(linePath(100, 196, 160, 196), stroked(0.4), 1), u"word"},
-        {"a line higher than the letters' size", pathRun(linePath(100, 184, 160, 184), stroked(0.4), 1), u"word"},
-        {"a bar two points thick", pathRun(rectPath(100, 186, 60, 2), filled(), 1), u"word"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        PageWith p(word(), {c.rule});
-        p.page.convertPathsForOverLineIfNeed();
-        const bool taken = c.text != u"word";
-        EXPECT_EQ(p.text->runText(), c.text);
-        EXPECT_EQ(p.page.allRunPathArray().size(), taken ? 0u : 1u);
-    }
-    // A rule over a whole line of words (over a caption, above the footnotes) ends over one of its
-    // letters too, but is far longer than a formula: it stays a rule.
-    RunSample caption = word();
-    caption.text = u"Figure 1. A sample program";
-    caption.width = 150;
-    PageWith c(caption, {pathRun(linePath(100, 189.5, 250, 189.5), stroked(0.4), 1)});
-    c.page.convertPathsForOverLineIfNeed();
-    EXPECT_EQ(c.text->runText(), caption.text);
-    EXPECT_EQ(c.page.allRunPathArray().size(), 1u);
-    // A letter of two UTF-16 units keeps them together before its mark.
-    RunSample fraktur = word();
-    fraktur.text = u"\U0001D517";
-    fraktur.width = 15;
-    PageWith p(fraktur, {pathRun(linePath(100, 189.5, 115, 189.5), stroked(0.4), 1)});
-    p.page.convertPathsForOverLineIfNeed();
-    EXPECT_EQ(p.text->runText(), u"\U0001D517\u0305");
-}
-
 TEST(KXDocxPagePaths, FilledRectanglesAroundTextBecomeItsBackground) {
     struct Case {
         const char* name;

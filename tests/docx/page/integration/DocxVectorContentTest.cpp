@@ -288,39 +288,6 @@ TEST(DocxVectorContent, ALoneRuleMovesWithTheParagraphItStandsBeside) {
     }
 }
 
-// A formula's bar over a symbol (the closure M̄) and the rule of a radical are rules drawn just over
-// the letters, as long as they are. Written as shapes at their places on the page they stood off
-// their letters wherever a stand-in face set the line otherwise, over the words of another line;
-// each letter under such a rule carries a combining overline. A rule as long as a whole line of
-// words is no mark of its letters and stays a shape.
-TEST(DocxVectorContent, ARuleJustOverLettersIsTheirOverline) {
-    struct Case {
-        const char* what;
-        const char* rule;      // drawn over "Dann gilt: M = xy." of 12-point Courier at x 72, y 700
-        const char* expected;  // the words as the document writes them
-        bool shapeStays;
-    };
-    // Courier sets 7.2 points a letter: "M" from 151.2 to 158.4, "xy" from 180 to 194.4.
-    const Case cases[] = {
-        {"the bar over M", "151.2 710 7.2 0.5 re f\n", "Dann gilt: M\xCC\x85 = xy.", false},
-        {"a radical's rule over two letters", "179.6 709.5 15 0.4 re f\n", "Dann gilt: M = x\xCC\x85y\xCC\x85.",
-         false},
-        {"a rule a letter longer than the line under it", "72 710 136.8 0.5 re f\n", "Dann gilt: M = xy.", true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string content =
-            std::string("0 g BT /F1 12 Tf 72 700 Td (Dann gilt: M = xy.) Tj ET\n") + c.rule;
-        const Conversion conversion = convert(writeFixture("rule-over-letters.pdf", {{content, kCourier}}), "rule-over-letters");
-        ASSERT_FALSE(conversion.error) << conversion.error->failureReason;
-        const std::string& xml = conversion.document;
-        std::string text;
-        for (const std::string& t : all(xml, "<w:t[^>]*>([^<]*)</w:t>")) text += t;
-        EXPECT_EQ(text, c.expected);
-        EXPECT_EQ(xml.find("<v:shape id=\"WS_") != std::string::npos, c.shapeStays) << xml;
-    }
-}
-
 TEST(DocxVectorContent, ColoursOfEveryColourSpaceArriveInRGB) {
     kx::test::PDFBuilder b;
     const int icc = b.addStream("/N 3", kx::test::iccRGBProfile(2.2));
